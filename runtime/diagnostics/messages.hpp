@@ -1,0 +1,41 @@
+// The message reporter, the file-error boxes, the unrecoverable-error stop
+// and the run end.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace tnet {
+
+// Reports a run message as a numbered box at severity ISEV (1 DIAGNOSTIC,
+// 2 WARNING, 3 FAILURE, 4 FATAL ERROR). Severities 1-3 return; 4 (or any
+// value outside 1..4) ends the run through FAILUR.
+void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN);
+
+// Appends the context of internal node NODE (user number and submodel) to the
+// blank-padded text MESSG; NODE = 0 leaves it unchanged.
+void MESBLD(int NODE, std::span<char> MESSG);
+
+// File-error box on the listing; never ends the run. A class outside 0..4 is
+// replaced by 1 in the caller's variable.
+void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view ROUTIN);
+
+// Unrecoverable error in routine ROUTIN: prints its lines and ends the run.
+[[noreturn]] void ERROR(std::string_view ROUTIN);
+
+// Abnormal and normal end of run.
+[[noreturn]] void FAILUR();
+[[noreturn]] void SUCCES();
+
+// Ends the process with the status, after flushing and closing every unit.
+[[noreturn]] void EEXIT(int status);
+
+// Writes out what is buffered for a unit.
+void EFLUSH(int IUNIT);
+
+// Replaces the process exit of EEXIT (tests throw instead of exiting). The
+// hook must not return; pass an empty function to restore the real exit.
+void set_exit_hook(std::function<void(int)> hook);
+
+}  // namespace tnet

@@ -1,0 +1,311 @@
+#include "startup/units.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "store/text.hpp"
+
+namespace tnet::io {
+
+namespace {
+
+struct Unit {
+  std::FILE* f = nullptr;
+  bool is_std = false;         // connected to standard output
+  Form form = Form::Formatted;
+  std::string name;
+  bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
+  bool last_was_read = false;
+};
+
+constexpr int kMaxUnit = 99;
+std::array<Unit, kMaxUnit + 1> g_units;
+std::FILE* g_stdout = stdout;
+
+bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
+
+void connect_listing_to_stdout() {
+  Unit& u = g_units[kListingUnit];
+  u = Unit{};
+  u.f = g_stdout;
+  u.is_std = true;
+  u.name = "stdout";
+}
+
+struct Init {
+  Init() { connect_listing_to_stdout(); }
+} g_init;
+
+int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
+
+std::string upper_trim(std::string_view s) {
+  std::string r(text::rtrim(s));
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Before a write: C streams need a seek between a read and a write, and a
+// sequential write ends the file after the record.
+int prepare_write(Unit& u) {
+  if (u.is_std) return 0;
+  if (u.last_was_read) {
+    if (std::fseek(u.f, 0, SEEK_CUR) != 0) return platform_error();
+    u.last_was_read = false;
+  }
+  if (u.truncate_on_write) {
+    if (std::fflush(u.f) != 0) return platform_error();
+    const long pos = std::ftell(u.f);
+    if (pos < 0 || ftruncate(fileno(u.f), pos) != 0) return platform_error();
+    u.truncate_on_write = false;
+  }
+  return 0;
+}
+
+int prepare_read(Unit& u) {
+  if (!u.last_was_read) {
+    if (std::fseek(u.f, 0, SEEK_CUR) != 0) return platform_error();
+    u.last_was_read = true;
+  }
+  // A write after reading cuts the file at the current position.
+  u.truncate_on_write = true;
+  return 0;
+}
+
+void put_u32(std::FILE* f, uint32_t v) {
+  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  std::fwrite(b, 1, 4, f);
+}
+
+bool get_u32(std::FILE* f, uint32_t& v, bool& eof_at_start) {
+  unsigned char b[4];
+  const std::size_t n = std::fread(b, 1, 4, f);
+  eof_at_start = (n == 0);
+  if (n != 4) return false;
+  v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  return true;
+}
+
+}  // namespace
+
+int open(int unit, std::string_view name, Form form, std::string_view status) {
+  if (!valid(unit)) return kBadUnit;
+  close(unit, true);
+  const std::string path(text::rtrim(name));
+  const std::string st = upper_trim(status);
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  const char* mode = nullptr;
+  if (st == "OLD") {
+    if (!exists) return kFileMissing;
+    mode = "r+b";
+  } else if (st == "NEW") {
+    if (exists) return kFileExists;
+    mode = "w+b";
+  } else if (st == "UNKNOWN") {
+    mode = exists ? "r+b" : "w+b";
+  } else if (st == "REPLACE") {
+    mode = "w+b";
+  } else {
+    return kBadStatus;
+  }
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (f == nullptr && st == "OLD" && errno == EACCES) f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return platform_error();
+  Unit& u = g_units[unit];
+  u = Unit{};
+  u.f = f;
+  u.form = form;
+  u.name = path;
+  u.truncate_on_write = exists && st != "REPLACE";
+  return 0;
+}
+
+int close(int unit, bool keep) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr) return 0;
+  int status = 0;
+  if (u.is_std) {
+    std::fflush(u.f);
+  } else {
+    if (std::fclose(u.f) != 0) status = platform_error();
+    if (!keep && std::remove(u.name.c_str()) != 0 && status == 0) status = platform_error();
+  }
+  u = Unit{};
+  if (unit == kListingUnit) connect_listing_to_stdout();
+  return status;
+}
+
+int rewind(int unit) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr) return kNotConnected;
+  if (u.is_std) return 0;
+  if (std::fseek(u.f, 0, SEEK_SET) != 0) return platform_error();
+  u.last_was_read = false;
+  u.truncate_on_write = true;
+  return 0;
+}
+
+int flush(int unit) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr) return 0;
+  return std::fflush(u.f) == 0 ? 0 : platform_error();
+}
+
+bool is_open(int unit) { return valid(unit) && g_units[unit].f != nullptr; }
+
+Form form_of(int unit) { return valid(unit) ? g_units[unit].form : Form::Formatted; }
+
+std::string name_of(int unit) { return valid(unit) ? g_units[unit].name : std::string(); }
+
+int write(int unit, std::string_view record) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr) return kNotConnected;
+  if (int s = prepare_write(u)) return s;
+  if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u.f) != record.size())
+    return platform_error();
+  if (std::fputc('\n', u.f) == EOF) return platform_error();
+  return 0;
+}
+
+int read(int unit, std::string& record) {
+  record.clear();
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (int s = prepare_read(u)) return s;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(u.f)) != EOF) {
+    any = true;
+    if (c == '\n') return 0;
+    record.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(u.f)) return platform_error();
+  return any ? 0 : kEndOfFile;
+}
+
+int write_bytes(int unit, std::span<const unsigned char> bytes) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (int s = prepare_write(u)) return s;
+  const auto n = static_cast<uint32_t>(bytes.size());
+  put_u32(u.f, n);
+  if (n > 0 && std::fwrite(bytes.data(), 1, n, u.f) != n) return platform_error();
+  put_u32(u.f, n);
+  return std::ferror(u.f) ? platform_error() : 0;
+}
+
+int read_bytes(int unit, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = g_units[unit];
+  if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (int s = prepare_read(u)) return s;
+  uint32_t n = 0, n2 = 0;
+  bool eof_at_start = false;
+  if (!get_u32(u.f, n, eof_at_start)) return eof_at_start && !std::ferror(u.f) ? kEndOfFile : kBadRecord;
+  // Never trust a length beyond what the file can still hold.
+  const long here = std::ftell(u.f);
+  if (here >= 0 && std::fseek(u.f, 0, SEEK_END) == 0) {
+    const long end = std::ftell(u.f);
+    std::fseek(u.f, here, SEEK_SET);
+    if (end >= 0 && static_cast<unsigned long>(end - here) < static_cast<unsigned long>(n) + 4u)
+      return kBadRecord;
+  }
+  bytes.resize(n);
+  if (n > 0 && std::fread(bytes.data(), 1, n, u.f) != n) return kBadRecord;
+  if (!get_u32(u.f, n2, eof_at_start) || n2 != n) return kBadRecord;
+  return 0;
+}
+
+void flush_all() {
+  for (Unit& u : g_units)
+    if (u.f != nullptr) std::fflush(u.f);
+}
+
+void close_all() {
+  for (int i = 1; i <= kMaxUnit; ++i)
+    if (g_units[i].f != nullptr && !g_units[i].is_std) close(i, true);
+  flush_all();
+}
+
+void set_standard_output(std::FILE* f) {
+  g_stdout = f != nullptr ? f : stdout;
+  if (g_units[kListingUnit].is_std || g_units[kListingUnit].f == nullptr) connect_listing_to_stdout();
+}
+
+void reset_units() {
+  for (Unit& u : g_units) u = Unit{};
+  connect_listing_to_stdout();
+}
+
+RecordWriter& RecordWriter::i32(int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int k = 0; k < 4; ++k) buf_.push_back(static_cast<unsigned char>(u >> (8 * k)));
+  return *this;
+}
+
+RecordWriter& RecordWriter::f64(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int k = 0; k < 8; ++k) buf_.push_back(static_cast<unsigned char>(u >> (8 * k)));
+  return *this;
+}
+
+RecordWriter& RecordWriter::text(std::string_view s, std::size_t len) {
+  for (std::size_t i = 0; i < len; ++i) buf_.push_back(static_cast<unsigned char>(i < s.size() ? s[i] : ' '));
+  return *this;
+}
+
+RecordWriter& RecordWriter::raw(const void* p, std::size_t n) {
+  const auto* c = static_cast<const unsigned char*>(p);
+  buf_.insert(buf_.end(), c, c + n);
+  return *this;
+}
+
+bool RecordReader::raw(void* p, std::size_t n) {
+  if (remaining() < n) {
+    short_ = true;
+    std::memset(p, 0, n);
+    pos_ = b_.size();
+    return false;
+  }
+  std::memcpy(p, b_.data() + pos_, n);
+  pos_ += n;
+  return true;
+}
+
+int32_t RecordReader::i32() {
+  unsigned char b[4];
+  if (!raw(b, 4)) return 0;
+  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+double RecordReader::f64() {
+  unsigned char b[8];
+  if (!raw(b, 8)) return 0.0;
+  uint64_t u = 0;
+  for (int k = 7; k >= 0; --k) u = (u << 8) | b[k];
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
+std::string RecordReader::text(std::size_t len) {
+  std::string s(len, ' ');
+  if (!raw(s.data(), len)) s.assign(len, ' ');
+  return s;
+}
+
+}  // namespace tnet::io

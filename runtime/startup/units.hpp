@@ -1,0 +1,109 @@
+// The record-file layer: numbered units connected to sequential files of
+// formatted (text line) or unformatted (length-framed binary) records.
+//
+// Unit 6, the listing, is connected to standard output until it is
+// reconnected to a file; closing it connects it to standard output again.
+// Opening with "UNKNOWN" connects an existing file as it is (its contents stay
+// until the first write) or creates a missing one, positioned at its start. A
+// write makes the record written the last of the file. Writes and reads on a
+// unit without a file return kNotConnected and do nothing.
+//
+// Unformatted records are framed as a 4-byte little-endian byte count, the
+// bytes, and the count again.
+//
+// I/O statuses: 0 success, kEndOfFile at the end of a file, a positive value
+// for an error (kPlatformBase + errno, or one of the codes below). Every
+// positive status is above 4, so it never reads as a start-up code.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tnet::io {
+
+enum class Form { Formatted, Unformatted };
+
+inline constexpr int kEndOfFile = -1;
+inline constexpr int kPlatformBase = 5000;     // + errno
+inline constexpr int kNotConnected = 5901;     // read/write/rewind on a unit without a file
+inline constexpr int kBadRecord = 5902;        // broken record framing or truncated record
+inline constexpr int kBadStatus = 5903;        // an open status word that is not known
+inline constexpr int kFileExists = 5904;       // status "NEW" on an existing file
+inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
+inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
+
+inline constexpr int kListingUnit = 6;
+
+// Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
+// trailing blanks ignored). The unit is first disconnected from any file.
+int open(int unit, std::string_view name, Form form, std::string_view status);
+
+// Closes unit, deleting its file when keep is false. A unit without a file
+// returns 0.
+int close(int unit, bool keep);
+
+int rewind(int unit);
+int flush(int unit);
+bool is_open(int unit);
+Form form_of(int unit);
+
+// The name of the file connected to the unit; empty when none.
+std::string name_of(int unit);
+
+// One formatted record (a text line without its line end).
+int write(int unit, std::string_view record);
+int read(int unit, std::string& record);
+
+// One unformatted record.
+int write_bytes(int unit, std::span<const unsigned char> bytes);
+int read_bytes(int unit, std::vector<unsigned char>& bytes);
+
+// Flushes every unit (at process exit and after ERROR).
+void flush_all();
+// Closes every unit, keeping the files (process exit).
+void close_all();
+
+// Where "standard output" goes (tests capture the listing this way).
+void set_standard_output(std::FILE* f);
+
+// Disconnects every unit without closing files and reconnects unit 6 to
+// standard output. For tests.
+void reset_units();
+
+// Builds one unformatted record from items in order.
+class RecordWriter {
+ public:
+  RecordWriter& i32(int32_t v);
+  RecordWriter& f64(double v);
+  RecordWriter& text(std::string_view s, std::size_t len);  // padded or cut to len
+  RecordWriter& raw(const void* p, std::size_t n);
+  std::span<const unsigned char> bytes() const { return buf_; }
+  void clear() { buf_.clear(); }
+
+ private:
+  std::vector<unsigned char> buf_;
+};
+
+// Reads items in order from one unformatted record; a read past its end sets
+// short_read() and yields zero/blanks.
+class RecordReader {
+ public:
+  explicit RecordReader(std::span<const unsigned char> bytes) : b_(bytes) {}
+  int32_t i32();
+  double f64();
+  std::string text(std::size_t len);
+  bool raw(void* p, std::size_t n);
+  std::size_t remaining() const { return b_.size() - pos_; }
+  bool short_read() const { return short_; }
+
+ private:
+  std::span<const unsigned char> b_;
+  std::size_t pos_ = 0;
+  bool short_ = false;
+};
+
+}  // namespace tnet::io

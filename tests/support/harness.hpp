@@ -1,0 +1,73 @@
+// Test harness: a fresh store and run state for every test, the run end
+// turned into an exception, the listing captured, and a temporary working
+// directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tnet::test {
+
+// Thrown by the exit hook in place of the process exit.
+struct RunEnded {
+  int status;
+};
+
+// Fresh store, run state and units; EEXIT throws RunEnded.
+void reset_all();
+
+// Captures everything written to standard output (unit 6) while alive.
+class ListingCapture {
+ public:
+  ListingCapture();
+  ~ListingCapture();
+  ListingCapture(const ListingCapture&) = delete;
+  ListingCapture& operator=(const ListingCapture&) = delete;
+  std::string text();                // everything so far
+  std::vector<std::string> lines();  // records, without line ends
+
+ private:
+  std::FILE* f_;
+};
+
+// A temporary directory that becomes the working directory while alive.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path old_;
+};
+
+// Reads a text file into records.
+std::vector<std::string> read_lines(const std::filesystem::path& p);
+std::string read_file(const std::filesystem::path& p);
+
+// Runs a program as a child process in dir; returns its exit status and
+// captures its standard output.
+struct ChildResult {
+  int status = -1;
+  std::string out;
+};
+ChildResult run_child(const std::filesystem::path& program, const std::filesystem::path& dir);
+
+// Base fixture: reset_all() before each test, a captured listing, and a
+// temporary working directory.
+class RuntimeTest : public ::testing::Test {
+ protected:
+  RuntimeTest();
+  ~RuntimeTest() override;
+  TempDir dir_;
+  ListingCapture listing_;
+};
+
+}  // namespace tnet::test

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "store/text.hpp"
+#include "store/work.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+TEST(FixedText, AssignPadsOrCutsAndComparesIgnoringTrailingBlanks) {
+  FStr<6> a = "AB";
+  EXPECT_EQ(a.view(), "AB    ");
+  a = "ABCDEFGH";
+  EXPECT_EQ(a.view(), "ABCDEF");
+  EXPECT_TRUE(FStr<6>("X") == "X");
+  EXPECT_TRUE(FStr<6>("X") == "X      ");
+  EXPECT_FALSE(FStr<6>("X") == " X");
+  EXPECT_GT(text::compare("AB", "AB\x01"), 0);  // the pad blank is above 1
+  EXPECT_LT(text::compare("AB", "ABC"), 0);
+  static_assert(sizeof(FStr<24>) == 24);
+}
+
+TEST(ModelStoreBlocks, SizesFollowFlagsWithOneElementForZeroCounts) {
+  test::reset_all();
+  ModelStore& s = store();
+  s.FLAGS(1) = 5;   // thermal nodes
+  s.FLAGS(2) = 3;   // GL
+  s.FLAGS(24) = 40;
+  s.FLAGS(26) = 2;
+  s.FLAGS(28) = 100;
+  s.FLAGS(35) = 22;
+  s.SPRSIZ(1) = 4;
+  s.SPRSIZ(5) = 4;
+  s.allocate();
+  EXPECT_EQ(s.TEMP.size(), 5);
+  EXPECT_EQ(s.CSP.size(), 6);    // one more than the nodes
+  EXPECT_EQ(s.FCSP.size(), 1);  // no fluid nodes
+  EXPECT_EQ(s.FCSEQ.size(), 23);  // one more than word 35
+  EXPECT_EQ(s.GRAD.size(), 1);   // no GR conductors
+  EXPECT_EQ(s.NCSP.size(), 30);
+  EXPECT_EQ(s.MDIR.rows(), 18);
+  EXPECT_EQ(s.MDIR.cols(), 3);
+  EXPECT_EQ(s.SPRNR.size(), 20);
+  EXPECT_EQ(s.SPRNI.size(), 5);
+  EXPECT_EQ(s.WORK.size(), 100);
+  EXPECT_EQ(s.LOCI.rows(), 1);  // FLAGS(11) = 0 here
+}
+
+TEST(ControlConstants, ReachableByNameAndPosition) {
+  test::reset_all();
+  const cc::Info* t = cc::table();
+  EXPECT_EQ(t[0].name, "NODES");
+  EXPECT_EQ(t[2].name, "LOOPCT");
+  EXPECT_EQ(t[26].name, "STEPCT");
+  EXPECT_EQ(t[27].name, "CSGMIN");
+  EXPECT_EQ(t[75].name, "INBNDM");
+  EXPECT_EQ(t[76].name, "OPBLOK");
+  EXPECT_EQ(t[91].name, "QTRSOL");
+  EXPECT_EQ(cc::find("TIMEND"), 28 + 17);
+  EXPECT_EQ(cc::find("TIMEND  "), cc::find("TIMEND"));
+  EXPECT_EQ(cc::find("NOPE"), 0);
+  EXPECT_EQ(t[91].first + t[91].length - 1, 702);
+
+  cc::TIMEO() = 12.5;
+  EXPECT_EQ(store().GLOR(cc::pos::TIMEO), 12.5);
+  cc::WIDTH() = 132;
+  EXPECT_EQ(store().GLOI(15), 132);
+  cc::SOLVER() = "CYTH";
+  EXPECT_EQ(std::string(store().GLOC.data() + 693, 6), "CYTH  ");
+  EXPECT_TRUE(cc::SOLVER() == "CYTH");
+  cc::OPBLOK() = "VARIABLES1X";  // cut to 10
+  EXPECT_EQ(cc::OPBLOK().view(), "VARIABLES1");
+}
+
+TEST(WorkSpace, MarkRestoresBothTopsOnEveryExit) {
+  test::reset_all();
+  store().FLAGS(28) = 50;
+  store().FLAGS(29) = 1;
+  store().FLAGS(36) = 1;
+  store().allocate();
+  auto borrow = [](bool throw_out) {
+    WorkMark m;
+    EXPECT_EQ(WorkMark::free_real(), 50);
+    EXPECT_EQ(m.take_real(10), 1);
+    EXPECT_EQ(m.take_int(7), 1);
+    EXPECT_EQ(store().FLAGS(29), 11);
+    EXPECT_EQ(WorkMark::free_real(), 40);
+    if (throw_out) throw 1;
+  };
+  borrow(false);
+  EXPECT_EQ(store().FLAGS(29), 1);
+  EXPECT_EQ(store().FLAGS(36), 1);
+  EXPECT_THROW(borrow(true), int);
+  EXPECT_EQ(store().FLAGS(29), 1);
+  EXPECT_EQ(store().FLAGS(36), 1);
+}
+
+}  // namespace
+}  // namespace tnet
