@@ -77,6 +77,7 @@ class Block2 {
   long long cols() const { return cols_; }
   long long size() const { return static_cast<long long>(v_.size()); }
   T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
   std::span<T> all() { return {v_.data(), v_.size()}; }
   void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
 
