@@ -10,7 +10,7 @@ namespace tnet {
 
 namespace {
 
-bool fits(int N, std::size_t size) { return static_cast<std::size_t>(N) <= size; }
+[[maybe_unused]] bool fits(int N, std::size_t size) { return static_cast<std::size_t>(N) <= size; }
 
 }  // namespace
 

@@ -44,12 +44,13 @@ TEST(Slnlen, HalvingFindsTheLastNonBlankWhereverItIs) {
   for (std::size_t len = 1; len <= 70; ++len) {
     for (std::size_t last = 0; last <= len; ++last) {
       std::string t = blanks(len);
-      if (last > 0) t[last - 1] = 'Z';
+      if (last > 0) t[last - 1] = last % 2 == 0 ? 'Z' : '\t';  // a tab is not a blank
       if (last > 3) t[0] = 'A';
       if (last > 10) t[last / 2] = 'M';
       int n = -1;
       SLNLEN(t, n);
       ASSERT_EQ(n, static_cast<int>(last)) << "length " << len;
+      ASSERT_EQ(static_cast<std::size_t>(n), text::rtrim(t).size());
     }
   }
 }
