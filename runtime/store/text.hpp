@@ -9,6 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/block.hpp"
 
 namespace tnet {
 namespace text {
@@ -117,6 +120,43 @@ struct FStr {
   bool blank() const { return text::is_blank(view()); }
 
   friend bool operator==(const FStr& a, std::string_view b) { return text::equal(a.view(), b); }
+};
+
+// A list of fixed-length texts viewed in place: count elements of one length
+// laid end to end (a block of names, a window of one, a single name).
+// Element i (1-based) is a TextRef into the list.
+class TextList {
+ public:
+  TextList(char* p, std::size_t length, long long count) : p_(p), len_(length), n_(count) {}
+  template <std::size_t N>
+  TextList(std::span<FStr<N>> s)  // NOLINT(google-explicit-constructor)
+      : p_(reinterpret_cast<char*>(s.data())), len_(N), n_(static_cast<long long>(s.size())) {
+    static_assert(sizeof(FStr<N>) == N);
+  }
+  template <std::size_t N>
+  TextList(Block<FStr<N>>& b) : TextList(b.all()) {}  // NOLINT(google-explicit-constructor)
+  template <std::size_t N>
+  TextList(std::vector<FStr<N>>& v) : TextList(std::span<FStr<N>>(v)) {}  // NOLINT(google-explicit-constructor)
+  template <std::size_t N>
+  TextList(FStr<N>& one) : p_(one.data()), len_(N), n_(1) {}  // NOLINT(google-explicit-constructor)
+  TextList(TextRef one) : p_(one.data()), len_(one.size()), n_(1) {}  // NOLINT(google-explicit-constructor)
+
+  std::size_t length() const { return len_; }  // of one element
+  long long size() const { return n_; }         // number of elements
+  TextRef operator()(long long i) const {
+    TNET_BOUNDS(i >= 1 && i <= n_);
+    return TextRef(p_ + static_cast<std::size_t>(i - 1) * len_, len_);
+  }
+  // Elements first .. first + n - 1 (1-based).
+  TextList window(long long first, long long n) const {
+    TNET_BOUNDS(first >= 1 && n >= 0 && first - 1 + n <= n_);
+    return TextList(p_ + static_cast<std::size_t>(first - 1) * len_, len_, n);
+  }
+
+ private:
+  char* p_;
+  std::size_t len_;
+  long long n_;
 };
 
 }  // namespace tnet
