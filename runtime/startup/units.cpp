@@ -18,7 +18,8 @@ struct Unit {
   std::FILE* f = nullptr;
   bool is_std = false;         // connected to standard output
   Form form = Form::Formatted;
-  std::string name;
+  std::string name;            // as given to open
+  std::filesystem::path path;  // absolute, for the delete at close
   bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
   bool last_was_read = false;
 };
@@ -95,9 +96,10 @@ bool get_u32(std::FILE* f, uint32_t& v, bool& eof_at_start) {
 
 int open(int unit, std::string_view name, Form form, std::string_view status) {
   if (!valid(unit)) return kBadUnit;
+  const std::string st = upper_trim(status);
+  if (st != "OLD" && st != "NEW" && st != "UNKNOWN" && st != "REPLACE") return kBadStatus;
   close(unit, true);
   const std::string path(text::rtrim(name));
-  const std::string st = upper_trim(status);
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
   const char* mode = nullptr;
@@ -109,10 +111,8 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
     mode = "w+b";
   } else if (st == "UNKNOWN") {
     mode = exists ? "r+b" : "w+b";
-  } else if (st == "REPLACE") {
+  } else {  // REPLACE
     mode = "w+b";
-  } else {
-    return kBadStatus;
   }
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr && st == "OLD" && errno == EACCES) f = std::fopen(path.c_str(), "rb");
@@ -122,6 +122,8 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
   u.f = f;
   u.form = form;
   u.name = path;
+  u.path = std::filesystem::absolute(path, ec);
+  if (ec) u.path = path;
   u.truncate_on_write = exists && st != "REPLACE";
   return 0;
 }
@@ -135,7 +137,7 @@ int close(int unit, bool keep) {
     std::fflush(u.f);
   } else {
     if (std::fclose(u.f) != 0) status = platform_error();
-    if (!keep && std::remove(u.name.c_str()) != 0 && status == 0) status = platform_error();
+    if (!keep && std::remove(u.path.c_str()) != 0 && status == 0) status = platform_error();
   }
   u = Unit{};
   if (unit == kListingUnit) connect_listing_to_stdout();
@@ -246,6 +248,8 @@ void set_standard_output(std::FILE* f) {
 }
 
 void reset_units() {
+  for (int i = 1; i <= kMaxUnit; ++i)
+    if (g_units[i].f != nullptr && !g_units[i].is_std) close(i, true);
   for (Unit& u : g_units) u = Unit{};
   connect_listing_to_stdout();
 }

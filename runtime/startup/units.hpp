@@ -35,11 +35,13 @@ inline constexpr int kBadStatus = 5903;        // an open status word that is no
 inline constexpr int kFileExists = 5904;       // status "NEW" on an existing file
 inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
+inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
 
 inline constexpr int kListingUnit = 6;
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
-// trailing blanks ignored). The unit is first disconnected from any file.
+// trailing blanks ignored; any other word returns kBadStatus and leaves the
+// unit as it was). The unit is first disconnected from any file.
 int open(int unit, std::string_view name, Form form, std::string_view status);
 
 // Closes unit, deleting its file when keep is false. A unit without a file
@@ -70,8 +72,8 @@ void close_all();
 // Where "standard output" goes (tests capture the listing this way).
 void set_standard_output(std::FILE* f);
 
-// Disconnects every unit without closing files and reconnects unit 6 to
-// standard output. For tests.
+// Closes every unit connected to a file (keeping the file) and reconnects
+// unit 6 to standard output. For tests.
 void reset_units();
 
 // Builds one unformatted record from items in order.

@@ -1,0 +1,67 @@
+// The run end: the unrecoverable-error stop, the normal and abnormal ends and
+// the process exit.
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/progress.hpp"
+#include "startup/units.hpp"
+
+namespace tnet {
+
+namespace {
+
+constexpr int kListingUnit = 6;
+
+std::function<void(int)>& exit_hook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void ERROR(std::string_view ROUTIN) {
+  auto put = [](std::string_view line) { (void)io::write(kListingUnit, line); };
+  put("");
+  put("");
+  put("");
+  put(" @@@@ Unrecoverable error condition in module " + std::string(ROUTIN) + " @@@@");
+  put("");
+  put(std::string(12, ' ') + " @@@@ Program will terminate @@@@");
+  put("");
+  put("");
+  put("    @@@@ Check log file for further messages and @@@@");
+  put("");
+  put("  @@@@ Consult Korvel Program Central Support if required @@@@ ");
+  if (io::is_open(1)) (void)io::close(1, true);
+  // The listing stays open (only flushed), so that boxes written while the
+  // run files close still appear.
+  EFLUSH(kListingUnit);
+  FAILUR();
+}
+
+void FAILUR() {
+  PROGCL(0, 1);
+  EEXIT(1);
+}
+
+void SUCCES() {
+  PROGCL(0, 0);
+  EEXIT(0);
+}
+
+void EEXIT(int status) {
+  io::close_all();
+  if (exit_hook()) {
+    exit_hook()(status);
+    // A hook must not return; end the process all the same if it does.
+  }
+  std::exit(status);
+}
+
+void EFLUSH(int IUNIT) { (void)io::flush(IUNIT); }
+
+void set_exit_hook(std::function<void(int)> hook) { exit_hook() = std::move(hook); }
+
+}  // namespace tnet

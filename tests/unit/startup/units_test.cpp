@@ -1,0 +1,226 @@
+#include "startup/units.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::read_lines;
+
+class Units : public test::RuntimeTest {
+ protected:
+  static void put_file(const fs::path& p, const std::string& content) {
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+  }
+};
+
+TEST_F(Units, FormattedRecordsAreLinesReadBackInOrder) {
+  ASSERT_EQ(io::open(9, "A.MON", io::Form::Formatted, "UNKNOWN"), 0);
+  EXPECT_TRUE(io::is_open(9));
+  EXPECT_EQ(io::name_of(9), "A.MON");
+  EXPECT_EQ(io::write(9, "first"), 0);
+  EXPECT_EQ(io::write(9, ""), 0);  // an empty record
+  EXPECT_EQ(io::write(9, "  third  "), 0);
+  ASSERT_EQ(io::flush(9), 0);
+  EXPECT_EQ(read_file("A.MON"), "first\n\n  third  \n");
+
+  ASSERT_EQ(io::rewind(9), 0);
+  std::string rec;
+  EXPECT_EQ(io::read(9, rec), 0);
+  EXPECT_EQ(rec, "first");
+  EXPECT_EQ(io::read(9, rec), 0);
+  EXPECT_EQ(rec, "");
+  EXPECT_EQ(io::read(9, rec), 0);
+  EXPECT_EQ(rec, "  third  ");
+  EXPECT_EQ(io::read(9, rec), io::kEndOfFile);
+}
+
+TEST_F(Units, UnformattedRecordsKeepTheirBytesAndFraming) {
+  ASSERT_EQ(io::open(2, "A.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  io::RecordWriter w;
+  w.i32(-7).f64(2.5).text("AB", 4);
+  ASSERT_EQ(io::write_bytes(2, w.bytes()), 0);
+  ASSERT_EQ(io::write_bytes(2, {}), 0);  // an empty record
+  ASSERT_EQ(io::flush(2), 0);
+
+  // Framing read independently: count, bytes, count.
+  const std::string raw = read_file("A.COM");
+  ASSERT_EQ(raw.size(), (4 + 16 + 4) + (4 + 0 + 4));
+  EXPECT_EQ(raw.substr(0, 4), std::string("\x10\0\0\0", 4));
+  EXPECT_EQ(raw.substr(20, 4), std::string("\x10\0\0\0", 4));
+  EXPECT_EQ(raw.substr(16, 4), "AB  ");
+
+  ASSERT_EQ(io::rewind(2), 0);
+  std::vector<unsigned char> rec;
+  ASSERT_EQ(io::read_bytes(2, rec), 0);
+  io::RecordReader r(rec);
+  EXPECT_EQ(r.i32(), -7);
+  EXPECT_EQ(r.f64(), 2.5);
+  EXPECT_EQ(r.text(4), "AB  ");
+  EXPECT_FALSE(r.short_read());
+  EXPECT_EQ(r.i32(), 0);  // past the end
+  EXPECT_TRUE(r.short_read());
+  ASSERT_EQ(io::read_bytes(2, rec), 0);
+  EXPECT_TRUE(rec.empty());
+  EXPECT_EQ(io::read_bytes(2, rec), io::kEndOfFile);
+}
+
+TEST_F(Units, BrokenUnformattedRecordIsReportedNotTrusted) {
+  put_file("B.COM", std::string("\xff\xff\x00\x00" "abc", 7));  // count far beyond the file
+  ASSERT_EQ(io::open(2, "B.COM", io::Form::Unformatted, "OLD"), 0);
+  std::vector<unsigned char> rec;
+  EXPECT_EQ(io::read_bytes(2, rec), io::kBadRecord);
+}
+
+TEST_F(Units, UnknownOpenKeepsAnExistingFileUntilTheFirstWrite) {
+  put_file("T.TRA", "old 1\nold 2\n");
+  ASSERT_EQ(io::open(13, "T.TRA", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::close(13, true), 0);
+  EXPECT_EQ(read_file("T.TRA"), "old 1\nold 2\n");
+
+  ASSERT_EQ(io::open(13, "T.TRA", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(13, "new"), 0);
+  ASSERT_EQ(io::close(13, true), 0);
+  EXPECT_EQ(read_file("T.TRA"), "new\n");
+}
+
+TEST_F(Units, UnknownOpenCreatesAMissingFile) {
+  ASSERT_FALSE(fs::exists("N.DMP"));
+  ASSERT_EQ(io::open(4, "N.DMP", io::Form::Unformatted, "UNKNOWN"), 0);
+  EXPECT_TRUE(fs::exists("N.DMP"));
+  EXPECT_EQ(fs::file_size("N.DMP"), 0u);
+}
+
+TEST_F(Units, AWriteAfterReadingMakesItsRecordTheLastOfTheFile) {
+  put_file("R.PAR", "one\ntwo\nthree\n");
+  ASSERT_EQ(io::open(3, "R.PAR", io::Form::Formatted, "OLD"), 0);
+  std::string rec;
+  ASSERT_EQ(io::read(3, rec), 0);
+  ASSERT_EQ(io::write(3, "TWO"), 0);
+  ASSERT_EQ(io::write(3, "more"), 0);
+  ASSERT_EQ(io::close(3, true), 0);
+  EXPECT_EQ(read_file("R.PAR"), "one\nTWO\nmore\n");
+
+  // Unformatted: a rewind and one write leave that record alone.
+  ASSERT_EQ(io::open(2, "R.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  const unsigned char a[3] = {1, 2, 3};
+  ASSERT_EQ(io::write_bytes(2, a), 0);
+  ASSERT_EQ(io::write_bytes(2, a), 0);
+  ASSERT_EQ(io::rewind(2), 0);
+  ASSERT_EQ(io::write_bytes(2, std::span<const unsigned char>(a, 1)), 0);
+  ASSERT_EQ(io::close(2, true), 0);
+  EXPECT_EQ(fs::file_size("R.COM"), 4u + 1u + 4u);
+}
+
+TEST_F(Units, CloseKeepsOrDeletesAndAnUnconnectedUnitIsNoError) {
+  ASSERT_EQ(io::open(9, "K.MON", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::open(4, "D.DMP", io::Form::Unformatted, "UNKNOWN"), 0);
+  EXPECT_EQ(io::close(9, true), 0);
+  EXPECT_EQ(io::close(4, false), 0);
+  EXPECT_TRUE(fs::exists("K.MON"));
+  EXPECT_FALSE(fs::exists("D.DMP"));
+  EXPECT_FALSE(io::is_open(9));
+  EXPECT_EQ(io::close(9, false), 0);
+  EXPECT_EQ(io::close(17, true), 0);
+  EXPECT_TRUE(fs::exists("K.MON"));
+}
+
+TEST_F(Units, DeleteRemovesTheOpenedFileEvenAfterTheDirectoryChanged) {
+  ASSERT_EQ(io::open(2, "S.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  const fs::path here = fs::current_path();
+  fs::create_directory("sub");
+  fs::current_path("sub");
+  put_file("S.COM", "x");  // a file of the same name elsewhere
+  EXPECT_EQ(io::close(2, false), 0);
+  EXPECT_TRUE(fs::exists("S.COM"));
+  fs::current_path(here);
+  EXPECT_FALSE(fs::exists("S.COM"));
+}
+
+TEST_F(Units, OpenStatusesAndTheirFailures) {
+  EXPECT_EQ(io::open(10, "MISSING.MDB", io::Form::Unformatted, "OLD"), io::kFileMissing);
+  EXPECT_FALSE(io::is_open(10));
+  EXPECT_FALSE(fs::exists("MISSING.MDB"));
+
+  put_file("E.DAT", "x\n");
+  EXPECT_EQ(io::open(11, "E.DAT", io::Form::Formatted, "NEW"), io::kFileExists);
+  EXPECT_EQ(io::open(11, "E.DAT", io::Form::Formatted, "old  "), 0);  // case and blanks ignored
+
+  // An unknown status word leaves the unit connected as it was.
+  EXPECT_EQ(io::open(11, "F.DAT", io::Form::Formatted, "SCRATCHY"), io::kBadStatus);
+  EXPECT_TRUE(io::is_open(11));
+  EXPECT_EQ(io::name_of(11), "E.DAT");
+
+  EXPECT_EQ(io::open(12, "REP.DAT", io::Form::Formatted, "REPLACE"), 0);
+  EXPECT_EQ(io::open(0, "Z.DAT", io::Form::Formatted, "UNKNOWN"), io::kBadUnit);
+  EXPECT_EQ(io::open(100, "Z.DAT", io::Form::Formatted, "UNKNOWN"), io::kBadUnit);
+
+  // A directory cannot be opened: a platform status, never a start-up code.
+  fs::create_directory("dir.MON");
+  const int st = io::open(9, "dir.MON", io::Form::Formatted, "UNKNOWN");
+  EXPECT_GT(st, io::kPlatformBase);
+  EXPECT_FALSE(io::is_open(9));
+}
+
+TEST_F(Units, OpeningAConnectedUnitEndsItsConnectionFirst) {
+  ASSERT_EQ(io::open(11, "ONE.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(11, "a"), 0);
+  ASSERT_EQ(io::open(11, "TWO.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(11, "b"), 0);
+  ASSERT_EQ(io::close(11, true), 0);
+  EXPECT_EQ(read_file("ONE.csv"), "a\n");
+  EXPECT_EQ(read_file("TWO.csv"), "b\n");
+}
+
+TEST_F(Units, AUnitWithoutAFileWritesNothingAndCreatesNoFile) {
+  EXPECT_EQ(io::write(9, "lost"), io::kNotConnected);
+  const unsigned char b[1] = {0};
+  EXPECT_EQ(io::write_bytes(4, b), io::kNotConnected);
+  std::string rec;
+  EXPECT_EQ(io::read(3, rec), io::kNotConnected);
+  EXPECT_EQ(io::rewind(3), io::kNotConnected);
+  EXPECT_EQ(io::flush(3), 0);
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+}
+
+TEST_F(Units, UnitSixIsStandardOutputUntilReconnected) {
+  EXPECT_TRUE(io::is_open(6));
+  ASSERT_EQ(io::write(6, " to the listing"), 0);
+  ASSERT_EQ(io::open(6, "CASE.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(6, " to the case file"), 0);
+  ASSERT_EQ(io::close(6, true), 0);
+  EXPECT_TRUE(io::is_open(6));  // back on standard output
+  ASSERT_EQ(io::write(6, " listing again"), 0);
+  // Closing standard output itself keeps it connected.
+  ASSERT_EQ(io::close(6, true), 0);
+  ASSERT_EQ(io::write(6, " still the listing"), 0);
+
+  EXPECT_EQ(listing_.lines(),
+            (std::vector<std::string>{" to the listing", " listing again", " still the listing"}));
+  EXPECT_EQ(read_lines("CASE.out"), std::vector<std::string>{" to the case file"});
+}
+
+TEST_F(Units, CloseAllKeepsEveryFileAndFlushes) {
+  ASSERT_EQ(io::open(9, "C.MON", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::open(6, "C.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(9, "progress"), 0);
+  ASSERT_EQ(io::write(6, " page"), 0);
+  io::close_all();
+  EXPECT_FALSE(io::is_open(9));
+  EXPECT_EQ(read_file("C.MON"), "progress\n");
+  EXPECT_EQ(read_file("C.out"), " page\n");
+  EXPECT_TRUE(io::is_open(6));
+}
+
+}  // namespace
+}  // namespace tnet
