@@ -16,7 +16,6 @@ void SETERX(std::string_view MESSG, int ISEV, int, std::string_view ROUTIN) {
   io::write(6, "@ " + std::string(ROUTIN) + ": " + std::string(MESSG));
   if (ISEV < 1 || ISEV > 3) FAILUR();
 }
-void MESBLD(int, std::span<char>) {}
 void ERRNEW(std::string_view MESSG, int& ICLASS, int, std::string_view ROUTIN) {
   if (ICLASS < 0 || ICLASS > 4) ICLASS = 1;
   io::write(6, "@ " + std::string(ROUTIN) + ": " + std::string(MESSG));
