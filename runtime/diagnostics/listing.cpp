@@ -1,0 +1,60 @@
+// Listing records, page checks and the page header (PRPAGE).
+#include "diagnostics/listing.hpp"
+
+#include <string>
+
+#include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
+#include "startup/units.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+void listing_write(std::string_view record) { io::write(store().PRTINF(3), record); }
+
+void listing_line(std::string_view record) {
+  listing_write(record);
+  store().PRTINF(2) += 1;
+}
+
+void listing_need(int lines) {
+  const Block<int>& p = store().PRTINF;
+  if (static_cast<long long>(p(1)) - p(2) < lines) PRPAGE();
+}
+
+void PRPAGE() {
+  ModelStore& s = store();
+  const int width = cc::WIDTH();
+  if (width < 80 || width > 132) {
+    SETERX("Page width outside allowable limits@Control constant WIDTH should be between 80 and 132", 4, 1,
+           "PRPAGE");
+    return;  // not reached: a severity-4 message ends the run
+  }
+  const std::string_view version = text::rtrim(kVersionText);
+  const int l = static_cast<int>(version.size());
+
+  listing_write("1");
+
+  edit::Record title;
+  title.A(" ").A(kProductTitle).X(2).A(version).X(width - l - 30).A("Page ").I(5, s.PRTINF(4));
+  listing_write(title.str());
+
+  edit::Record date;
+  date.A(" ").A(s.JOBINF.date.view()).X(2).A(s.JOBINF.time.view()).X(width - 51).A(24, s.JOBINF.model.trim());
+  listing_write(date.str());
+
+  listing_write("");
+  const TextRef header = cc::HEADER();
+  if (!header.blank()) {
+    listing_write(" " + header.str());
+    for (int i = 0; i < 4; ++i) listing_write("");
+    s.PRTINF(2) = 9;
+  } else {
+    for (int i = 0; i < 3; ++i) listing_write("");
+    s.PRTINF(2) = 7;
+  }
+  s.PRTINF(4) += 1;
+}
+
+}  // namespace tnet
