@@ -11,6 +11,7 @@
 #include "startup/units.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
+#include "support/stub_model.hpp"
 
 namespace tnet::test {
 
@@ -19,6 +20,7 @@ void reset_all() {
   reset_run_state();
   io::reset_units();
   set_exit_hook([](int status) { throw RunEnded{status}; });
+  stub_model() = StubModel{};
 }
 
 ListingCapture::ListingCapture() : f_(std::tmpfile()) { io::set_standard_output(f_); }

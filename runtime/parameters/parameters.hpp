@@ -1,0 +1,18 @@
+// Parameter cases: the case files.
+#pragma once
+
+#include <string_view>
+
+#include "store/text.hpp"
+
+namespace tnet {
+
+// Forms the case base name of case ICASE into CASEBASE: the model name up to
+// its last non-blank (at most 8 characters), "_PAR", the case number in four
+// digits and, for a titled case, "_" and the title with its blanks made "-".
+// IERR is left as it came (0) when all went well.
+void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV,
+            std::string_view CSVENT, TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT,
+            int IUCSV, int& IERR);
+
+}  // namespace tnet

@@ -1,0 +1,62 @@
+#include "diagnostics/messages.hpp"
+#include "startup/startup.hpp"
+#include "store/store.hpp"
+
+#include <string_view>
+
+#include "startup/units.hpp"
+
+namespace tnet {
+
+namespace {
+
+void write_lines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) (void)io::write(unit::kListing, l);
+}
+
+// The lines that report a failed start-up or case driver.
+void report_failure(bool startup, int status) {
+  if (!startup) {
+    write_lines({"", "", " *** PROGRAM FAILS IN READING PARAMETERS FILE ***", "", ""});
+    return;
+  }
+  switch (status) {
+    case 1:
+      write_lines({"", " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
+                   "       *** CONTACT KORVEL CENTRAL SUPPORT ***", "", ""});
+      break;
+    case 2:
+      write_lines({"", "", " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", "", ""});
+      break;
+    case 3:
+      write_lines({"", "", " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***", "", ""});
+      break;
+    case 4:
+      write_lines({"", "", " *** PROGRAM FAILS IN USING SCRATCH FILE ***", "", ""});
+      break;
+    default:
+      write_lines({"", "", " *** FAILURE IN KORVEL GENERATED PROGRAM ***", "", ""});
+      break;
+  }
+}
+
+}  // namespace
+
+void MAINA(std::string_view MODELNAME) {
+  store().allocate();
+  int iparam = 0, ierr = 0;
+  LSETUP(iparam, ierr, MODELNAME, unit::kListing, unit::kModelData, unit::kDmp, unit::kProgress,
+         unit::kTrace, unit::kParameters, unit::kScratch);
+  if (ierr != 0) {
+    report_failure(true, ierr);
+    // A start-up that failed is a failed run, not a successful one.
+    FAILUR();
+  }
+  PARAMX(iparam, MODELNAME, ierr, unit::kScratch, unit::kParameters, unit::kCsv);
+  if (ierr != 0) {
+    report_failure(false, ierr);
+    FAILUR();
+  }
+}
+
+}  // namespace tnet

@@ -1,0 +1,42 @@
+// The run driver and start-up.
+#pragma once
+
+#include <string_view>
+
+namespace tnet {
+
+// Fixed unit numbers of the run files.
+namespace unit {
+inline constexpr int kScratch = 2;
+inline constexpr int kParameters = 3;
+inline constexpr int kDmp = 4;
+inline constexpr int kListing = 6;
+inline constexpr int kProgress = 9;
+inline constexpr int kModelData = 10;
+inline constexpr int kCsv = 11;
+inline constexpr int kTrace = 13;
+inline constexpr int kGff = 14;
+}  // namespace unit
+
+// The library's entry for a run: sizes the model store from FLAGS and SPRSIZ,
+// starts up, and runs the base case and the parameter cases. A failure it
+// reports ends the run through FAILUR.
+void MAINA(std::string_view MODELNAME);
+
+// Start-up in its fixed order. IERR: 0 complete; 1 model data file missing or
+// not opened; 2 parameters file not opened; 3 scratch file not opened; 4 dump
+// failed; otherwise the I/O status of a failed open (always above 4).
+void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int IUMDB, int IUDMP,
+            int IUMON, int IUTRA, int IUPAR, int IUCOM);
+
+// Job record: model name, run date and time of day.
+void SLDINA(std::string_view MODELNAME);
+
+// Print state: 60 lines per page, line 1 used, the listing unit, page 1.
+void SLDINB(int LUNIT);
+
+// The case driver: base case and parameter cases. IERR 0 when every case
+// ran.
+void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IUPAR, int IUCSV);
+
+}  // namespace tnet

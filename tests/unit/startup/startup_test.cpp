@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "diagnostics/dates.hpp"
+#include "diagnostics/messages.hpp"
+#include "startup/startup.hpp"
+#include "startup/units.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+#include "support/stub_model.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public test::RuntimeTest {
+ protected:
+  StartupTest() {
+    set_clock([] { return LocalTime{2011, 5, 5, 9, 3, 7}; });
+    test::stub_model().initial = [this] { calls_ += "I"; };
+    test::stub_model().execution = [this] { calls_ += "E"; };
+  }
+  ~StartupTest() override { set_clock({}); }
+
+  // Runs MAINA and then SUCCES, as a model's main program does; returns the
+  // exit status.
+  int run(std::string_view model = "ABC") {
+    try {
+      MAINA(model);
+      SUCCES();
+    } catch (const test::RunEnded& e) {
+      return e.status;
+    }
+    return -1;
+  }
+  static void touch(const char* name, const char* text = "") { std::ofstream(name) << text; }
+
+  std::string calls_;
+};
+
+TEST_F(StartupTest, MissingModelDataFilePrintsItsLinesOpensNothingAndFails) {
+  EXPECT_EQ(run(), 1);
+  const std::vector<std::string> expected = {"", " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
+                                             "       *** CONTACT KORVEL CENTRAL SUPPORT ***", "", ""};
+  EXPECT_EQ(listing_.lines(), expected);
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+  EXPECT_EQ(calls_, "");
+}
+
+TEST_F(StartupTest, NormalRunCreatesRunFilesRunsTheBaseCaseAndCleansUp) {
+  touch("ABC.MDB");
+  touch("ABC.TRA", "old trace\n");
+  int dmp_seen = 0;
+  test::stub_model().execution = [&] {
+    calls_ += "E";
+    dmp_seen = fs::exists("ABC.DMP") && fs::file_size("ABC.DMP") == 0;
+    EXPECT_TRUE(fs::exists("ABC.MON"));
+  };
+  EXPECT_EQ(run("ABC                     "), 0);
+  EXPECT_EQ(calls_, "IE");
+  EXPECT_EQ(dmp_seen, 1);
+  EXPECT_FALSE(fs::exists("ABC.DMP"));
+  EXPECT_FALSE(fs::exists("ABC.COM"));
+  EXPECT_EQ(test::read_file("ABC.TRA"), "old trace\n");  // nothing traced: left as it was
+  const auto mon = test::read_lines("ABC.MON");
+  ASSERT_EQ(mon.size(), 2u);
+  EXPECT_EQ(mon[0].substr(0, 16), "Realtime,SOLVER,");
+  EXPECT_EQ(mon[1], "09:03:07,END-SUCCESS");
+  EXPECT_EQ(store().JOBINF.date, "05 May 2011");
+  EXPECT_EQ(store().PARCHR.CASEBASE, "ABC_PAR0000_ORIGINAL");
+}
+
+TEST_F(StartupTest, RunFilesAreNamedFromTheStem) {
+  touch("LONGMODE.MDB");
+  EXPECT_EQ(run("LONGMODELNAME"), 0);
+  EXPECT_TRUE(fs::exists("LONGMODE.MON"));
+  EXPECT_TRUE(fs::exists("LONGMODE.TRA"));
+}
+
+TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeletedAtTheEnd) {
+  touch("ABC.MDB");
+  touch("ABC.PAR", "$PARAMETERS\n");
+  bool com_seen = false;
+  test::stub_model().execution = [&] {
+    (void)io::flush(2);
+    com_seen = fs::file_size("ABC.COM") > 0;
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(com_seen);
+  EXPECT_FALSE(fs::exists("ABC.COM"));
+  EXPECT_TRUE(fs::exists("ABC.PAR"));
+  EXPECT_NE(listing_.text().find("Parameter cases are not run"), std::string::npos);
+}
+
+TEST_F(StartupTest, ProgressFileThatCannotBeOpenedFailsWithTheGeneratedProgramLine) {
+  touch("ABC.MDB");
+  fs::create_directory("ABC.MON");  // a directory cannot be opened as a file
+  EXPECT_EQ(run(), 1);
+  const std::string out = listing_.text();
+  EXPECT_NE(out.find("Error opening file"), std::string::npos);
+  EXPECT_NE(out.find("\n\n *** FAILURE IN KORVEL GENERATED PROGRAM ***\n\n\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists("ABC.TRA"));
+}
+
+TEST_F(StartupTest, ScratchFileThatCannotBeOpenedFailsWithItsLine) {
+  touch("ABC.MDB");
+  touch("ABC.PAR", "$PARAMETERS\n");
+  fs::create_directory("ABC.COM");
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(listing_.text().find(" *** PROGRAM FAILS TO OPEN SCRATCH FILE ***"), std::string::npos);
+  EXPECT_EQ(calls_, "");
+}
+
+TEST_F(StartupTest, FatalErrorInsideABlockEndsTheRunWithEndFailure) {
+  touch("ABC.MDB");
+  test::stub_model().execution = [] { SETERX("Boom", 4, 1, "EXECTN"); };
+  EXPECT_EQ(run(), 1);
+  const auto mon = test::read_lines("ABC.MON");
+  EXPECT_EQ(mon.back(), "09:03:07,END-FAILURE");
+}
+
+}  // namespace
+}  // namespace tnet
