@@ -15,18 +15,6 @@
 namespace tnet {
 namespace {
 
-// Records holding values printed with descriptors built at run time need a
-// formatter that reads them. While the provisional formatter is in the tree
-// (it prints every such value as G12.6), those tests are skipped; they run as
-// soon as it formats "F10. 4" and "1PE10. 3" as written.
-bool formatter_reads_descriptors() {
-  std::string f, e;
-  return edit::format_real("F10. 4", 1.5, f) && f == "    1.5000" &&
-         edit::format_real("1PE10. 3", 123456.0, e) && e == " 1.235E+05";
-}
-#define REQUIRE_DESCRIPTOR_FORMATTER() \
-  if (!formatter_reads_descriptors()) GTEST_SKIP() << "provisional edit-descriptor formatter"
-
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 // MAIN 1-10, A 11-15, A1 16-18 (user numbers 301-303), B 19-20; fluid nodes
@@ -244,7 +232,6 @@ TEST_F(SolutionHeader, RecordsOfEachSolutionKind) {
 }
 
 TEST_F(SolutionHeader, CyclicThermalRecordsCharForChar) {
-  REQUIRE_DESCRIPTOR_FORMATTER();
   const auto lines = block("CYTH", "SLCRNC", 80);
   const std::string node_line = " CSGMIN =   12.2500  AT NODE 302 IN SUB-MODEL  ";
   const std::vector<std::string> expected = {
@@ -260,7 +247,6 @@ TEST_F(SolutionHeader, CyclicThermalRecordsCharForChar) {
 }
 
 TEST_F(SolutionHeader, SteadyStateWideRecordFillsItsWidth) {
-  REQUIRE_DESCRIPTOR_FORMATTER();
   const auto lines = block("SSTH", "SOLVFM", 102);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1],
@@ -270,7 +256,6 @@ TEST_F(SolutionHeader, SteadyStateWideRecordFillsItsWidth) {
 }
 
 TEST_F(SolutionHeader, FluidNodeLineAndScientificTime) {
-  REQUIRE_DESCRIPTOR_FORMATTER();
   cc::TIMEN() = 1.0e7;
   const auto lines = block("TRFL1P", "FLTMTS", 132);
   ASSERT_EQ(lines.size(), 8u);
