@@ -204,6 +204,10 @@ class Reader:
         else:
             items = self.data(typ, length, size, what)
             self.out.append("%s %s %d%s" % (what, typ, len(items), show(typ, items)))
+        if k == 66 and len(items) == 205:
+            cols = ["%d:%d" % (c + 1, items[76 + 3 * c + 2]) for c in range(43) if items[76 + 3 * c + 2]]
+            self.out.append("s%d id card: thermal-fluid %d %d %d trailing %s"
+                            % (i, items[69], items[70], items[71], " ".join(cols) or "none"))
         return (typ, items)
 
     def data(self, typ, length, size, what):
@@ -233,7 +237,7 @@ def show(typ, items):
     elif typ == CHAR:
         parts = ['"%s"' % x.rstrip(" ").replace("\0", "|") for x in items[:8]]
     else:
-        parts = [str(x) for x in items[:12]]
+        parts = [str(x) for x in (items if len(items) <= 80 else items[:12])]
     return ": " + " ".join(parts) + (" ..." if len(items) > len(parts) else "")
 
 

@@ -165,7 +165,8 @@ Array& Submodel::char_array(std::string_view name, std::vector<int> dims, std::v
 }
 
 Array& Submodel::event_array(std::string_view name, int kind, std::vector<double> times) {
-  Array& a = real_array(name, {static_cast<int>(times.size())}, std::move(times));
+  const auto n = static_cast<int>(times.size());
+  Array& a = real_array(name, {n}, std::move(times));
   a.kind = kind;
   return a;
 }
