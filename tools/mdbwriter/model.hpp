@@ -56,7 +56,7 @@ struct NodeRef {
 struct ThermalNode {
   double T = 0, C = 0, QA = 0, QE = 0, QI = 0, QS = 0, QR = 0, A = 0, ALP = 0, EPS = 0;
   double QAI = 0, QEI = 0, QSI = 0, FX = 0, FY = 0, FZ = 0;
-  std::string label;  // 24 characters
+  std::string label = "";  // 24 characters
   char type = 'D';
 };
 
@@ -64,11 +64,11 @@ struct FluidNode {
   double A = 0, FD = 0, FL = 0, P = 0, FE = 0, T = 0, FF = 0, FQ = 0, FM = 0, FH = 0, FR = 0;
   double FX = 0, FY = 0, FZ = 0;
   double VQ = 0, FLA = 0, VOL = 0, PHI = 0, FW = 0, CMP = 0, VDT = 0;
-  std::string fluid;  // fluid type name, 24 characters ("WATER", "AIR" ...)
-  std::string label;  // 24 characters
+  std::string fluid = "";  // fluid type name, 24 characters ("WATER", "AIR" ...)
+  std::string label = "";  // 24 characters
   char status = 'F';
-  std::string FRG;  // flow-regime word, 4 characters
-  std::string FST;  // fluid-state word, 4 characters
+  std::string FRG = "";  // flow-regime word, 4 characters
+  std::string FST = "";  // fluid-state word, 4 characters
 };
 
 enum class CondKind { GL, GR, GF, GV };
