@@ -194,7 +194,10 @@ class Reader:
             raise MdbError("%s: negative kind %d" % (what, kind))
         items = []
         if kind == 7:
-            (blocks,) = ints_of(self.next(what + " block count"), "block count")[:1]
+            counts = ints_of(self.next(what + " block count"), "block count")
+            if not counts:
+                raise MdbError("%s: empty block count record" % what)
+            blocks = counts[0]
             for b in range(1, blocks + 1):
                 bn, bk, bs, _ = self.header("%s block %d header" % (what, b))
                 if bn != b or bk < 0 or bk == 7:
