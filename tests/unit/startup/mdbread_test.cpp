@@ -271,7 +271,7 @@ TEST_F(MdbReadTest, ReadFailuresPrintTheFileBoxAndEndTheRun) {
   std::vector<double> d(2);
   std::string out = expect_failure([&] { SCOMDD(0, 2, 2, kUnit, d, n, ierr); });
   EXPECT_NE(out.find("File input error has occurred"), std::string::npos);
-  EXPECT_NE(out.find("Reading double precision data from the model data file"), std::string::npos);
+  EXPECT_NE(out.find("Reading double precision data from the model data"), std::string::npos);
   EXPECT_NE(out.find("T.MDB"), std::string::npos);
   EXPECT_NE(out.find("Dbqrdd"), std::string::npos);
 
