@@ -1,0 +1,71 @@
+// The test model program BASIC run as a user runs it: no arguments, in the
+// directory of its model data file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "basic/model.hpp"
+#include "program.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BasicProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TNET_PROVISIONAL_LOADER && !std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Missing"))
+      GTEST_SKIP() << "the model loader is still the provisional one";
+  }
+  test::ChildResult run() { return test::run_child(BASIC_PROGRAM, dir_.path()); }
+  test::TempDir dir_;
+};
+
+const std::regex kEndSuccess("^\\d\\d:\\d\\d:\\d\\d,END-SUCCESS$");
+const std::regex kEndFailure("^\\d\\d:\\d\\d:\\d\\d,END-FAILURE$");
+
+TEST_F(BasicProgram, NormalRunWritesItsListingAndRunFiles) {
+  test::write_program_model();
+  std::ofstream("BASIC.TRA") << "kept\n";
+  const auto r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" INITIAL T(1) =    20.000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" INITIAL T(3) =     0.000\n"), std::string::npos);
+  EXPECT_NE(r.out.find(" EXECUTION C*T =    12000.00 QI(1) =    5.00\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists("BASIC.DMP"));
+  EXPECT_FALSE(fs::exists("BASIC.COM"));
+  EXPECT_EQ(test::read_file("BASIC.TRA"), "kept\n");
+  const auto mon = test::read_lines("BASIC.MON");
+  ASSERT_EQ(mon.size(), 3u);
+  EXPECT_EQ(mon[0], "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC");
+  EXPECT_EQ(mon[1].substr(8, 20), ",BASIC ,     5.000, ");
+  EXPECT_TRUE(std::regex_match(mon[2], kEndSuccess)) << mon[2];
+}
+
+TEST_F(BasicProgram, MissingModelDataFileFailsWithItsFiveRecords) {
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "\n *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***\n"
+            "       *** CONTACT KORVEL CENTRAL SUPPORT ***\n\n\n");
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST_F(BasicProgram, FatalErrorInABlockEndsTheRunWithEndFailure) {
+  test::write_basic(1.0);
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("@@@@  FATAL ERROR"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("EXECUTION asked to fail"), std::string::npos);
+  const auto mon = test::read_lines("BASIC.MON");
+  ASSERT_FALSE(mon.empty());
+  EXPECT_TRUE(std::regex_match(mon.back(), kEndFailure)) << mon.back();
+  EXPECT_FALSE(fs::exists("BASIC.DMP"));
+}
+
+}  // namespace
+}  // namespace tnet
