@@ -66,6 +66,19 @@ class RuntimeTest : public ::testing::Test {
  protected:
   RuntimeTest();
   ~RuntimeTest() override;
+
+  // f must end the run through ERROR naming routine (as passed, blanks kept).
+  template <class F>
+  void expect_error(F f, const std::string& routine) {
+    try {
+      f();
+      ADD_FAILURE() << "the run did not end for " << routine;
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status, 1);
+      EXPECT_NE(listing_.text().find("module " + routine + " @@@@"), std::string::npos) << listing_.text();
+    }
+  }
+
   TempDir dir_;
   ListingCapture listing_;
 };

@@ -337,20 +337,7 @@ TEST(Smovva, PacksIntoFixedLengthRecords) {
 
 // ----------------------------------------------------------------- guards
 
-class SearchGuards : public test::RuntimeTest {
- protected:
-  template <class F>
-  void expect_error(F f, const std::string& routine) {
-    try {
-      f();
-      ADD_FAILURE() << "the run did not end for " << routine;
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-      EXPECT_NE(listing_.text().find("module " + routine + " @@@@"), std::string::npos)
-          << listing_.text();
-    }
-  }
-};
+class SearchGuards : public test::RuntimeTest {};
 
 TEST_F(SearchGuards, ScopydCopies999998AndEndsTheRunFrom999999) {
   std::vector<double> a(1'000'000);

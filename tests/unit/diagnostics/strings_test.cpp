@@ -320,21 +320,7 @@ TEST(GetTokenWalk, EmptyTokensLongTokensAndBlankDelimiters) {
 
 // ----------------------------------------------------------------- guards
 
-class StringGuards : public test::RuntimeTest {
- protected:
-  // f must end the run through ERROR naming routine (as passed, blanks kept).
-  template <class F>
-  void expect_error(F f, const std::string& routine) {
-    try {
-      f();
-      ADD_FAILURE() << "the run did not end for " << routine;
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-      EXPECT_NE(listing_.text().find("module " + routine + " @@@@"), std::string::npos)
-          << listing_.text();
-    }
-  }
-};
+class StringGuards : public test::RuntimeTest {};
 
 TEST_F(StringGuards, TextsOfAMillionCharactersEndTheRun) {
   const std::string below(999'999, 'A');
