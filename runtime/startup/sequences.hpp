@@ -40,7 +40,8 @@ namespace tnet {
 // GF conductor counts; when they sum to 0 the chain build runs (sections
 // closed by pairs, GV entries), otherwise the scanning build (sections ended
 // by single 0 words, fluid neighbours as n + fluid position). W: the loading
-// scratch; the build uses 3n words from header word 11. FILL is advanced by
+// scratch; the build uses 3n words and one per pair from header word 11
+// (status 11 when they do not fit below word 8). FILL is advanced by
 // USED, the words written; BUILT = BUILT2 = 1 when USED > 0. IERR 0, 4 or 11.
 void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, int L70, int L71,
            int NROW, int S, int NSUB, const std::array<int, 3>& TFC, Block<int>& W, int& FILL,

@@ -46,9 +46,9 @@ void report_link_failure(int s) {
   const ModelStore& st = store();
   std::string text = "Error in reading model ";
   text += (s >= 1 && s <= st.NAMM.size()) ? st.NAMM(s).view() : Name24().view();
-  text += "(" + edit::I(3, s) + ")@";
-  text += "UPDATE INTER-MODEL LINKS";
-  text += "  Zerror = " + edit::I(2, 1);
+  text.append("(").append(edit::I(3, s)).append(")@");
+  text.append("UPDATE INTER-MODEL LINKS");
+  text.append("  Zerror = ").append(edit::I(2, 1));
   SETERX(text, 4, 1, "SLKALL");
 }
 

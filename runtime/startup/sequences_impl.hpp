@@ -60,25 +60,43 @@ int node_position(const SubmodelPairs& sp, long long x, bool fluid);
 // ascending index; positions as node_position gives them. A GF pair (a, b)
 // gives a the word -c (+c when b < 0) and |b| the word +c; GL and GR pairs +c
 // to both. False, at once, when an end is not a node of the submodel.
+// memo, when given, holds one word per pair: the second end's position is
+// stored there (recall false) or taken from there (recall true, after a
+// successful pass that stored it).
 template <class Visit>
-bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit);
+bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit,
+                    int* memo = nullptr, bool recall = false);
 
 // The same over the GV pairs (thermal ends only), conductor word nGR + k.
 template <class Visit>
-bool for_each_gv_entry(const SubmodelPairs& sp, Visit&& visit);
+bool for_each_gv_entry(const SubmodelPairs& sp, Visit&& visit, int* memo = nullptr, bool recall = false);
 
 
 template <class Visit>
-bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit) {
+bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit,
+                    int* memo, bool recall) {
   const ModelStore& s = store();
   const Block<int>& list = kind == 1 ? s.CLST69 : (kind == 2 ? s.CLST70 : s.CLST71);
   const long long count = sp.count[kind];
+  // The pairs come in runs of the same first number: look it up once a run.
+  long long last_a = 0;
+  int last_pa = -1;
   for (long long c = 1; c <= count; ++c) {
     guard.pass();
     const long long a = list(2 * c - 1);
     const long long b = list(2 * c);
-    const int pa = node_position(sp, a, fluid);
-    const int pb = node_position(sp, kind == 3 && b < 0 ? -b : b, fluid);
+    if (last_pa < 0 || a != last_a) {
+      last_a = a;
+      last_pa = node_position(sp, a, fluid);
+    }
+    const int pa = last_pa;
+    int pb = 0;
+    if (memo != nullptr && recall) {
+      pb = memo[c - 1];
+    } else {
+      pb = node_position(sp, kind == 3 && b < 0 ? -b : b, fluid);
+      if (memo != nullptr) memo[c - 1] = pb;
+    }
     if (pa == 0 || pb == 0) return false;
     const int cw = static_cast<int>(c);
     visit(pa, pb, kind == 3 && b > 0 ? -cw : cw);
@@ -88,14 +106,26 @@ bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& gu
 }
 
 template <class Visit>
-bool for_each_gv_entry(const SubmodelPairs& sp, Visit&& visit) {
+bool for_each_gv_entry(const SubmodelPairs& sp, Visit&& visit, int* memo, bool recall) {
   const Block<int>& list = store().CLST70;
   PassGuard guard("SPCSV");
+  long long last_a = 0;
+  int last_pa = -1;
   for (long long k = 1; k <= sp.nv; ++k) {
     guard.pass();
     const long long w = sp.gv_first_word + 2 * (k - 1);
-    const int pa = node_position(sp, list(w), false);
-    const int pb = node_position(sp, list(w + 1), false);
+    if (last_pa < 0 || list(w) != last_a) {
+      last_a = list(w);
+      last_pa = node_position(sp, last_a, false);
+    }
+    const int pa = last_pa;
+    int pb = 0;
+    if (memo != nullptr && recall) {
+      pb = memo[k - 1];
+    } else {
+      pb = node_position(sp, list(w + 1), false);
+      if (memo != nullptr) memo[k - 1] = pb;
+    }
     if (pa == 0 || pb == 0) return false;
     const int cw = static_cast<int>(sp.count[2] + k);
     visit(pa, pb, cw);

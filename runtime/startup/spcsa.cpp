@@ -7,7 +7,7 @@
 // gets (|b|, +c). Rather than following chains and cursors through the pair
 // lists, the entries are counted per node and section first and then written
 // straight into place: one pass over the pairs per stage, whatever the order
-// of the lists, with 3n counters in the sequence scratch.
+// of the lists, with 3n counters and a word per pair in the sequence scratch.
 //
 // Chain build (no thermal-fluid conductors): sections closed by (-q, 0); the
 // GR section ends with the entries of the GV pairs. Scanning build: a
@@ -35,13 +35,23 @@ void report_pcs_failure(int S, int& IERR) {
   SETERX("Failed to create PCS for model " + edit::I(3, S), 4, 2, "SPCSA");
 }
 
-// Counters, then write cursors, of the three sections of the n nodes in the
-// sequence scratch: kind k, node p at W(first + (k - 1) n + p - 1).
+// The sequence scratch: counters, then write cursors, of the three sections
+// of the n nodes (kind k, node p at W(first + (k - 1) n + p - 1)), followed
+// by one word per pair of each kind, GV pairs after the GR ones, which keeps
+// the position of the pair's second node from the counting pass for the
+// writing pass.
 struct SectionCounters {
   Block<int>& W;
   long long first;
   int n;
   int& at(int kind, int p) { return W(first + static_cast<long long>(kind - 1) * n + p - 1); }
+  int* memo(const detail::SubmodelPairs& sp, int kind) {
+    long long offset = 3LL * n;
+    if (kind >= 2) offset += sp.count[1];
+    if (kind >= 3) offset += sp.count[2] + sp.nv;
+    if (kind == 4) offset = 3LL * n + sp.count[1] + sp.count[2];  // the GV pairs
+    return W.data() + (first - 1) + offset;
+  }
 };
 
 // Count, lay out and write submodel sp's sections at CSEQ(FILL + 1 ...).
@@ -59,18 +69,24 @@ int build(const detail::SubmodelPairs& sp, bool scan, SectionCounters cnt, long 
   bool ok = true;
   for (int kind = 1; kind <= 3 && ok; ++kind) {
     PassGuard guard(scan ? "SPCS3" : "SPCS2", scan ? 999'999 : 2'000'000'000);
-    ok = detail::for_each_entry(sp, kind, scan, guard, [&](int at, int, int) {
-      if (at <= n) {
-        ++cnt.at(kind, at);
-        ++entries;
-      }
-    });
+    ok = detail::for_each_entry(
+        sp, kind, scan, guard,
+        [&](int at, int, int) {
+          if (at <= n) {
+            ++cnt.at(kind, at);
+            ++entries;
+          }
+        },
+        cnt.memo(sp, kind), false);
   }
   if (ok && !scan && sp.gv_present)
-    ok = detail::for_each_gv_entry(sp, [&](int at, int, int) {
-      ++cnt.at(2, at);
-      ++entries;
-    });
+    ok = detail::for_each_gv_entry(
+        sp,
+        [&](int at, int, int) {
+          ++cnt.at(2, at);
+          ++entries;
+        },
+        cnt.memo(sp, 4), false);
   if (!ok) return 4;
 
   // Capacity: the build's words, and what the relocation makes of them (a
@@ -108,9 +124,9 @@ int build(const detail::SubmodelPairs& sp, bool scan, SectionCounters cnt, long 
   };
   for (int kind = 1; kind <= 3; ++kind) {
     PassGuard guard(scan ? "SPCS3" : "SPCS2", scan ? 999'999 : 2'000'000'000);
-    detail::for_each_entry(sp, kind, scan, guard, writer(kind));
+    detail::for_each_entry(sp, kind, scan, guard, writer(kind), cnt.memo(sp, kind), true);
   }
-  if (!scan && sp.gv_present) detail::for_each_gv_entry(sp, writer(2));
+  if (!scan && sp.gv_present) detail::for_each_gv_entry(sp, writer(2), cnt.memo(sp, 4), true);
   for (int p = 1; p <= n; ++p)
     for (int k = 1; k <= 3; ++k) {
       const int c = cnt.at(k, p);
@@ -147,15 +163,16 @@ void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, in
   const bool scan = static_cast<long long>(TFC[0]) + TFC[1] + TFC[2] != 0;
   if (sp.n == 0) return report_pcs_failure(S, IERR);
 
-  // Room: CSEQ after FILL, and 3n words of sequence scratch from header word
-  // 11 up to word 8.
+  // Room: CSEQ after FILL, and 3n words and one per pair of sequence
+  // scratch from header word 11 up to word 8.
   const long long lc = std::min<long long>(s.FLAGS(24), s.CSEQ.size());
   bool room = FILL >= 0 && FILL <= lc && W.size() >= scratch::kHeaderWords;
   if (room) {
     const long long first = W(scratch::kSequenceScratch);
     const long long last =
         std::min<long long>({static_cast<long long>(W(scratch::kMergedBuffer)) - 1, W.size(), DYSTOR});
-    room = first > scratch::kHeaderWords && in_range(first, 3LL * sp.n, last);
+    const long long need = 3LL * sp.n + sp.count[1] + sp.count[2] + sp.nv + sp.count[3];
+    room = first > scratch::kHeaderWords && in_range(first, need, last);
   }
   if (!room) {
     IERR = 11;
