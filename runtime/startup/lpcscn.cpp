@@ -13,8 +13,8 @@ void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR) {
   ModelStore& s = store();
   const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
   const long long ln = std::min<long long>(LNCSEQ, s.NCSEQ.size());
-  const long long nnd = std::min<long long>({static_cast<long long>(NND), s.NCSP.size() / 6,
-                                             s.CSP.size(), s.STATUS.size()});
+  const long long nnd =
+      std::min<long long>({static_cast<long long>(NND), s.NCSP.size() / 6, s.CSP.size(), s.STATUS.size()});
   std::fill(s.NCSP.data(), s.NCSP.data() + 6 * std::max(0LL, nnd), 0);
   auto ncsp = [&s](int i, int k, long long n) -> int& { return s.NCSP(i + 2 * (k - 1) + 6 * (n - 1)); };
 

@@ -56,8 +56,7 @@ void report_link_failure(int s) {
 
 namespace tnet::detail {
 
-bool take_submodel(int NROW, int S, int NSUB, int L69, int L70, int L71, bool list34,
-                   SubmodelPairs& sp) {
+bool take_submodel(int NROW, int S, int NSUB, int L69, int L70, int L71, bool list34, SubmodelPairs& sp) {
   const ModelStore& s = store();
   sp = SubmodelPairs{};
   sp.S = S;
@@ -70,17 +69,14 @@ bool take_submodel(int NROW, int S, int NSUB, int L69, int L70, int L71, bool li
     return true;
   };
   if (!range(3, sp.b, sp.n, s.FLAGS(1) < s.NUMBR.size() ? s.FLAGS(1) : s.NUMBR.size())) return false;
-  if (!range(16, sp.fb, sp.nf, s.FLAGS(32) < s.FNUMB.size() ? s.FLAGS(32) : s.FNUMB.size()))
-    return false;
-  if (!range(17, sp.lb, sp.nl, s.FLAGS(33) < s.FNPAIR.cols() ? s.FLAGS(33) : s.FNPAIR.cols()))
-    return false;
+  if (!range(16, sp.fb, sp.nf, s.FLAGS(32) < s.FNUMB.size() ? s.FLAGS(32) : s.FNUMB.size())) return false;
+  if (!range(17, sp.lb, sp.nl, s.FLAGS(33) < s.FNPAIR.cols() ? s.FLAGS(33) : s.FNPAIR.cols())) return false;
   sp.nums = std::span<const int>(s.NUMBR.data() + sp.b, static_cast<std::size_t>(sp.n));
   sp.fnums = std::span<const int>(s.FNUMB.data() + sp.fb, static_cast<std::size_t>(sp.nf));
 
   if (L69 < 0 || L70 < 0 || L71 < 0) return false;
   const long long p69 = L69 / 2, p70 = L70 / 2, p71 = L71 / 2;
-  if (2 * p69 > s.CLST69.size() || 2 * p70 > s.CLST70.size() || 2 * p71 > s.CLST71.size())
-    return false;
+  if (2 * p69 > s.CLST69.size() || 2 * p70 > s.CLST70.size() || 2 * p71 > s.CLST71.size()) return false;
   sp.gv_present = list34;
   sp.nv = list34 ? static_cast<long long>(sp.n) * (sp.n - 1) / 2 : 0;
   if (sp.nv > p70) return false;

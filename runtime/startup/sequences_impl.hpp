@@ -34,10 +34,10 @@ void report_link_failure(int s);
 // them, with every range checked against its block.
 struct SubmodelPairs {
   int S = 0;
-  int b = 0, n = 0;    // thermal node base and count (MDIR row 3)
-  int fb = 0, nf = 0;  // fluid node base and count (row 16)
-  int lb = 0, nl = 0;  // mass flow link base and count (row 17)
-  std::span<const int> nums, fnums;  // NUMBR(b + 1 ...), FNUMB(fb + 1 ...)
+  int b = 0, n = 0;                   // thermal node base and count (MDIR row 3)
+  int fb = 0, nf = 0;                 // fluid node base and count (row 16)
+  int lb = 0, nl = 0;                 // mass flow link base and count (row 17)
+  std::span<const int> nums, fnums;   // NUMBR(b + 1 ...), FNUMB(fb + 1 ...)
   long long count[4] = {0, 0, 0, 0};  // pairs of GL (1), GR without GV (2), GF (3)
   bool gv_present = false;            // list 34 not empty
   long long nv = 0;                   // GV pairs: n(n - 1)/2 when present
@@ -71,10 +71,9 @@ bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& gu
 template <class Visit>
 bool for_each_gv_entry(const SubmodelPairs& sp, Visit&& visit, int* memo = nullptr, bool recall = false);
 
-
 template <class Visit>
-bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit,
-                    int* memo, bool recall) {
+bool for_each_entry(const SubmodelPairs& sp, int kind, bool fluid, PassGuard& guard, Visit&& visit, int* memo,
+                    bool recall) {
   const ModelStore& s = store();
   const Block<int>& list = kind == 1 ? s.CLST69 : (kind == 2 ? s.CLST70 : s.CLST71);
   const long long count = sp.count[kind];

@@ -26,9 +26,9 @@ void report_fpcs_failure(int S, int& IERR) {
 
 }  // namespace
 
-void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int L71, int NROW,
-            int S, int NSUB, const std::array<int, 3>& TFC, int& FFILL, int& FBUILT, int& FBUILT2,
-            int& FUSED, int& IERR) {
+void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int L71, int NROW, int S,
+            int NSUB, const std::array<int, 3>& TFC, int& FFILL, int& FBUILT, int& FBUILT2, int& FUSED,
+            int& IERR) {
   IERR = 0;
   FBUILT = 0;
   FBUILT2 = 0;
@@ -36,11 +36,9 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
   ModelStore& s = store();
 
   // The GV pairs are left out of the GR pairs as in SPCSA.
-  const bool list34 =
-      NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
+  const bool list34 = NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
   detail::SubmodelPairs sp;
-  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp))
-    return report_fpcs_failure(S, IERR);
+  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) return report_fpcs_failure(S, IERR);
   const bool conductors = static_cast<long long>(TFC[0]) + TFC[1] + TFC[2] != 0;
   if (sp.nl == 0 && !conductors) return;
   const int nf = sp.nf;

@@ -48,8 +48,8 @@ void SLKMOD(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int 
   }
 }
 
-void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S,
-            int LIST, int UNIT, const ListReader& read) {
+void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S, int LIST,
+            int UNIT, const ListReader& read) {
   IERR = 0;
   if (N < 0 || CAP < 1 || !detail::in_range(AREA, CAP, W.size()) || !read) {
     IERR = 1;

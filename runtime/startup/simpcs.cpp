@@ -64,9 +64,8 @@ long long signed_index(long long base, int c) { return c < 0 ? -(base - c) : bas
 
 }  // namespace
 
-void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED, int NROW, int S,
-            int NSUB, Block<int>& W, int LFCSEQ, int LCSEQ, int& FFILL, int& FILL, int& IERR,
-            int NND) {
+void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED, int NROW, int S, int NSUB,
+            Block<int>& W, int LFCSEQ, int LCSEQ, int& FFILL, int& FILL, int& IERR, int NND) {
   (void)BUILT;
   IERR = 0;
   ModelStore& s = store();
@@ -166,12 +165,11 @@ void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED,
           // The inter-model links keyed on this node, then the closing pair.
           const int key_at = W.size() >= scratch::kHeaderWords ? W(scratch::kFluidStart) : 0;
           const bool waiting = W.size() >= scratch::kHeaderWords && W(scratch::kFluidUsed) >= 5 &&
-                               detail::in_range(key_at, 2, W.size()) && W(key_at) == 0 &&
-                               W(key_at + 1) == g;
+                               detail::in_range(key_at, 2, W.size()) && W(key_at) == 0 && W(key_at + 1) == g;
           if (waiting) {
             int ierr = 0;
-            SADFLN(DYSTOR, static_cast<int>(out.write_limit()), static_cast<int>(g), W, W(key_at + 1),
-                   FFILL, ierr);
+            SADFLN(DYSTOR, static_cast<int>(out.write_limit()), static_cast<int>(g), W, W(key_at + 1), FFILL,
+                   ierr);
             ok = ierr == 0;
           }
           ok = ok && out.put(-(static_cast<long long>(FFILL) + 2)) && out.put(0);

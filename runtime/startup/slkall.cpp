@@ -72,8 +72,8 @@ int SLKUPD(Block<int>& W, int kind, long long first, long long count, int NSUB, 
 
 }  // namespace
 
-void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1, Block<int>& W,
-            int& IERR, int NAMLEN) {
+void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1, Block<int>& W, int& IERR,
+            int NAMLEN) {
   (void)DYSTOR, (void)NFN, (void)NFN1, (void)NND1, (void)NAMLEN;
   IERR = 0;
   const ModelStore& s = store();

@@ -65,8 +65,7 @@ struct Mover {
 // SLKADD / SFLUPD: the entries of node t's records of kind k, end 1's chain
 // then end 2's, as (other end, conductor word; a GF's end 1 gets its
 // negative).
-void add_links(const Block<int>& W, const Regions& g, int kind, long long t, Mover& m,
-               const char* routine) {
+void add_links(const Block<int>& W, const Regions& g, int kind, long long t, Mover& m, const char* routine) {
   if (g.count[kind] == 0) return;
   for (int e = 1; e <= 2 && !m.full; ++e) {
     long long j = W(g.heads[kind][e] + t - 1);
@@ -84,8 +83,7 @@ void add_links(const Block<int>& W, const Regions& g, int kind, long long t, Mov
 
 }  // namespace
 
-void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W,
-            int& IERR) {
+void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W, int& IERR) {
   (void)NND1;
   IERR = 0;
   ModelStore& s = store();
@@ -126,8 +124,7 @@ void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<
   FILL += static_cast<int>(m.shift);
 }
 
-void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W,
-            int& IERR) {
+void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W, int& IERR) {
   (void)NFN1;
   IERR = 0;
   ModelStore& s = store();

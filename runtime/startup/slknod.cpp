@@ -34,13 +34,13 @@ bool below_by_magnitude(const Record& a, const Record& b) {
 
 }  // namespace
 
-void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTDIM, int FBNUM,
-            int FB, Block<int>& W, int TABLE, int& IERR) {
+void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTDIM, int FBNUM, int FB,
+            Block<int>& W, int TABLE, int& IERR) {
   (void)NFDIM, (void)NT, (void)NTB, (void)NTDIM;
   IERR = 0;
   const ModelStore& s = store();
-  if (NW != scratch::kRecordWords || NREC < 0 || !detail::in_range(TABLE, 5LL * NREC, W.size()) ||
-      NF < 0 || (NF > 0 && !detail::in_range(FBNUM + 1LL, NF, s.FNUMB.size()))) {
+  if (NW != scratch::kRecordWords || NREC < 0 || !detail::in_range(TABLE, 5LL * NREC, W.size()) || NF < 0 ||
+      (NF > 0 && !detail::in_range(FBNUM + 1LL, NF, s.FNUMB.size()))) {
     IERR = 1;
     return;
   }
@@ -68,10 +68,12 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
   // into this order gives the same table.
   std::vector<Record> records(static_cast<std::size_t>(NREC));
   for (std::size_t j = 0; j < records.size(); ++j)
-    for (std::size_t i = 0; i < 5; ++i) records[j][i] = W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i));
+    for (std::size_t i = 0; i < 5; ++i)
+      records[j][i] = W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i));
   std::sort(records.begin(), records.end(), below_by_magnitude);
   for (std::size_t j = 0; j < records.size(); ++j)
-    for (std::size_t i = 0; i < 5; ++i) W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i)) = records[j][i];
+    for (std::size_t i = 0; i < 5; ++i)
+      W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i)) = records[j][i];
 }
 
 void SFCUPD(Block<int>& W, int START, int LENGTH, int& IERR) {

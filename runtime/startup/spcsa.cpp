@@ -144,20 +144,18 @@ int build(const detail::SubmodelPairs& sp, bool scan, SectionCounters cnt, long 
 
 }  // namespace
 
-void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, int L70, int L71,
-           int NROW, int S, int NSUB, const std::array<int, 3>& TFC, Block<int>& W, int& FILL,
-           int& BUILT, int& BUILT2, int& USED, int& IERR) {
+void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, int L70, int L71, int NROW,
+           int S, int NSUB, const std::array<int, 3>& TFC, Block<int>& W, int& FILL, int& BUILT, int& BUILT2,
+           int& USED, int& IERR) {
   IERR = 0;
   BUILT = 0;
   BUILT2 = 0;
   USED = 0;
   const ModelStore& s = store();
 
-  const bool list34 =
-      NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
+  const bool list34 = NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
   detail::SubmodelPairs sp;
-  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp))
-    return report_pcs_failure(S, IERR);
+  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) return report_pcs_failure(S, IERR);
   if (!sp.any_kind() && !sp.gv_present) return;
 
   const bool scan = static_cast<long long>(TFC[0]) + TFC[1] + TFC[2] != 0;

@@ -20,15 +20,14 @@ void PNDPOS(int NND1, int FIRST, int COUNT, int NUMBER, int& INDEX, int& IERR) {
   const ModelStore& s = store();
   if (COUNT < 1 || !detail::in_range(FIRST, COUNT, s.NUMBR.size())) return;
   int error = 0, found = 0, position = 0;
-  SRFNDI(std::span<const int>(s.NUMBR.data() + (FIRST - 1), static_cast<std::size_t>(COUNT)), COUNT,
-         NUMBER, error, found, position);
+  SRFNDI(std::span<const int>(s.NUMBR.data() + (FIRST - 1), static_cast<std::size_t>(COUNT)), COUNT, NUMBER,
+         error, found, position);
   if (error != 0 || found != 1) return;
   INDEX = FIRST + position - 1;
   IERR = 0;
 }
 
-void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF, int TAB,
-            int& IERR) {
+void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF, int TAB, int& IERR) {
   IERR = 1;
   ModelStore& s = store();
   const int nsub = NCOL - 1;
@@ -105,8 +104,8 @@ void SUPINV(int LTAB, int TAB, Block<int>& W, int BUF) {
   auto tab = [&](long long i) -> int& { return s.CSEQ(TAB + i - 1); };
   auto buf = [&](long long i) -> int& { return W(BUF + i - 1); };
   const int groups = tab(2);
-  long long from = 3;      // next group in the table
-  long long to = LTAB - 1; // last free word of the buffer
+  long long from = 3;       // next group in the table
+  long long to = LTAB - 1;  // last free word of the buffer
   PassGuard guard("SUPINV");
   for (int g = 1; g <= groups; ++g) {
     guard.pass();

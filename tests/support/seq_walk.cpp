@@ -80,7 +80,8 @@ Block<int>& last_scratch() { return g_scratch; }
 
 int fluid_index_of(const ModelData& model, int s, int x) {
   int base = 0;
-  for (int m = 1; m < s; ++m) base += static_cast<int>(model.subs[static_cast<std::size_t>(m - 1)].fluid.size());
+  for (int m = 1; m < s; ++m)
+    base += static_cast<int>(model.subs[static_cast<std::size_t>(m - 1)].fluid.size());
   const auto& f = model.subs[static_cast<std::size_t>(s - 1)].fluid;
   const auto it = std::find(f.begin(), f.end(), x);
   return it == f.end() ? 0 : base + static_cast<int>(it - f.begin()) + 1;
@@ -122,18 +123,17 @@ LoadOutcome load_sequences(const ModelData& model) {
   s.FLAGS(3) = static_cast<int>(ngf);
   s.FLAGS(4) = static_cast<int>(ngr);
   s.FLAGS(17) = 92;
-  s.FLAGS(24) = static_cast<int>(model.cseq_words >= 0 ? model.cseq_words
-                                                      : 6 * nnd + 4 * (ngl + ngr + ngf) + 22);
+  s.FLAGS(24) =
+      static_cast<int>(model.cseq_words >= 0 ? model.cseq_words : 6 * nnd + 4 * (ngl + ngr + ngf) + 22);
   s.FLAGS(25) = static_cast<int>(w25);
   s.FLAGS(26) = nsub;
   s.FLAGS(32) = static_cast<int>(nfn);
   s.FLAGS(33) = static_cast<int>(nlinks);
   s.FLAGS(35) = static_cast<int>(model.fcseq_words >= 0 ? model.fcseq_words
-                                                       : 5 * nfn + 4 * nlinks + 2 * (ngl + ngr + ngf) + 10);
-  s.FLAGS(28) = static_cast<int>(model.dystor >= 0
-                                     ? model.dystor
-                                     : 12 + 5 * inter + 205 + 5 * nlinks + 3 * nnd + ngl + ngr + ngf + 6 +
-                                           2 * w25 + 6 * (nnd + nfn) + 100);
+                                                        : 5 * nfn + 4 * nlinks + 2 * (ngl + ngr + ngf) + 10);
+  s.FLAGS(28) = static_cast<int>(model.dystor >= 0 ? model.dystor
+                                                   : 12 + 5 * inter + 205 + 5 * nlinks + 3 * nnd + ngl + ngr +
+                                                         ngf + 6 + 2 * w25 + 6 * (nnd + nfn) + 100);
   s.allocate();
   for (int i = 1; i <= nsub; ++i) s.NAMM(i) = model.subs[static_cast<std::size_t>(i - 1)].name;
 
@@ -150,7 +150,8 @@ LoadOutcome load_sequences(const ModelData& model) {
     out.stage = "SKIP LIST 35";
     return out;
   }
-  for (std::size_t k = 0; k < list35.size(); ++k) W(W(scratch::kMergedBuffer) + static_cast<long long>(k)) = list35[k];
+  for (std::size_t k = 0; k < list35.size(); ++k)
+    W(W(scratch::kMergedBuffer) + static_cast<long long>(k)) = list35[k];
 
   auto fail = [&](int ierr, const char* stage, int i) {
     out.ierr = ierr;
@@ -234,7 +235,8 @@ LoadOutcome load_sequences(const ModelData& model) {
       }
       return static_cast<int>(2 * pairs.size());
     };
-    const int l69 = put_pairs(s.CLST69, m.gl), l70 = put_pairs(s.CLST70, m.gr), l71 = put_pairs(s.CLST71, m.gf);
+    const int l69 = put_pairs(s.CLST69, m.gl), l70 = put_pairs(s.CLST70, m.gr),
+              l71 = put_pairs(s.CLST71, m.gf);
     const int nl = static_cast<int>(m.links.size());
     for (int k = 0; k < nl; ++k) {
       s.FNPAIR(1, lb + k + 1) = m.links[static_cast<std::size_t>(k)].first;
@@ -263,7 +265,8 @@ LoadOutcome load_sequences(const ModelData& model) {
       const int area = W(9) + W(10);
       if (area + 5 * k > W(11)) return fail(1, "FLUID INTER-MODEL LINKS", i);
       for (int q = 0; q < k; ++q)
-        for (int v = 0; v < 4; ++v) W(area + 4 * q + v) = m.ilinks[static_cast<std::size_t>(q)][static_cast<std::size_t>(v)];
+        for (int v = 0; v < 4; ++v)
+          W(area + 4 * q + v) = m.ilinks[static_cast<std::size_t>(q)][static_cast<std::size_t>(v)];
       SGTFLN(4 * k, 5 * s.FLAGS(33) + 1, k, W, area, ierr, s.MDIR(17, i + 1) + 1, i);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
@@ -276,8 +279,8 @@ LoadOutcome load_sequences(const ModelData& model) {
       SFCUPD(W, W(9), W(10), ierr);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
-    SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(35), s.FLAGS(24), ffill,
-           fill, ierr, static_cast<int>(nnd));
+    SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(35), s.FLAGS(24), ffill, fill,
+           ierr, static_cast<int>(nnd));
     if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "UPDATE PCS", i);
     if (i == nsub && W(10) != 0) return fail(5, "", i);
   }
@@ -339,9 +342,11 @@ ExpectedSequences expected_sequences(const ModelData& model) {
     if (kind == 0)
       ex.fluid[static_cast<std::size_t>(at - 1)][0].push_back({neighbour, cond});
     else if (at <= nnd)
-      ex.thermal[static_cast<std::size_t>(at - 1)][static_cast<std::size_t>(kind - 1)].push_back({neighbour, cond});
+      ex.thermal[static_cast<std::size_t>(at - 1)][static_cast<std::size_t>(kind - 1)].push_back(
+          {neighbour, cond});
     else
-      ex.fluid[static_cast<std::size_t>(at - nnd - 1)][static_cast<std::size_t>(kind)].push_back({neighbour, cond});
+      ex.fluid[static_cast<std::size_t>(at - nnd - 1)][static_cast<std::size_t>(kind)].push_back(
+          {neighbour, cond});
   };
 
   // Inter-model conductor records in region order, ends ordered.
@@ -411,7 +416,8 @@ ExpectedSequences expected_sequences(const ModelData& model) {
   }
   // Fluid conductor sections: the inter-model entries come after the own
   // ones; link sections: inter-model links after the own ones.
-  for (int f = 1; f <= nfn; ++f) ex.own_links[static_cast<std::size_t>(f - 1)] = ex.fluid[static_cast<std::size_t>(f - 1)][0].size();
+  for (int f = 1; f <= nfn; ++f)
+    ex.own_links[static_cast<std::size_t>(f - 1)] = ex.fluid[static_cast<std::size_t>(f - 1)][0].size();
   for (int kind = 1; kind <= 3; ++kind)
     for (int e = 1; e <= 2; ++e)
       for (const Rec& r : recs[kind]) {

@@ -38,21 +38,21 @@ using Quad = std::array<int, 4>;  // relative submodel, node, relative submodel,
 
 struct SubmodelData {
   std::string name = "SUB";
-  std::vector<int> nodes;  // thermal user numbers, ascending
-  std::vector<int> fluid;  // fluid user numbers, ascending
-  std::vector<Pair> gl, gr, gf;  // own conductor pairs (user numbers); gr ends with the GV pairs
-  bool gv = false;               // list 34 not empty
-  std::array<int, 3> tfc{};      // thermal-fluid conductor counts
-  std::vector<Pair> links;       // own mass flow links (user numbers)
+  std::vector<int> nodes;                   // thermal user numbers, ascending
+  std::vector<int> fluid;                   // fluid user numbers, ascending
+  std::vector<Pair> gl, gr, gf;             // own conductor pairs (user numbers); gr ends with the GV pairs
+  bool gv = false;                          // list 34 not empty
+  std::array<int, 3> tfc{};                 // thermal-fluid conductor counts
+  std::vector<Pair> links;                  // own mass flow links (user numbers)
   std::vector<Quad> igl, igr, igf, ilinks;  // lists 30, 31, 32, 224
 };
 
 struct ModelData {
   std::vector<SubmodelData> subs;
-  std::vector<int> list35;   // the main model's list 35; empty gives (4, 0, 0, 0)
-  long long cseq_words = -1;  // FLAGS(24); -1: 6 NND + 4 (GL + GR + GF) + 22
-  long long fcseq_words = -1; // FLAGS(35); -1: room enough
-  long long dystor = -1;      // FLAGS(28); -1: room enough
+  std::vector<int> list35;     // the main model's list 35; empty gives (4, 0, 0, 0)
+  long long cseq_words = -1;   // FLAGS(24); -1: 6 NND + 4 (GL + GR + GF) + 22
+  long long fcseq_words = -1;  // FLAGS(35); -1: room enough
+  long long dystor = -1;       // FLAGS(28); -1: room enough
 };
 
 // What the loader would report: IERR and the stage, the fill counts.

@@ -1,5 +1,7 @@
 // Inter-model node links: link records, their resolution and chaining, and
 // their entries in CSEQ and FCSEQ, checked against the model description.
+#include "startup/links.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "startup/links.hpp"
 #include "startup/load_scratch.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
@@ -91,7 +92,8 @@ TEST_F(LinksTest, SgtlnkNeedsExactlyFourIntegersPerConductor) {
     return [count](int ISTART, int NDIM, int, int, std::span<int> IARR, int& NREAD, int& IERR) {
       IERR = ISTART + count > NDIM ? 2 : 0;
       NREAD = 0;
-      for (int k = 0; IERR == 0 && k < count; ++k) IARR[static_cast<std::size_t>(ISTART + NREAD++)] = k % 2 ? 3 : 0;
+      for (int k = 0; IERR == 0 && k < count; ++k)
+        IARR[static_cast<std::size_t>(ISTART + NREAD++)] = k % 2 ? 3 : 0;
     };
   };
   int ierr = -1;
@@ -158,9 +160,18 @@ TEST_F(LinksTest, UnresolvableEndsNameTheSubmodelThatHeldThem) {
     void (*edit)(ModelData&);
   };
   const Case cases[] = {
-      {"GL end in a submodel past the last", [](ModelData& m) { m.subs[1].igl = {Quad{0, 7, 5, 7}}; }},
-      {"GR end before the first submodel", [](ModelData& m) { m.subs[1].igr = {Quad{-2, 5, 0, 7}}; }},
-      {"GF end at a node its submodel lacks", [](ModelData& m) { m.subs[1].igf = {Quad{-1, 9, 0, 7}}; }},
+      {"GL end in a submodel past the last",
+       [](ModelData& m) {
+         m.subs[1].igl = {Quad{0, 7, 5, 7}};
+       }},
+      {"GR end before the first submodel",
+       [](ModelData& m) {
+         m.subs[1].igr = {Quad{-2, 5, 0, 7}};
+       }},
+      {"GF end at a node its submodel lacks",
+       [](ModelData& m) {
+         m.subs[1].igf = {Quad{-1, 9, 0, 7}};
+       }},
       {"link end in a submodel past the last",
        [](ModelData& m) {
          m.subs[1].fluid = {1};
@@ -294,10 +305,12 @@ TEST_F(LinksTest, RandomModelsGiveEveryNodeItsDescribedSequence) {
       if (!with_fluid && n > 1 && pick(0, 3) == 0) {
         m.gv = true;
         for (int i = 0; i < n; ++i)
-          for (int j = i + 1; j < n; ++j) m.gr.push_back({m.nodes[static_cast<std::size_t>(i)], m.nodes[static_cast<std::size_t>(j)]});
+          for (int j = i + 1; j < n; ++j)
+            m.gr.push_back({m.nodes[static_cast<std::size_t>(i)], m.nodes[static_cast<std::size_t>(j)]});
       }
       for (int k = pick(0, 3); k > 0 && nf > 0; --k)
-        m.links.push_back({m.fluid[static_cast<std::size_t>(pick(0, nf - 1))], m.fluid[static_cast<std::size_t>(pick(0, nf - 1))]});
+        m.links.push_back({m.fluid[static_cast<std::size_t>(pick(0, nf - 1))],
+                           m.fluid[static_cast<std::size_t>(pick(0, nf - 1))]});
       // Inter-model items: any end of any submodel for conductors (one end
       // thermal), ends in this or a later submodel for links.
       auto any_end = [&](int lo, bool fluid_only) -> std::pair<int, int> {
@@ -305,7 +318,9 @@ TEST_F(LinksTest, RandomModelsGiveEveryNodeItsDescribedSequence) {
           const int t = pick(lo, nsub);
           const SubmodelData& o = model.subs[static_cast<std::size_t>(t - 1)];
           if (fluid_only) {
-            if (!o.fluid.empty()) return {t - s, o.fluid[static_cast<std::size_t>(pick(0, static_cast<int>(o.fluid.size()) - 1))]};
+            if (!o.fluid.empty())
+              return {t - s,
+                      o.fluid[static_cast<std::size_t>(pick(0, static_cast<int>(o.fluid.size()) - 1))]};
           } else if (!o.nodes.empty()) {
             return {t - s, o.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(o.nodes.size()) - 1))]};
           }
@@ -316,7 +331,8 @@ TEST_F(LinksTest, RandomModelsGiveEveryNodeItsDescribedSequence) {
         for (int c = pick(0, 3); c > 0; --c) {
           const auto e1 = any_end(1, false), e2 = any_end(1, false);
           if (e1.second == 0 || e2.second == 0 || e1 == e2) continue;
-          (kind == 1 ? m.igl : (kind == 2 ? m.igr : m.igf)).push_back(Quad{e1.first, e1.second, e2.first, e2.second});
+          (kind == 1 ? m.igl : (kind == 2 ? m.igr : m.igf))
+              .push_back(Quad{e1.first, e1.second, e2.first, e2.second});
         }
       for (int c = pick(0, 3); c > 0; --c) {
         const auto e1 = any_end(s, true), e2 = any_end(s, true);

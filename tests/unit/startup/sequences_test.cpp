@@ -1,12 +1,13 @@
 // Conductor sequences: the per-submodel builds, their relocation and the
 // compact copy, read back with the independent walker of the test support.
+#include "startup/sequences.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "startup/load_scratch.hpp"
-#include "startup/sequences.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
@@ -44,8 +45,28 @@ void expect_as_described(const ModelData& model) {
   }
 }
 
+// The header of the loading scratch, from the FLAGS of the generated
+// program.
+TEST_F(SequencesTest, LoadingScratchHeaderPlacesTheRegions) {
+  ModelStore& s = store();
+  const int flags[][2] = {{1, 10}, {2, 5}, {3, 4}, {4, 7}, {17, 92}, {25, 3}, {28, 1000}, {32, 2}, {33, 2}};
+  for (const auto& f : flags) s.FLAGS(f[0]) = f[1];
+  Block<int> W;
+  ASSERT_TRUE(init_load_scratch(W));
+  EXPECT_EQ(W.size(), 1000);
+  std::vector<int> header;
+  for (int i = 1; i <= 11; ++i) header.push_back(W(i));
+  // Word 8: 1001 - 6 x 12 - 2 x 3; word 11: 923 - 30 - 5 - 7 - 4 - 6;
+  // word 9: 871 - 10; word 7: 861 - 205; word 3: (656 - 12) / 3 + 12.
+  EXPECT_EQ(header, (std::vector<int>{12, 0, 226, 0, 656, 0, 656, 923, 861, 0, 871}));
+  for (long long i = 12; i <= W.size(); ++i) ASSERT_EQ(W(i), 0);
+  EXPECT_EQ(scratch::head_table(1000, 12, 3, 2), 1000 - 72 + 1 + 48 + 12);
+  s.FLAGS(28) = 300;  // the regions no longer fit
+  EXPECT_FALSE(init_load_scratch(W));
+}
+
 // The worked example: three nodes, every kind, loaded alone at fill 0.
-TEST_F(SequencesTest, ThreeNodeSubmodelGivesTheDocumentedWords) {
+TEST_F(SequencesTest, ThreeNodeSubmodelGivesItsExactWords) {
   ModelData model;
   model.subs = {three_nodes()};
   const test::LoadOutcome r = test::load_sequences(model);
@@ -55,14 +76,16 @@ TEST_F(SequencesTest, ThreeNodeSubmodelGivesTheDocumentedWords) {
   EXPECT_EQ(s.CSP(2), 13);
   EXPECT_EQ(s.CSP(3), 23);
   EXPECT_EQ(test::cseq_words(1, 34),
-            (std::vector<int>{2, 1, -4, 0, 3, 1, -8, 0, 3, 1, -12, 0, 1, 1, 3, 2, -18, 0, -20, 0, -22, 0,
-                              2, 2, -26, 0, 1, 1, -30, 0, 1, -1, -34, 0}));
+            (std::vector<int>{2, 1,   -4, 0,   3, 1, -8, 0,   3, 1, -12, 0,   1, 1, 3,  2,   -18,
+                              0, -20, 0,  -22, 0, 2, 2,  -26, 0, 1, 1,   -30, 0, 1, -1, -34, 0}));
   EXPECT_EQ(r.fill, 34);
-  const int ncsp[3][3][2] = {{{1, 1}, {3, 1}, {5, 1}}, {{7, 2}, {11, 0}, {11, 0}}, {{11, 1}, {13, 1}, {15, 1}}};
+  const int ncsp[3][3][2] = {
+      {{1, 1}, {3, 1}, {5, 1}}, {{7, 2}, {11, 0}, {11, 0}}, {{11, 1}, {13, 1}, {15, 1}}};
   for (int n = 1; n <= 3; ++n)
     for (int k = 1; k <= 3; ++k)
       for (int i = 1; i <= 2; ++i)
-        EXPECT_EQ(s.NCSP(i + 2 * (k - 1) + 6 * (n - 1)), ncsp[n - 1][k - 1][i - 1]) << n << " " << k << " " << i;
+        EXPECT_EQ(s.NCSP(i + 2 * (k - 1) + 6 * (n - 1)), ncsp[n - 1][k - 1][i - 1])
+            << n << " " << k << " " << i;
   std::vector<int> ncseq;
   for (int i = 1; i <= 16; ++i) ncseq.push_back(s.NCSEQ(i));
   EXPECT_EQ(ncseq, (std::vector<int>{2, 1, 3, 1, 3, 1, 1, 1, 3, 2, 2, 2, 1, 1, 1, -1}));
@@ -119,8 +142,8 @@ TEST_F(SequencesTest, NodesWithoutConductorsGetThreeEmptySections) {
   const int f = 34;
   EXPECT_EQ(store().CSP(4), f + 1);
   EXPECT_EQ(store().CSP(5), f + 7);
-  EXPECT_EQ(test::cseq_words(f + 1, f + 12),
-            (std::vector<int>{-(f + 2), 0, -(f + 4), 0, -(f + 6), 0, -(f + 8), 0, -(f + 10), 0, -(f + 12), 0}));
+  EXPECT_EQ(test::cseq_words(f + 1, f + 12), (std::vector<int>{-(f + 2), 0, -(f + 4), 0, -(f + 6), 0,
+                                                               -(f + 8), 0, -(f + 10), 0, -(f + 12), 0}));
 }
 
 // A fluid node without links and thermal neighbours: five words.
@@ -211,7 +234,10 @@ TEST_F(SequencesTest, UnknownNodeEndsTheRunWithTheBuildMessage) {
     const char* text;
   };
   const Case cases[] = {
-      {"GL to a missing node (chain build)", [](SubmodelData& m) { m.gl.push_back({20, 25}); },
+      {"GL to a missing node (chain build)",
+       [](SubmodelData& m) {
+         m.gl.push_back({20, 25});
+       },
        "Failed to create PCS for model"},
       {"GF from a missing node (scanning build)",
        [](SubmodelData& m) {
