@@ -217,6 +217,22 @@ TEST_F(LinksTest, InsertionIntoAFullCseqGivesStatus11) {
   const test::LoadOutcome r = test::load_sequences(model);
   EXPECT_EQ(r.ierr, 11);
   EXPECT_EQ(r.stage, "PCS STORAGE ERROR");
+
+  // The same for FCSEQ and the entries of an inter-model mass flow link.
+  for (const int words : {13, 14}) {
+    test::reset_all();
+    ModelData fluid;
+    SubmodelData a, b;
+    a.name = "MAIN";
+    a.fluid = {1};
+    a.ilinks = {Quad{0, 1, 1, 3}};
+    b.name = "LOOP";
+    b.fluid = {3};
+    fluid.subs = {a, b};
+    fluid.fcseq_words = words;  // five words per node and two per link end
+    const test::LoadOutcome f = test::load_sequences(fluid);
+    EXPECT_EQ(f.ierr, words == 14 ? 0 : 11);
+  }
 }
 
 TEST_F(LinksTest, SomsrtInsertsTheFirstRecordKeepingEqualOnes) {
