@@ -37,16 +37,16 @@ namespace tnet {
 // The list reader of the model data file (SCOMII): reads list LISTNO of unit
 // IUNIT into IARR(ISTART + 1 ...), IARR of dimension NDIM; NREAD items read;
 // IERR 0, 1 (wrong list header) or 2 (list too long).
-using ListReader = std::function<void(int ISTART, int NDIM, int LISTNO, int IUNIT,
-                                      std::span<int> IARR, int& NREAD, int& IERR)>;
+using ListReader = std::function<void(int ISTART, int NDIM, int LISTNO, int IUNIT, std::span<int> IARR,
+                                      int& NREAD, int& IERR)>;
 
 // Reads list LIST (30, 31, 32: N inter-model GL, GR, GF conductors of
 // submodel S) from UNIT with `read` into W(AREA + N ...) and makes the N
 // records at W(AREA ...) (SLKMOD). CAP = 5N + 1 words from AREA. ONEWAY 1 for
 // list 32. FIRST: global index of the first of the N conductors. IERR 0 or 1.
-// `read` is added to the specified arguments: the loader passes its SCOMII.
-void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S,
-            int LIST, int UNIT, const ListReader& read);
+// `read` (an argument of ours, last): the loader passes its list reader SCOMII.
+void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S, int LIST,
+            int UNIT, const ListReader& read);
 
 // Turns the 4N items at W(AREA + N ...) into N records at W(AREA ...):
 // (S + relative submodel 1, node 1, S + relative submodel 2, node 2,
@@ -60,8 +60,8 @@ void SLKMOD(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int 
 // numbers first, then fluid numbers of the end's submodel). NROW: rows of
 // MDIR; NFN1, NND1: max(1, NFN), max(1, NND); NAMLEN: 24. IERR 0, or 1 after
 // the FATAL message.
-void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1, Block<int>& W,
-            int& IERR, int NAMLEN);
+void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1, Block<int>& W, int& IERR,
+            int NAMLEN);
 
 // Clears the head tables and chains every record into the chains of its two
 // nodes, in ascending record order. IERR 0, or 1 when a record end is not a
@@ -71,14 +71,12 @@ void SLKPTS(int DYSTOR, int NFN, int NND, Block<int>& W, int& IERR);
 // Inserts the conductor links at the front of each thermal node's sections in
 // CSEQ and rebuilds CSP. LCSEQ: FLAGS(24). FILL (in/out) grows by 2 per entry
 // inserted. IERR 0 or 11 (CSEQ full).
-void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W,
-            int& IERR);
+void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W, int& IERR);
 
 // The same for FCSEQ: the links follow each fluid node's own entries of the
 // GL, GR, GF sections. FFILL: the FCSEQ words in use (not changed). IERR 0 or
 // 11.
-void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W,
-            int& IERR);
+void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W, int& IERR);
 
 // Turns the N items (SIZE = 4N words) of submodel S's list 224, read into
 // W(AREA ...), into N fluid link records there (CAP words available) and sets
@@ -94,8 +92,8 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
 // thermal side, 0 in every call (unused). FBNUM: base of the numbers in FNUMB,
 // FB: base of the fluid indices (both MDIR(16, S)). IERR 0; a node that
 // submodel S does not have gives the FATAL message of SLKALL.
-void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTDIM, int FBNUM,
-            int FB, Block<int>& W, int TABLE, int& IERR);
+void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTDIM, int FBNUM, int FB,
+            Block<int>& W, int TABLE, int& IERR);
 
 // Sets FNPAIR for the links whose two ends are known, from the fluid link
 // region at W(START ...) of LENGTH words. IERR 1 only when a link index is not

@@ -19,8 +19,7 @@ namespace tnet {
 // thermal node of its submodel, when the table does not fit its buffer or
 // CSEQ, or when the groups do not follow one another as a table (counts,
 // master and member places, a node merged twice or into itself).
-void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF, int TAB,
-            int& IERR);
+void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF, int TAB, int& IERR);
 
 // INDEX = FIRST + (position of NUMBER among NUMBR(FIRST ... FIRST + COUNT - 1),
 // by linear search) - 1; INDEX 0 and IERR 1 when COUNT < 1, the range passes

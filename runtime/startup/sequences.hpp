@@ -13,7 +13,10 @@
 //
 // Calling order per submodel S (the loader): SPCSA; if IERR = 0, SFPCSA; then
 // the conversion of the submodel's mass flow links; then SIMPCS. LPCSCN once
-// at the end of the load.
+// at the end of the load. The builds read MDIR rows 3, 16 and 17 of columns
+// S and S + 1 (the submodel's thermal nodes, fluid nodes and own links: the
+// list loaders set column S + 1 even when a list is absent), NUMBR, FNUMB,
+// CLST69-71 and FNPAIR; SIMPCS also rows 4, 5 and 6 of column S.
 //
 // Model data are outside input: every count and node number the builds read
 // is checked before it addresses memory. Statuses:
@@ -40,20 +43,21 @@ namespace tnet {
 // GF conductor counts; when they sum to 0 the chain build runs (sections
 // closed by pairs, GV entries), otherwise the scanning build (sections ended
 // by single 0 words, fluid neighbours as n + fluid position). W: the loading
-// scratch; the build uses 3n words from header word 11. FILL is advanced by
+// scratch; the build uses 3n words and one per pair from header word 11
+// (status 11 when they do not fit below word 8). FILL is advanced by
 // USED, the words written; BUILT = BUILT2 = 1 when USED > 0. IERR 0, 4 or 11.
-void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, int L70, int L71,
-           int NROW, int S, int NSUB, const std::array<int, 3>& TFC, Block<int>& W, int& FILL,
-           int& BUILT, int& BUILT2, int& USED, int& IERR);
+void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, int L70, int L71, int NROW,
+           int S, int NSUB, const std::array<int, 3>& TFC, Block<int>& W, int& FILL, int& BUILT, int& BUILT2,
+           int& USED, int& IERR);
 
 // Fluid build of submodel S into FCSEQ(FFILL + 1 ...): per fluid node its
 // link entries (fluid position, link) and closing pair, then its GL, GR, GF
 // entries (thermal position, signed conductor) each ended by 0. Runs when the
 // submodel has mass flow links or thermal-fluid conductors. DIR is not read.
 // IERR 0, 4 (after "Failed to create FPCS for model") or 11.
-void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int L71, int NROW,
-            int S, int NSUB, const std::array<int, 3>& TFC, int& FFILL, int& FBUILT, int& FBUILT2,
-            int& FUSED, int& IERR);
+void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int L71, int NROW, int S,
+            int NSUB, const std::array<int, 3>& TFC, int& FFILL, int& FBUILT, int& FBUILT2, int& FUSED,
+            int& IERR);
 
 // Relocation of submodel S: moves the USED (FUSED) words just built to the
 // top of CSEQ (FCSEQ) and copies them back from FILL + 1 (FFILL + 1) in global
@@ -61,14 +65,13 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
 // by 0; inserts the inter-model mass flow links keyed on the submodel's fluid
 // nodes (SADFLN). LFCSEQ, LCSEQ: FLAGS(35), FLAGS(24). IERR 0, or 11 when a
 // sequence does not fit.
-void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED, int NROW, int S,
-            int NSUB, Block<int>& W, int LFCSEQ, int LCSEQ, int& FFILL, int& FILL, int& IERR,
-            int NND);
+void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED, int NROW, int S, int NSUB,
+            Block<int>& W, int LFCSEQ, int LCSEQ, int& FFILL, int& FILL, int& IERR, int NND);
 
 // The compact copy: for every thermal node whose STATUS is not "C" and kind k
 // (1 GL, 2 GR, 3 GF), NCSP(1, k, n) = start in NCSEQ, NCSP(2, k, n) = entries,
 // read from CSEQ by its reading rule. LCSEQ: FLAGS(24); LNCSEQ: the length of
-// NCSEQ, max(1, 4 x (GL + GF + GR)). IERR (added to the specified arguments):
+// NCSEQ, max(1, 4 x (GL + GF + GR)). IERR (an argument of ours, last):
 // 0, or 11 when NCSEQ cannot hold the entries.
 void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR);
 
