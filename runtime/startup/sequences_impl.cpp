@@ -7,6 +7,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
+#include "startup/mdbread.hpp"
 #include "store/store.hpp"
 
 namespace tnet::detail {
@@ -21,17 +22,9 @@ int find_number(std::span<const int> nums, long long key) {
 
 void move_words(Block<int>& b, long long from, long long to, long long n) {
   if (n <= 0 || from == to) return;
-  int* base = b.data();
-  int* src = base + (from - 1);
-  int* dst = base + (to - 1);
-  if (to < from) {
-    std::copy(src, src + n, dst);
-    // Positions of the source not covered by the destination.
-    std::fill(std::max(src, dst + n), src + n, 0);
-  } else {
-    std::copy_backward(src, src + n, dst + n);
-    std::fill(src, std::min(src + n, dst), 0);
-  }
+  int ierr = 0;
+  DBCOPI(static_cast<int>(b.size()), static_cast<int>(n), static_cast<int>(from), static_cast<int>(to), b.all(),
+         ierr);
 }
 
 int holder_of(int row, long long index, int fallback) {
