@@ -82,7 +82,9 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
   // (rows 12 and 13 of a submodel's own column hold where its integer and
   // character constant names start: below)
   for (int row = 3; row <= 18; ++row)
-    if (row != 12 && row != 13) EXPECT_EQ(s.MDIR(row, 1), 0) << row;
+    if (row != 12 && row != 13) {
+      EXPECT_EQ(s.MDIR(row, 1), 0) << row;
+    }
   const int totals[19] = {0, 0, 0, 3, 2, 1, 4, 1, 2, 1, 1, 4, 4, 4, 5, 1, 2, 1, 2};
   for (int row = 3; row <= 18; ++row) EXPECT_EQ(s.MDIR(row, 2), totals[row]) << row;
   EXPECT_EQ(s.NAMM(1), "PLATE");
