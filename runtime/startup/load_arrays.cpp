@@ -1,5 +1,6 @@
 // User arrays (LOADM, lists 52-61), tables (LOADN, lists 64-65) and the
 // relocation of their descriptors (SAPTUP).
+#include <algorithm>
 #include <array>
 
 #include "diagnostics/guard.hpp"
@@ -108,7 +109,7 @@ void SAPTUP(std::array<int, 8>& BASES, int /*NBASE*/, int LENREC, int /*LAINF*/,
     }
     AINF(pos) = static_cast<int>(rel + add);
   };
-  const long long first_desc = base(1), end_desc = base(5);
+  const long long first_desc = base(1), end_desc = std::min(base(5), AINF.size());
 
   PassGuard guard("SAPTUP");
   for (long long k = static_cast<long long>(FIRST) + 1;; ++k) {

@@ -51,7 +51,7 @@ void LOADC1(LoadState& st, int& IERR) {
     const int at = W(scratch::kMergedBuffer);
     int count = 0;
     SCOMII(at - 1, at - 1 + 2 * lists::flag(25), 35, u, W.all(), count, IERR);
-    if (IERR == 0 && (W(at) < 4 || W(at) > count)) IERR = 1;
+    if (IERR == 0 && (count < 4 || W(at) < 4 || W(at) > count)) IERR = 1;
   });
   group(st, IERR, "SKIP LISTS 36-44", [&] { skip(36, 44); });
 }

@@ -247,6 +247,14 @@ TEST_F(EditedFile, MergedNodeListWithoutATable) {
   expect_stage(run([](mdb::File& f) { f.sections[0].find(35)->ints[0] = 2; }), "SKIP LIST 35", " 1");
 }
 
+TEST_F(EditedFile, MergedNodeListThatIsEmpty) {
+  expect_stage(run([](mdb::File& f) { f.sections[0].find(35)->ints.clear(); }), "SKIP LIST 35", " 1");
+}
+
+TEST_F(EditedFile, MergedNodeListWithoutItsBuffer) {
+  expect_stage(run([](mdb::File&) {}, [](Flags& f) { f[24] = 0; }), "SKIP LIST 35", " 2");
+}
+
 TEST_F(EditedFile, MergedNodeListLongerThanItsBuffer) {
   mdb::Submodel& sub = m.main().add_submodel("OTHER");
   sub.node(1);
