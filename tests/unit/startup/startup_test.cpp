@@ -5,6 +5,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
+#include "mdbwriter/model.hpp"
 #include "startup/startup.hpp"
 #include "startup/units.hpp"
 #include "store/control_constants.hpp"
@@ -38,6 +39,15 @@ class StartupTest : public test::RuntimeTest {
     return -1;
   }
   static void touch(const char* name, const char* text = "") { std::ofstream(name) << text; }
+  // The model data file of a one-node model and the FLAGS of its program.
+  static void model_file(const char* model = "ABC", const char* file = "ABC.MDB") {
+    mdb::Model m(model);
+    m.dystor_base = 1000;
+    m.main().node(1);
+    m.write(file);
+    const auto flags = m.flags();
+    for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
+  }
 
   std::string calls_;
 };
@@ -52,7 +62,7 @@ TEST_F(StartupTest, MissingModelDataFilePrintsItsLinesOpensNothingAndFails) {
 }
 
 TEST_F(StartupTest, NormalRunCreatesRunFilesRunsTheBaseCaseAndCleansUp) {
-  touch("ABC.MDB");
+  model_file();
   touch("ABC.TRA", "old trace\n");
   int dmp_seen = 0;
   test::stub_model().execution = [&] {
@@ -75,14 +85,14 @@ TEST_F(StartupTest, NormalRunCreatesRunFilesRunsTheBaseCaseAndCleansUp) {
 }
 
 TEST_F(StartupTest, RunFilesAreNamedFromTheStem) {
-  touch("LONGMODE.MDB");
+  model_file("LONGMODELNAME", "LONGMODE.MDB");
   EXPECT_EQ(run("LONGMODELNAME"), 0);
   EXPECT_TRUE(fs::exists("LONGMODE.MON"));
   EXPECT_TRUE(fs::exists("LONGMODE.TRA"));
 }
 
 TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeletedAtTheEnd) {
-  touch("ABC.MDB");
+  model_file();
   touch("ABC.PAR", "$PARAMETERS\n");
   bool com_seen = false;
   test::stub_model().execution = [&] {
@@ -97,7 +107,7 @@ TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeleted
 }
 
 TEST_F(StartupTest, ProgressFileThatCannotBeOpenedFailsWithTheGeneratedProgramLine) {
-  touch("ABC.MDB");
+  model_file();
   fs::create_directory("ABC.MON");  // a directory cannot be opened as a file
   EXPECT_EQ(run(), 1);
   const std::string out = listing_.text();
@@ -107,7 +117,7 @@ TEST_F(StartupTest, ProgressFileThatCannotBeOpenedFailsWithTheGeneratedProgramLi
 }
 
 TEST_F(StartupTest, ScratchFileThatCannotBeOpenedFailsWithItsLine) {
-  touch("ABC.MDB");
+  model_file();
   touch("ABC.PAR", "$PARAMETERS\n");
   fs::create_directory("ABC.COM");
   EXPECT_EQ(run(), 1);
@@ -116,7 +126,7 @@ TEST_F(StartupTest, ScratchFileThatCannotBeOpenedFailsWithItsLine) {
 }
 
 TEST_F(StartupTest, FatalErrorInsideABlockEndsTheRunWithEndFailure) {
-  touch("ABC.MDB");
+  model_file();
   test::stub_model().execution = [] { SETERX("Boom", 4, 1, "EXECTN"); };
   EXPECT_EQ(run(), 1);
   const auto mon = test::read_lines("ABC.MON");

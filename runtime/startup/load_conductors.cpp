@@ -1,0 +1,193 @@
+// Conductor lists: own values and letters (LOADF), inter-model values,
+// letters and node pairs (LOADG, LOADH, LOADI), GV node pairs (LOADJ) and the
+// own node pairs (LOADEM).
+#include <algorithm>
+#include <array>
+
+#include "diagnostics/messages.hpp"
+#include "startup/links.hpp"
+#include "startup/list_loaders.hpp"
+#include "startup/list_reading.hpp"
+#include "startup/load_scratch.hpp"
+#include "startup/loader.hpp"
+
+namespace tnet {
+
+using lists::flag;
+using lists::present;
+
+namespace {
+
+// One conductor family: its value and letter blocks, its MDIR row and the
+// FLAGS word of its count.
+struct Family {
+  Block<double>& values;
+  Block<char>& letters;
+  int row;
+  int word;
+};
+
+// GL, GR, GF, GV in the order of lists 14-17 (and 22-24, 26-28 for the
+// first three).
+std::array<Family, 4> families() {
+  ModelStore& s = store();
+  return {{{s.GLIN, s.GLST, 4, 2}, {s.GRAD, s.GRST, 6, 4}, {s.GFLO, s.GFST, 5, 3}, {s.GVEW, s.GVST, 7, 5}}};
+}
+
+}  // namespace
+
+void LOADF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
+  Block2<int>& mdir = store().MDIR;
+  IERR = 0;
+  const auto fam = families();
+  for (int k = 0; k < 4 && IERR == 0; ++k) {
+    const Family& f = fam[static_cast<std::size_t>(k)];
+    const int b = mdir(f.row, I);
+    int count = 0;
+    if (present(DIR, 14 + k)) lists::reals(f.values, b, flag(f.word), 14 + k, IUNIT, count, IERR);
+    mdir(f.row, I + 1) = b + count;
+  }
+  // Each letter list ends exactly where its value list ended (an absent list
+  // counts no items).
+  for (int k = 0; k < 4 && IERR == 0; ++k) {
+    const Family& f = fam[static_cast<std::size_t>(k)];
+    const int b = mdir(f.row, I);
+    int count = 0;
+    if (present(DIR, 18 + k)) lists::letters(f.letters, b, flag(f.word), 18 + k, IUNIT, count, IERR);
+    if (IERR == 0 && b + count != mdir(f.row, I + 1)) IERR = 1;
+  }
+}
+
+void LOADG(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 3>& NG, int& IERR) {
+  Block2<int>& mdir = store().MDIR;
+  IERR = 0;
+  NG = {0, 0, 0};
+  const auto fam = families();
+  for (int k = 0; k < 3 && IERR == 0; ++k) {
+    if (!present(DIR, 22 + k)) continue;
+    const Family& f = fam[static_cast<std::size_t>(k)];
+    int count = 0;
+    lists::reals(f.values, mdir(f.row, I + 1), flag(f.word), 22 + k, IUNIT, count, IERR);
+    if (IERR != 0) break;
+    NG[static_cast<std::size_t>(k)] = count;
+    mdir(f.row, I + 1) += count;
+  }
+}
+
+void LOADH(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& NG, int& IERR) {
+  Block2<int>& mdir = store().MDIR;
+  IERR = 0;
+  const auto fam = families();
+  for (int k = 0; k < 3 && IERR == 0; ++k) {
+    const Family& f = fam[static_cast<std::size_t>(k)];
+    const int g = NG[static_cast<std::size_t>(k)];
+    int count = 0;
+    if (present(DIR, 26 + k)) lists::letters(f.letters, mdir(f.row, I + 1) - g, flag(f.word), 26 + k, IUNIT, count, IERR);
+    if (IERR == 0 && count != g) IERR = 1;
+  }
+}
+
+void LOADI(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& NG, int DYSTOR,
+           Block<int>& W, int& IERR) {
+  namespace sc = scratch;
+  Block2<int>& mdir = store().MDIR;
+  IERR = 0;
+  const long long gl = NG[0], gr = NG[1], gf = NG[2];
+
+  // 1. Room for the new link records below header word 7.
+  const long long need =
+      static_cast<long long>(W(sc::kGlStart)) + W(sc::kGlUsed) + W(sc::kGrUsed) + W(sc::kGfUsed) + 5 * (gl + gr + gf);
+  if (W(sc::kIdCard) < need) {
+    IERR = 7;
+    SETERX(dystor_message("Reading node pairs for inter-model links", DYSTOR + need - W(sc::kIdCard)), 4, 1,
+           "LOADI");
+    return;
+  }
+
+  // 2. Move the GR region so that GL can grow up to it and GR and GF fit
+  // above it.
+  const long long g = static_cast<long long>(W(sc::kGlStart)) + W(sc::kGlUsed) + 5 * gl;
+  const long long h = static_cast<long long>(W(sc::kGfStart)) - W(sc::kGrUsed) - 5 * (gr + gf);
+  long long to = W(sc::kGrStart);
+  if (W(sc::kGrStart) < g)
+    to = g;
+  else if (W(sc::kGrStart) > h)
+    to = h;
+  if (to != W(sc::kGrStart)) {
+    int ignored = 0;
+    if (W(sc::kGrUsed) != 0)
+      DBCOPI(DYSTOR, W(sc::kGrUsed), W(sc::kGrStart), static_cast<int>(to), W.all(), ignored);
+    W(sc::kGrStart) = static_cast<int>(to);
+  }
+
+  // 3, 4. Lists 30 and 31 at the ends of the GL and GR regions.
+  const int lists_gl_gr[2] = {30, 31};
+  const int rows[2] = {4, 6};
+  const int kinds[2] = {1, 2};
+  for (int k = 0; k < 2 && IERR == 0; ++k) {
+    const int n = NG[static_cast<std::size_t>(k)];
+    const int list = lists_gl_gr[k];
+    if (!present(DIR, list)) {
+      if (n != 0) IERR = 1;
+      continue;
+    }
+    const int sw = sc::start_word(kinds[k]), uw = sc::used_word(kinds[k]);
+    SGTLNK(5 * n + 1, n, W, W(sw) + W(uw), IERR, 0, mdir(rows[k], I + 1) - n + 1, I, list, IUNIT, SCOMII);
+    if (IERR == 0)
+      W(uw) += 5 * n;
+    else
+      IERR = 1;
+  }
+
+  // 5. List 32: the GF region grows downwards, ending before word 7.
+  if (IERR == 0) {
+    const int n = NG[2];
+    if (!present(DIR, 32)) {
+      if (n != 0) IERR = 1;
+      return;
+    }
+    const int s = W(sc::kGfStart) - 5 * n;
+    if (W(sc::kGfUsed) != 0 && s != W(sc::kGfStart)) {
+      int ignored = 0;
+      DBCOPI(DYSTOR, W(sc::kGfUsed), W(sc::kGfStart), s, W.all(), ignored);
+    }
+    SGTLNK(5 * n + 1, n, W, s + W(sc::kGfUsed), IERR, 1, mdir(5, I + 1) - n + 1, I, 32, IUNIT, SCOMII);
+    if (IERR == 0) {
+      W(sc::kGfUsed) += 5 * n;
+      W(sc::kGfStart) = s;
+    } else {
+      IERR = 1;
+    }
+  }
+}
+
+void LOADJ(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
+  ModelStore& s = store();
+  IERR = 0;
+  const int gv = s.MDIR(7, I + 1) - s.MDIR(7, I);
+  if (gv <= 0 && !present(DIR, 34)) return;
+  const int at = 2 * s.MDIR(7, I);
+  int count = 0;
+  lists::ints(s.VSEQ, at, 2 * flag(5), 34, IUNIT, count, IERR);
+  if (IERR != 0) return;
+  if (count != 2 * std::max(gv, 0)) {
+    IERR = 1;
+    return;
+  }
+  if (count == 0) return;
+  // The user node numbers become internal node numbers.
+  const int b = s.MDIR(3, I), n = s.MDIR(3, I + 1) - b;
+  SGVNOD(count, n, s.NUMBR.window(b + 1, n), b, s.VSEQ.window(at + 1, count), IERR);
+  if (IERR != 0) IERR = 1;
+}
+
+void LOADEM(const Block2<int>& DIR, int /*I*/, int IUNIT, int& L69, int& L70, int& L71, int& IERR) {
+  ModelStore& s = store();
+  IERR = 0;
+  L69 = L70 = L71 = 0;
+  if (present(DIR, 69)) lists::ints(s.CLST69, 0, 2 * flag(2), 69, IUNIT, L69, IERR);
+  if (IERR == 0 && present(DIR, 70)) lists::ints(s.CLST70, 0, 2 * flag(4), 70, IUNIT, L70, IERR);
+  if (IERR == 0 && present(DIR, 71)) lists::ints(s.CLST71, 0, 2 * flag(3), 71, IUNIT, L71, IERR);
+}
+
+}  // namespace tnet
