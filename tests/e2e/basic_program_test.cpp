@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 class BasicProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (TNET_PROVISIONAL_LOADER && !std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Missing"))
-      GTEST_SKIP() << "the model loader is still the provisional one";
-  }
   test::ChildResult run() { return test::run_child(BASIC_PROGRAM, dir_.path()); }
   test::TempDir dir_;
 };

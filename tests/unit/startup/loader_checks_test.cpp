@@ -178,7 +178,6 @@ TEST_F(EditedFile, GvPairsMustBeTwicePerConductor) {
 }
 
 TEST_F(EditedFile, GvPairNamingAMissingNode) {
-  if (test::node_lookup_is_stub()) GTEST_SKIP() << "SGVNOD is still provisional";
   expect_stage(run([](mdb::File& f) { f.sections[0].find(34)->ints[1] = 99; }), "GV NODE PAIRS", " 1");
 }
 
@@ -435,7 +434,7 @@ TEST_P(LinkStorage, ExhaustedLinkRegionsAskForMoreDystor) {
 INSTANTIATE_TEST_SUITE_P(Loader, LinkStorage, ::testing::Values(0LL, 100000LL, 101234LL));
 
 TEST_F(LoaderTest, InterModelNodePairsOfWrongCount) {
-  if (test::link_builders_are_stubs()) GTEST_SKIP() << "inter-model link builders are stubs";
+
   mdb::Model m("PAIRS");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");
@@ -449,7 +448,7 @@ TEST_F(LoaderTest, InterModelNodePairsOfWrongCount) {
 }
 
 TEST_F(LoaderTest, InterModelConductorToAMissingNode) {
-  if (test::link_builders_are_stubs()) GTEST_SKIP() << "inter-model link builders are stubs";
+
   mdb::Model m("PAIRS");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");

@@ -68,26 +68,6 @@ inline std::string flat(std::string t) {
   return out;
 }
 
-// Whether the link builders still do nothing: SLKMOD must turn one item into
-// a link record.
-inline bool link_builders_are_stubs() {
-  Block<int> W;
-  W.allocate(12, 0);
-  W(2) = 0, W(3) = 5, W(4) = 1, W(5) = 7;
-  int ierr = 0;
-  SLKMOD(6, 1, W, 1, ierr, 0, 9, 1);
-  return !(W(1) == 1 && W(2) == 5 && W(3) == 2 && W(4) == 7 && W(5) == 9);
-}
-
-// Whether SGVNOD still leaves node numbers as they are.
-inline bool node_lookup_is_stub() {
-  std::array<int, 2> nums = {4, 5};
-  std::array<int, 1> words = {5};
-  int ierr = 0;
-  SGVNOD(1, 2, nums, 10, words, ierr);
-  return words[0] != 12;
-}
-
 class LoaderTest : public RuntimeTest {
  protected:
   // The file name of a model name: its stem and ".MDB".

@@ -15,7 +15,6 @@ namespace {
 using mdb::CondKind;
 using test::Flags;
 using test::LoaderTest;
-using test::node_lookup_is_stub;
 
 // The text at 1-based character position q of ARRC or UCNC records, up to
 // its closing NUL.
@@ -223,7 +222,6 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
 }
 
 TEST_F(LoaderTest, NodeNumbersOfPairsBecomeInternalNumbers) {
-  if (node_lookup_is_stub()) GTEST_SKIP() << "SGVNOD is still provisional";
   mdb::Model m("PLATE");
   fill_plate(m);
   ASSERT_EQ(load(m), 0);
@@ -415,7 +413,6 @@ TEST_F(LoaderTest, MissingFileReturnsOneAndPrintsNothing) {
 
 // Sequences, merged nodes and inter-model links: these need the builders.
 
-bool sequences_built() { return store().CSP(1) != 0; }
 
 TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   mdb::Model m("SEQ");
@@ -426,7 +423,6 @@ TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   s.gr(10, 30, 1);
   s.gf(30, 10, 1);
   ASSERT_EQ(load(m), 0);
-  if (!sequences_built()) GTEST_SKIP() << "sequence builders are stubs";
   const ModelStore& st = store();
   EXPECT_EQ(st.CSP(1), 1);
   EXPECT_EQ(st.CSP(2), 13);
@@ -459,7 +455,7 @@ TEST_F(LoaderTest, MergedNodeTakesLetterCAndTheTableClosesCseq) {
   const ModelStore& s = store();
   EXPECT_EQ(s.FLAGS(25), 5);
   const int t = s.FLAGS(24) - s.FLAGS(25) + 1;
-  if (s.CSEQ(t) != 5) GTEST_SKIP() << "merged-node table routines are stubs";
+  ASSERT_EQ(s.CSEQ(t), 5);
   const int table[5] = {5, 1, 1, 1, 3};
   for (int q = 0; q < 5; ++q) EXPECT_EQ(s.CSEQ(t + q), table[q]);
   EXPECT_EQ(s.STATUS(3), 'C');
@@ -469,7 +465,7 @@ TEST_F(LoaderTest, MergedNodeTakesLetterCAndTheTableClosesCseq) {
 }
 
 TEST_F(LoaderTest, InterModelConductorJoinsTheSequencesOfBothNodes) {
-  if (test::link_builders_are_stubs()) GTEST_SKIP() << "inter-model link builders are stubs";
+
   mdb::Model m("LINKS");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");
@@ -488,7 +484,7 @@ TEST_F(LoaderTest, InterModelConductorJoinsTheSequencesOfBothNodes) {
 }
 
 TEST_F(LoaderTest, InterModelMassFlowLinkKeepsItsDirection) {
-  if (test::link_builders_are_stubs()) GTEST_SKIP() << "inter-model link builders are stubs";
+
   mdb::Model m("FLOW");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");
