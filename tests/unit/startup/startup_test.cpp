@@ -106,24 +106,54 @@ TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeleted
   EXPECT_NE(listing_.text().find("Parameter cases are not run"), std::string::npos);
 }
 
-TEST_F(StartupTest, ProgressFileThatCannotBeOpenedFailsWithTheGeneratedProgramLine) {
+// Each start-up failure after the load: the file made unusable, the line
+// MAINA prints between its empty lines, whether a SYSTEM ERROR box comes
+// first, and the run files that exist afterwards.
+struct StartupFailure {
+  const char* blocker;  // made a directory (cannot be opened as a file)
+  bool parameters;      // a parameters file exists
+  const char* line;
+  bool box;
+  bool progress_ended;  // the progress file got its END-FAILURE line
+  const char* not_created;
+};
+
+class StartupFailures : public StartupTest, public ::testing::WithParamInterface<StartupFailure> {};
+
+TEST_P(StartupFailures, PrintTheirLineAndEndTheRunAsFailed) {
+  const StartupFailure& c = GetParam();
   model_file();
-  fs::create_directory("ABC.MON");  // a directory cannot be opened as a file
+  if (c.parameters) touch("ABC.PAR", "$PARAMETERS\n");
+  if (std::string(c.blocker) == "ABC.COM (full device)") {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    fs::create_symlink("/dev/full", "ABC.COM");
+  } else {
+    fs::create_directory(c.blocker);
+  }
   EXPECT_EQ(run(), 1);
   const std::string out = listing_.text();
-  EXPECT_NE(out.find("Error opening file"), std::string::npos);
-  EXPECT_NE(out.find("\n\n *** FAILURE IN KORVEL GENERATED PROGRAM ***\n\n\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists("ABC.TRA"));
+  EXPECT_NE(out.find(std::string("\n\n") + c.line + "\n\n\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Error opening file") != std::string::npos, c.box) << out;
+  EXPECT_EQ(calls_, "");
+  if (c.progress_ended) {
+    EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-FAILURE");
+  }
+  if (*c.not_created) {
+    EXPECT_FALSE(fs::exists(c.not_created));
+  }
+  EXPECT_FALSE(fs::exists("ABC.DMP") && fs::is_regular_file("ABC.DMP"));
 }
 
-TEST_F(StartupTest, ScratchFileThatCannotBeOpenedFailsWithItsLine) {
-  model_file();
-  touch("ABC.PAR", "$PARAMETERS\n");
-  fs::create_directory("ABC.COM");
-  EXPECT_EQ(run(), 1);
-  EXPECT_NE(listing_.text().find(" *** PROGRAM FAILS TO OPEN SCRATCH FILE ***"), std::string::npos);
-  EXPECT_EQ(calls_, "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Startup, StartupFailures,
+    ::testing::Values(
+        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false, "ABC.MON"},
+        StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false, "ABC.TRA"},
+        StartupFailure{"ABC.TRA", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true, ""},
+        StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true, true, "ABC.COM"},
+        StartupFailure{"ABC.COM", true, " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***", true, true, ""},
+        StartupFailure{"ABC.COM (full device)", true, " *** PROGRAM FAILS IN USING SCRATCH FILE ***", false, true,
+                       ""}));
 
 TEST_F(StartupTest, FatalErrorInsideABlockEndsTheRunWithEndFailure) {
   model_file();
