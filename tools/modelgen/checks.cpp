@@ -144,6 +144,13 @@ class Checker {
     }
     expect(m_.node(L.cold).user == 1240 && m_.node(L.space).C == 0.0 && m_.node(L.space).T == -269.15,
            "cold interface or space");
+    // The INITIAL block's internal loads and VARIABLES1's INTRP1 loads go to
+    // boxes and units, nodes without orbit tables.
+    for (const auto& [p, q] : d_.initial_qint)
+      expect(m_.node(p).role == Role::Box || m_.node(p).role == Role::Unit, "INITIAL load on node ", p);
+    for (const auto& [p, a] : d_.intrp1)
+      expect(m_.node(p).role == Role::Unit && a > 3 * static_cast<int>(m_.loaded.size()) + 1 && a <= d_.arrays(),
+             "INTRP1 load on node ", p, " from array ", a);
   }
 
   void capacitances(const NodeConductance& g) {
