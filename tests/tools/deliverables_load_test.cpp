@@ -17,9 +17,6 @@ namespace {
 class DeliverablesLoad : public test::RuntimeTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(DeliverablesLoad, ModelDataFileLoads) {
-#ifdef TNET_PROVISIONAL_LOADER
-  GTEST_SKIP() << "the model loader is still the provisional one (runtime/startup/scomld_stub.cpp)";
-#endif
   {
     const std::string name = GetParam();
     const modelgen::Deliverable& m = test::generated(name);
