@@ -242,6 +242,8 @@ class Model {
 
   // A merged-node group: the members take the master's temperature.
   void merge(NodeRef master, std::vector<NodeRef> members);
+  // The merged-node groups in the order given.
+  const std::vector<std::pair<NodeRef, std::vector<NodeRef>>>& merges() const { return merges_; }
 
   // Submodels in depth-first order (index 1 is the main model).
   std::vector<const Submodel*> submodels() const;
