@@ -73,14 +73,21 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
     IERR = 1;
     return;
   }
-  // An end in an earlier submodel, or in none, is never resolved (the ends
-  // are resolved as each submodel is loaded): its record stays in the
-  // region and the loader fails the load when the last submodel is done.
+  // An end naming a submodel outside the model is reported at once. An end
+  // in an earlier submodel is never resolved (the ends are resolved as each
+  // submodel is loaded): its record stays in the region and the loader fails
+  // the load when the last submodel is done.
   PassGuard guard("SGTFLN", 2'000'000'000);
+  const int nsub = s.FLAGS(26);
   for (long long k = 1; k <= N; ++k) {
     guard.pass();
     const long long item = AREA + 4 * k - 4;
     const long long r1 = W(item), n1 = W(item + 1), r2 = W(item + 2), n2 = W(item + 3);
+    if (S + r1 < 1 || S + r2 < 1 || S + r1 > nsub || S + r2 > nsub) {
+      IERR = 1;
+      detail::report_link_failure(S);
+      return;
+    }
     s.FNPAIR(1, FIRST + k - 1) = (r1 < r2 || (r1 == r2 && n2 >= n1)) ? 1 : -1;
   }
   detail::move_words(W, AREA, AREA + N, 4LL * N);

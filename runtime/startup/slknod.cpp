@@ -53,8 +53,9 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
       guard.pass();
       if (W(r + 2 * e - 2) != S) continue;
       const int p = detail::find_number(nums, W(r + 2 * e - 1));
-      if (p == 0) {  // the loader reports the failure of its stage
+      if (p == 0) {
         IERR = 1;
+        detail::report_link_failure(detail::holder_of(17, magnitude(W(r + 4)), S));
         return;
       }
       W(r + 2 * e - 2) = 0;

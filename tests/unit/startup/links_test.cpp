@@ -152,7 +152,7 @@ TEST_F(LinksTest, InterModelMassFlowLinkKeepsItsDirection) {
   expect_as_described(model);
 }
 
-// Conductor ends that cannot be resolved end the load with the SLKALL
+// Conductor and mass flow link ends that cannot be resolved end the load with the SLKALL
 // message, which names the submodel whose list held the item.
 TEST_F(LinksTest, UnresolvableEndsNameTheSubmodelThatHeldThem) {
   struct Case {
@@ -171,6 +171,21 @@ TEST_F(LinksTest, UnresolvableEndsNameTheSubmodelThatHeldThem) {
       {"GF end at a node its submodel lacks",
        [](ModelData& m) {
          m.subs[1].igf = {Quad{-1, 9, 0, 7}};
+       }},
+      {"link end in a submodel past the last",
+       [](ModelData& m) {
+         m.subs[1].fluid = {1};
+         m.subs[1].ilinks = {Quad{0, 1, 1, 1}};
+       }},
+      {"link end before the first submodel",
+       [](ModelData& m) {
+         m.subs[1].fluid = {1};
+         m.subs[1].ilinks = {Quad{-2, 1, 0, 1}};
+       }},
+      {"link end at a fluid node its submodel lacks",
+       [](ModelData& m) {
+         m.subs[1].fluid = {1};
+         m.subs[1].ilinks = {Quad{0, 1, 0, 4}};
        }},
   };
   for (const Case& c : cases) {
@@ -192,57 +207,19 @@ TEST_F(LinksTest, UnresolvableEndsNameTheSubmodelThatHeldThem) {
   }
 }
 
-// Mass flow link ends: one at a fluid node its submodel lacks fails the
-// submodel's link update with status 1; one in a submodel loaded before the
-// link was read, or in none, is never resolved, which leaves the fluid link
-// region not empty after the last submodel: status 5. Neither prints a
-// message of its own (the loader reports the stage).
-TEST_F(LinksTest, UnresolvableLinkEndsFailTheLoadWithoutAMessage) {
-  struct Case {
-    const char* what;
-    void (*edit)(ModelData&);
-    int ierr;
-    const char* stage;
-  };
-  const Case cases[] = {
-      {"link end in a submodel past the last",
-       [](ModelData& m) {
-         m.subs[1].fluid = {1};
-         m.subs[1].ilinks = {Quad{0, 1, 1, 1}};
-       },
-       5, ""},
-      {"link end in an earlier submodel",
-       [](ModelData& m) {
-         m.subs[0].fluid = {1};
-         m.subs[1].fluid = {1};
-         m.subs[1].ilinks = {Quad{0, 1, -1, 1}};
-       },
-       5, ""},
-      {"link end before the first submodel",
-       [](ModelData& m) {
-         m.subs[1].fluid = {1};
-         m.subs[1].ilinks = {Quad{-2, 1, 0, 1}};
-       },
-       5, ""},
-      {"link end at a fluid node its submodel lacks",
-       [](ModelData& m) {
-         m.subs[1].fluid = {1};
-         m.subs[1].ilinks = {Quad{0, 1, 0, 4}};
-       },
-       1, "Failed updating F nodes"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    test::reset_all();
-    test::ListingCapture listing;
-    ModelData model = two_submodels();
-    c.edit(model);
-    const test::LoadOutcome r = test::load_sequences(model);
-    EXPECT_EQ(r.ierr, c.ierr);
-    EXPECT_EQ(r.stage, c.stage);
-    EXPECT_EQ(r.submodel, 2);
-    EXPECT_EQ(listing.text(), "");
-  }
+// A mass flow link end in a submodel loaded before the link was read is never
+// resolved, which leaves the fluid link region not empty after the last
+// submodel: status 5, with no message of its own (the loader reports it).
+TEST_F(LinksTest, LinkEndInAnEarlierSubmodelStaysWaiting) {
+  ModelData model = two_submodels();
+  model.subs[0].fluid = {1};
+  model.subs[1].fluid = {1};
+  model.subs[1].ilinks = {Quad{0, 1, -1, 1}};
+  const test::LoadOutcome r = test::load_sequences(model);
+  EXPECT_EQ(r.ierr, 5);
+  EXPECT_EQ(r.stage, "");
+  EXPECT_EQ(r.submodel, 2);
+  EXPECT_EQ(listing_.text(), "");
 }
 
 // No room left in CSEQ for the inter-model entries: status 11, which the

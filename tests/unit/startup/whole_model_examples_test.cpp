@@ -191,7 +191,6 @@ TEST_F(LoaderTest, InterModelLinkEndsThatCannotBeResolvedFailTheLoad) {
   };
   const Case cases[] = {
       {"end in a submodel read before the link", false, 3, {-1, 1, 0, 3}, "", " 5"},
-      {"end at a node its submodel lacks", true, 4, {0, 1, 1, 4}, "Failed updating F nodes", " 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +208,22 @@ TEST_F(LoaderTest, InterModelLinkEndsThatCannotBeResolvedFailTheLoad) {
     EXPECT_EQ(b.text, test::flat(test::load_error("LOOP", "  2", c.stage, c.zerror)));
     EXPECT_EQ(b.reference, "(LOADB,   5)");
   }
+}
+
+// A link end at a node its submodel does not have names the submodel whose
+// list held the link.
+TEST_F(LoaderTest, InterModelLinkEndAtAMissingNodeNamesItsHolder) {
+  mdb::Model m("FLOW");
+  mdb::Submodel& top = m.main();
+  mdb::Submodel& loop = top.add_submodel("LOOP");
+  top.node(9);
+  top.fnode(1);
+  loop.fnode(3);
+  top.link({top, 1}, {loop, 4});
+  const test::Box b = fatal(m);
+  EXPECT_EQ(b.heading, "@@@@  FATAL ERROR");
+  EXPECT_NE(b.text.find("Error in reading model FLOW"), std::string::npos) << b.text;
+  EXPECT_NE(b.text.find("UPDATE INTER-MODEL LINKS"), std::string::npos) << b.text;
 }
 
 // Master node 12 of the main model, member node 40 of submodel 2.
