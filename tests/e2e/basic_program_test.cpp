@@ -63,5 +63,40 @@ TEST_F(BasicProgram, FatalErrorInABlockEndsTheRunWithEndFailure) {
   EXPECT_FALSE(fs::exists("BASIC.DMP"));
 }
 
+// A model data file the loader rejects ends the run at once with a FATAL
+// ERROR box (a record that cannot be read: a SYSTEM ERROR box and the
+// unrecoverable-error lines): status 1, and no run file is opened (the
+// progress file comes after the load), so no end line is written anywhere.
+struct BrokenFile {
+  const char* spoiler;
+  const char* heading;
+  const char* text;       // in the box
+  const char* reference;  // the box's reference
+};
+
+class BasicProgramBrokenFile : public BasicProgram, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BasicProgramBrokenFile, EndsTheRunWithItsFatalBox) {
+  const BrokenFile& c = GetParam();
+  test::write_basic(0.0, {c.spoiler});
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(c.heading), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(c.reference), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists("BASIC.MON"));
+  EXPECT_FALSE(fs::exists("BASIC.DMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, BasicProgramBrokenFile,
+    ::testing::Values(
+        BrokenFile{"version 10", "@@@@  FATAL ERROR", "Different KORVEL version for MDB file and", "(SCOMLD,   3)"},
+        BrokenFile{"version 12", "@@@@  FATAL ERROR", "Different Korvel version for MDB file and", "(LOADB,   4)"},
+        BrokenFile{"name BASIX", "@@@@  FATAL ERROR", "Model name stored in MDB file is incorrect", "(LOADB,   2)"},
+        BrokenFile{"swap 1 1 2", "@@@@  FATAL ERROR", "NODAL PROPERTIES", "(LOADB,   5)"},
+        BrokenFile{"truncate -10", "@@@@  SYSTEM ERROR", "Unrecoverable error condition in module DBQRMK",
+                   "(DBQRMK,   1)"}));
+
 }  // namespace
 }  // namespace tnet

@@ -24,10 +24,14 @@ void describe_basic(mdb::Model& m, double fail) {
   m.cc("TIMEND", 10.0);
 }
 
-void write_basic(double fail) {
+void write_basic(double fail, const std::vector<std::string>& spoilers) {
   mdb::Model m("BASIC");
   describe_basic(m, fail);
-  m.write("BASIC.MDB");
+  if (spoilers.empty()) {
+    m.write("BASIC.MDB");
+  } else {
+    mdb::write_bytes("BASIC.MDB", mdb::spoiled(m.file(), spoilers));
+  }
 }
 
 std::array<int, 41> program_flags() {

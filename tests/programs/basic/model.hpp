@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "mdbwriter/model.hpp"
 
 namespace tnet::test {
@@ -8,7 +11,8 @@ namespace tnet::test {
 // set to the value given.
 void describe_basic(mdb::Model& m, double fail);
 
-// Writes BASIC.MDB with FAIL set to the value given.
-void write_basic(double fail);
+// Writes BASIC.MDB with FAIL set to the value given, broken by the writer's
+// spoilers when any are given.
+void write_basic(double fail, const std::vector<std::string>& spoilers = {});
 
 }  // namespace tnet::test
