@@ -84,7 +84,7 @@ std::vector<ArrayRecord> array_records() {
   r.push_back(rec(s.FLRG, nfn));
   r.push_back(rec(s.FFST, nfn));  // 75
   for (Block<double>* b : {&s.FWSOR, &s.FPHI, &s.FQUAL, &s.FVDT, &s.FVOL}) r.push_back(rec(*b, nfn));
-  r.push_back(rec(s.FNPAIR, 2 * nfc));  // 81
+  r.push_back(rec(s.FNPAIR, at_least_1(2 * w(33))));  // 81
   r.push_back(rec(s.FMFLO, nfc));
   r.push_back(rec(s.FGP, nfc));
   r.push_back(rec(s.FLST, nfc));

@@ -103,6 +103,57 @@ TEST_F(DumpTest, RestoreGivesBackEveryDumpedBlockAndLeavesTheOthers) {
   EXPECT_EQ(s.NCSEQ(1), not_dumped_before);
 }
 
+// The byte length of each of the 86 records, from the record table: element
+// size times count, "at least 1" counts raised to 1.
+std::vector<std::size_t> expected_record_lengths(const int (&f)[41]) {
+  auto w = [&f](int i) -> std::size_t { return static_cast<std::size_t>(f[i - 1]); };
+  auto min1 = [](std::size_t n) { return n < 1 ? std::size_t{1} : n; };
+  const std::size_t nd = min1(w(1)), fn = min1(w(32)), fc = min1(w(33));
+  std::vector<std::size_t> len = {24 + 17 + 8, 702, 39 * 4, 18 * (w(26) + 1) * 4, w(26), w(26) * 24, nd * 4};
+  for (int k = 8; k <= 23; ++k) len.push_back(nd * 8);
+  for (std::size_t n : {nd, nd, nd * 24, min1(w(2)) * 8, min1(w(2)), min1(w(4)) * 8, min1(w(4)),
+                        min1(w(3)) * 8, min1(w(3)), min1(w(5)) * 8, min1(w(5)), min1(2 * w(5)) * 4,
+                        min1(w(16)) * 18, min1(w(6)) * 8, min1(w(7)) * 4, min1(w(9)) * 4, min1(w(8)) * 133,
+                        min1(w(19)) * 18, min1(w(19)) * 4, min1(w(18)) * 4, min1(w(21)) * 4, min1(w(20)) * 8,
+                        min1(w(22)) * 133, min1(w(17)) * 18, min1(w(14)) * 4, min1(w(13)) * 8,
+                        min1(w(11) * w(26)) * 4, min1(w(10) * w(26)) * 8, (w(1) + 1) * 4, w(24) * 4, fn * 4})
+    len.push_back(n);  // 24-54
+  for (int k = 55; k <= 65; ++k) len.push_back(fn * 8);
+  for (std::size_t n : {fn * 24, fn * 8, fn * 8, fn * 8, fn * 24, fn, fn * 8, fn * 8, fn * 4, fn * 4})
+    len.push_back(n);  // 66-75
+  for (int k = 76; k <= 80; ++k) len.push_back(fn * 8);
+  for (std::size_t n : {min1(2 * w(33)) * 4, fc * 8, fc * 8, fc, (w(32) + 1) * 4, (w(35) + 1) * 4})
+    len.push_back(n);  // 81-86
+  return len;
+}
+
+TEST_F(DumpTest, EveryRecordHoldsItsCountOfElements) {
+  // With fluid nodes, links and GV conductors; and a model with none of them,
+  // whose fluid records still hold one element each.
+  const int with_fluids[41] = {7, 4, 2, 5, 1, 3, 2, 2, 2, 0, 2, 0, 49, 25, 16, 7, 92, 22, 2, 58, 3, 1, 0, 80,
+                               2, 2, 133, 500, 1, 0, 0, 3, 2, 0, 30, 1, 0, 0, 10, 1, 0};
+  const int without[41] = {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0, 0, 0, 40,
+                           2, 1, 133, 500, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 10, 0, 0};
+  for (const auto* flags : {&with_fluids, &without}) {
+    ModelStore& s = store();
+    for (int i = 1; i <= 41; ++i) s.FLAGS(i) = (*flags)[i - 1];
+    s.allocate();
+    ASSERT_EQ(io::open(2, "L.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+    int ierr = -1;
+    DMPCOM(2, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(io::rewind(2), 0);
+    std::vector<std::size_t> got;
+    std::vector<unsigned char> rec;
+    while (io::read_bytes(2, rec) == 0) got.push_back(rec.size());
+    const auto expected = expected_record_lengths(*flags);
+    ASSERT_EQ(expected.size(), 86u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r], expected[r]) << "record " << r + 1;
+    ASSERT_EQ(io::close(2, false), 0);
+  }
+}
+
 TEST_F(DumpTest, TruncatedFileFailsAndKeepsTheRecordsBeforeTheCut) {
   make_store(3);
   ASSERT_EQ(io::open(2, "T.COM", io::Form::Unformatted, "UNKNOWN"), 0);
