@@ -246,7 +246,7 @@ void LSPCNM(std::span<const Name24> NAMES, int NLEV, int ICOL, int IWIDTH) {
     }
   }
   listing_write("+" + buf.substr(0, static_cast<std::size_t>(width)));
-  store().PRTINF(2) += static_cast<int>(lines);
+  listing_count(lines);
 }
 
 }  // namespace tnet
