@@ -3,6 +3,7 @@
 
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "startup/units.hpp"
 #include "store/run_state.hpp"
 
@@ -27,7 +28,8 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
   int& number = run_state().errnew_number;
   if (number < INT_MAX) ++number;
   if (ICLASS < 0 || ICLASS > 4) ICLASS = 1;
-  for (const std::string& line : box::lines(MESSG, kClassLabels[ICLASS], number, ROUTIN, NUMBER, kStyle))
+  const std::string_view messg = MESSG.substr(0, static_cast<std::size_t>(STRLNA(MESSG)));
+  for (const std::string& line : box::lines(messg, kClassLabels[ICLASS], number, ROUTIN, NUMBER, kStyle))
     (void)io::write(kListingUnit, line);
 }
 

@@ -1,6 +1,8 @@
 // Listing records, page checks and the page header (PRPAGE).
 #include "diagnostics/listing.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -15,7 +17,12 @@ void listing_write(std::string_view record) { io::write(store().PRTINF(3), recor
 
 void listing_line(std::string_view record) {
   listing_write(record);
-  store().PRTINF(2) += 1;
+  listing_count(1);
+}
+
+void listing_count(long long lines) {
+  int& used = store().PRTINF(2);
+  used = static_cast<int>(std::clamp<long long>(used + lines, INT_MIN, INT_MAX));
 }
 
 void listing_need(int lines) {
@@ -54,7 +61,7 @@ void PRPAGE() {
     for (int i = 0; i < 3; ++i) listing_write("");
     s.PRTINF(2) = 7;
   }
-  s.PRTINF(4) += 1;
+  if (s.PRTINF(4) < INT_MAX) s.PRTINF(4) += 1;
 }
 
 }  // namespace tnet

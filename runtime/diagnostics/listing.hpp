@@ -42,6 +42,8 @@ void PRHEAD();
 void listing_write(std::string_view record);
 // Writes one record on the listing unit and counts it in PRTINF(2).
 void listing_line(std::string_view record);
+// Adds lines to PRTINF(2); the count stops at the largest integer.
+void listing_count(long long lines);
 // Starts a page (PRPAGE) when fewer than `lines` lines are left on this one.
 void listing_need(int lines);
 

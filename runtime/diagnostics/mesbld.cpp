@@ -17,7 +17,7 @@ namespace {
 
 void MESBLD(int NODE, std::span<char> MESSG) {
   if (NODE == 0) return;
-  const std::size_t n = text::rtrim({MESSG.data(), MESSG.size()}).size();
+  const std::size_t n = static_cast<std::size_t>(STRLNA({MESSG.data(), MESSG.size()}));
 
   const FStr<256> own_text = SUBMDN(NODE, "SUBMODEL");
   const std::string_view own = text::rtrim(own_text.view().substr(0, 24));

@@ -4,6 +4,7 @@
 
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "startup/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
@@ -38,11 +39,14 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
   const int severity = (ISEV < 1 || ISEV > 4) ? 4 : ISEV;
   int& mlevel = cc::MLEVEL();
   if (mlevel < 0 || mlevel > 3) mlevel = 0;
+  // The text's end is found whether or not the box is printed (SLNLEN's
+  // guard applies to every message).
+  const std::string_view messg = MESSG.substr(0, static_cast<std::size_t>(STRLNA(MESSG)));
 
   if (mlevel < severity) {
     box::Style style = kStyle;
     style.short_form = cc::MSHORT() == 1;
-    const auto lines = box::lines(MESSG, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style);
+    const auto lines = box::lines(messg, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style);
     // The trace file takes the box only while it is open; a box is never
     // lost to a unit without a file.
     const int unit = (cc::TRACE() == 1 && io::is_open(kTraceUnit)) ? kTraceUnit : kListingUnit;

@@ -27,11 +27,11 @@ int owner(int row, long long a, std::string_view routine) {
   const Block2<int>& mdir = store().MDIR;
   const int nsub = submodel_count();
   PassGuard guard(routine);
-  for (int j = 1; j <= nsub; ++j) {
-    guard.pass();
+  for (int j = 1;; ++j) {
+    guard.pass();  // the pass that only finds the end counts too
+    if (j > nsub) return nsub;
     if (mdir(row, j + 1) >= a) return j;
   }
-  return nsub;
 }
 
 }  // namespace
@@ -99,8 +99,9 @@ void SCCNAM(const Block2<int>& MDIR, int /*NROWS: MDIR knows its rows*/, int NSU
     NAMES[0] = NAMM(1);
     int wanted = level, slot = level + 1;
     PassGuard guard("SCCNAM");
-    for (int m = MODEL; m >= 2; --m) {
+    for (int m = MODEL;; --m) {
       guard.pass();
+      if (m < 2) break;
       if (MDIR(1, m) != wanted) continue;
       if (slot < 2) {  // a second main model below the first
         broken = true;
@@ -146,8 +147,9 @@ void LSUBMD(std::string_view OPTION, int MODEL, int& LEN, std::span<char> PATH, 
   const long long size = static_cast<long long>(PATH.size());
   long long len = 0;
   PassGuard guard("LSUBMD");
-  for (int i = first; i <= last; ++i) {
+  for (int i = first;; ++i) {
     guard.pass();
+    if (i > last) break;
     const Name24& name = names[static_cast<std::size_t>(i - 1)];
     const std::string_view b = name.trim();
     const long long nb = static_cast<long long>(b.size());
@@ -213,8 +215,9 @@ void LSPCNM(std::span<const Name24> NAMES, int NLEV, int ICOL, int IWIDTH) {
   // Lines needed, keeping a column for a ":" after every name, the last included.
   long long lines = 1, p = start;
   PassGuard count_guard("LSPCNM");
-  for (long long k = 0; k < count; ++k) {
+  for (long long k = 0;; ++k) {
     count_guard.pass();
+    if (k >= count) break;
     const long long b = static_cast<long long>(name_of(k).size());
     if ((p + b + 1) / width == p / width) {
       p += b + 1;
@@ -228,8 +231,9 @@ void LSPCNM(std::span<const Name24> NAMES, int NLEV, int ICOL, int IWIDTH) {
   std::string buf(132, ' ');
   long long q = start;
   PassGuard print_guard("LSPCNM");
-  for (long long k = 0; k < count; ++k) {
+  for (long long k = 0;; ++k) {
     print_guard.pass();
+    if (k >= count) break;
     const std::string_view name = name_of(k);
     const long long f = static_cast<long long>(name.size());
     if (q + f >= width) {
@@ -246,7 +250,7 @@ void LSPCNM(std::span<const Name24> NAMES, int NLEV, int ICOL, int IWIDTH) {
     }
   }
   listing_write("+" + buf.substr(0, static_cast<std::size_t>(width)));
-  store().PRTINF(2) += static_cast<int>(lines);
+  listing_count(lines);
 }
 
 }  // namespace tnet

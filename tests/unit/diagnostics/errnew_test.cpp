@@ -115,5 +115,10 @@ TEST_F(Errnew, AlwaysTheWholeBoxOnTheListingAndNothingCounted) {
   EXPECT_TRUE(test::read_file("E.TRA").empty());
 }
 
+TEST_F(Errnew, TextOfAMillionCharactersEndsTheRunInSlnlen) {
+  int cls = 1;
+  expect_error([&] { ERRNEW(std::string(1'000'000, 'A'), cls, 1, "R"); }, "SLNLEN");
+}
+
 }  // namespace
 }  // namespace tnet

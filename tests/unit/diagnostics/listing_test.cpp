@@ -97,6 +97,17 @@ TEST_F(Listing, PageWidthOutsideLimitsEndsTheRun) {
   EXPECT_NE(listing_.text().find("Page width outside allowable limits"), std::string::npos);
 }
 
+TEST_F(Listing, LineCountAndPageNumberStopAtTheLargestInteger) {
+  store().PRTINF(2) = 2147483647;
+  listing_line(" x");
+  EXPECT_EQ(store().PRTINF(2), 2147483647);
+
+  store().PRTINF(4) = 2147483647;
+  PRPAGE();
+  EXPECT_EQ(listing_.lines()[2].substr(71), "Page *****");
+  EXPECT_EQ(store().PRTINF(4), 2147483647);
+}
+
 // Descriptors
 
 TEST(Lfmtr, ChoosesFixedOrScientificByMagnitude) {

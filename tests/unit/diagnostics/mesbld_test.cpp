@@ -109,5 +109,11 @@ TEST_F(Mesbld, PathOf255CharactersIsShownWhole) {
   EXPECT_EQ(build(11, "P@", 400), "P@ Node 11 in model LEVEL (" + full + ")");
 }
 
+TEST_F(Mesbld, TextOfAMillionCharactersEndsTheRunInSlnlen) {
+  std::string messg(1'000'000, ' ');
+  messg[0] = 'P';
+  expect_error([&] { MESBLD(3, messg); }, "SLNLEN");
+}
+
 }  // namespace
 }  // namespace tnet

@@ -217,5 +217,15 @@ TEST_F(Seterx, TraceOneWithoutATraceFileFallsBackToTheListing) {
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
+// The end of every message text is found by SLNLEN, printed or not, so a text
+// of a million characters meets SLNLEN's guard.
+TEST_F(Seterx, TextOfAMillionCharactersEndsTheRunInSlnlenEvenWhenNotPrinted) {
+  cc::MLEVEL() = 3;
+  SETERX(std::string(999'999, 'A'), 1, 1, "R");  // below the guard: returns, prints nothing
+  EXPECT_TRUE(listing_.lines().empty());
+  expect_error([] { SETERX(std::string(1'000'000, 'A'), 1, 1, "R"); }, "SLNLEN");
+  EXPECT_EQ(run_state().seterx_number, 2);
+}
+
 }  // namespace
 }  // namespace tnet

@@ -301,5 +301,19 @@ TEST_F(SubmodelTree, LspcnmStartsAPageWhenItsLinesDoNotFit) {
   EXPECT_EQ(store().PRTINF(2), 8);
 }
 
+// The loops count the pass that only finds their end: 999,999 submodels or
+// names searched to the end take the 1,000,000th pass and end the run.
+TEST_F(SubmodelTree, GuardsCountThePassThatFindsTheEnd) {
+  store().FLAGS(1) = 1;
+  store().MDIR.allocate(3, 1'000'000, 0);  // thermal node 1 in none of the counts
+  store().FLAGS(26) = 999'998;
+  EXPECT_EQ(NDSSMD(1), 999'998);  // beyond the last count: the last submodel
+  store().FLAGS(26) = 999'999;
+  expect_error([] { (void)NDSSMD(1); }, "NDSSMD");
+
+  const std::vector<Name24> names(999'999, Name24("X"));
+  expect_error([&] { LSPCNM(names, 999'999, 1, 132); }, "LSPCNM");
+}
+
 }  // namespace
 }  // namespace tnet
