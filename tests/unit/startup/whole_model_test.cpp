@@ -482,6 +482,115 @@ TEST_F(LoaderTest, DumpAndRestoreOfALoadedModel) {
     EXPECT_TRUE(dumped[i].copy() == as_dumped[i]) << dumped[i].name;
 }
 
+// What loading leaves in the store, block by block (the dynamic storage
+// aside).
+std::vector<std::pair<std::string, std::vector<unsigned char>>> loaded_store() {
+  std::vector<Bytes> blocks = dumped_blocks();
+  for (const Bytes& b : kept_blocks())
+    if (b.name != "WORK" && b.name != "WORKI") blocks.push_back(b);
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> out;
+  for (const Bytes& b : blocks) out.emplace_back(b.name, b.copy());
+  return out;
+}
+
+// The rich model's file as written, and files that differ from it only in
+// how their lists are written or in lists the loader skips: each loads to
+// the same store.
+class FileForms : public LoaderTest {
+ protected:
+  FileForms() {
+    rich_model(m);
+    m.dystor_base = 0;
+    plain = m.file();
+  }
+  void SetUp() override {
+    ASSERT_EQ(load_bytes(mdb::encode(plain).bytes(), m.flags(), "RICH"), 0) << listing_.text();
+    want = loaded_store();
+  }
+  void expect_same_load(const mdb::File& f) {
+    test::reset_all();
+    try {
+      ASSERT_EQ(load_bytes(mdb::encode(f).bytes(), m.flags(), "RICH"), 0);
+    } catch (const test::RunEnded&) {
+      FAIL() << listing_.text();
+    }
+    const auto got = loaded_store();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_TRUE(got[k] == want[k]) << got[k].first;
+  }
+  mdb::Model m{"RICH"};
+  mdb::File plain;
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> want;
+};
+
+// Every integer and real list of every submodel, its items split over
+// blocks with an empty block between them.
+TEST_F(FileForms, AnyNumericListMayComeInBlocks) {
+  for (std::size_t si = 0; si < plain.sections.size(); ++si)
+    for (const mdb::List& l : plain.sections[si].lists) {
+      if (l.type == mdb::ItemType::Char) continue;
+      SCOPED_TRACE("submodel " + std::to_string(si + 1) + " list " + std::to_string(l.number));
+      mdb::File f = plain;
+      const int n = l.items();
+      f.sections[si].find(l.number)->blocks = {n / 2, 0, n - n / 2};
+      expect_same_load(f);
+    }
+}
+
+// Lists the loader does not read, present in every submodel: list 35 in the
+// others than the main model, 221 and 226 with their link lists, 240-244
+// with or without fluid nodes.
+TEST_F(FileForms, ListsThatAreNotReadAreSteppedOverInEverySubmodel) {
+  mdb::File f = plain;
+  for (std::size_t si = 0; si < f.sections.size(); ++si) {
+    mdb::Section& sec = f.sections[si];
+    std::vector<int> skipped = {25, 29, 33, 36, 40, 44, 62, 63, 67, 75, 95, 99, 106, 109, 200, 229, 230, 240, 244};
+    if (si > 0) skipped.push_back(35);
+    if (sec.find(219) != nullptr) skipped.push_back(221);
+    if (sec.find(224) != nullptr) skipped.push_back(226);
+    for (int l : skipped) sec.put(mdb::int_list(l, {l, 0, -1}));
+  }
+  ASSERT_NE(f.sections[1].find(221), nullptr);
+  ASSERT_NE(f.sections[1].find(226), nullptr);
+  expect_same_load(f);
+}
+
+// Character lists whose size word counts only the first character of their
+// last item, and whose kind is negative.
+TEST_F(FileForms, CharacterListSizesRoundUpToWholeItems) {
+  mdb::File f = plain;
+  int changed = 0;
+  for (mdb::Section& sec : f.sections)
+    for (mdb::List& l : sec.lists)
+      if (l.type == mdb::ItemType::Char && l.item_length > 1 && l.items() > 0) {
+        l.size = (l.items() - 1) * l.item_length + 1;
+        l.kind = -1;
+        ++changed;
+      }
+  ASSERT_GE(changed, 10);
+  expect_same_load(f);
+}
+
+// A submodel's own and inter-model links without their conductances and
+// letters (lists 222, 223, 225, 227, 228 are read only when present).
+TEST_F(FileForms, LinkValuesAndLettersMayBeAbsent) {
+  mdb::File f = plain;
+  for (int l : {222, 223, 225, 227, 228}) {
+    ASSERT_NE(f.sections[1].find(l), nullptr) << l;
+    f.sections[1].remove(l);
+  }
+  test::reset_all();
+  ASSERT_EQ(load_bytes(mdb::encode(f).bytes(), m.flags(), "RICH"), 0) << listing_.text();
+  const ModelStore& s = store();
+  ASSERT_EQ(s.MDIR(17, 2), 0);
+  ASSERT_EQ(s.MDIR(17, 3), 2);
+  EXPECT_EQ(s.FMFLO(1), 0.3);  // the own link's flow (list 220) is still read
+  EXPECT_EQ(s.FGP(1), 0.0);
+  EXPECT_EQ(s.FMFLO(2), 0.0);
+  EXPECT_EQ(s.FGP(2), 0.0);
+  test::expect_loaded_as(test::describe(m));
+}
+
 // Descriptions of the writer's fixtures, written by the command-line
 // program and loaded: the store holds what the description says.
 TEST_F(LoaderTest, CommandLineWriterAndLoaderAgree) {
