@@ -187,10 +187,13 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
 
   // 12.
   if (IERR != 0) {
-    const std::string t = "Error in reading model " + st.subname.str() + "(" + edit::I(3, st.isub) + ")@" +
-                          st.stage.str() + "  Zerror = " + edit::I(2, IERR);
-    SETERX(t, 4, 5, "LOADB");
+    SETERX(load_failure_text(st.subname.view(), st.isub, st.stage.view(), IERR), 4, 5, "LOADB");
   }
+}
+
+std::string load_failure_text(std::string_view submodel, int isub, std::string_view stage, int zerror) {
+  return "Error in reading model " + text::padded(submodel, 24) + "(" + edit::I(3, isub) + ")@" +
+         text::padded(stage, 24) + "  Zerror = " + edit::I(2, zerror);
 }
 
 }  // namespace tnet

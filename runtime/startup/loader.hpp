@@ -85,4 +85,9 @@ struct MdbHeader {
 // storage@<action>@Need at least N1 storage locations.<NL>Set DYSTOR ...".
 std::string dystor_message(std::string_view action, long long need_at_least);
 
+// The text of LOADB's message 5: "Error in reading model ", the submodel's
+// name (24 characters), its index I3 in parentheses, then the stage (24
+// characters) and the status I2.
+std::string load_failure_text(std::string_view submodel, int isub, std::string_view stage, int zerror);
+
 }  // namespace tnet

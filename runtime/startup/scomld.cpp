@@ -1,9 +1,11 @@
 // SCOMLD: finds, checks and loads the model data file; the defaults the file
 // does not carry (SLDINC, SPRZER); the header record.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "startup/files.hpp"
 #include "startup/list_reading.hpp"
 #include "startup/loader.hpp"
@@ -37,10 +39,11 @@ int read_mdb_header(int IUNIT, MdbHeader& h) {
 
 std::string dystor_message(std::string_view action, long long need_at_least) {
   const long long n2 = (need_at_least / 10000 + 1) * 10000;
+  auto number = [](long long n) { return ITOC(static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX))); };
   std::string t = "Insufficient dynamic storage@";
   t += action;
-  t += "@Need at least " + std::to_string(need_at_least) + " storage locations.<NL>";
-  t += "Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, DYSTOR = " + std::to_string(n2);
+  t += "@Need at least " + number(need_at_least) + " storage locations.<NL>";
+  t += "Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, DYSTOR = " + number(n2);
   t += "@Initialising model before solution";
   return t;
 }

@@ -7,6 +7,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
+#include "startup/loader.hpp"
 #include "startup/mdbread.hpp"
 #include "store/store.hpp"
 
@@ -37,12 +38,8 @@ int holder_of(int row, long long index, int fallback) {
 
 void report_link_failure(int s) {
   const ModelStore& st = store();
-  std::string text = "Error in reading model ";
-  text += (s >= 1 && s <= st.NAMM.size()) ? st.NAMM(s).view() : Name24().view();
-  text.append("(").append(edit::I(3, s)).append(")@");
-  text.append("UPDATE INTER-MODEL LINKS");
-  text.append("  Zerror = ").append(edit::I(2, 1));
-  SETERX(text, 4, 1, "SLKALL");
+  const std::string_view name = (s >= 1 && s <= st.NAMM.size()) ? st.NAMM(s).view() : std::string_view();
+  SETERX(load_failure_text(name, s, "UPDATE INTER-MODEL LINKS", 1), 4, 1, "SLKALL");
 }
 
 }  // namespace tnet::detail

@@ -94,4 +94,8 @@ struct ExpectedSequences {
 };
 ExpectedSequences expected_sequences(const ModelData& model);
 
+// Checks every node's sections (and the compact copy) against what the model
+// describes; inter-model links of a fluid node may come in any order.
+void expect_as_described(const ModelData& model);
+
 }  // namespace tnet::test

@@ -26,26 +26,7 @@ using test::SubmodelData;
 
 class LinksTest : public test::RuntimeTest {};
 
-// Every node's sections as the model describes them; link sections hold the
-// own links first, then the inter-model ones in any order.
-void expect_as_described(const ModelData& model) {
-  const test::ExpectedSequences ex = test::expected_sequences(model);
-  for (std::size_t t = 1; t <= ex.thermal.size(); ++t) {
-    EXPECT_EQ(test::thermal_sections(static_cast<int>(t)), ex.thermal[t - 1]) << "thermal node " << t;
-    EXPECT_EQ(test::compact_sections(static_cast<int>(t)), ex.thermal[t - 1]) << "compact, node " << t;
-  }
-  for (std::size_t f = 1; f <= ex.fluid.size(); ++f) {
-    auto got = test::fluid_sections(static_cast<int>(f));
-    auto want = ex.fluid[f - 1];
-    for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(got[k], want[k]) << "fluid node " << f << " kind " << k;
-    const auto own = static_cast<std::ptrdiff_t>(ex.own_links[f - 1]);
-    ASSERT_EQ(got[0].size(), want[0].size()) << "links of fluid node " << f;
-    EXPECT_TRUE(std::equal(want[0].begin(), want[0].begin() + own, got[0].begin())) << "own links of " << f;
-    std::sort(got[0].begin() + own, got[0].end());
-    std::sort(want[0].begin() + own, want[0].end());
-    EXPECT_EQ(got[0], want[0]) << "inter-model links of fluid node " << f;
-  }
-}
+using test::expect_as_described;
 
 // Two submodels: node 5 of the first (with node 6), node 7 of the second.
 ModelData two_submodels() {

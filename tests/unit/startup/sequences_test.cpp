@@ -32,18 +32,7 @@ SubmodelData three_nodes() {
   return m;
 }
 
-void expect_as_described(const ModelData& model) {
-  const test::ExpectedSequences ex = test::expected_sequences(model);
-  for (std::size_t t = 1; t <= ex.thermal.size(); ++t) {
-    EXPECT_EQ(test::thermal_sections(static_cast<int>(t)), ex.thermal[t - 1]) << "thermal node " << t;
-    EXPECT_EQ(test::compact_sections(static_cast<int>(t)), ex.thermal[t - 1]) << "compact, node " << t;
-  }
-  for (std::size_t f = 1; f <= ex.fluid.size(); ++f) {
-    const auto got = test::fluid_sections(static_cast<int>(f));
-    for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(got[k], ex.fluid[f - 1][k]) << "fluid node " << f;
-    EXPECT_EQ(got[0], ex.fluid[f - 1][0]) << "links of fluid node " << f;
-  }
-}
+using test::expect_as_described;
 
 // The header of the loading scratch, from the FLAGS of the generated
 // program.
