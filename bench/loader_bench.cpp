@@ -10,7 +10,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "mdbwriter/model.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
 #include "startup/units.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -1,7 +1,7 @@
-// Borrowing scratch space from the dynamic storage WORK (doubles) and WORKI
-// (integers). Both are stacks whose tops are FLAGS(29) and FLAGS(36). A
-// WorkMark saves both tops and restores them when it goes out of scope, on
-// every exit. Callers test the room they need (free_real/free_int) and report
+// Borrowing work space from the dynamic storage WORK (doubles) and WORKI
+// (integers). Both are stacks whose tops are the FLAGS words flag::kWorkTop
+// and flag::kWorkiTop. A WorkMark saves both tops and restores them when it
+// goes out of scope, on every exit. Callers test the room they need (free_real/free_int) and report
 // a shortage in their own words before they take it.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Inter-model node links: link records, their resolution and chaining, and
 // their entries in CSEQ and FCSEQ, checked against the model description.
-#include "startup/links.hpp"
+#include "startup/sequences/links.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/load_scratch.hpp"
+#include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
@@ -85,7 +85,7 @@ TEST_F(LinksTest, SgtlnkNeedsExactlyFourIntegersPerConductor) {
   EXPECT_EQ(W(21), 5);
   SGTLNK(11, 2, W, 12, ierr, 0, 4, 1, 30, 10, reader(7));
   EXPECT_EQ(ierr, 1);
-  SGTLNK(11, 2, W, 35, ierr, 0, 4, 1, 30, 10, reader(8));  // area past the scratch
+  SGTLNK(11, 2, W, 35, ierr, 0, 4, 1, 30, 10, reader(8));  // area past the loading area
   EXPECT_EQ(ierr, 1);
 }
 
@@ -123,7 +123,7 @@ TEST_F(LinksTest, InterModelMassFlowLinkKeepsItsDirection) {
   model.subs = {a, b};
   ASSERT_EQ(test::load_sequences(model).ierr, 0);
   ModelStore& s = store();
-  EXPECT_EQ(test::last_scratch()(scratch::kFluidUsed), 0);
+  EXPECT_EQ(test::last_loading_area()(loading::kFluidUsed), 0);
   const int l = 2;
   EXPECT_EQ(s.FNPAIR(1, l), 3);  // fluid node 3 of submodel 2
   EXPECT_EQ(s.FNPAIR(2, l), 1);
@@ -354,7 +354,7 @@ TEST_F(LinksTest, RandomModelsGiveEveryNodeItsDescribedSequence) {
     }
     const test::LoadOutcome r = test::load_sequences(model);
     ASSERT_EQ(r.ierr, 0) << r.stage;
-    EXPECT_EQ(test::last_scratch()(scratch::kFluidUsed), 0);
+    EXPECT_EQ(test::last_loading_area()(loading::kFluidUsed), 0);
     expect_as_described(model);
     // FNPAIR: own links as listed, inter-model links in the order list 224
     // names their ends.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loader_fixture.hpp"
-#include "startup/load_scratch.hpp"
+#include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {
@@ -375,9 +375,9 @@ TEST_F(FluidChecks, InterModelLinkItemsNotInFours) {
 }
 
 // ---------------------------------------------------------------------------
-// The loading scratch against DYSTOR.
+// The loading area against DYSTOR.
 
-// The smallest DYSTOR whose loading scratch holds its regions, from the
+// The smallest DYSTOR whose loading area holds its regions, from the
 // FLAGS words.
 long long loading_minimum(const Flags& f) {
   auto w = [&f](int k) -> long long { return f[static_cast<std::size_t>(k - 1)]; };
@@ -392,7 +392,7 @@ std::string dystor_text(const std::string& action, long long n1) {
          std::to_string((n1 / 10000 + 1) * 10000) + "@Initialising model before solution";
 }
 
-TEST_F(LoaderTest, LoadingScratchTooSmallForItsRegions) {
+TEST_F(LoaderTest, LoadingAreaTooSmallForItsRegions) {
   mdb::Model m("SMALL");
   fill(m.main());
   Flags f = m.flags();
@@ -402,7 +402,7 @@ TEST_F(LoaderTest, LoadingScratchTooSmallForItsRegions) {
              6);
 }
 
-TEST_F(LoaderTest, LoadingScratchJustLargeEnoughLoads) {
+TEST_F(LoaderTest, LoadingAreaJustLargeEnoughLoads) {
   mdb::Model m("SMALL");
   fill(m.main());
   EXPECT_EQ(load(m, [](Flags& f) { f[27] = static_cast<int>(loading_minimum(f)); }), 0) << listing_.text();

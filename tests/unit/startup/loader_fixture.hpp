@@ -13,8 +13,8 @@
 
 #include "mdbwriter/format.hpp"
 #include "mdbwriter/model.hpp"
-#include "startup/links.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
+#include "startup/sequences/links.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "startup/list_loaders.hpp"
-#include "startup/load_scratch.hpp"
+#include "startup/loader/list_loaders.hpp"
+#include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
@@ -25,7 +25,7 @@ class ListLoaderTest : public test::RuntimeTest {
     DIR.allocate(2, 290, 0);  // no list present
     W.allocate(200, 0);
   }
-  // Header words 1-7 of the loading scratch.
+  // Header words 1-7 of the loading area.
   void header(std::array<int, 7> h) {
     for (int k = 1; k <= 7; ++k) W(k) = h[static_cast<std::size_t>(k - 1)];
   }

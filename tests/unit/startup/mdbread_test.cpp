@@ -1,6 +1,6 @@
 // The record readers of the model data file, on files written by the model
 // data file writer (also deliberately broken ones).
-#include "startup/mdbread.hpp"
+#include "startup/loader/mdbread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The merged-node table: decoding list 35, chaining the members' conductors
 // into their masters' sequences and the final order of the groups.
-#include "startup/merged.hpp"
+#include "startup/sequences/merged.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "startup/load_scratch.hpp"
+#include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

@@ -1,5 +1,5 @@
 // The program check and the letter arrays set around loading.
-#include "startup/scntrl.hpp"
+#include "startup/loader/scntrl.hpp"
 
 #include <gtest/gtest.h>
 

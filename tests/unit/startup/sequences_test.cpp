@@ -1,13 +1,13 @@
 // Conductor sequences: the per-submodel builds, their relocation and the
 // compact copy, read back with the independent walker of the test support.
-#include "startup/sequences.hpp"
+#include "startup/sequences/sequences.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "startup/load_scratch.hpp"
+#include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
@@ -35,14 +35,14 @@ SubmodelData three_nodes() {
 
 using test::expect_as_described;
 
-// The header of the loading scratch, from the FLAGS of the generated
+// The header of the loading area, from the FLAGS of the generated
 // program.
-TEST_F(SequencesTest, LoadingScratchHeaderPlacesTheRegions) {
+TEST_F(SequencesTest, LoadingAreaHeaderPlacesTheRegions) {
   ModelStore& s = store();
   const int flags[][2] = {{1, 10}, {2, 5}, {3, 4}, {4, 7}, {17, 92}, {25, 3}, {28, 1000}, {32, 2}, {33, 2}};
   for (const auto& f : flags) s.FLAGS(f[0]) = f[1];
   Block<int> W;
-  ASSERT_TRUE(init_load_scratch(W));
+  ASSERT_TRUE(init_loading_area(W));
   EXPECT_EQ(W.size(), 1000);
   std::vector<int> header;
   for (int i = 1; i <= 11; ++i) header.push_back(W(i));
@@ -50,9 +50,9 @@ TEST_F(SequencesTest, LoadingScratchHeaderPlacesTheRegions) {
   // word 9: 871 - 10; word 7: 861 - 205; word 3: (656 - 12) / 3 + 12.
   EXPECT_EQ(header, (std::vector<int>{12, 0, 226, 0, 656, 0, 656, 923, 861, 0, 871}));
   for (long long i = 12; i <= W.size(); ++i) ASSERT_EQ(W(i), 0);
-  EXPECT_EQ(scratch::head_table(1000, 12, 3, 2), 1000 - 72 + 1 + 48 + 12);
+  EXPECT_EQ(loading::head_table(1000, 12, 3, 2), 1000 - 72 + 1 + 48 + 12);
   s.FLAGS(flag::kDystor) = 300;  // the regions no longer fit
-  EXPECT_FALSE(init_load_scratch(W));
+  EXPECT_FALSE(init_loading_area(W));
 }
 
 // The worked example: three nodes, every kind, loaded alone at fill 0.

@@ -1,5 +1,5 @@
 // Sorting of integer records by absolute value, word by word.
-#include "startup/ssmsrt.hpp"
+#include "startup/sequences/ssmsrt.hpp"
 
 #include <gtest/gtest.h>
 
