@@ -112,7 +112,9 @@ TEST_F(SaptupTest, RefusesWhatLiesOutsideTheSubmodelsData) {
     const char* what;
     int word, value;  // AINF word of the real array's descriptor at 11 set
   };
-  const Case cases[] = {{"type 7", 11, 7}, {"type 0", 11, 0}, {"data past the reals", 13, 11},
+  const Case cases[] = {{"type 7", 11, 7},
+                        {"type 0", 11, 0},
+                        {"data past the reals", 13, 11},
                         {"data before the reals", 13, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "loader_fixture.hpp"
 #include "startup/loading_area.hpp"
 #include "store/layout.hpp"
+#include "support/loader_fixture.hpp"
+#include "support/param_names.hpp"
 
 namespace tnet {
 namespace {
@@ -47,11 +48,14 @@ void expect_box(const Box& b, const std::string& text, const char* routine, int 
 }
 
 const std::string kOldVersion =
-    "Different KORVEL version for MDB file and solution@Repreprocess input file to produce consistent  MDB file";
+    "Different KORVEL version for MDB file and solution@Repreprocess input file to produce consistent  MDB "
+    "file";
 const std::string kProgram =
-    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent  MDB file";
+    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent  MDB "
+    "file";
 const std::string kVersion =
-    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent MDB file";
+    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent MDB "
+    "file";
 const std::string kUnreadable =
     "Error reading the header record of the model data file, unable to read from MDB file";
 const std::string kSubmodels = "The MDB file and the generated program have different numbers of submodels";
@@ -72,6 +76,7 @@ struct HeaderCase {
   const char* routine;
   int number;
 };
+TNET_PRINT_CASE_AS(HeaderCase, what)
 
 class HeaderChecks : public LoaderTest, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -92,14 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"version12", {"version 12"}, 0, kVersion, "LOADB", 4},
         HeaderCase{"name", {"name HEADEX"}, 0, wrong_name("HEADER", "HEADEX"), "LOADB", 2},
         HeaderCase{"nsub", {"nsub 2"}, 0, kSubmodels, "LOADB", 3},
-        HeaderCase{"all3", {"name XHEADER", "nsub 2", "version 12"}, 0, wrong_name("HEADER", "XHEADER"), "LOADB", 2},
+        HeaderCase{
+            "all3", {"name XHEADER", "nsub 2", "version 12"}, 0, wrong_name("HEADER", "XHEADER"), "LOADB", 2},
         HeaderCase{"nsubversion", {"nsub 2", "version 12"}, 0, kSubmodels, "LOADB", 3},
         HeaderCase{"w10", {}, 10, kProgram, "SCOMLD", 4}, HeaderCase{"w11", {}, 11, kProgram, "SCOMLD", 4},
         HeaderCase{"w12", {}, 12, kProgram, "SCOMLD", 4}, HeaderCase{"w13", {}, 13, kProgram, "SCOMLD", 4},
         HeaderCase{"w14", {}, 14, kProgram, "SCOMLD", 4}, HeaderCase{"w15", {}, 15, kProgram, "SCOMLD", 4},
         HeaderCase{"versionbeforeprogram", {"version 10"}, 13, kOldVersion, "SCOMLD", 3},
         HeaderCase{"nsubzero", {"nsub 0"}, 0, kSubmodels, "LOADB", 3}),
-    [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.what); });
+    test::NameBy<&HeaderCase::what>{});
 
 TEST_F(LoaderTest, HeaderRecordTooShortCannotBeRead) {
   mdb::Model m("SHORT");
@@ -133,6 +139,7 @@ struct ListCase {
   std::string stage;
   std::string zerror;
 };
+TNET_PRINT_CASE_AS(ListCase, what)
 
 class SectionChecks : public LoaderTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -144,14 +151,14 @@ TEST_P(SectionChecks, NameTheStage) {
   expect_box(b, load_error("SECTION", "  1", c.stage, c.zerror), "LOADB", 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loader, SectionChecks,
-    ::testing::Values(ListCase{"outoforder", {"swap 1 3 4"}, "NODAL PROPERTIES", " 1"},
-                      ListCase{"droppedQEI", {"drop 1 73"}, "ENTITIES QAI, QEI AND QS", " 1"},
-                      ListCase{"kind", {"kind 1 14 -1"}, "SIMPLE CONDUCTORS", " 1"},
-                      ListCase{"toolong", {"size 1 1 8"}, "NODAL PROPERTIES", " 2"},
-                      ListCase{"directory", {"drop 1 66"}, "ID CARD INFO", " 1"}),
-    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Loader, SectionChecks,
+                         ::testing::Values(ListCase{"outoforder", {"swap 1 3 4"}, "NODAL PROPERTIES", " 1"},
+                                           ListCase{
+                                               "droppedQEI", {"drop 1 73"}, "ENTITIES QAI, QEI AND QS", " 1"},
+                                           ListCase{"kind", {"kind 1 14 -1"}, "SIMPLE CONDUCTORS", " 1"},
+                                           ListCase{"toolong", {"size 1 1 8"}, "NODAL PROPERTIES", " 2"},
+                                           ListCase{"directory", {"drop 1 66"}, "ID CARD INFO", " 1"}),
+                         test::NameBy<&ListCase::what>{});
 
 // A file changed by hand before it is written.
 class EditedFile : public LoaderTest {
@@ -207,7 +214,10 @@ TEST_F(EditedFile, DescriptorPositionBeforeTheDescriptors) {
 }
 
 TEST_F(EditedFile, DataStartBeyondTheData) {
-  expect_stage(run([](mdb::File& f) { f.sections[0].find(55)->ints[2] = 8; /* 7 reals in all */ }), "ARRAYS", " 3");
+  expect_stage(run([](mdb::File& f) {
+                 f.sections[0].find(55)->ints[2] = 8; /* 7 reals in all */
+               }),
+               "ARRAYS", " 3");
 }
 
 TEST_F(EditedFile, TableTextCountBeyondTheDescriptors) {
@@ -232,11 +242,13 @@ TEST_F(EditedFile, IdCardListLongerThanItsRoom) {
 }
 
 TEST_F(EditedFile, MainModelControlConstantsTooFew) {
-  expect_stage(run([](mdb::File& f) { f.sections[0].find(68)->reals.pop_back(); }), "CONTROL CONSTANTS", " 1");
+  expect_stage(run([](mdb::File& f) { f.sections[0].find(68)->reals.pop_back(); }), "CONTROL CONSTANTS",
+               " 1");
 }
 
 TEST_F(EditedFile, MainModelControlConstantsTooMany) {
-  expect_stage(run([](mdb::File& f) { f.sections[0].find(68)->reals.push_back(0); }), "CONTROL CONSTANTS", " 2");
+  expect_stage(run([](mdb::File& f) { f.sections[0].find(68)->reals.push_back(0); }), "CONTROL CONSTANTS",
+               " 2");
 }
 
 TEST_F(EditedFile, MergedNodeListWhoseFirstWordPassesIt) {
@@ -276,6 +288,7 @@ struct MarkerCase {
   int first;
   std::string zerror;
 };
+TNET_PRINT_CASE_AS(MarkerCase, first)
 
 class MarkerChecks : public LoaderTest, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -285,13 +298,17 @@ TEST_P(MarkerChecks, NameTheFirstIntegerOfTheRecordFound) {
   mdb::Encoded e = mdb::encode(m.file());
   const int r = e.find("s1 marker");
   ASSERT_GE(r, 0);
-  e.records[static_cast<std::size_t>(r)] = mdb::RecordBuilder().i32(GetParam().first).i32(0).i32(16).i32(0).take();
+  e.records[static_cast<std::size_t>(r)] =
+      mdb::RecordBuilder().i32(GetParam().first).i32(0).i32(16).i32(0).take();
   const Box b = fatal_bytes(mdb::frame(e.records), m.flags(), "MARK");
   expect_box(b, load_error("MARK", "  1", "MARKER BLOCK", GetParam().zerror), "LOADB", 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, MarkerChecks,
-                         ::testing::Values(MarkerCase{7, " 7"}, MarkerCase{0, " 5"}, MarkerCase{245, "**"}));
+                         ::testing::Values(MarkerCase{7, " 7"}, MarkerCase{0, " 5"}, MarkerCase{245, "**"}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& i) {
+                           return "first" + std::to_string(i.param.first);
+                         });
 
 TEST_F(LoaderTest, FailureInTheThirdOfFiveSubmodelsNamesIt) {
   mdb::Model m("FIVE");
@@ -357,8 +374,8 @@ TEST_F(FluidChecks, InterModelLinkValuesOfOtherCount) {
   for (int list : {225, 227}) {
     SCOPED_TRACE(list);
     test::reset_all();
-    expect_stage([list](mdb::File& f) { f.sections[0].find(list)->reals.push_back(1.0); }, "FLUID INTER-MODEL LINKS",
-                 [](Flags& f) { f[32] += 1; });
+    expect_stage([list](mdb::File& f) { f.sections[0].find(list)->reals.push_back(1.0); },
+                 "FLUID INTER-MODEL LINKS", [](Flags& f) { f[32] += 1; });
   }
 }
 
@@ -388,7 +405,8 @@ long long loading_minimum(const Flags& f) {
 
 std::string dystor_text(const std::string& action, long long n1) {
   return "Insufficient dynamic storage@" + action + "@Need at least " + std::to_string(n1) +
-         " storage locations.<NL>Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, DYSTOR = " +
+         " storage locations.<NL>Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, "
+         "DYSTOR = " +
          std::to_string((n1 / 10000 + 1) * 10000) + "@Initialising model before solution";
 }
 
@@ -398,8 +416,8 @@ TEST_F(LoaderTest, LoadingAreaTooSmallForItsRegions) {
   Flags f = m.flags();
   const long long need = loading_minimum(f);
   f[27] = static_cast<int>(need - 1);
-  expect_box(fatal(m.file(), f, "SMALL"), dystor_text("Laying out the area for loading the model data", need), "LOADB",
-             6);
+  expect_box(fatal(m.file(), f, "SMALL"), dystor_text("Laying out the area for loading the model data", need),
+             "LOADB", 6);
 }
 
 TEST_F(LoaderTest, LoadingAreaJustLargeEnoughLoads) {
@@ -430,13 +448,16 @@ TEST_P(LinkStorage, ExhaustedLinkRegionsAskForMoreDystor) {
   if (target > base) f[16] = static_cast<int>(205 + target - base);
   f[27] = static_cast<int>(loading_minimum(f));  // link regions end at word 12
   const long long n1 = std::max(base, target);
-  expect_box(fatal(m.file(), f, "LINKS"), dystor_text("Reading node pairs for inter-model links", n1), "LOADI", 1);
+  expect_box(fatal(m.file(), f, "LINKS"), dystor_text("Reading node pairs for inter-model links", n1),
+             "LOADI", 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loader, LinkStorage, ::testing::Values(0LL, 100000LL, 101234LL));
+INSTANTIATE_TEST_SUITE_P(Loader, LinkStorage, ::testing::Values(0LL, 100000LL, 101234LL),
+                         [](const ::testing::TestParamInfo<long long>& i) {
+                           return "dystor" + std::to_string(i.param);
+                         });
 
 TEST_F(LoaderTest, InterModelNodePairsOfWrongCount) {
-
   mdb::Model m("PAIRS");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");
@@ -446,11 +467,11 @@ TEST_F(LoaderTest, InterModelNodePairsOfWrongCount) {
   top.gl({top, 1}, {sub, 1}, 2.0);
   mdb::File f = m.file();
   f.sections[0].find(30)->ints.pop_back();  // 7 integers for two conductors
-  expect_box(fatal(f, m.flags(), "PAIRS"), load_error("PAIRS", "  1", "INTER-MODEL NODE PAIRS", " 1"), "LOADB", 5);
+  expect_box(fatal(f, m.flags(), "PAIRS"), load_error("PAIRS", "  1", "INTER-MODEL NODE PAIRS", " 1"),
+             "LOADB", 5);
 }
 
 TEST_F(LoaderTest, InterModelConductorToAMissingNode) {
-
   mdb::Model m("PAIRS");
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");

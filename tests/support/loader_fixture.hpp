@@ -1,4 +1,6 @@
-// What the loader tests share: writing a model data file with the writer,
+// What the loader tests share (used by the whole-model tests, the deliverable
+// tests and the tests of later subsystems that load a model): writing a
+// model data file with the writer,
 // setting FLAGS as the generated program would, loading it through SCOMLD,
 // reading message boxes back from the listing, and probes that tell whether
 // the sequence and link builders are still the provisional ones.
@@ -17,10 +19,9 @@
 #include "startup/sequences/links.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "support/program_flags.hpp"
 
 namespace tnet::test {
-
-using Flags = std::array<int, 41>;
 
 // A message box read back from the listing: its heading, the text of its
 // fields joined (without the "@" separators and "<NL>" breaks) and its
@@ -80,13 +81,14 @@ class LoaderTest : public RuntimeTest {
   // FLAGS as the generated program sets them, the store sized from them and
   // the job's model name.
   static void program(const Flags& flags, const std::string& model) {
-    for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
+    set_flags(flags);
     store().allocate();
     store().JOBINF.model = model;
   }
 
   // Loads the bytes as the model data file of `model`; SCOMLD's status.
-  static int load_bytes(const std::vector<unsigned char>& bytes, const Flags& flags, const std::string& model) {
+  static int load_bytes(const std::vector<unsigned char>& bytes, const Flags& flags,
+                        const std::string& model) {
     mdb::write_bytes(file_of(model), bytes);
     program(flags, model);
     int ierr = -1;
@@ -129,8 +131,8 @@ class LoaderTest : public RuntimeTest {
 };
 
 // The text of message 5 of LOADB.
-inline std::string load_error(const std::string& submodel, const std::string& index3, const std::string& stage,
-                              const std::string& zerror2) {
+inline std::string load_error(const std::string& submodel, const std::string& index3,
+                              const std::string& stage, const std::string& zerror2) {
   std::string name = submodel;
   name.resize(24, ' ');
   std::string st = stage;

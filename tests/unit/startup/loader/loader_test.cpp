@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
-#include "loader_fixture.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "support/loader_fixture.hpp"
 
 namespace tnet {
 namespace {
@@ -34,8 +34,23 @@ std::string text_at(const Block<Rec133>& recs, long long q) {
 // A submodel with something in every list family.
 void fill_plate(mdb::Model& m) {
   mdb::Submodel& s = m.main();
-  s.node(10, {.T = 20, .C = 5, .QA = 1, .QE = 2, .QI = 3, .QS = 4, .QR = 5, .A = 0.5, .ALP = 0.3, .EPS = 0.8,
-              .QAI = 0.1, .QEI = 0.2, .QSI = 0.3, .FX = 1, .FY = 2, .FZ = 3, .label = "centre"});
+  s.node(10, {.T = 20,
+              .C = 5,
+              .QA = 1,
+              .QE = 2,
+              .QI = 3,
+              .QS = 4,
+              .QR = 5,
+              .A = 0.5,
+              .ALP = 0.3,
+              .EPS = 0.8,
+              .QAI = 0.1,
+              .QEI = 0.2,
+              .QSI = 0.3,
+              .FX = 1,
+              .FY = 2,
+              .FZ = 3,
+              .label = "centre"});
   s.node(20, {.T = -270, .label = "space", .type = 'B'});
   s.node(30, {.T = 5, .label = "edge"});
   s.gl(10, 20, 0.5);
@@ -54,8 +69,18 @@ void fill_plate(mdb::Model& m) {
   s.table1("CP", {200, 300}, {900, 1000}, {"T", "CP"});
   s.alias("HOT", 10);
   s.alias("COLD", 30);
-  s.fnode(5, {.A = 0.01, .FD = 0.1, .FL = 2, .P = 1e5, .T = 300, .VQ = 0.5, .VOL = 3,
-              .fluid = "WATER", .label = "inlet", .status = 'F', .FRG = "STRA", .FST = "P&T"});
+  s.fnode(5, {.A = 0.01,
+              .FD = 0.1,
+              .FL = 2,
+              .P = 1e5,
+              .T = 300,
+              .VQ = 0.5,
+              .VOL = 3,
+              .fluid = "WATER",
+              .label = "inlet",
+              .status = 'F',
+              .FRG = "STRA",
+              .FST = "P&T"});
   s.fnode(9, {.T = 310, .fluid = "WATER", .label = "outlet", .status = 'J'});
   mdb::Link& l = s.link(5, 9, 0.3);
   l.gp = 4.5;
@@ -96,10 +121,11 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
   for (const auto& [number, nd] : sub.nodes()) {
     ++k;
     EXPECT_EQ(s.NUMBR(k), number);
-    const double expect[16] = {nd.T, nd.C, nd.QA, nd.QE, nd.QI, nd.QS, nd.QR, nd.A, nd.ALP, nd.EPS,
-                               nd.QAI, nd.QEI, nd.QSI, nd.FX, nd.FY, nd.FZ};
-    const double got[16] = {s.TEMP(k), s.CAP(k), s.QALB(k), s.QEAR(k), s.QINT(k), s.QSOL(k), s.QRES(k), s.AREA(k),
-                            s.APS(k), s.EMM(k), s.QAIS(k), s.QEIS(k), s.QSIS(k), s.FXNT(k), s.FYNT(k), s.FZNT(k)};
+    const double expect[16] = {nd.T,   nd.C,   nd.QA,  nd.QE,  nd.QI,  nd.QS, nd.QR, nd.A,
+                               nd.ALP, nd.EPS, nd.QAI, nd.QEI, nd.QSI, nd.FX, nd.FY, nd.FZ};
+    const double got[16] = {s.TEMP(k), s.CAP(k),  s.QALB(k), s.QEAR(k), s.QINT(k), s.QSOL(k),
+                            s.QRES(k), s.AREA(k), s.APS(k),  s.EMM(k),  s.QAIS(k), s.QEIS(k),
+                            s.QSIS(k), s.FXNT(k), s.FYNT(k), s.FZNT(k)};
     for (int q = 0; q < 16; ++q) EXPECT_EQ(got[q], expect[q]) << "node " << number << " value " << q;
     EXPECT_EQ(s.LABEL(k), nd.label);
     EXPECT_EQ(s.STATUS(k), nd.type);
@@ -158,8 +184,8 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
   {
     const int p = desc("CP");
     EXPECT_EQ(s.AINF(p), 4);
-    EXPECT_EQ(s.ARRI(s.AINF(p + 2)), 1);                // one dimension
-    EXPECT_EQ(s.ARRR(s.AINF(p + 4)), 200.0);            // x values first
+    EXPECT_EQ(s.ARRI(s.AINF(p + 2)), 1);      // one dimension
+    EXPECT_EQ(s.ARRR(s.AINF(p + 4)), 200.0);  // x values first
     EXPECT_EQ(s.ARRR(s.AINF(p + 4) + 3), 1000.0);
     ASSERT_EQ(s.AINF(p + 5), 2);
     EXPECT_EQ(text_at(s.ARRC, s.AINF(p + 6)), "T");
@@ -249,7 +275,7 @@ TEST_F(LoaderTest, ThreeSubmodelsFollowOneAnother) {
   for (int k = 0; k < 10; ++k) t.top.real_const("R" + std::to_string(k), k);
   t.top.real_array("A1", {2}, {1, 2});
   t.top.table1("TB", {0, 1}, {5, 6});
-  t.top.trailing(1, 30);   // 2 x 2 + 1 records after the marker
+  t.top.trailing(1, 30);  // 2 x 2 + 1 records after the marker
   t.top.trailing(43, 1);
   t.top.cc("NODES", 2);
   t.panel.node(7, {.T = 7, .label = "seven"});
@@ -300,7 +326,8 @@ TEST_F(LoaderTest, ThreeSubmodelsFollowOneAnother) {
   EXPECT_EQ(s.MDIR(mdir::kIntNames, 3), 13);
   EXPECT_EQ(s.MDIR(mdir::kTextNames, 3), 15);
   for (int row = 11; row <= 13; ++row) EXPECT_EQ(s.MDIR(row, 4), 16);
-  const char* names[16] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "X", "Y", "Z", "I1", "I2", "S"};
+  const char* names[16] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7",
+                           "R8", "R9", "X",  "Y",  "Z",  "I1", "I2", "S"};
   for (int q = 1; q <= 16; ++q) EXPECT_EQ(s.NAMU(q), names[q - 1]) << q;
   EXPECT_EQ(s.UCNR(s.MDIR(mdir::kUserReals, 3) + 3), 3.0);
   EXPECT_EQ(s.UCNI(s.MDIR(mdir::kUserInts, 3) + 2), 12);
@@ -414,9 +441,8 @@ TEST_F(LoaderTest, MissingFileReturnsOneAndPrintsNothing) {
   EXPECT_EQ(store().PRTINF(1), 57);
 }
 
-// Sequences, merged nodes and inter-model links: these need the builders.
-
-
+// The sequences of one submodel (merged nodes and inter-model links: the
+// worked examples in whole_model_examples_test.cpp).
 TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   mdb::Model m("SEQ");
   mdb::Submodel& s = m.main();
@@ -430,8 +456,8 @@ TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   EXPECT_EQ(st.CSP(1), 1);
   EXPECT_EQ(st.CSP(2), 13);
   EXPECT_EQ(st.CSP(3), 23);
-  const int cseq[34] = {2, 1, -4, 0, 3, 1, -8, 0, 3, 1, -12, 0, 1, 1, 3, 2, -18, 0,
-                        -20, 0, -22, 0, 2, 2, -26, 0, 1, 1, -30, 0, 1, -1, -34, 0};
+  const int cseq[34] = {2, 1,   -4, 0,   3, 1, -8, 0,   3, 1, -12, 0,   1, 1, 3,  2,   -18,
+                        0, -20, 0,  -22, 0, 2, 2,  -26, 0, 1, 1,   -30, 0, 1, -1, -34, 0};
   for (int q = 1; q <= 34; ++q) EXPECT_EQ(st.CSEQ(q), cseq[q - 1]) << q;
   const int ncsp[18] = {1, 1, 3, 1, 5, 1, 7, 2, 11, 0, 11, 0, 11, 1, 13, 1, 15, 1};
   for (int q = 1; q <= 18; ++q) EXPECT_EQ(st.NCSP(q), ncsp[q - 1]) << q;
@@ -441,69 +467,6 @@ TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   EXPECT_EQ(st.FLAGS(flag::kMergedTableLength), 2);
   EXPECT_EQ(st.CSEQ(st.FLAGS(flag::kCseqLength) - 1), 2);
   EXPECT_EQ(st.CSEQ(st.FLAGS(flag::kCseqLength)), 0);
-}
-
-TEST_F(LoaderTest, MergedNodeTakesLetterCAndTheTableClosesCseq) {
-  mdb::Model m("MERGE");
-  mdb::Submodel& top = m.main();
-  mdb::Submodel& sub = top.add_submodel("SUB");
-  top.node(12);
-  top.node(13);
-  top.gl(12, 13, 1);
-  sub.node(40);
-  sub.node(41);
-  sub.gl(40, 41, 1);
-  m.merge({top, 12}, {{sub, 40}});
-  ASSERT_EQ(load(m), 0) << listing_.text();
-  const ModelStore& s = store();
-  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 5);
-  const int t = s.FLAGS(flag::kCseqLength) - s.FLAGS(flag::kMergedTableLength) + 1;
-  ASSERT_EQ(s.CSEQ(t), 5);
-  const int table[5] = {5, 1, 1, 1, 3};
-  for (int q = 0; q < 5; ++q) EXPECT_EQ(s.CSEQ(t + q), table[q]);
-  EXPECT_EQ(s.STATUS(3), 'C');
-  EXPECT_EQ(s.STAT2(3), 'C');
-  EXPECT_EQ(s.STATUS(1), 'D');
-  for (const Section k : {Section::GL, Section::GR, Section::GF}) {
-    EXPECT_EQ(s.NCSP(ncsp::start_word(3, k)), 0);
-    EXPECT_EQ(s.NCSP(ncsp::count_word(3, k)), 0);
-  }
-}
-
-TEST_F(LoaderTest, InterModelConductorJoinsTheSequencesOfBothNodes) {
-
-  mdb::Model m("LINKS");
-  mdb::Submodel& top = m.main();
-  mdb::Submodel& sub = top.add_submodel("SUB");
-  top.node(5);
-  sub.node(7);
-  top.gl({top, 5}, {sub, 7}, 2.0);
-  ASSERT_EQ(load(m), 0) << listing_.text();
-  const ModelStore& s = store();
-  const int g = s.MDIR(mdir::kGL, 2);
-  EXPECT_EQ(g, 1);
-  EXPECT_EQ(s.GLIN(g), 2.0);
-  EXPECT_EQ(s.CSEQ(s.CSP(1)), 2);
-  EXPECT_EQ(s.CSEQ(s.CSP(1) + 1), g);
-  EXPECT_EQ(s.CSEQ(s.CSP(2)), 1);
-  EXPECT_EQ(s.CSEQ(s.CSP(2) + 1), g);
-}
-
-TEST_F(LoaderTest, InterModelMassFlowLinkKeepsItsDirection) {
-
-  mdb::Model m("FLOW");
-  mdb::Submodel& top = m.main();
-  mdb::Submodel& sub = top.add_submodel("SUB");
-  top.fnode(1);
-  sub.fnode(2);
-  sub.fnode(3);
-  top.link({sub, 3}, {top, 1}, 0.7);
-  ASSERT_EQ(load(m), 0) << listing_.text();
-  const ModelStore& s = store();
-  ASSERT_EQ(s.MDIR(mdir::kLinks, 3), 1);
-  EXPECT_EQ(s.FMFLO(1), 0.7);
-  EXPECT_EQ(s.FNPAIR(1, 1), 3);  // fluid node 3 of SUB
-  EXPECT_EQ(s.FNPAIR(2, 1), 1);  // fluid node 1 of the main model
 }
 
 }  // namespace
