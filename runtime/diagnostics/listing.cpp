@@ -7,7 +7,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 

@@ -5,7 +5,7 @@
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -13,9 +13,6 @@
 namespace tnet {
 
 namespace {
-
-constexpr int kListingUnit = 6;
-constexpr int kTraceUnit = 13;
 
 constexpr std::string_view kSeverityLabels[] = {"@@@@  DIAGNOSTIC", "@@@@  WARNING", "@@@@  FAILURE",
                                                 "@@@@  FATAL ERROR"};
@@ -49,7 +46,7 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
     const auto lines = box::lines(messg, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style);
     // The trace file takes the box only while it is open; a box is never
     // lost to a unit without a file.
-    const int unit = (cc::TRACE() == 1 && io::is_open(kTraceUnit)) ? kTraceUnit : kListingUnit;
+    const int unit = (cc::TRACE() == 1 && io::is_open(unit::kTrace)) ? unit::kTrace : unit::kListing;
     for (const std::string& line : lines) (void)io::write(unit, line);
     int& used = store().PRTINF(2);
     used = saturating_add(used, static_cast<long long>(lines.size()));

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 namespace tnet {
 
