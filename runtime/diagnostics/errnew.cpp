@@ -1,10 +1,10 @@
 // ERRNEW: the file-error boxes of the file layer and the model data reader.
 #include <climits>
 
+#include "diagnostics/listing.hpp"
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "io/units.hpp"
 #include "store/run_state.hpp"
 
 namespace tnet {
@@ -28,7 +28,7 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
   if (ICLASS < 0 || ICLASS > 4) ICLASS = 1;
   const std::string_view messg = MESSG.substr(0, static_cast<std::size_t>(STRLNA(MESSG)));
   for (const std::string& line : box::lines(messg, kClassLabels[ICLASS], number, ROUTIN, NUMBER, kStyle))
-    (void)io::write(unit::kListing, line);
+    listing_write(line);
 }
 
 }  // namespace tnet

@@ -13,7 +13,12 @@
 
 namespace tnet {
 
-void listing_write(std::string_view record) { io::write(store().PRTINF(3), record); }
+int listing_unit() {
+  const int unit = store().PRTINF(3);
+  return unit != 0 ? unit : unit::kListing;
+}
+
+void listing_write(std::string_view record) { (void)io::write(listing_unit(), record); }
 
 void listing_line(std::string_view record) {
   listing_write(record);

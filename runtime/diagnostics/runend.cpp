@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
 #include "io/units.hpp"
@@ -20,7 +21,7 @@ std::function<void(int)>& exit_hook() {
 }  // namespace
 
 void ERROR(std::string_view ROUTIN) {
-  auto put = [](std::string_view line) { (void)io::write(unit::kListing, line); };
+  auto put = [](std::string_view line) { listing_write(line); };
   put("");
   put("");
   put("");
@@ -35,7 +36,7 @@ void ERROR(std::string_view ROUTIN) {
   if (io::is_open(unit::kAuxiliary)) (void)io::close(unit::kAuxiliary, true);
   // The listing stays open (only flushed), so that boxes written while the
   // run files close still appear.
-  EFLUSH(unit::kListing);
+  EFLUSH(listing_unit());
   FAILUR();
 }
 
