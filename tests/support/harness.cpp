@@ -9,7 +9,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "startup/startup.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/stub_model.hpp"

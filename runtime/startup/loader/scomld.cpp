@@ -10,7 +10,7 @@
 #include "startup/loader/list_reading.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loader/scntrl.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

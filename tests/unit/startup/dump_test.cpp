@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/layout.hpp"
+#include "startup/dump.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

@@ -18,7 +18,7 @@
 
 #include "mdbwriter/describe.hpp"
 #include "startup/dump.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/layout.hpp"
 #include "support/loader_fixture.hpp"
 
