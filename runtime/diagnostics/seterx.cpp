@@ -1,6 +1,7 @@
 // SETERX: the run-message reporter.
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
@@ -30,9 +31,17 @@ int saturating_add(int a, long long b) {
   return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
 }
 
+MessageObserver& message_observer() {
+  static MessageObserver observer;
+  return observer;
+}
+
 }  // namespace
 
+void set_message_observer(MessageObserver observer) { message_observer() = std::move(observer); }
+
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
+  if (message_observer()) message_observer()(MESSG, ISEV, NUMBER, ROUTIN);
   int& number = run_state().seterx_number;
   number = saturating_add(number, 1);
 
