@@ -15,15 +15,15 @@ namespace tnet {
 namespace {
 
 // Air: powers 0 to 5 of the temperature in kelvins, exact doubles.
-constexpr std::array<double, 6> kAirConductivity{0.0004805372445844114,   0.00010084074165206403,
-                                                 -5.022469196092061e-8,   1.551941734845297e-11,
-                                                 3.777351051577078e-15,   -2.0017721192946517e-18};
-constexpr std::array<double, 6> kAirSpecificHeat{1112.344482421875,       -0.7902266979217529,
-                                                 0.001974302576854825,    -1.7738141195877688e-6,
-                                                 7.353155861977712e-10,   -1.1508999862071961e-13};
-constexpr std::array<double, 6> kAirViscosity{0.04090902954339981,     0.0005097655230201781,
-                                              -3.295396311386867e-8,   -2.734115989166952e-10,
-                                              2.1595805655902356e-13,  -4.917282684801105e-17};
+constexpr std::array<double, 6> kAirConductivity{0.0004805372445844114, 0.00010084074165206403,
+                                                 -5.022469196092061e-8, 1.551941734845297e-11,
+                                                 3.777351051577078e-15, -2.0017721192946517e-18};
+constexpr std::array<double, 6> kAirSpecificHeat{1112.344482421875,     -0.7902266979217529,
+                                                 0.001974302576854825,  -1.7738141195877688e-6,
+                                                 7.353155861977712e-10, -1.1508999862071961e-13};
+constexpr std::array<double, 6> kAirViscosity{0.04090902954339981,    0.0005097655230201781,
+                                              -3.295396311386867e-8,  -2.734115989166952e-10,
+                                              2.1595805655902356e-13, -4.917282684801105e-17};
 
 // sigma0 (1 - Tk/Tc)^n; zero at and above the critical temperature, where
 // the base is no longer positive.
@@ -34,11 +34,11 @@ double surface_tension(double t, double toff, double sigma0, double tc, double n
 }
 
 // Speed of sound in liquid water: W(1 + j + 5m) multiplies theta^j and P^m.
-constexpr std::array<double, 20> kSound{
-    1402.859f,     5.023859f,      -0.05690577f,  0.0002884942f,  -8.238863e-7f,
-    0.01050469f,   6.138077e-5f,   -1.071154e-6f, 1.582394e-8f,   -6.83954e-11f,
-    1.633786e-7f,  -1.080177e-8f,  2.215786e-10f, -2.420956e-12f, 9.711687e-15f,
-    -3.889257e-12f, 2.477679e-13f, -5.088886e-15f, 5.086237e-17f, -1.845198e-19f};
+constexpr std::array<double, 20> kSound{1402.859f,     5.023859f,      -0.05690577f,  0.0002884942f,
+                                        -8.238863e-7f, 0.01050469f,    6.138077e-5f,  -1.071154e-6f,
+                                        1.582394e-8f,  -6.83954e-11f,  1.633786e-7f,  -1.080177e-8f,
+                                        2.215786e-10f, -2.420956e-12f, 9.711687e-15f, -3.889257e-12f,
+                                        2.477679e-13f, -5.088886e-15f, 5.086237e-17f, -1.845198e-19f};
 
 }  // namespace
 

@@ -159,9 +159,9 @@ double PROS10(double POFF, double P, double TOFF, double T);
 double PROS12(double POFF, double P, double TOFF, double T);
 double PROS14(double POFF, double P, double TOFF, double T);
 double PB16(int NODE, double T, double TOFF);
-double PFRHOV(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C, double K,
-              double PA, double R, double TK, double TC, double BV);
-double PEOS(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C, double K,
-            double R, double TR, double TC, double V, double BV);
+double PFRHOV(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C,
+              double K, double PA, double R, double TK, double TC, double BV);
+double PEOS(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C,
+            double K, double R, double TR, double TC, double V, double BV);
 
 }  // namespace tnet

@@ -24,7 +24,8 @@ double step(double from, double to, std::size_t n) { return (to - from) / static
 
 Reading read_linear(const fluid_data::LinearTable& t, double x) {
   if (x < t.lower) return {t.first.front(), Range::below};
-  if (x < t.junction) return {interpolate(t.first, t.lower, step(t.lower, t.junction, t.first.size()), x), Range::inside};
+  if (x < t.junction)
+    return {interpolate(t.first, t.lower, step(t.lower, t.junction, t.first.size()), x), Range::inside};
   if (x < t.upper)
     return {interpolate(t.second, t.junction, step(t.junction, t.upper, t.second.size()), x), Range::inside};
   return {t.second.back(), Range::above};
@@ -32,7 +33,8 @@ Reading read_linear(const fluid_data::LinearTable& t, double x) {
 
 Reading read_linear_closed(const fluid_data::LinearTable& t, double x) {
   if (x < t.lower) return {t.first.front(), Range::below};
-  if (x < t.junction) return {interpolate(t.first, t.lower, step(t.lower, t.junction, t.first.size()), x), Range::inside};
+  if (x < t.junction)
+    return {interpolate(t.first, t.lower, step(t.lower, t.junction, t.first.size()), x), Range::inside};
   if (x <= t.upper)
     return {interpolate(t.second, t.junction, step(t.junction, t.upper, t.second.size()), x), Range::inside};
   return {t.second.back(), Range::above};
@@ -51,7 +53,8 @@ Reading read_virial(const fluid_data::VirialTable& t, double tk) {
 Reading read_density_linear(const fluid_data::DensityTable& t, double x) {
   if (x < t.segments.front().lower) return {t.segments.front().values.front(), Range::below};
   for (const fluid_data::DensitySegment& s : t.segments) {
-    if (x < s.upper) return {interpolate(s.values, s.lower, step(s.lower, s.upper, s.values.size()), x), Range::inside};
+    if (x < s.upper)
+      return {interpolate(s.values, s.lower, step(s.lower, s.upper, s.values.size()), x), Range::inside};
   }
   return {t.segments.back().values.back(), Range::above};
 }

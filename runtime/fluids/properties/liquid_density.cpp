@@ -22,8 +22,8 @@ struct TaitSet {
   double omega, pc, tc;
 };
 
-double compressed(const TaitSet& s, Saturation psat, Density rho, int node, double poff, double p, double toff,
-                  double t) {
+double compressed(const TaitSet& s, Saturation psat, Density rho, int node, double poff, double p,
+                  double toff, double t) {
   const double psa = psat(poff, toff, t) + poff;
   const double vs = 1 / rho(node, t, toff);
   return PRHOL(s.omega, p + poff, s.pc, psa, t + toff, s.tc, vs);
@@ -42,7 +42,8 @@ double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double T
     v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
   } else {
     const std::string messg = text::padded(
-        "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. "
+        "Temperature greater than critical temperature@Temperature too high for calculation of liquid "
+        "density. "
         "Temperature =" +
             edit::F(10, 2, TK) + " . Critical temperature assumed.",
         255);
@@ -81,6 +82,8 @@ double PROL11(int NODE, double POFF, double P, double TOFF, double T) {
 }
 
 // R502: the saturated-liquid density; the pressure is not used.
-double PROL13(int NODE, double /*POFF*/, double /*P*/, double TOFF, double T) { return PRHO13(NODE, T, TOFF); }
+double PROL13(int NODE, double /*POFF*/, double /*P*/, double TOFF, double T) {
+  return PRHO13(NODE, T, TOFF);
+}
 
 }  // namespace tnet

@@ -52,12 +52,12 @@ double PRHO16(int NODE, double T, double TOFF) {
   const fluid_tables::Reading r = fluid_tables::read_density(fluid_data::PRHO16, T + TOFF);
   if (r.range == fluid_tables::Range::below)
     fluid_tables::report_range(
-        "Temperature too low for saturated vapour density of ammonia@Temperature = " + edit::F(10, 2, T), NODE,
-        "PRHO16", 1);
+        "Temperature too low for saturated vapour density of ammonia@Temperature = " + edit::F(10, 2, T),
+        NODE, "PRHO16", 1);
   else if (r.range == fluid_tables::Range::above)
     fluid_tables::report_range(
-        "Temperature too high for saturated vapour density of ammonia@Temperature = " + edit::F(10, 2, T), NODE,
-        "PRHO16", 2);
+        "Temperature too high for saturated vapour density of ammonia@Temperature = " + edit::F(10, 2, T),
+        NODE, "PRHO16", 2);
   return r.value;
 }
 

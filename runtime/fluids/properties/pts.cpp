@@ -7,7 +7,8 @@ namespace tnet {
 
 namespace {
 
-double saturation_temperature(const fluid_data::SaturationTable& t, int node, double pabs, double p, double tabs) {
+double saturation_temperature(const fluid_data::SaturationTable& t, int node, double pabs, double p,
+                              double tabs) {
   const fluid_tables::Reading r = fluid_tables::read_saturation(t, p + pabs);
   if (r.range != fluid_tables::Range::inside)
     fluid_tables::report_range("Pressure out of range for saturation temperature function@", node, t.routine);

@@ -31,7 +31,8 @@ Reading read_saturation(const fluid_data::SaturationTable& t, double p) {
   for (std::size_t k = 0; k < segs.size(); ++k) {
     const fluid_data::SaturationSegment& s = segs[k];
     const std::size_t n = s.values.size();  // n - 1 intervals
-    const double end = k + 1 < segs.size() ? segs[k + 1].start : s.start + static_cast<double>(n - 1) * s.step;
+    const double end =
+        k + 1 < segs.size() ? segs[k + 1].start : s.start + static_cast<double>(n - 1) * s.step;
     if (!(p < end)) continue;
     const int i = static_cast<int>((p - s.start) * s.reciprocal_step);
     // In the last interval the window is the last three points.

@@ -32,29 +32,49 @@ double martin_hou_density(const MartinHou& s, double poff, double p, double toff
 constexpr MartinHou kR11{{-3.126759f, -0.025341f, 0.001687277f, -2.35893e-05f},
                          {0.001318523f, 4.875121e-05f, -1.805062e-06f, 2.448303e-08f},
                          {-35.76999f, 1.220367f, 0.0f, -0.0001478379f},
-                         4.5f, 0.078117f, 848.07f, 0.0019f};
+                         4.5f,
+                         0.078117f,
+                         848.07f,
+                         0.0019f};
 constexpr MartinHou kR12{{-3.409727f, 0.060239445f, -0.000548737f, 0.0f},
                          {0.0015943485f, -1.8796185e-05f, 0.0f, 3.468834e-09f},
                          {-56.762768f, 1.3113991f, 0.0f, -2.5439067e-05f},
-                         5.475f, 0.088734f, 693.3f, 0.006509389f};
+                         5.475f,
+                         0.088734f,
+                         693.3f,
+                         0.006509389f};
 constexpr MartinHou kR21{{-7.316, -0.20382376, 0.0, 0.0},
                          {0.0046421, 0.0003593, 0.0, 0.0},
                          {0.0, 0.0, 0.0, 0.0},
-                         0.0, 0.10427, 812.9, 0.0};
+                         0.0,
+                         0.10427,
+                         812.9,
+                         0.0};
 constexpr MartinHou kR22{{-4.353547f, -0.017464f, 0.002310142f, -3.724044e-05f},
                          {0.002407252f, 7.62789e-05f, -3.605723e-06f, 5.355465e-08f},
                          {-44.066868f, 1.483763f, 0.0f, -0.0001845051f},
-                         4.2f, 0.124098f, 664.5f, 0.002f};
+                         4.2f,
+                         0.124098f,
+                         664.5f,
+                         0.002f};
 constexpr MartinHou kR114{{-2.3856704f, 0.034055687f, -0.0003857481f, 1.6017659e-06f},
                           {0.0010801207f, -5.3336494e-06f, 0.0f, 6.263241e-10f},
                           {-6.564365f, 0.16366057f, 0.0f, -1.0165314e-05f},
-                          3.0f, 0.062780805f, 753.95f, 0.005914907f};
+                          3.0f,
+                          0.062780805f,
+                          753.95f,
+                          0.005914907f};
 constexpr MartinHou kR502{{-3.2613344f, 0.034866747f, -0.00085765676f, 8.836897e-06f},
                           {0.0020576287f, -8.6791315e-06f, 7.024055e-07f, -7.916809e-09f},
                           {-24.24879f, 0.3327478f, 0.022412367f, -0.0003716723f},
-                          4.2f, 0.096125f, 639.56f, 0.00167f};
+                          4.2f,
+                          0.096125f,
+                          639.56f,
+                          0.00167f};
 
-void report_water(const std::string& what, int number) { SETERX(text::padded(what, 255), 2, number, "PROS02"); }
+void report_water(const std::string& what, int number) {
+  SETERX(text::padded(what, 255), 2, number, "PROS02");
+}
 
 }  // namespace
 
@@ -110,28 +130,40 @@ double PROS02(double POFF, double P, double TOFF, double T) {
   return rho;
 }
 
-double PROS04(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR11, POFF, P, TOFF, T); }
-double PROS06(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR12, POFF, P, TOFF, T); }
-double PROS08(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR21, POFF, P, TOFF, T); }
-double PROS10(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR22, POFF, P, TOFF, T); }
-double PROS12(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR114, POFF, P, TOFF, T); }
-double PROS14(double POFF, double P, double TOFF, double T) { return martin_hou_density(kR502, POFF, P, TOFF, T); }
+double PROS04(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR11, POFF, P, TOFF, T);
+}
+double PROS06(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR12, POFF, P, TOFF, T);
+}
+double PROS08(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR21, POFF, P, TOFF, T);
+}
+double PROS10(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR22, POFF, P, TOFF, T);
+}
+double PROS12(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR114, POFF, P, TOFF, T);
+}
+double PROS14(double POFF, double P, double TOFF, double T) {
+  return martin_hou_density(kR502, POFF, P, TOFF, T);
+}
 
 double PB16(int NODE, double T, double TOFF) {
   const fluid_tables::Reading r = fluid_tables::read_virial(fluid_data::PB16, T + TOFF);
   if (r.range == fluid_tables::Range::below)
-    fluid_tables::report_range("Temperature too low for 2nd Virial Coefficient of ammonia@Temperature = " +
-                                   edit::F(10, 2, T),
-                               NODE, fluid_data::PB16.routine, 1, 255);
+    fluid_tables::report_range(
+        "Temperature too low for 2nd Virial Coefficient of ammonia@Temperature = " + edit::F(10, 2, T), NODE,
+        fluid_data::PB16.routine, 1, 255);
   else if (r.range == fluid_tables::Range::above)
-    fluid_tables::report_range("Temperature too high for 2nd Virial Coefficient of ammonia@Temperature = " +
-                                   edit::F(10, 2, T),
-                               NODE, fluid_data::PB16.routine, 2, 255);
+    fluid_tables::report_range(
+        "Temperature too high for 2nd Virial Coefficient of ammonia@Temperature = " + edit::F(10, 2, T), NODE,
+        fluid_data::PB16.routine, 2, 255);
   return r.value * 0.001f;
 }
 
-double PEOS(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C, double K,
-            double R, double TR, double TC, double V, double BV) {
+double PEOS(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C,
+            double K, double R, double TR, double TC, double V, double BV) {
   const double d = V - BV;
   const double e = std::exp(-(K * TR) / TC);
   double p = R * TR / d;
@@ -143,8 +175,8 @@ double PEOS(std::span<const double, 4> A, std::span<const double, 4> B, std::spa
   return p;
 }
 
-double PFRHOV(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C, double K,
-              double PA, double R, double TK, double TC, double BV) {
+double PFRHOV(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C,
+              double K, double PA, double R, double TK, double TC, double BV) {
   constexpr double tolerance = 1e-5f;
   const double tr = TK * 1.8f;
   const double ps = PA * 0.000145f;

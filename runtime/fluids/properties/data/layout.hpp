@@ -32,8 +32,8 @@ struct LinearTable {
 struct SaturationSegment {
   double start;
   double step;
-  double reciprocal_step;    // 1 / step
-  double reciprocal_denom;   // 1 / (2 step^2)
+  double reciprocal_step;   // 1 / step
+  double reciprocal_denom;  // 1 / (2 step^2)
   std::span<const double> values;
 };
 struct SaturationTable {

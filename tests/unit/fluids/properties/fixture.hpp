@@ -40,7 +40,8 @@ class FluidTest : public RuntimeTest {
 inline ::testing::AssertionResult near_rel(double got, double want, double rel) {
   const double tol = rel * std::abs(want);
   if (std::abs(got - want) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << got << ", want " << want << " within " << rel << " relative";
+  return ::testing::AssertionFailure()
+         << "got " << got << ", want " << want << " within " << rel << " relative";
 }
 
 }  // namespace tnet::test
