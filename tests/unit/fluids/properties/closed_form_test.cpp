@@ -7,7 +7,7 @@
 #include "diagnostics/messages.hpp"
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 
 namespace tnet {

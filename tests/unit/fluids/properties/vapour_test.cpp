@@ -9,7 +9,7 @@
 #include "diagnostics/messages.hpp"
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 namespace tnet {
 namespace {
