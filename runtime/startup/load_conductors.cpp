@@ -8,6 +8,7 @@
 #include "startup/links.hpp"
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
+#include "startup/load_checks.hpp"
 #include "startup/load_scratch.hpp"
 #include "startup/loader.hpp"
 
@@ -55,6 +56,7 @@ void LOADF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     int count = 0;
     if (present(DIR, 18 + k)) lists::letters(f.letters, b, flag(f.word), 18 + k, IUNIT, count, IERR);
     if (IERR == 0 && b + count != mdir(f.row, I + 1)) IERR = 1;
+    if (IERR == 0 && !load_checks::letters_known(f.letters, b, count, load_checks::kSwitchLetters)) IERR = 1;
   }
 }
 
@@ -84,6 +86,8 @@ void LOADH(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
     int count = 0;
     if (present(DIR, 26 + k)) lists::letters(f.letters, mdir(f.row, I + 1) - g, flag(f.word), 26 + k, IUNIT, count, IERR);
     if (IERR == 0 && count != g) IERR = 1;
+    if (IERR == 0 && !load_checks::letters_known(f.letters, mdir(f.row, I + 1) - g, g, load_checks::kSwitchLetters))
+      IERR = 1;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "diagnostics/undefined.hpp"
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
+#include "startup/load_checks.hpp"
 #include "startup/load_scratch.hpp"
 
 namespace tnet {
@@ -87,6 +88,13 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     SCOMZZ(mdir(15, I), flag(8), 51, IUNIT, flag(27), as_chars(s.UCNC.all()), count, IERR);
   mdir(15, I + 1) = mdir(15, I) + count;
   if (IERR == 0 && ((count == 0 && c > 0) || (count > 0 && c == 0))) IERR = 1;
+
+  // Lookups bisect the names of each kind: they must ascend. Every text
+  // starts within the submodel's records and ends (NUL) before they do.
+  if (IERR == 0 && !(load_checks::names_ascending(s.NAMU, b, r) && load_checks::names_ascending(s.NAMU, b + r, a) &&
+                     load_checks::names_ascending(s.NAMU, b + r + a, c)))
+    IERR = 1;
+  if (IERR == 0 && !load_checks::texts_within_records(I)) IERR = 3;
 }
 
 void LOADP(const Block2<int>& DIR, int /*I*/, int IUNIT, Block<int>& W, int /*DYSTOR*/, std::array<int, 3>& TFC,

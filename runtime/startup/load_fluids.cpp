@@ -8,6 +8,7 @@
 #include "startup/links.hpp"
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
+#include "startup/load_checks.hpp"
 #include "startup/load_scratch.hpp"
 
 namespace tnet {
@@ -33,6 +34,7 @@ void LOADEF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   if (IERR == 0 && count == nf) lists::texts(s.FLABEL, b, flag(32), 217, IUNIT, count, IERR);
   if (IERR == 0 && count == nf) lists::letters(s.FLSTT, b, flag(32), 218, IUNIT, count, IERR);
   if (IERR == 0 && count != nf) IERR = 1;
+  if (IERR == 0 && !load_checks::letters_known(s.FLSTT, b, nf, load_checks::kFluidLetters)) IERR = 1;
   if (IERR == 0) s.MDIR(16, I + 1) = b + nf;
 }
 
@@ -57,8 +59,10 @@ void LOADFF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   lists::reals(s.FMFLO, b, flag(33), 220, IUNIT, count, IERR);
   if (IERR == 0) lists::skip(DIR, 221, 221, IUNIT, IERR);
   if (IERR == 0 && count == links && present(DIR, 222)) lists::reals(s.FGP, b, flag(33), 222, IUNIT, count, IERR);
-  if (IERR == 0 && count == links && present(DIR, 223))
+  if (IERR == 0 && count == links && present(DIR, 223)) {
     lists::letters(s.FLST, b, flag(33), 223, IUNIT, count, IERR);
+    if (IERR == 0 && !load_checks::letters_known(s.FLST, b, count, load_checks::kSwitchLetters)) IERR = 1;
+  }
   if (IERR == 0 && count != links) IERR = 1;
 }
 
@@ -111,6 +115,7 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
   if (IERR == 0 && present(DIR, 228)) {
     lists::letters(s.FLST, b, flag(33), 228, IUNIT, count, IERR);
     check(count);
+    if (IERR == 0 && !load_checks::letters_known(s.FLST, b, count, load_checks::kSwitchLetters)) IERR = 1;
   }
 }
 

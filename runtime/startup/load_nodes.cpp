@@ -4,6 +4,7 @@
 
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
+#include "startup/load_checks.hpp"
 
 namespace tnet {
 
@@ -43,6 +44,8 @@ void LOADE(const Block2<int>& DIR, int I, int IUNIT, int& N, int& IERR) {
   if (IERR == 0 && count == N) lists::texts(s.LABEL, b, flag(1), 12, IUNIT, count, IERR);
   if (IERR == 0 && count == N) lists::letters(s.STATUS, b, flag(1), 13, IUNIT, count, IERR);
   if (IERR == 0 && count != N) IERR = 1;
+  // "C" is checked against the merged-node table once it is written.
+  if (IERR == 0 && !load_checks::letters_known(s.STATUS, b, N, load_checks::kNodeLetters)) IERR = 1;
   if (IERR == 0) s.MDIR(3, I + 1) = b + N;
 }
 

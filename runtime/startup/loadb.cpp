@@ -11,6 +11,7 @@
 #include "diagnostics/messages.hpp"
 #include "startup/links.hpp"
 #include "startup/list_loaders.hpp"
+#include "startup/load_checks.hpp"
 #include "startup/load_scratch.hpp"
 #include "startup/loader.hpp"
 #include "startup/mdbread.hpp"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kVersion = 11;
 constexpr std::string_view kStorageStage = "PCS STORAGE ERROR";
+// A generated program dimensioned for another model.
+constexpr std::string_view kOtherProgramStage = "MDB NOT MATCHING PROGRAM";
 
 // The smallest DYSTOR whose loading scratch holds all its regions in order.
 long long loading_dystor() {
@@ -143,6 +146,13 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     }
   }
 
+  // The program's counts are those of the model it was generated for; the
+  // joining below and everything after loading walk them.
+  if (IERR == 0 && load_checks::program_count_mismatch(nsub) != 0) {
+    st.stage = kOtherProgramStage;
+    IERR = 1;
+  }
+
   // 7. Inter-model conductors: resolve, chain and insert into the sequences.
   if (IERR == 0 && (W(scratch::kGlUsed) != 0 || W(scratch::kGrUsed) != 0 || W(scratch::kGfUsed) != 0)) {
     SLKALL(dystor, NROW, nsub, nfn, nfn1, nnd, nnd1, W, IERR, 24);
@@ -169,6 +179,14 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
       IERR = 2;
     else
       SREDSP(NROW, nsub + 1, nnd1, f25, W, buffer, table, IERR);
+    // A node the file gives the letter "C" must be a merged node.
+    if (const int n = IERR == 0 ? load_checks::stray_merged_letter(table) : 0; n != 0) {
+      st.isub = 1;
+      while (st.isub < nsub && s.MDIR(3, st.isub + 1) < n) ++st.isub;
+      st.subname = s.NAMM(st.isub);
+      st.stage = "NODAL PROPERTIES";
+      IERR = 1;
+    }
     if (IERR == 0 && f25 > 2) {
       LINCSP(s.FLAGS(35), f24, nfn1, nnd1, table + 2, f25 - 2, IERR);
       SUPINV(f25, table, W, buffer);
