@@ -23,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "io/unit_table.hpp"
+
 namespace tnet::io {
 
-enum class Form { Formatted, Unformatted };
 // Input files (the model data file, the parameters file) are opened for
 // reading only, so that they open on a read-only file system too.
 enum class Access { ReadWrite, Read };
@@ -40,8 +41,6 @@ inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
 inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
 inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
-
-inline constexpr int kListingUnit = 6;
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
