@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics/guard.hpp"
+#include "store/layout.hpp"
 #include "store/text.hpp"
 
 namespace tnet::load_checks {
@@ -26,13 +27,13 @@ bool names_ascending(const Block<Name18>& NAMES, long long FIRST, long long COUN
 }
 
 bool pairs_match_values(int I, const std::array<int, 3>& NG, int L69, int L70, int L71) {
-  const Block2<int>& mdir = store().MDIR;
+  const Block2<int>& dir = store().MDIR;
   // MDIR rows of GL, GR, GF and the integers read from their pair lists.
-  const int rows[3] = {4, 6, 5};
+  const int rows[3] = {mdir::kGL, mdir::kGR, mdir::kGF};
   const long long read[3] = {L69, L70, L71};
   for (std::size_t k = 0; k < 3; ++k) {
     const long long own =
-        static_cast<long long>(mdir(rows[k], I + 1)) - mdir(rows[k], I) - NG[k];
+        static_cast<long long>(dir(rows[k], I + 1)) - dir(rows[k], I) - NG[k];
     if (read[k] != 2 * own) return false;
   }
   return true;
@@ -40,13 +41,17 @@ bool pairs_match_values(int I, const std::array<int, 3>& NG, int L69, int L70, i
 
 bool texts_within_records(int I) {
   const ModelStore& s = store();
-  const long long first = s.MDIR(10, I), count = static_cast<long long>(s.MDIR(10, I + 1)) - first;
-  const long long record = s.MDIR(15, I), records = static_cast<long long>(s.MDIR(15, I + 1)) - record;
+  const long long first = s.MDIR(mdir::kUserTextOffsets, I);
+  const long long count = s.MDIR(mdir::kUserTextOffsets, I + 1) - first;
+  const long long record = s.MDIR(mdir::kUserTextRecords, I);
+  const long long records = s.MDIR(mdir::kUserTextRecords, I + 1) - record;
   if (count <= 0) return true;
   const long long length = Rec133{}.size();
   const long long end = records * length;  // last character of the submodel's texts
   // Character c (1-based among the submodel's texts).
-  auto at = [&](long long c) { return s.UCNC(record + (c - 1) / length + 1).view()[static_cast<std::size_t>((c - 1) % length)]; };
+  auto at = [&](long long c) {
+    return s.UCNC(record + (c - 1) / length + 1).view()[static_cast<std::size_t>((c - 1) % length)];
+  };
   for (long long k = first + 1; k <= first + count; ++k) {
     const long long start = s.UCPT(k);
     if (start < 1 || start > end) return false;
@@ -59,7 +64,7 @@ bool texts_within_records(int I) {
 
 int stray_merged_letter(int TAB) {
   const ModelStore& s = store();
-  const long long nnd = std::min<long long>(s.FLAGS(1), s.STATUS.size());
+  const long long nnd = std::min<long long>(flag_value(flag::kThermalNodes), s.STATUS.size());
   std::vector<bool> member(static_cast<std::size_t>(std::max(0LL, nnd)) + 1, false);
   // The table: length, groups, then per group master, count and members (the
   // loader has decoded and checked it before this runs).
@@ -82,22 +87,24 @@ int program_count_mismatch(int NSUB) {
   const ModelStore& s = store();
   // FLAGS word and the MDIR row that holds the file's total in column
   // NSUB + 1.
-  static constexpr std::array<std::array<int, 2>, 14> kCounts = {{{1, 3},
-                                                                  {2, 4},
-                                                                  {3, 5},
-                                                                  {4, 6},
-                                                                  {5, 7},
-                                                                  {6, 8},
-                                                                  {7, 9},
-                                                                  {8, 15},
-                                                                  {9, 10},
-                                                                  {16, 11},
-                                                                  {19, 14},
-                                                                  {32, 16},
-                                                                  {33, 17},
-                                                                  {40, 18}}};
+  static constexpr std::array<std::array<int, 2>, 14> kCounts = {{
+      {flag::kThermalNodes, mdir::kThermalNodes},
+      {flag::kGL, mdir::kGL},
+      {flag::kGF, mdir::kGF},
+      {flag::kGR, mdir::kGR},
+      {flag::kGV, mdir::kGV},
+      {flag::kUserReals, mdir::kUserReals},
+      {flag::kUserInts, mdir::kUserInts},
+      {flag::kUserTextRecords, mdir::kUserTextRecords},
+      {flag::kUserTexts, mdir::kUserTextOffsets},
+      {flag::kUserConstantNames, mdir::kRealNames},  // every name ends in the totals column
+      {flag::kArrays, mdir::kArrays},
+      {flag::kFluidNodes, mdir::kFluidNodes},
+      {flag::kLinks, mdir::kLinks},
+      {flag::kAliases, mdir::kAliases},
+  }};
   for (const auto& [word, row] : kCounts)
-    if (s.FLAGS(word) != s.MDIR(row, NSUB + 1)) return word;
+    if (flag_value(word) != s.MDIR(row, NSUB + 1)) return word;
   return 0;
 }
 
