@@ -5,7 +5,6 @@
 // with the new entries; the copy stops with status 11 before it would write
 // over a word still to be read.
 #include <algorithm>
-#include <optional>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -81,18 +80,6 @@ struct Mover {
   }
 };
 
-// Moves the `fill` words in use of seq (of `length` words) to its top and
-// sets m to copy them back down from position 1. False when the regions or
-// the fill do not fit.
-bool start_move(const Block<int>& W, int DYSTOR, long long nodes, Block<int>& seq, int length, int fill,
-                Regions& g, std::optional<Mover>& m) {
-  const long long len = std::min<long long>(length, seq.size());
-  if (!take_regions(W, DYSTOR, nodes, g) || fill < 0 || fill > len) return false;
-  detail::move_words(seq, 1, len - fill + 1, fill);
-  m.emplace(Mover{seq, len, len - fill + 1, 1});
-  return true;
-}
-
 // SLKADD / SFLUPD: the entries of node t's records of kind k, end 1's chain
 // then end 2's, as (other end, conductor word; a GF's end 1 gets its
 // negative).
@@ -112,75 +99,77 @@ void add_links(const Block<int>& W, const Regions& g, int kind, long long t, Mov
   }
 }
 
+// The frame SLKCTR and SFLCTR share: moves the `fill` words in use of seq
+// (`length` words) to its top, then for each node n = 1..count sets
+// start(n) to where its entries go and lets copy_node(n, g, m) copy them back
+// down with the inserted entries. Returns the words inserted, or -1 when the
+// regions, the fill or the start block do not fit or the copy ran full.
+template <class CopyNode>
+long long relocate(const char* routine, const Block<int>& W, int DYSTOR, long long nodes, Block<int>& seq,
+                   int length, int fill, Block<int>& start, int count, CopyNode&& copy_node) {
+  Regions g;
+  const long long len = std::min<long long>(length, seq.size());
+  if (count > start.size() || !take_regions(W, DYSTOR, nodes, g) || fill < 0 || fill > len) return -1;
+  detail::move_words(seq, 1, len - fill + 1, fill);
+  Mover m{seq, len, len - fill + 1, 1};
+  PassGuard guard(routine);
+  for (int n = 1; n <= count && !m.full; ++n) {
+    guard.pass();
+    start(n) = static_cast<int>(m.w);
+    copy_node(n, g, m);
+  }
+  return m.full ? -1 : m.shift;
+}
+
 }  // namespace
 
 void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W, int& IERR) {
   (void)NND1;
   IERR = 0;
   ModelStore& s = store();
-  Regions g;
-  std::optional<Mover> mover;
-  if (NND > s.CSP.size() ||
-      !start_move(W, DYSTOR, static_cast<long long>(NND) + NFN, s.CSEQ, LCSEQ, FILL, g, mover)) {
+  const long long shift = relocate("SLKCTR", W, DYSTOR, static_cast<long long>(NND) + NFN, s.CSEQ, LCSEQ,
+                                   FILL, s.CSP, NND, [&W](int t, const Regions& g, Mover& m) {
+                                     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
+                                       add_links(W, g, kind, t, m, "SLKCTR");
+                                       // SLKTRF: the node's own entries and the closing pair.
+                                       PassGuard trf("SLKTRF");
+                                       m.copy_closed_section(trf);
+                                     }
+                                   });
+  if (shift < 0) {
     IERR = 11;
     return;
   }
-  Mover& m = *mover;
-  PassGuard nodes("SLKCTR");
-  for (int t = 1; t <= NND && !m.full; ++t) {
-    nodes.pass();
-    s.CSP(t) = static_cast<int>(m.w);
-    for (int kind = 1; kind <= 3 && !m.full; ++kind) {
-      add_links(W, g, kind, t, m, "SLKCTR");
-      // SLKTRF: the node's own entries and the closing pair.
-      PassGuard trf("SLKTRF");
-      m.copy_closed_section(trf);
-    }
-  }
-  if (m.full) {
-    IERR = 11;
-    return;
-  }
-  FILL += static_cast<int>(m.shift);
+  FILL += static_cast<int>(shift);
 }
 
 void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W, int& IERR) {
   (void)NFN1;
   IERR = 0;
   ModelStore& s = store();
-  Regions g;
-  std::optional<Mover> mover;
-  if (NFN > s.FCSP.size() ||
-      !start_move(W, DYSTOR, static_cast<long long>(NND) + NFN, s.FCSEQ, LFCSEQ, FFILL, g, mover)) {
-    IERR = 11;
-    return;
-  }
-  Mover& m = *mover;
-  PassGuard nodes("SFLCTR");
-  for (int f = 1; f <= NFN && !m.full; ++f) {
-    nodes.pass();
-    s.FCSP(f) = static_cast<int>(m.w);
-    PassGuard trf("SFLTRF");
-    // The link section with its closing pair.
-    m.copy_closed_section(trf);
-    for (int kind = 1; kind <= 3 && !m.full; ++kind) {
-      // Own entries up to the section's 0, then the links, then the 0.
-      while (!m.full) {
-        trf.pass();
-        const int x = m.peek();
-        if (x == 0) break;
-        if (x < 0) ERROR("SFLTRF");
-        m.copy_pair(x);
-      }
-      add_links(W, g, kind, static_cast<long long>(NND) + f, m, "SFLUPD");
-      if (m.full) break;
-      s.FCSEQ(m.w) = 0;
-      m.w += 1;
-      m.r += 1;
-      if (m.r <= m.w) m.full = true;
-    }
-  }
-  if (m.full) IERR = 11;
+  const long long shift = relocate("SFLCTR", W, DYSTOR, static_cast<long long>(NND) + NFN, s.FCSEQ, LFCSEQ,
+                                   FFILL, s.FCSP, NFN, [&W, NND](int f, const Regions& g, Mover& m) {
+                                     PassGuard trf("SFLTRF");
+                                     // The link section with its closing pair.
+                                     m.copy_closed_section(trf);
+                                     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
+                                       // Own entries up to the section's 0, then the links, then the 0.
+                                       while (!m.full) {
+                                         trf.pass();
+                                         const int x = m.peek();
+                                         if (x == 0) break;
+                                         if (x < 0) ERROR("SFLTRF");
+                                         m.copy_pair(x);
+                                       }
+                                       add_links(W, g, kind, static_cast<long long>(NND) + f, m, "SFLUPD");
+                                       if (m.full) break;
+                                       m.seq(m.w) = 0;
+                                       m.w += 1;
+                                       m.r += 1;
+                                       if (m.r <= m.w) m.full = true;
+                                     }
+                                   });
+  if (shift < 0) IERR = 11;
 }
 
 }  // namespace tnet
