@@ -290,7 +290,14 @@ TEST(EditRecord, ItemsInSequence) {
       .put(parse_descriptor(" 1PE10. 3"), 0.005);
   EXPECT_EQ(r.str(), " TIMEN =   3600.00      MODULE SLCRNC-CYC  DTIMEU = 5.000E-03");
   Record q;
-  q.I(3, 7).I(5, 3, 42).put(parse_descriptor("I4"), -5).E(10, 3, 1.0).G(12, 6, 1.0).A(4, "ab").A(1, "xyz").PE(8, 2, 12000.0);
+  q.I(3, 7)
+      .I(5, 3, 42)
+      .put(parse_descriptor("I4"), -5)
+      .E(10, 3, 1.0)
+      .G(12, 6, 1.0)
+      .A(4, "ab")
+      .A(1, "xyz")
+      .PE(8, 2, 12000.0);
   EXPECT_EQ(q.str(), "  7  042  -5 0.100E+01 1.00000      abx1.20E+04");
   EXPECT_TRUE(q.ok());
 }
