@@ -136,6 +136,10 @@ const Refusal kRefusals[] = {
      "MDB NOT MATCHING PROGRAM", " 1", "SUB", "  2"},
     {"ProgramWithAnotherArrayCount", [](mdb::File&) {}, [](Flags& w) { ++w[flag::kArrays - 1]; },
      "MDB NOT MATCHING PROGRAM", " 1", "SUB", "  2"},
+    // FCSEQ holds the main model's fluid sequences as built (14 words) but
+    // not once its inter-model link is entered while they are relocated.
+    {"FcseqFullWhileRelocating", [](mdb::File&) {}, [](Flags& w) { w[flag::kFcseqLength - 1] = 15; },
+     "PCS STORAGE ERROR", "11"},
     // Merged-node groups: the group whose master is a member of the other
     // one written after it.
     {"MergedGroupsOutOfOrder",
