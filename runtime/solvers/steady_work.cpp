@@ -1,0 +1,45 @@
+// What the steady-state routines share: the compact sequences of a node, the
+// conductor dimensions and the work-space tests of SOLVFM.
+#include <algorithm>
+#include <string>
+
+#include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
+#include "solvers/steady_impl.hpp"
+#include "store/store.hpp"
+
+namespace tnet::steady {
+
+CompactPairs compact_pairs(int n, int k) {
+  const ModelStore& s = store();
+  const long long at = 2LL * (k - 1) + 6LL * (n - 1);
+  const int first = s.NCSP(at + 1);
+  const int count = s.NCSP(at + 2);
+  if (count <= 0) return {nullptr, 0};
+  return {s.NCSEQ.data() + (first - 1), count};
+}
+
+Dimensions conductor_dimensions() {
+  const ModelStore& s = store();
+  return {std::max(s.FLAGS(3), 1), std::max(s.FLAGS(2), 1), std::max(s.FLAGS(4), 1)};
+}
+
+// The integer space is tested for 10 N words and the three dimensions,
+// although 9 N and the dimensions are laid out.
+std::int64_t integer_excess(int top, int N, const Dimensions& d, int DYSTOR) {
+  return std::int64_t{top} + 10 * std::int64_t{N} + d.gf + d.gl + d.gr - DYSTOR;
+}
+
+std::int64_t real_excess(int top, int N, std::int64_t P, int DYSTOR) {
+  return std::int64_t{top} + P + 3 * std::int64_t{N} - DYSTOR;
+}
+
+void report_short_space(std::int64_t excess, int number) {
+  SETERX("SOLVFM: Insufficient work space@An extra " + edit::I(9, excess) +
+             " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block",
+         4, number, "SOLVFM");
+  // SETERX does not return from a FATAL ERROR.
+  ERROR("SOLVFM");
+}
+
+}  // namespace tnet::steady
