@@ -14,6 +14,7 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/submodels.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -59,8 +60,8 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
     double b = s.QALB(n) + s.QEAR(n) + s.QINT(n) + s.QRES(n) + s.QSOL(n);
     double d = 0.0;
 
-    const double ti3 = ti * ti * ti;
-    const double ti4 = (ti * ti) * (ti * ti);
+    const double ti3 = solver::pow3(ti);
+    const double ti4 = solver::pow4(ti);
     const steady::CompactPairs gr = steady::compact_pairs(n, kGR);
     const double* grad = s.GRAD.data();
     const int* lgr = W.LGR.data();
@@ -70,8 +71,8 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
       if (w < 1 || w > N || lgr[k - 1] != 1 || lnode[w - 1] != 1) continue;
       const double G = grad[k - 1] * g;
       const double tw = temp[w - 1] + tabs;
-      const double tw3 = tw * tw * tw;
-      const double tw4 = (tw * tw) * (tw * tw);
+      const double tw3 = solver::pow3(tw);
+      const double tw4 = solver::pow4(tw);
       d = d + 4.0 * G * ti3;
       b = b - 3.0 * G * (tw4 - ti4);
       b = b + (4.0 * G * tw3) * tw;

@@ -13,6 +13,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -74,7 +75,7 @@ void SEBBND(int NODE, double& HIN, double& HOUT) {
     if (kind == kGL && s.GLST(cond) == 'A') {
       f = s.GLIN(cond) * (tb - tw);
     } else if (kind == kGR && s.GRST(cond) == 'A') {
-      f = s.GRAD(cond) * cc::STEFAN() * ((tb * tb) * (tb * tb) - (tw * tw) * (tw * tw));
+      f = s.GRAD(cond) * cc::STEFAN() * (solver::pow4(tb) - solver::pow4(tw));
     }
     add_flow(f, HIN, HOUT);
   }

@@ -12,6 +12,15 @@
 
 namespace tnet {
 
+// ---- Steady-state solution ------------------------------------------------
+
+// The steady-state solution of the thermal network from the temperatures in
+// TEMP: orders the nodes, then iterates (VARIABLES1, a linearised network
+// solved directly, damped, limited and extrapolated updates) until the
+// largest change and the energy balance meet NLOOP, RELXCA, INBALA and
+// INBALR; then VARIABLES1, the balance, VARIABLES2 and OUTPUTS once each.
+void SOLVFM();
+
 // ---- Services -------------------------------------------------------------
 
 // The event list: LIST(1..NEV) = the numbers of the event-time arrays (kinds

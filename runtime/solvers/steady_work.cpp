@@ -5,6 +5,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/store.hpp"
 
@@ -12,9 +13,8 @@ namespace tnet::steady {
 
 CompactPairs compact_pairs(int n, int k) {
   const ModelStore& s = store();
-  const long long at = 2LL * (k - 1) + 6LL * (n - 1);
-  const int first = s.NCSP(at + 1);
-  const int count = s.NCSP(at + 2);
+  const int first = s.NCSP(solver::ncsp_start(k, n));
+  const int count = s.NCSP(solver::ncsp_count(k, n));
   if (count <= 0) return {nullptr, 0};
   return {s.NCSEQ.data() + (first - 1), count};
 }
@@ -38,8 +38,6 @@ void report_short_space(std::int64_t excess, int number) {
   SETERX("SOLVFM: Insufficient work space@An extra " + edit::I(9, excess) +
              " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block",
          4, number, "SOLVFM");
-  // SETERX does not return from a FATAL ERROR.
-  ERROR("SOLVFM");
 }
 
 }  // namespace tnet::steady
