@@ -7,9 +7,12 @@
 #include <string>
 
 #include "diagnostics/listing.hpp"
+#include "mdbwriter/describe.hpp"
+#include "program.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/model_program.hpp"
 #include "store/control_constants.hpp"
+#include "steady/model.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -31,7 +34,10 @@ void IN0001() {}
 void EXECTN() {
   ModelStore& s = store();
   const double mode = s.FLAGS(6) > 0 ? s.UCNR(s.MDIR(8, 1) + 1) : 0.0;
+  const int skip = s.FLAGS(6) > 1 ? static_cast<int>(s.UCNR(s.MDIR(8, 1) + 2)) : 0;
   cc::SOLVER() = mode == 1.0 ? "CYTH" : "OTHER";
+  if (mode == 2.0) s.FLAGS(36) += skip;
+  if (mode == 3.0) s.FLAGS(29) += skip;
   SOLVFM();
   listing_line(printed(" STEADY V1=%d V2=%d OUT=%d LOOPCT=%d NRLXCC=%d", g_v1, g_v2, g_out, cc::LOOPCT(),
                        cc::NRLXCC()));
@@ -48,5 +54,12 @@ void V10001() {
 
 void V20001() { ++g_v2; }
 void OUTPUT() { ++g_out; }
+
+// The program's FLAGS come from the description the test wrote.
+namespace test {
+std::array<int, 41> program_flags() { return mdb::read_description(kSteadyDescription).model->flags(); }
+const char* program_model_name() { return "STEADY                  "; }
+void write_program_model() {}
+}  // namespace test
 
 }  // namespace tnet
