@@ -60,6 +60,24 @@ struct Mover {
     if (r + offset > limit) ERROR("SLKTRF");
     return seq(r + offset);
   }
+  // Copies the pair at r down to w, its first word given as x.
+  void copy_pair(int x) {
+    seq(w) = x;
+    seq(w + 1) = peek(1);
+    r += 2;
+    w += 2;
+    if (r <= w) full = true;
+  }
+  // Copies entries up to and including the closing pair (-q, 0), whose
+  // negative word keeps pointing at the 0 after it.
+  void copy_closed_section(PassGuard& guard) {
+    while (!full) {
+      guard.pass();
+      const int x = peek();
+      copy_pair(x < 0 ? static_cast<int>(x - shift) : x);
+      if (x < 0) break;
+    }
+  }
 };
 
 // SLKADD / SFLUPD: the entries of node t's records of kind k, end 1's chain
@@ -81,100 +99,77 @@ void add_links(const Block<int>& W, const Regions& g, int kind, long long t, Mov
   }
 }
 
+// The frame SLKCTR and SFLCTR share: moves the `fill` words in use of seq
+// (`length` words) to its top, then for each node n = 1..count sets
+// start(n) to where its entries go and lets copy_node(n, g, m) copy them back
+// down with the inserted entries. Returns the words inserted, or -1 when the
+// regions, the fill or the start block do not fit or the copy ran full.
+template <class CopyNode>
+long long relocate(const char* routine, const Block<int>& W, int DYSTOR, long long nodes, Block<int>& seq,
+                   int length, int fill, Block<int>& start, int count, CopyNode&& copy_node) {
+  Regions g;
+  const long long len = std::min<long long>(length, seq.size());
+  if (count > start.size() || !take_regions(W, DYSTOR, nodes, g) || fill < 0 || fill > len) return -1;
+  detail::move_words(seq, 1, len - fill + 1, fill);
+  Mover m{seq, len, len - fill + 1, 1};
+  PassGuard guard(routine);
+  for (int n = 1; n <= count && !m.full; ++n) {
+    guard.pass();
+    start(n) = static_cast<int>(m.w);
+    copy_node(n, g, m);
+  }
+  return m.full ? -1 : m.shift;
+}
+
 }  // namespace
 
 void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W, int& IERR) {
   (void)NND1;
   IERR = 0;
   ModelStore& s = store();
-  Regions g;
-  const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
-  if (!take_regions(W, DYSTOR, static_cast<long long>(NND) + NFN, g) || FILL < 0 || FILL > lc ||
-      NND > s.CSP.size()) {
+  const long long shift = relocate("SLKCTR", W, DYSTOR, static_cast<long long>(NND) + NFN, s.CSEQ, LCSEQ,
+                                   FILL, s.CSP, NND, [&W](int t, const Regions& g, Mover& m) {
+                                     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
+                                       add_links(W, g, kind, t, m, "SLKCTR");
+                                       // SLKTRF: the node's own entries and the closing pair.
+                                       PassGuard trf("SLKTRF");
+                                       m.copy_closed_section(trf);
+                                     }
+                                   });
+  if (shift < 0) {
     IERR = 11;
     return;
   }
-  detail::move_words(s.CSEQ, 1, lc - FILL + 1, FILL);
-  Mover m{s.CSEQ, lc, lc - FILL + 1, 1};
-  PassGuard nodes("SLKCTR");
-  for (int t = 1; t <= NND && !m.full; ++t) {
-    nodes.pass();
-    s.CSP(t) = static_cast<int>(m.w);
-    for (int kind = 1; kind <= 3 && !m.full; ++kind) {
-      add_links(W, g, kind, t, m, "SLKCTR");
-      // SLKTRF: the node's own entries and the closing pair, whose negative
-      // word keeps pointing at the 0 after it.
-      PassGuard trf("SLKTRF");
-      while (!m.full) {
-        trf.pass();
-        const int x = m.peek(), y = m.peek(1);
-        s.CSEQ(m.w) = x < 0 ? static_cast<int>(x - m.shift) : x;
-        s.CSEQ(m.w + 1) = y;
-        m.r += 2;
-        m.w += 2;
-        if (m.r <= m.w) m.full = true;
-        if (x < 0) break;
-      }
-    }
-  }
-  if (m.full) {
-    IERR = 11;
-    return;
-  }
-  FILL += static_cast<int>(m.shift);
+  FILL += static_cast<int>(shift);
 }
 
 void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block<int>& W, int& IERR) {
   (void)NFN1;
   IERR = 0;
   ModelStore& s = store();
-  Regions g;
-  const long long lf = std::min<long long>(LFCSEQ, s.FCSEQ.size());
-  if (!take_regions(W, DYSTOR, static_cast<long long>(NND) + NFN, g) || FFILL < 0 || FFILL > lf ||
-      NFN > s.FCSP.size()) {
-    IERR = 11;
-    return;
-  }
-  detail::move_words(s.FCSEQ, 1, lf - FFILL + 1, FFILL);
-  Mover m{s.FCSEQ, lf, lf - FFILL + 1, 1};
-  PassGuard nodes("SFLCTR");
-  for (int f = 1; f <= NFN && !m.full; ++f) {
-    nodes.pass();
-    s.FCSP(f) = static_cast<int>(m.w);
-    PassGuard trf("SFLTRF");
-    // The link section with its closing pair.
-    while (!m.full) {
-      trf.pass();
-      const int x = m.peek(), y = m.peek(1);
-      s.FCSEQ(m.w) = x < 0 ? static_cast<int>(x - m.shift) : x;
-      s.FCSEQ(m.w + 1) = y;
-      m.r += 2;
-      m.w += 2;
-      if (m.r <= m.w) m.full = true;
-      if (x < 0) break;
-    }
-    for (int kind = 1; kind <= 3 && !m.full; ++kind) {
-      // Own entries up to the section's 0, then the links, then the 0.
-      while (!m.full) {
-        trf.pass();
-        const int x = m.peek();
-        if (x == 0) break;
-        if (x < 0) ERROR("SFLTRF");
-        s.FCSEQ(m.w) = x;
-        s.FCSEQ(m.w + 1) = m.peek(1);
-        m.r += 2;
-        m.w += 2;
-        if (m.r <= m.w) m.full = true;
-      }
-      add_links(W, g, kind, static_cast<long long>(NND) + f, m, "SFLUPD");
-      if (m.full) break;
-      s.FCSEQ(m.w) = 0;
-      m.w += 1;
-      m.r += 1;
-      if (m.r <= m.w) m.full = true;
-    }
-  }
-  if (m.full) IERR = 11;
+  const long long shift = relocate("SFLCTR", W, DYSTOR, static_cast<long long>(NND) + NFN, s.FCSEQ, LFCSEQ,
+                                   FFILL, s.FCSP, NFN, [&W, NND](int f, const Regions& g, Mover& m) {
+                                     PassGuard trf("SFLTRF");
+                                     // The link section with its closing pair.
+                                     m.copy_closed_section(trf);
+                                     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
+                                       // Own entries up to the section's 0, then the links, then the 0.
+                                       while (!m.full) {
+                                         trf.pass();
+                                         const int x = m.peek();
+                                         if (x == 0) break;
+                                         if (x < 0) ERROR("SFLTRF");
+                                         m.copy_pair(x);
+                                       }
+                                       add_links(W, g, kind, static_cast<long long>(NND) + f, m, "SFLUPD");
+                                       if (m.full) break;
+                                       m.seq(m.w) = 0;
+                                       m.w += 1;
+                                       m.r += 1;
+                                       if (m.r <= m.w) m.full = true;
+                                     }
+                                   });
+  if (shift < 0) IERR = 11;
 }
 
 }  // namespace tnet
