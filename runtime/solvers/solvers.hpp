@@ -82,4 +82,19 @@ void SCNDHF(std::span<const double> GFLO, std::span<const char> GFST, std::span<
 // The runaway-temperature block for internal node NODE on the listing.
 void PRTWAR(int NODE);
 
+// ---- Transient solvers ----------------------------------------------------
+
+// Crank-Nicolson solution of the thermal network from TIMEO to TIMEND.
+void SLCRNC();
+
+// Extrapolation of the iterates T every P-th iteration from the two stores
+// T1 and T2 (taken at iterations P - 2Q and P - Q of each round).
+void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,
+            std::span<double> T);
+
+// Cyclic solution: the named transient solver run over PERIOD again and
+// again until two consecutive periods end alike.
+void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,
+            std::string_view ZLABEL, std::string_view OUTOPT);
+
 }  // namespace tnet
