@@ -4,15 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 namespace tnet {
 
 namespace {
-
-constexpr int kListingUnit = 6;
 
 std::function<void(int)>& exit_hook() {
   static std::function<void(int)> hook;
@@ -22,7 +21,7 @@ std::function<void(int)>& exit_hook() {
 }  // namespace
 
 void ERROR(std::string_view ROUTIN) {
-  auto put = [](std::string_view line) { (void)io::write(kListingUnit, line); };
+  auto put = [](std::string_view line) { listing_write(line); };
   put("");
   put("");
   put("");
@@ -34,10 +33,10 @@ void ERROR(std::string_view ROUTIN) {
   put("    @@@@ Check log file for further messages and @@@@");
   put("");
   put("  @@@@ Consult Korvel Program Central Support if required @@@@ ");
-  if (io::is_open(1)) (void)io::close(1, true);
+  if (io::is_open(unit::kAuxiliary)) (void)io::close(unit::kAuxiliary, true);
   // The listing stays open (only flushed), so that boxes written while the
   // run files close still appear.
-  EFLUSH(kListingUnit);
+  EFLUSH(listing_unit());
   FAILUR();
 }
 

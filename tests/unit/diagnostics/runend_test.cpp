@@ -7,7 +7,7 @@
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "support/harness.hpp"
 

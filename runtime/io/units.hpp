@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/unit_numbers.hpp"
+
 namespace tnet::io {
 
 enum class Form { Formatted, Unformatted };
@@ -36,8 +38,6 @@ inline constexpr int kFileExists = 5904;       // status "NEW" on an existing fi
 inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
 inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
-
-inline constexpr int kListingUnit = 6;
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the

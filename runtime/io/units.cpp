@@ -1,4 +1,4 @@
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ std::FILE* g_stdout = stdout;
 bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 
 void connect_listing_to_stdout() {
-  Unit& u = g_units[kListingUnit];
+  Unit& u = g_units[unit::kListing];
   u = Unit{};
   u.f = g_stdout;
   u.is_std = true;
@@ -140,7 +140,7 @@ int close(int unit, bool keep) {
     if (!keep && std::remove(u.path.c_str()) != 0 && status == 0) status = platform_error();
   }
   u = Unit{};
-  if (unit == kListingUnit) connect_listing_to_stdout();
+  if (unit == unit::kListing) connect_listing_to_stdout();
   return status;
 }
 
@@ -244,7 +244,7 @@ void close_all() {
 
 void set_standard_output(std::FILE* f) {
   g_stdout = f != nullptr ? f : stdout;
-  if (g_units[kListingUnit].is_std || g_units[kListingUnit].f == nullptr) connect_listing_to_stdout();
+  if (g_units[unit::kListing].is_std || g_units[unit::kListing].f == nullptr) connect_listing_to_stdout();
 }
 
 void reset_units() {
