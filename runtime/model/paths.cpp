@@ -22,7 +22,8 @@ int last_submodel(const Block2<int>& MDIR, int NMOD) {
 
 // The last submodel of m's subtree, within the directory.
 int subtree_end(const Block2<int>& MDIR, int NMOD, int m) {
-  return static_cast<int>(std::min<long long>(static_cast<long long>(m) + MDIR(2, m) - 1, last_submodel(MDIR, NMOD)));
+  return static_cast<int>(
+      std::min<long long>(static_cast<long long>(m) + MDIR(2, m) - 1, last_submodel(MDIR, NMOD)));
 }
 
 Name24 upper(std::string_view name) { return Name24(SLTOU(name)); }
@@ -40,13 +41,15 @@ void LSMINT(const Block2<int>& MDIR, int NROW, int NMOD, int IREPORT, int MODEL,
   PassGuard guard("LSMINT", kLongLoop);
   while (IPOS <= last) {
     guard.pass();
-    const std::string_view rest = STR.substr(static_cast<std::size_t>(IPOS - 1), static_cast<std::size_t>(last - IPOS + 1));
+    const std::string_view rest =
+        STR.substr(static_cast<std::size_t>(IPOS - 1), static_cast<std::size_t>(last - IPOS + 1));
     const std::size_t colon = rest.find(':');
     if (colon == std::string_view::npos || rest[0] == '(') break;
     if (colon == 0 || colon > static_cast<std::size_t>(kMaxPathName)) {
       IERR = 1;
       if (IREPORT != 0)
-        SETERX("Mistake in ZENT/ZLABEL, syntax error at \":\"@" + std::string(rest.substr(0, colon)), 3, 1, "LSMINT");
+        SETERX("Mistake in ZENT/ZLABEL, syntax error at \":\"@" + std::string(rest.substr(0, colon)), 3, 1,
+               "LSMINT");
       return;
     }
     if (n == kMaxPathNames) {  // no submodel lies this deep: refuse the path
@@ -74,8 +77,9 @@ void LSMINT(const Block2<int>& MDIR, int NROW, int NMOD, int IREPORT, int MODEL,
   }
 }
 
-void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM, std::span<const Name24> NAMES,
-            int NNAME, int MODEL, int& NFOUND, std::span<int> LIST, int& IERR) {
+void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
+            std::span<const Name24> NAMES, int NNAME, int MODEL, int& NFOUND, std::span<int> LIST,
+            int& IERR) {
   NFOUND = 0;
   IERR = 0;
   if (NROW <= 0 || NMOD <= 0) {
@@ -132,8 +136,8 @@ void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
   }
 }
 
-void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM, std::span<const Name24> NAMES,
-            int NNAME, int MODEL, int& RESULT, int& IERR) {
+void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
+            std::span<const Name24> NAMES, int NNAME, int MODEL, int& RESULT, int& IERR) {
   RESULT = 0;
   IERR = 0;
   if (NROW <= 0 || NMOD <= 0) {
@@ -155,8 +159,8 @@ void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
     guard.pass();
     if (c >= nsub) return;  // the last submodel has no children
     int next = 0, ierr = 0;
-    SNMLVL(MDIR, NROW, NMOD, NAMM, MDIR(1, c) + 1, c + 1, upper(NAMES[static_cast<std::size_t>(k)].view()).view(),
-           MDIR(2, c) - 1, next, ierr);
+    SNMLVL(MDIR, NROW, NMOD, NAMM, MDIR(1, c) + 1, c + 1,
+           upper(NAMES[static_cast<std::size_t>(k)].view()).view(), MDIR(2, c) - 1, next, ierr);
     if (ierr != 0 || next == 0) return;
     c = next;
   }

@@ -34,7 +34,8 @@ bool legal_model_number(int MODEL) {
 }
 
 void report_illegal_model(int IREPORT, std::string_view ROUTIN) {
-  if (IREPORT != 0) SETERX(head(ROUTIN) + ": Illegal current model number@Contact central support", 3, 1, "NDOFZL");
+  if (IREPORT != 0)
+    SETERX(head(ROUTIN) + ": Illegal current model number@Contact central support", 3, 1, "NDOFZL");
 }
 
 void model_scope(int MODEL, int& m, int& e) {
@@ -43,8 +44,8 @@ void model_scope(int MODEL, int& m, int& e) {
   e = static_cast<int>(std::clamp<long long>(m + span, m, submodels_known() + 1));
 }
 
-bool NDOFZL(int MODEL, int NMOD, int NNT, int NODE, int IREPORT, std::string_view ROUTIN, std::string_view ZLABEL,
-            int& IERR) {
+bool NDOFZL(int MODEL, int NMOD, int NNT, int NODE, int IREPORT, std::string_view ROUTIN,
+            std::string_view ZLABEL, int& IERR) {
   IERR = 0;
   const ModelStore& s = store();
   const int nsub = std::min(NMOD, submodels_known());
@@ -72,7 +73,8 @@ bool NDOFZL(int MODEL, int NMOD, int NNT, int NODE, int IREPORT, std::string_vie
       return false;
     }
     int flag = 0;
-    LKFNUM(MODEL, s.MDIR, static_cast<int>(s.MDIR.rows()), NMOD, NODE, IREPORT, ROUTIN, s.NAMM, ZLABEL, flag, IERR);
+    LKFNUM(MODEL, s.MDIR, static_cast<int>(s.MDIR.rows()), NMOD, NODE, IREPORT, ROUTIN, s.NAMM, ZLABEL, flag,
+           IERR);
     return flag == 1;
   }
   const Name24& label = NODE <= NNT ? s.LABEL(NODE) : s.FLABEL(NODE - NNT);
@@ -104,8 +106,9 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
     }
     if (N >= room) {
       IERR = 1;
-      SETERX(head(ROUTIN) + ": Not enough room to store node list@Increase array size or DYSTOR as appropriate", 3,
-             1, "LSCHND");
+      SETERX(
+          head(ROUTIN) + ": Not enough room to store node list@Increase array size or DYSTOR as appropriate",
+          3, 1, "LSCHND");
       return false;
     }
     LIST[static_cast<std::size_t>(N++)] = node;
@@ -131,8 +134,9 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
   }
 }
 
-void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, int IREPORT, std::string_view ROUTIN,
-            const Block<Name24>& NAMM, std::string_view ZLABEL, int& FLAG, int& IERR) {
+void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, int IREPORT,
+            std::string_view ROUTIN, const Block<Name24>& NAMM, std::string_view ZLABEL, int& FLAG,
+            int& IERR) {
   FLAG = 0;
   IERR = 0;
   auto fail = [&](int code, std::string_view text) {
@@ -146,7 +150,8 @@ void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, in
   FStr<kMaxNodeList> buffer;
   int inquote = 0, count = 0;
   SDBLKX(ZLABEL, inquote, buffer.ref(), count);
-  const std::string_view list = buffer.view().substr(0, static_cast<std::size_t>(std::clamp(count, 0, kMaxNodeList)));
+  const std::string_view list =
+      buffer.view().substr(0, static_cast<std::size_t>(std::clamp(count, 0, kMaxNodeList)));
   const int last = static_cast<int>(list.size());  // 1-based position of the last character
 
   const int m = NDSSMD(NODE);
@@ -158,7 +163,8 @@ void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, in
   while (pos <= last) {
     guard.pass();
     const std::size_t semi = list.find(';', static_cast<std::size_t>(pos - 1));
-    const int group_end = semi == std::string_view::npos ? last : static_cast<int>(semi);  // last char of the group
+    const int group_end =
+        semi == std::string_view::npos ? last : static_cast<int>(semi);  // last char of the group
     int gm = base;
     const std::size_t colon = list.find(':', static_cast<std::size_t>(pos - 1));
     if (colon != std::string_view::npos && static_cast<int>(colon) < group_end) {
@@ -170,8 +176,8 @@ void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, in
       int range_start = 0;
       while (pos <= group_end) {
         guard.pass();
-        const std::string_view group = list.substr(static_cast<std::size_t>(pos - 1),
-                                                   static_cast<std::size_t>(group_end - pos + 1));
+        const std::string_view group =
+            list.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(group_end - pos + 1));
         const std::size_t stop = group.find_first_of(",-");
         const std::string_view item = group.substr(0, stop);
         const bool dash = stop != std::string_view::npos && group[stop] == '-';
@@ -184,7 +190,8 @@ void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, in
           int ierr = 0;
           if (item.size() <= static_cast<std::size_t>(kMaxListItem)) LGTALI(m, item, value, ierr);
           if (value == 0) {
-            fail(1, ": Unrecognised sub-model / alias in ZLABEL@" + std::string(item.substr(0, kMaxListItem)));
+            fail(1,
+                 ": Unrecognised sub-model / alias in ZLABEL@" + std::string(item.substr(0, kMaxListItem)));
             return;
           }
         }

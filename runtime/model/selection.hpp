@@ -49,7 +49,8 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
 // its start; 3 two dashes in a row; 4 range without an end; 5 list beyond
 // 512 characters; or the path error 1 or 2 of LSMINT.
 void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, int IREPORT,
-            std::string_view ROUTIN, const Block<Name24>& NAMM, std::string_view ZLABEL, int& FLAG, int& IERR);
+            std::string_view ROUTIN, const Block<Name24>& NAMM, std::string_view ZLABEL, int& FLAG,
+            int& IERR);
 
 // Reads the submodel path at STR(IPOS:LAST) (names each followed by ":")
 // and resolves it relative to MODEL. IPOS moves past the last ":"; MODOUT
@@ -65,14 +66,14 @@ void LSMINT(const Block2<int>& MDIR, int NROW, int NMOD, int IREPORT, int MODEL,
 // child of MODEL wins alone. NFOUND counts the submodels the path can name;
 // LIST holds as many of them as it has room for. IERR 0; -1 NROW or NMOD not
 // positive; 1 MODEL outside 1..NMOD; 2 NNAME <= 0; 3 the walk down failed.
-void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM, std::span<const Name24> NAMES,
-            int NNAME, int MODEL, int& NFOUND, std::span<int> LIST, int& IERR);
+void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
+            std::span<const Name24> NAMES, int NNAME, int MODEL, int& NFOUND, std::span<int> LIST, int& IERR);
 
 // Follows NAMES(1..NNAME) down from MODEL, one nesting level per name.
 // RESULT is the submodel reached, 0 when a name is not found. IERR 0; -1
 // NROW or NMOD not positive; 1 MODEL outside 1..NMOD; 2 NNAME <= 0.
-void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM, std::span<const Name24> NAMES,
-            int NNAME, int MODEL, int& RESULT, int& IERR);
+void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
+            std::span<const Name24> NAMES, int NNAME, int MODEL, int& RESULT, int& IERR);
 
 // The first submodel in START..START + COUNT - 1 of nesting level LEVEL
 // named NAME (blank-padded); 0 when none. IERR 0; -1 NROW or NMOD not

@@ -116,19 +116,19 @@ TEST_F(SelectionTest, NodeLists) {
     std::vector<int> nodes;
   };
   for (const Case& c : std::vector<Case>{
-           {1, "#5,7-9", {5, 7, 8, 9}},       // the main model's own nodes only
+           {1, "#5,7-9", {5, 7, 8, 9}},  // the main model's own nodes only
            {-2, "#2-3,5", {12, 13, 15}},
-           {2, "#1", {11}},                    // not node 1 of A or B below PANEL
+           {2, "#1", {11}},  // not node 1 of A or B below PANEL
            {1, "# 5 , 7", {5, 7}},
            {1, "#\t5,\t7  ", {5, 7}},
            {1, "   #5", {5}},
            {1, "#HOT,COLD", {3, 7}},
            {1, "#COLD-9", {7, 8, 9}},
            {1, "#PANEL:EDGE", {15}},
-           {1, "#PANEL:51", {28}},            // a fluid node by its user number
-           {1, "#panel:1", {11}},             // path names are upper-cased
-           {1, "#A:B:3;10", {10, 21}},         // B below some A; then the main model
-           {1, "#A:1", {27}},                  // the direct child A wins
+           {1, "#PANEL:51", {28}},      // a fluid node by its user number
+           {1, "#panel:1", {11}},       // path names are upper-cased
+           {1, "#A:B:3;10", {10, 21}},  // B below some A; then the main model
+           {1, "#A:1", {27}},           // the direct child A wins
            {1, "#RAD:A:2", {26}},
            {1, "#CURRENT:3", {3}},
            {-2, "#CURRENT:3", {13}},
@@ -155,16 +155,26 @@ TEST_F(SelectionTest, NodeListErrors) {
     std::vector<int> nodes;  // still selected (an error in one group is seen only by its submodel's nodes)
   };
   for (const Case& c : std::vector<Case>{
-           {"#9-7", 2, "TESTRT: Illegal range construct in ZLABEL@Second value less than first", "LKFNUM", {}},
+           {"#9-7",
+            2,
+            "TESTRT: Illegal range construct in ZLABEL@Second value less than first",
+            "LKFNUM",
+            {}},
            {"#7-", 4, "TESTRT: Illegal range construct in ZLABEL@No upper limit on range", "LKFNUM", {}},
-           {"#1-3-5", 3, "TESTRT: Illegal range construct in ZLABEL@Consecutive dashes as delimiters", "LKFNUM",
+           {"#1-3-5",
+            3,
+            "TESTRT: Illegal range construct in ZLABEL@Consecutive dashes as delimiters",
+            "LKFNUM",
             {}},
            {"#5,,6", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@", "LKFNUM", {5}},
            {"#WARM", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@WARM", "LKFNUM", {}},
            {"#5,7-", 4, "TESTRT: Illegal range construct in ZLABEL@No upper limit on range", "LKFNUM", {5}},
            {"#:1", 1, "Mistake in ZENT/ZLABEL, syntax error at \":\"@", "LSMINT", {}},
-           {"#ABCDEFGHIJKLMNOPQRSTUVWXY:1", 1, "Mistake in ZENT/ZLABEL, syntax error at \":\"@ABCDEFGHIJKLMNOPQRSTUVWXY",
-            "LSMINT", {}},
+           {"#ABCDEFGHIJKLMNOPQRSTUVWXY:1",
+            1,
+            "Mistake in ZENT/ZLABEL, syntax error at \":\"@ABCDEFGHIJKLMNOPQRSTUVWXY",
+            "LSMINT",
+            {}},
            {"#NONE:X:1", 2, "Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@NONE:X", "LSMINT", {}},
        }) {
     listing_.lines();
@@ -367,7 +377,9 @@ TEST_F(SelectionTest, NodeListsOfTheBuilder) {
   EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + n), (std::vector<int>{1, 2, 3}));
   auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].text, test::flat("TESTRT: Not enough room to store node list@Increase array size or DYSTOR as appropriate"));
+  EXPECT_EQ(
+      b[0].text,
+      test::flat("TESTRT: Not enough room to store node list@Increase array size or DYSTOR as appropriate"));
   EXPECT_EQ(b[0].routine, "LSCHND");
 
   // An error of the test stops the walk at the first node.
