@@ -14,19 +14,23 @@ namespace tnet {
 namespace {
 
 constexpr std::array<std::string_view, kEntityCodes> kEntityText = {
-    "L",   "T",   "C",   "QA",  "QE",  "QI",  "QR",  "QS",  "A",   "ALP", "EPS", "QAI", "QEI", "QSI", "FD",
-    "FL",  "P",   "FE",  "FF",  "FQ",  "FM",  "FH",  "FR",  "FT",  "FX",  "FY",  "FZ",  "VQ",  "FRG", "FLA",
-    "VOL", "PHI", "FW",  "CMP", "VDT", "FST", "ZZB", "ZZC", "ZW",  "ZX",  "ZY",  "GL",  "GR",  "GF",  "GV",
-    "M",   "GP",  "G",   "D",   "B",   "X",   "F",   "H",   "J",   "K",   "Q",   "R",   "S"};
+    "L",   "T",   "C",  "QA",  "QE",  "QI",  "QR",  "QS",  "A",  "ALP", "EPS", "QAI", "QEI", "QSI", "FD",
+    "FL",  "P",   "FE", "FF",  "FQ",  "FM",  "FH",  "FR",  "FT", "FX",  "FY",  "FZ",  "VQ",  "FRG", "FLA",
+    "VOL", "PHI", "FW", "CMP", "VDT", "FST", "ZZB", "ZZC", "ZW", "ZX",  "ZY",  "GL",  "GR",  "GF",  "GV",
+    "M",   "GP",  "G",  "D",   "B",   "X",   "F",   "H",   "J",  "K",   "Q",   "R",   "S"};
 
 // Counts of user defined entities per kind t = 1, 2, 3.
 int user_count(int t) {
   const ModelStore& s = store();
   switch (t) {
-    case 1: return s.SPRSIZ(5);
-    case 2: return s.SPRSIZ(4);
-    case 3: return s.SPRSIZ(3);
-    default: return 0;
+    case 1:
+      return s.SPRSIZ(5);
+    case 2:
+      return s.SPRSIZ(4);
+    case 3:
+      return s.SPRSIZ(3);
+    default:
+      return 0;
   }
 }
 
@@ -138,48 +142,87 @@ Block<double>* real_block(int c, bool fluid) {
   ModelStore& s = store();
   if (!fluid) {
     switch (c) {
-      case 2: return &s.TEMP;
-      case 3: return &s.CAP;
-      case 4: return &s.QALB;
-      case 5: return &s.QEAR;
-      case 6: return &s.QINT;
-      case 7: return &s.QRES;
-      case 8: return &s.QSOL;
-      case 9: return &s.AREA;
-      case 10: return &s.APS;
-      case 11: return &s.EMM;
-      case 12: return &s.QAIS;
-      case 13: return &s.QEIS;
-      case 14: return &s.QSIS;
-      case 25: return &s.FXNT;
-      case 26: return &s.FYNT;
-      case 27: return &s.FZNT;
-      default: return nullptr;
+      case 2:
+        return &s.TEMP;
+      case 3:
+        return &s.CAP;
+      case 4:
+        return &s.QALB;
+      case 5:
+        return &s.QEAR;
+      case 6:
+        return &s.QINT;
+      case 7:
+        return &s.QRES;
+      case 8:
+        return &s.QSOL;
+      case 9:
+        return &s.AREA;
+      case 10:
+        return &s.APS;
+      case 11:
+        return &s.EMM;
+      case 12:
+        return &s.QAIS;
+      case 13:
+        return &s.QEIS;
+      case 14:
+        return &s.QSIS;
+      case 25:
+        return &s.FXNT;
+      case 26:
+        return &s.FYNT;
+      case 27:
+        return &s.FZNT;
+      default:
+        return nullptr;
     }
   }
   switch (c) {
-    case 2: return &s.FTEMP;
-    case 9: return &s.FAREA;
-    case 15: return &s.FDIA;
-    case 16: return &s.FLEN;
-    case 17: return &s.FPRESS;
-    case 18: return &s.FENTH;
-    case 19: return &s.FFRIC;
-    case 20: return &s.FQSOR;
-    case 21: return &s.FMSOR;
-    case 22: return &s.FHSOR;
-    case 23: return &s.FRSOR;
-    case 25: return &s.FXN;
-    case 26: return &s.FYN;
-    case 27: return &s.FZN;
-    case 28: return &s.FQUAL;
-    case 30: return &s.FLAF;
-    case 31: return &s.FVOL;
-    case 32: return &s.FPHI;
-    case 33: return &s.FWSOR;
-    case 34: return &s.FCMP;
-    case 35: return &s.FVDT;
-    default: return nullptr;
+    case 2:
+      return &s.FTEMP;
+    case 9:
+      return &s.FAREA;
+    case 15:
+      return &s.FDIA;
+    case 16:
+      return &s.FLEN;
+    case 17:
+      return &s.FPRESS;
+    case 18:
+      return &s.FENTH;
+    case 19:
+      return &s.FFRIC;
+    case 20:
+      return &s.FQSOR;
+    case 21:
+      return &s.FMSOR;
+    case 22:
+      return &s.FHSOR;
+    case 23:
+      return &s.FRSOR;
+    case 25:
+      return &s.FXN;
+    case 26:
+      return &s.FYN;
+    case 27:
+      return &s.FZN;
+    case 28:
+      return &s.FQUAL;
+    case 30:
+      return &s.FLAF;
+    case 31:
+      return &s.FVOL;
+    case 32:
+      return &s.FPHI;
+    case 33:
+      return &s.FWSOR;
+    case 34:
+      return &s.FCMP;
+    case 35:
+      return &s.FVDT;
+    default:
+      return nullptr;
   }
 }
 

@@ -32,7 +32,7 @@ void SUNPAK(int ALLX, int N1, int N2, int NODE, const Block<char>& STATUS, const
 // neighbour (up to the model's thermal node count) whose STATUS is "X" is,
 // unless ALLX != 0. In the link section INODE is the other fluid node's
 // index. NSEQ, NFN and NNT are dimensions the walk does not need.
-void SFUNPK(int ALLX, int NSEQ, int NFN, int NNT, int NODE, const Block<char>& STATUS, const Block<int>& FCSEQ,
-            const Block<int>& FCSP, int& ISECT, int& IPTR, int& ICOND, int& INODE);
+void SFUNPK(int ALLX, int NSEQ, int NFN, int NNT, int NODE, const Block<char>& STATUS,
+            const Block<int>& FCSEQ, const Block<int>& FCSP, int& ISECT, int& IPTR, int& ICOND, int& INODE);
 
 }  // namespace tnet

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "store/block.hpp"
+
 namespace tnet {
 
 // ---- Steady-state solution ------------------------------------------------
@@ -45,18 +47,19 @@ void SLOGST(std::span<const char> GFST, std::span<const char> GLST, std::span<co
 // Stability search: CSGMIN = the smallest C / G over the diffusion nodes with
 // a capacitance and a conductance sum (SDGSUM), NCSGMN its node; 1.0E38 and
 // NCSGMN unchanged when there is none. CSWOFF has no effect.
-void S5CSGM(std::span<const double> CAP, int N, std::span<const char> STATUS, double& CSGMIN, int& NCSGMN,
-            std::span<const double> GFLO, std::span<const char> GFST, std::span<const double> GLIN,
-            std::span<const char> GLST, std::span<const double> GRAD, std::span<const char> GRST, int CSWOFF,
-            int LCSEQ, int NDGF, int NDGL, int NDGR, std::span<const int> CSEQ, std::span<const int> CSP,
-            double STEFAN, std::span<const double> TEMP, double TABS);
+void S5CSGM(const Block<double>& CAP, int N, const Block<char>& STATUS, double& CSGMIN, int& NCSGMN,
+            const Block<double>& GFLO, const Block<char>& GFST, const Block<double>& GLIN,
+            const Block<char>& GLST, const Block<double>& GRAD, const Block<char>& GRST, int CSWOFF, int LCSEQ,
+            int NDGF, int NDGL, int NDGR, const Block<int>& CSEQ, const Block<int>& CSP, double STEFAN,
+            const Block<double>& TEMP, double TABS);
 
 // Conductance sum of NODE over its full sequence (radiation linearised at the
-// current temperatures), reading the letters directly.
-void SDGSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::span<const double> GRAD, int NDGF,
-            int NDGL, int NDGR, int N, int NODE, double STEFAN, std::span<const double> TEMP, double TABS,
-            double& G, std::span<const char> GFST, std::span<const char> GLST, std::span<const char> GRST,
-            int LCSEQ, std::span<const char> STATUS, std::span<const int> CSEQ, std::span<const int> CSP);
+// current temperatures), reading the letters directly. A radiative conductor
+// to a fluid node has no temperature here and adds nothing.
+void SDGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int NDGF, int NDGL,
+            int NDGR, int N, int NODE, double STEFAN, const Block<double>& TEMP, double TABS, double& G,
+            const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LCSEQ,
+            const Block<char>& STATUS, const Block<int>& CSEQ, const Block<int>& CSP);
 
 // Node sums form 1 at temperatures T: G = sum GL + GF, H = sum G x (Tj + TABS),
 // R = STEFAN x sum GR, S = STEFAN x sum GR x (Tj + TABS)^4.
@@ -87,5 +90,20 @@ void SCNDHF(std::span<const double> GFLO, std::span<const char> GFST, std::span<
 
 // The runaway-temperature block for internal node NODE on the listing.
 void PRTWAR(int NODE);
+
+// ---- Transient solvers ----------------------------------------------------
+
+// Crank-Nicolson solution of the thermal network from TIMEO to TIMEND.
+void SLCRNC();
+
+// Extrapolation of the iterates T every P-th iteration from the two stores
+// T1 and T2 (taken at iterations P - 2Q and P - Q of each round).
+void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,
+            std::span<double> T);
+
+// Cyclic solution: the named transient solver run over PERIOD again and
+// again until two consecutive periods end alike.
+void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,
+            std::string_view ZLABEL, std::string_view OUTOPT);
 
 }  // namespace tnet

@@ -46,11 +46,11 @@ TEST_F(EntityTest, FixedCodeTable) {
   struct Case {
     int code, ric, typ;
   };
-  for (const Case& c : std::vector<Case>{{1, 3, 0},    {2, 1, 0},    {3, 1, 1},    {9, 1, 0},    {14, 1, 1},
-                                         {15, 1, -1},  {24, 3, -1},  {25, 1, 0},   {27, 1, 0},   {28, 1, -1},
-                                         {29, 3, -1},  {36, 3, -1},  {42, 1, -1},  {58, 1, -1},  {100, 1, -1},
-                                         {101, 1, 0},  {200, 1, 0},  {201, 2, 0},  {299, 2, 0},  {300, 1, 0},
-                                         {301, 3, 0},  {0, 1, 0},    {-5, 1, 0}})
+  for (const Case& c :
+       std::vector<Case>{{1, 3, 0},   {2, 1, 0},   {3, 1, 1},    {9, 1, 0},   {14, 1, 1},  {15, 1, -1},
+                         {24, 3, -1}, {25, 1, 0},  {27, 1, 0},   {28, 1, -1}, {29, 3, -1}, {36, 3, -1},
+                         {42, 1, -1}, {58, 1, -1}, {100, 1, -1}, {101, 1, 0}, {200, 1, 0}, {201, 2, 0},
+                         {299, 2, 0}, {300, 1, 0}, {301, 3, 0},  {0, 1, 0},   {-5, 1, 0}})
     EXPECT_EQ(std::make_pair(ENTRIC(c.code), ENTYP(c.code)), std::make_pair(c.ric, c.typ)) << c.code;
 }
 
@@ -64,20 +64,20 @@ TEST_F(EntityTest, LongestEntityNameAtTheStart) {
            {"GL(3,5)", "GL", 42, 2},
            {"FRG", "FRG", 29, 3},
            {"FT", "FT", 24, 2},
-           {"TEMP", "T", 2, 1},          // the caller judges what follows
-           {"TPEAK", "TPEAK", -1, 5},    // first real entry
-           {"T", "T", 2, 1},             // the user entity T never beats the fixed code
+           {"TEMP", "T", 2, 1},        // the caller judges what follows
+           {"TPEAK", "TPEAK", -1, 5},  // first real entry
+           {"T", "T", 2, 1},           // the user entity T never beats the fixed code
            {"QA_SUM+1", "QA_SUM", -3, 6},
-           {"QAX", "QAX", -5, 3},        // integer entry 2: -(3 + 2), longer than QA
+           {"QAX", "QAX", -5, 3},  // integer entry 2: -(3 + 2), longer than QA
            {"QAI", "QAI", 12, 3},
            {"COUNTS", "COUNT", -4, 5},
            {"TAG", "TAG", -6, 3},
-           {"D", "D", 49, 1},            // status letters are considered here
+           {"D", "D", 49, 1},  // status letters are considered here
            {"S", "S", 58, 1},
            {"Z", "", 0, 0},
            {"", "", 0, 0},
            {"   ", "", 0, 0},
-           {"gl", "", 0, 0},             // case-sensitive
+           {"gl", "", 0, 0},  // case-sensitive
        }) {
     FStr<18> code("junk");
     int icode = -99, len = -99;
@@ -108,9 +108,15 @@ TEST_F(EntityTest, UserEntityCodes) {
     std::string name;
     int code;
   };
-  for (const Case& c : std::vector<Case>{
-           {"TPEAK", 101}, {"T", 102}, {"QA_SUM   ", 103}, {"COUNT", 201}, {"QAX", 202}, {"TAG", 301},
-           {"TPEA", 0}, {"tpeak", 0}, {"", 0}}) {
+  for (const Case& c : std::vector<Case>{{"TPEAK", 101},
+                                         {"T", 102},
+                                         {"QA_SUM   ", 103},
+                                         {"COUNT", 201},
+                                         {"QAX", 202},
+                                         {"TAG", 301},
+                                         {"TPEA", 0},
+                                         {"tpeak", 0},
+                                         {"", 0}}) {
     int code = -1;
     SPRENT(c.name, code);
     EXPECT_EQ(code, c.code) << c.name;

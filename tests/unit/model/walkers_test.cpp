@@ -73,11 +73,11 @@ class WalkerTest : public test::RuntimeTest {
     s.FLAGS(32) = 1;
     s.STATUS.allocate(4, 'D');
     put(s.CSP, {1, 13, 16, 1});
-    put(s.CSEQ, {2, 11, 3, 12, 0, 0, 4, -13, 5, 14, 0, 0,  // node 1 (1..12)
-                 0, 0, 0,                                   // node 2 (13..15)
-                 1, 12, -24, 0,                             // node 3 (16..19): continues at 24
-                 99, 99, 99, 99,                            // words never read (20..23)
-                 4, 15, 0, 5, 16, 0, 0});                   // (24..30)
+    put(s.CSEQ, {2,  11, 3,   12, 0,  0, 4, -13, 5, 14, 0, 0,  // node 1 (1..12)
+                 0,  0,  0,                                    // node 2 (13..15)
+                 1,  12, -24, 0,                               // node 3 (16..19): continues at 24
+                 99, 99, 99,  99,                              // words never read (20..23)
+                 4,  15, 0,   5,  16, 0, 0});                  // (24..30)
     put(s.FCSP, {1});
     put(s.FCSEQ, {1, 21, 2, 22, 0, 1, 11, 3, 31, 0, 2, 32, 6, 33, 0, 4, 34, 0});
   }
@@ -107,7 +107,7 @@ TEST_F(WalkerTest, ThermalSkipRules) {
   ModelStore& s = store();
   s.STATUS(2) = 'X';
   s.STATUS(4) = 'C';
-  s.STATUS(3) = 'B';  // any other letter is handed out
+  s.STATUS(3) = 'B';                                        // any other letter is handed out
   const std::vector<Step> skipped{{1, 3, 12}, {3, 5, 14}};  // 5 is a fluid node: never skipped
   const std::vector<Step> all{{1, 2, 11}, {1, 3, 12}, {3, 4, -13}, {3, 5, 14}};
   for (Walker w : {Walker::STUNPK, Walker::SUNPAK}) {
@@ -119,7 +119,8 @@ TEST_F(WalkerTest, ThermalSkipRules) {
 
 TEST_F(WalkerTest, FluidSkipRules) {
   ModelStore& s = store();
-  const std::vector<Step> all{{1, 1, 21}, {1, 2, 22}, {2, 1, 11}, {2, 3, 31}, {3, 2, 32}, {3, 6, 33}, {4, 4, 34}};
+  const std::vector<Step> all{{1, 1, 21}, {1, 2, 22}, {2, 1, 11}, {2, 3, 31},
+                              {3, 2, 32}, {3, 6, 33}, {4, 4, 34}};
   Step end{};
   EXPECT_EQ(walk_all(Walker::SFUNPK, 1, 0, &end), all);
   EXPECT_EQ(end, (Step{5, 0, 34}));
@@ -172,7 +173,8 @@ TEST(WalkerLoadedTest, WalksLoaderBuiltSequences) {
     const auto want = test::thermal_sections(n);
     std::vector<Step> expect;
     for (int k = 0; k < 3; ++k)
-      for (const test::SeqEntry& e : want[static_cast<std::size_t>(k)]) expect.push_back({k + 1, e.node, e.cond});
+      for (const test::SeqEntry& e : want[static_cast<std::size_t>(k)])
+        expect.push_back({k + 1, e.node, e.cond});
     EXPECT_EQ(walk_all(Walker::STUNPK, n, 0), expect) << "node " << n;
     EXPECT_EQ(walk_all(Walker::SUNPAK, n, 0), expect) << "node " << n;
   }
@@ -180,7 +182,8 @@ TEST(WalkerLoadedTest, WalksLoaderBuiltSequences) {
     const auto want = test::fluid_sections(f);
     std::vector<Step> expect;
     for (int k = 0; k < 4; ++k)
-      for (const test::SeqEntry& e : want[static_cast<std::size_t>(k)]) expect.push_back({k + 1, e.node, e.cond});
+      for (const test::SeqEntry& e : want[static_cast<std::size_t>(k)])
+        expect.push_back({k + 1, e.node, e.cond});
     EXPECT_EQ(walk_all(Walker::SFUNPK, f, 0), expect) << "fluid node " << f;
   }
 }

@@ -197,6 +197,40 @@ TEST_F(Services, MergedNodesTakeTheirMastersValue) {
   EXPECT_EQ(same, (std::vector<double>{5.0, 6.0, 7.0, 8.0}));
 }
 
+TEST_F(Services, StabilitySearchFindsTheSmallestTimeConstant) {
+  test::load_network(four_kinds());
+  ModelStore& s = store();
+  cc::TABS() = 273.0;
+  cc::STEFAN() = 2.0;
+  s.TEMP(1) = 10.0;
+  s.TEMP(2) = 20.0;
+  s.TEMP(3) = 30.0;
+  auto search = [&](int& node) {
+    double csgmin = 0.0;
+    S5CSGM(s.CAP, 3, s.STATUS, csgmin, node, s.GFLO, s.GFST, s.GLIN, s.GLST, s.GRAD, s.GRST, 0, s.FLAGS(24), 1, 1,
+           1, s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
+    return csgmin;
+  };
+  const double t1 = 283.0, t2 = 293.0, t3 = 303.0;
+  const double r12 = 2.0 * 3.0 * (t1 * t1 + t2 * t2) * (t1 + t2);
+  const double r23 = 2.0 * 11.0 * (t2 * t2 + t3 * t3) * (t2 + t3);
+  // Node 2: GL 2 and both radiative conductors; node 1 and node 3 share the GF.
+  s.CAP(1) = 1.0e9;
+  s.CAP(2) = 5.0e8;
+  s.CAP(3) = 0.0;  // no capacitance: not searched
+  int node = 77;
+  EXPECT_DOUBLE_EQ(search(node), 5.0e8 / (2.0 + r12 + r23));
+  EXPECT_EQ(node, 2);
+  s.STATUS(2) = 'B';  // only diffusion nodes
+  const double g1 = search(node);
+  EXPECT_EQ(node, 1);
+  EXPECT_TRUE(std::abs(g1 - 1.0e9 / (2.0 + 5.0 + r12)) < 1e-6 * g1 || std::abs(g1 - 1.0e9 / (14.0 + r12)) < 1e-6 * g1);
+  s.CAP(1) = 0.0;
+  node = 77;
+  EXPECT_EQ(search(node), 1.0e38);
+  EXPECT_EQ(node, 77);
+}
+
 // Event arrays: array 1 real, 2 kind 5 single time 5, 3 kind 6 repeating from
 // 0 every 10, 4 kind 6 single time 33.
 class Events : public Services {
