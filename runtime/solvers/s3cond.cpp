@@ -17,13 +17,12 @@
 #include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
 namespace {
-
-constexpr int kGL = 1, kGR = 2, kGF = 3;
 
 // "Node=" and the user number in 9 columns, " Model=" and the path; the
 // message is cut to 255 characters.
@@ -62,12 +61,11 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
 
     const double ti3 = solver::pow3(ti);
     const double ti4 = solver::pow4(ti);
-    const steady::CompactPairs gr = steady::compact_pairs(n, kGR);
     const double* grad = s.GRAD.data();
     const int* lgr = W.LGR.data();
-    for (int m = 0; m < gr.count; ++m) {
-      const int w = gr.neighbour(m);
-      const int k = gr.conductor(m);
+    for (const ConductorEntry e : conductors(s, n, Section::GR)) {
+      const int w = e.neighbour;
+      const int k = e.word;
       if (w < 1 || w > N || lgr[k - 1] != 1 || lnode[w - 1] != 1) continue;
       const double G = grad[k - 1] * g;
       const double tw = temp[w - 1] + tabs;
@@ -78,10 +76,9 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
       b = b + (4.0 * G * tw3) * tw;
     }
 
-    const steady::CompactPairs gl = steady::compact_pairs(n, kGL);
-    for (int m = 0; m < gl.count; ++m) {
-      const int w = gl.neighbour(m);
-      const int k = gl.conductor(m);
+    for (const ConductorEntry e : conductors(s, n, Section::GL)) {
+      const int w = e.neighbour;
+      const int k = e.word;
       if (w < 1 || w > N || W.LGL(k) != 1 || lnode[w - 1] != 1) continue;
       const double G = s.GLIN(k);
       d = d + G;
@@ -97,11 +94,11 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
       }
     }
 
-    const steady::CompactPairs gf = steady::compact_pairs(n, kGF);
-    for (int m = 0; m < gf.count; ++m) {
-      const int w = gf.neighbour(m);
-      const int k = gf.conductor(m);
-      // A negative word marks the conductor's upstream end: it does not act.
+    for (const ConductorEntry e : conductors(s, n, Section::GF)) {
+      const int w = e.neighbour;
+      const int k = e.word;
+      // A word of 0 or less marks the conductor's upstream end: it does not
+      // act on this node.
       if (k <= 0 || w < 1 || w > N || W.LGF(k) != 1 || lnode[w - 1] != 1) continue;
       const double G = s.GFLO(k);
       d = d + G;

@@ -13,6 +13,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "solvers/steady_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -24,8 +25,6 @@ constexpr int kUnreached = -1;  // a diffusion node not yet in the front
 constexpr int kOther = 0;       // a node whose status is not "D"
 constexpr int kInFront = 1;     // reached from a placed node, not yet placed
 constexpr int kPlaced = 3;      // a diffusion node with a position
-
-constexpr int kGL = 1;
 
 }  // namespace
 
@@ -47,9 +46,8 @@ void S3PNTR(int N, Span1<int> IDIAG, Span1<int> ICOL, Span1<int> IPOS, Span1<int
 
   for (int p = 1; p <= N; ++p) {
     const int v = INODE(p);
-    const steady::CompactPairs gl = steady::compact_pairs(v, kGL);
-    for (int m = 0; m < gl.count; ++m) {
-      const int w = gl.neighbour(m);
+    for (const ConductorEntry e : conductors(s, v, Section::GL)) {
+      const int w = e.neighbour;
       if (w < 1 || w > N) continue;
       LOWEST(w) = std::min(LOWEST(w), p);
       if (STATE(v) == kOther || s.STATUS(w) != 'D') continue;
@@ -57,9 +55,8 @@ void S3PNTR(int N, Span1<int> IDIAG, Span1<int> ICOL, Span1<int> IPOS, Span1<int
         STATE(w) = kInFront;
         FRONT(++front_end) = w;
         int score = 0;
-        const steady::CompactPairs wl = steady::compact_pairs(w, kGL);
-        for (int q = 0; q < wl.count; ++q) {
-          const int u = wl.neighbour(q);
+        for (const ConductorEntry f : conductors(s, w, Section::GL)) {
+          const int u = f.neighbour;
           if (u < 1 || u > N) continue;
           score += STATE(u);
           if (STATE(u) == kInFront) SCORE(u) += 2;

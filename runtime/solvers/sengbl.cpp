@@ -16,13 +16,15 @@
 #include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
 namespace {
 
-constexpr int kGL = 1, kGR = 2, kGF = 3;
+constexpr int kGL = static_cast<int>(Section::GL), kGR = static_cast<int>(Section::GR),
+              kGF = static_cast<int>(Section::GF);
 
 // Adds a flow f to the input when it is positive, else to the output.
 inline void add_flow(double f, double& HIN, double& HOUT) {
@@ -37,7 +39,7 @@ inline void add_flow(double f, double& HIN, double& HOUT) {
 // neighbours of status "X" or "C". False at the end of the sequence.
 inline bool next_pair(int n, int& kind, int& cursor, int& cond, int& nb) {
   ModelStore& s = store();
-  SUNPAK(0, s.FLAGS(24), s.FLAGS(1), n, s.STATUS, s.CSEQ, s.CSP, kind, cursor, cond, nb);
+  SUNPAK(0, s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kThermalNodes), n, s.STATUS, s.CSEQ, s.CSP, kind, cursor, cond, nb);
   return cursor != 0;
 }
 
@@ -45,7 +47,7 @@ inline bool next_pair(int n, int& kind, int& cursor, int& cond, int& nb) {
 
 void SEBDIF(int NODE, double& HIN, double& HOUT, double& HQ) {
   const ModelStore& s = store();
-  const int nnt = s.FLAGS(1);
+  const int nnt = s.FLAGS(flag::kThermalNodes);
   HQ = HQ + (s.QALB(NODE) + s.QEAR(NODE) + s.QINT(NODE) + s.QRES(NODE) + s.QSOL(NODE));
   int kind = 0, cursor = 0, cond = 0, nb = 0;
   PassGuard guard("SEBDIF");
@@ -59,7 +61,7 @@ void SEBDIF(int NODE, double& HIN, double& HOUT, double& HQ) {
 
 void SEBBND(int NODE, double& HIN, double& HOUT) {
   const ModelStore& s = store();
-  const int nnt = s.FLAGS(1);
+  const int nnt = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
   const double tb = s.TEMP(NODE) + tabs;
   int kind = 0, cursor = 0, cond = 0, nb = 0;
@@ -83,7 +85,7 @@ void SEBBND(int NODE, double& HIN, double& HOUT) {
 
 void SENGBL() {
   const ModelStore& s = store();
-  const int n = s.FLAGS(1);
+  const int n = s.FLAGS(flag::kThermalNodes);
   double hin = 0.0, hout = 0.0, hq = 0.0;
   PassGuard guard("SENGBL");
   for (int i = 1; i <= n; ++i) {

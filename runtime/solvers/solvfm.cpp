@@ -22,6 +22,7 @@
 #include "solvers/steady_impl.hpp"
 #include "startup/model_program.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/work.hpp"
 
@@ -78,8 +79,8 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
 
   do {
     V10001();
-    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(3), s.FLAGS(2),
-           s.FLAGS(4), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(), W.LGR.span(), W.LNODE.span());
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+           s.FLAGS(flag::kGR), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(), W.LGR.span(), W.LNODE.span());
     S3COND(N, P, W, R.A, R.B);
     int row = 0;
     S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row);
@@ -128,7 +129,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
       SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, ISTAT, "S3SLVE");
       return;
     }
-    SSNCNT(s.FLAGS(24), s.FLAGS(25), N, s.CSEQ.all(), s.TEMP.all());
+    SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), N, s.CSEQ.all(), s.TEMP.all());
     cc::LOOPCT() += 1;
 
     bool failed = false;
@@ -160,7 +161,7 @@ void SOLVFM() {
   cc::LOOPCT() = 0;
   WorkMark mark;
 
-  const int n = s.FLAGS(1);
+  const int n = s.FLAGS(flag::kThermalNodes);
   if (n == 0) {
     SETERX("SOLVFM: Model does not contain any thermal nodes", 4, 5, "SOLVFM");
     return;
@@ -179,7 +180,7 @@ void SOLVFM() {
   }
 
   const steady::Dimensions dims = steady::conductor_dimensions();
-  const std::int64_t int_excess = steady::integer_excess(s.FLAGS(36), n, dims, s.FLAGS(28));
+  const std::int64_t int_excess = steady::integer_excess(s.FLAGS(flag::kWorkiTop), n, dims, s.FLAGS(flag::kDystor));
   if (int_excess > 0) {
     steady::report_short_space(int_excess, 3);
     return;
@@ -194,12 +195,12 @@ void SOLVFM() {
   w.LGL = take_int(dims.gl);
   w.LGR = take_int(dims.gr);
   w.LNODE = take_int(n);
-  const int scratch_first = s.FLAGS(36);
+  const int scratch_first = s.FLAGS(flag::kWorkiTop);
   std::int64_t p = 0;
   S3PNTR(n, w.IDIAG, w.ICOL, w.IPOS, w.INODE, take_int(n), take_int(n), take_int(n), take_int(n), p);
-  s.FLAGS(36) = scratch_first;  // the ordering scratch goes back
+  s.FLAGS(flag::kWorkiTop) = scratch_first;  // the ordering scratch goes back
 
-  const std::int64_t real_excess = steady::real_excess(s.FLAGS(29), n, p, s.FLAGS(28));
+  const std::int64_t real_excess = steady::real_excess(s.FLAGS(flag::kWorkTop), n, p, s.FLAGS(flag::kDystor));
   if (real_excess > 0) {
     steady::report_short_space(real_excess, 4);
     return;
@@ -216,15 +217,15 @@ void SOLVFM() {
   int status = 0;
   S3SLVE(n, p, w, r, status);
   if (status <= 0) {
-    s.FLAGS(29) = mark.saved_real_top();
-    s.FLAGS(36) = mark.saved_int_top();
+    s.FLAGS(flag::kWorkTop) = mark.saved_real_top();
+    s.FLAGS(flag::kWorkiTop) = mark.saved_int_top();
     V10001();
     SENGBL();
     V20001();
     OUTPUT();
   }
-  s.FLAGS(29) = mark.saved_real_top();
-  s.FLAGS(36) = mark.saved_int_top();
+  s.FLAGS(flag::kWorkTop) = mark.saved_real_top();
+  s.FLAGS(flag::kWorkiTop) = mark.saved_int_top();
   if (!begins_cy(cc::SOLVER())) cc::SOLVER() = "";
 }
 

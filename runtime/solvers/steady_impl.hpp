@@ -73,16 +73,6 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
 
 namespace steady {
 
-// Node n's pairs of kind k (1 GL, 2 GR, 3 GF) in the compact sequences:
-// count pairs from `first`, each (neighbour, conductor) in two words.
-struct CompactPairs {
-  const int* first;
-  int count;
-  int neighbour(int m) const { return first[2 * m]; }  // m = 0 .. count - 1
-  int conductor(int m) const { return first[2 * m + 1]; }
-};
-CompactPairs compact_pairs(int n, int k);
-
 // The words of the three conductor dimensions (each count, 1 when it is 0).
 struct Dimensions {
   int gf, gl, gr;

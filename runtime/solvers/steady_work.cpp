@@ -1,27 +1,19 @@
-// What the steady-state routines share: the compact sequences of a node, the
-// conductor dimensions and the work-space tests of SOLVFM.
+// What the steady-state routines share: the conductor dimensions and the
+// work-space tests of SOLVFM.
 #include <algorithm>
 #include <string>
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
-#include "solvers/arith.hpp"
 #include "solvers/steady_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::steady {
 
-CompactPairs compact_pairs(int n, int k) {
-  const ModelStore& s = store();
-  const int first = s.NCSP(solver::ncsp_start(k, n));
-  const int count = s.NCSP(solver::ncsp_count(k, n));
-  if (count <= 0) return {nullptr, 0};
-  return {s.NCSEQ.data() + (first - 1), count};
-}
-
 Dimensions conductor_dimensions() {
   const ModelStore& s = store();
-  return {std::max(s.FLAGS(3), 1), std::max(s.FLAGS(2), 1), std::max(s.FLAGS(4), 1)};
+  return {std::max(s.FLAGS(flag::kGF), 1), std::max(s.FLAGS(flag::kGL), 1), std::max(s.FLAGS(flag::kGR), 1)};
 }
 
 // The integer space is tested for 10 N words and the three dimensions,

@@ -44,12 +44,12 @@ class S3condTest : public test::SteadyTest {
     ModelStore& s = store();
     Assembly x;
     x.o = order();
-    const int n = s.FLAGS(1);
-    x.lgf.assign(static_cast<std::size_t>(std::max(s.FLAGS(3), 1)), 0);
-    x.lgl.assign(static_cast<std::size_t>(std::max(s.FLAGS(2), 1)), 0);
-    x.lgr.assign(static_cast<std::size_t>(std::max(s.FLAGS(4), 1)), 0);
+    const int n = s.FLAGS(flag::kThermalNodes);
+    x.lgf.assign(static_cast<std::size_t>(std::max(s.FLAGS(flag::kGF), 1)), 0);
+    x.lgl.assign(static_cast<std::size_t>(std::max(s.FLAGS(flag::kGL), 1)), 0);
+    x.lgr.assign(static_cast<std::size_t>(std::max(s.FLAGS(flag::kGR), 1)), 0);
     x.lnode.assign(static_cast<std::size_t>(n), 0);
-    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(3), s.FLAGS(2), s.FLAGS(4), n,
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), n,
            s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
     x.a.assign(static_cast<std::size_t>(x.o.p), -99.0);
     x.b.assign(static_cast<std::size_t>(n), -99.0);

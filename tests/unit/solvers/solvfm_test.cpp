@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "support/stub_model.hpp"
 #include "unit/solvers/steady_fixture.hpp"
@@ -42,7 +41,7 @@ void settings(mdb::Model& m, const Settings& c) {
 
 // Internal number of a user node number of the main model.
 int internal(int user) {
-  for (int k = 1; k <= store().FLAGS(1); ++k)
+  for (int k = 1; k <= store().FLAGS(flag::kThermalNodes); ++k)
     if (store().NUMBR(k) == user) return k;
   ADD_FAILURE() << "no node " << user;
   return 1;
@@ -266,15 +265,15 @@ TEST_F(SolvfmSingle, SolverModuleAndWorkSpace) {
     test::reset_all();
     load_single(30.0);
     ModelStore& s = store();
-    s.FLAGS(29) = 7;
-    s.FLAGS(36) = 11;
+    s.FLAGS(flag::kWorkTop) = 7;
+    s.FLAGS(flag::kWorkiTop) = 11;
     cc::SOLVER() = before;
     const std::string during = std::string(before) == "CYTH" ? "CYTH" : "SSTH";
     std::vector<std::string> seen;
     std::vector<std::pair<int, int>> tops;
     auto look = [&] {
       seen.push_back(cc::SOLVER().str());
-      tops.emplace_back(s.FLAGS(29), s.FLAGS(36));
+      tops.emplace_back(s.FLAGS(flag::kWorkTop), s.FLAGS(flag::kWorkiTop));
     };
     test::stub_model().variables1 = look;
     test::stub_model().variables2 = look;
@@ -286,8 +285,8 @@ TEST_F(SolvfmSingle, SolverModuleAndWorkSpace) {
     // integer words: N = 2, P = 3, one GL and the dimension 1 of GF and GR).
     for (int k = 0; k < 3; ++k) EXPECT_EQ(tops[static_cast<std::size_t>(k)], std::make_pair(7 + 9, 11 + 13)) << k;
     for (int k = 3; k < 6; ++k) EXPECT_EQ(tops[static_cast<std::size_t>(k)], std::make_pair(7, 11)) << k;
-    EXPECT_EQ(s.FLAGS(29), 7);
-    EXPECT_EQ(s.FLAGS(36), 11);
+    EXPECT_EQ(s.FLAGS(flag::kWorkTop), 7);
+    EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 11);
     EXPECT_EQ(cc::SOLVER().trim(), std::string(before) == "CYTH" ? "CYTH" : "");
     EXPECT_EQ(cc::MODULE().trim(), "SOLVFM");
   }
@@ -439,9 +438,9 @@ TEST_F(SolvfmSingle, FluidNeighbourIsPassedOver) {
   settings(m, {});
   ASSERT_TRUE(m.problems().empty());
   load_model(m);
-  ASSERT_EQ(store().FLAGS(32), 1);
+  ASSERT_EQ(store().FLAGS(flag::kFluidNodes), 1);
   // The sequences do list the fluid neighbour (number N + 1) with the node.
-  ASSERT_EQ(store().NCSP(solver::ncsp_count(1, 1)), 2);
+  ASSERT_EQ(store().NCSP(ncsp::count_word(1, Section::GL)), 2);
   count_calls();
   SOLVFM();
   EXPECT_NEAR(temp(1), 35.0, 1e-10);

@@ -12,6 +12,7 @@
 #include "mdbwriter/model.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "unit/startup/loader_fixture.hpp"
 
@@ -39,7 +40,7 @@ class SteadyTest : public LoaderTest {
 
   // S3PNTR on the loaded model.
   static Ordering order() {
-    const int n = store().FLAGS(1);
+    const int n = store().FLAGS(flag::kThermalNodes);
     Ordering o;
     o.inode.assign(n, 0);
     o.ipos.assign(n, 0);
