@@ -5,8 +5,8 @@
 // internal loads are set, as the model's INITIAL and VARIABLES1 blocks do.
 //
 // BM_S3PNTR: the node ordering and profile. BM_Iteration: one assembly,
-// factorisation and substitution (the VARIABLES1 call left out).
-// BM_SOLVFM: a whole solution from the file's temperatures.
+// factorisation and substitution (the VARIABLES1 call left out), and each of
+// the three alone. BM_SOLVFM: a whole solution from the file's temperatures.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -104,65 +104,88 @@ void BM_S3PNTR(benchmark::State& state) {
 }
 BENCHMARK(BM_S3PNTR)->Unit(benchmark::kMicrosecond);
 
+// The arrays of one iteration with the flags set and the network assembled.
+struct Iteration {
+  int n;
+  Arrays x;
+  SteadyIntArrays w;
+  Iteration() : n(store().FLAGS(flag::kThermalNodes)), x(n) {
+    ModelStore& s = store();
+    x.order(n);
+    const auto dims = steady::conductor_dimensions();
+    x.lgf.resize(static_cast<std::size_t>(dims.gf));
+    x.lgl.resize(static_cast<std::size_t>(dims.gl));
+    x.lgr.resize(static_cast<std::size_t>(dims.gr));
+    x.lnode.resize(static_cast<std::size_t>(n));
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF),
+           s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), n, s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
+    x.a.resize(static_cast<std::size_t>(x.p));
+    x.b.resize(static_cast<std::size_t>(n));
+    auto v = [](std::vector<int>& a) { return Span1<int>(a); };
+    w = {v(x.idiag), v(x.icol), v(x.ipos), v(x.inode), v(x.lgf), v(x.lgl), v(x.lgr), v(x.lnode)};
+    assemble();
+  }
+  void assemble() { S3COND(n, x.p, w, Span1<double>(x.a), Span1<double>(x.b)); }
+  int factorise() {
+    int ierr = 0;
+    S3SFCT(w.IDIAG, w.ICOL, n, x.p, Span1<double>(x.a), ierr);
+    return ierr;
+  }
+  void substitute() { S3SSUB(w.ICOL, w.IDIAG, Span1<double>(x.a), n, x.p, Span1<double>(x.b)); }
+};
+
 void BM_Iteration(benchmark::State& state) {
   prepare();
-  ModelStore& s = store();
-  const int n = s.FLAGS(flag::kThermalNodes);
-  Arrays x(n);
-  x.order(n);
-  const auto dims = steady::conductor_dimensions();
-  x.lgf.resize(static_cast<std::size_t>(dims.gf));
-  x.lgl.resize(static_cast<std::size_t>(dims.gl));
-  x.lgr.resize(static_cast<std::size_t>(dims.gr));
-  x.lnode.resize(static_cast<std::size_t>(n));
-  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF),
-         s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), n, s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
-  x.a.resize(static_cast<std::size_t>(x.p));
-  x.b.resize(static_cast<std::size_t>(n));
-  auto v = [](std::vector<int>& a) { return Span1<int>(a); };
-  const SteadyIntArrays w{v(x.idiag), v(x.icol), v(x.ipos), v(x.inode), v(x.lgf), v(x.lgl), v(x.lgr), v(x.lnode)};
+  Iteration it;
   int ierr = 0;
   for (auto _ : state) {
-    S3COND(n, x.p, w, Span1<double>(x.a), Span1<double>(x.b));
-    S3SFCT(w.IDIAG, w.ICOL, n, x.p, Span1<double>(x.a), ierr);
-    S3SSUB(w.ICOL, w.IDIAG, Span1<double>(x.a), n, x.p, Span1<double>(x.b));
-    benchmark::DoNotOptimize(x.b.data());
+    it.assemble();
+    ierr = it.factorise();
+    it.substitute();
+    benchmark::DoNotOptimize(it.x.b.data());
   }
   if (ierr != 0) state.SkipWithError("singular");
-  state.counters["P"] = static_cast<double>(x.p);
+  state.counters["P"] = static_cast<double>(it.x.p);
 }
 BENCHMARK(BM_Iteration)->Unit(benchmark::kMicrosecond);
 
-void BM_Parts(benchmark::State& state) {
+// The three parts of an iteration one by one: the assembly, the
+// factorisation (of a copy of the assembled matrix) and the substitutions.
+void BM_Assembly(benchmark::State& state) {
   prepare();
-  ModelStore& s = store();
-  const int n = s.FLAGS(flag::kThermalNodes);
-  Arrays x(n);
-  x.order(n);
-  const auto dims = steady::conductor_dimensions();
-  x.lgf.resize(static_cast<std::size_t>(dims.gf));
-  x.lgl.resize(static_cast<std::size_t>(dims.gl));
-  x.lgr.resize(static_cast<std::size_t>(dims.gr));
-  x.lnode.resize(static_cast<std::size_t>(n));
-  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF),
-         s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), n, s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
-  x.a.resize(static_cast<std::size_t>(x.p));
-  x.b.resize(static_cast<std::size_t>(n));
-  auto v = [](std::vector<int>& a) { return Span1<int>(a); };
-  const SteadyIntArrays w{v(x.idiag), v(x.icol), v(x.ipos), v(x.inode), v(x.lgf), v(x.lgl), v(x.lgr), v(x.lnode)};
-  int ierr = 0;
-  S3COND(n, x.p, w, Span1<double>(x.a), Span1<double>(x.b));
-  std::vector<double> a0 = x.a, b0 = x.b;
-  const int part = static_cast<int>(state.range(0));
-  if (part == 2) { S3SFCT(w.IDIAG, w.ICOL, n, x.p, Span1<double>(x.a), ierr); a0 = x.a; }
+  Iteration it;
   for (auto _ : state) {
-    if (part == 0) S3COND(n, x.p, w, Span1<double>(x.a), Span1<double>(x.b));
-    if (part == 1) { state.PauseTiming(); x.a = a0; state.ResumeTiming(); S3SFCT(w.IDIAG, w.ICOL, n, x.p, Span1<double>(x.a), ierr); }
-    if (part == 2) { std::copy(b0.begin(), b0.end(), x.b.begin()); S3SSUB(w.ICOL, w.IDIAG, Span1<double>(x.a), n, x.p, Span1<double>(x.b)); }
-    benchmark::DoNotOptimize(x.b.data());
+    it.assemble();
+    benchmark::DoNotOptimize(it.x.b.data());
   }
 }
-BENCHMARK(BM_Parts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Assembly)->Unit(benchmark::kMicrosecond);
+
+void BM_Factorisation(benchmark::State& state) {
+  prepare();
+  Iteration it;
+  const std::vector<double> assembled = it.x.a;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(assembled.begin(), assembled.end(), it.x.a.begin());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(it.factorise());
+  }
+}
+BENCHMARK(BM_Factorisation)->Unit(benchmark::kMicrosecond);
+
+void BM_Substitution(benchmark::State& state) {
+  prepare();
+  Iteration it;
+  if (it.factorise() != 0) state.SkipWithError("singular");
+  const std::vector<double> rhs = it.x.b;
+  for (auto _ : state) {
+    std::copy(rhs.begin(), rhs.end(), it.x.b.begin());
+    it.substitute();
+    benchmark::DoNotOptimize(it.x.b.data());
+  }
+}
+BENCHMARK(BM_Substitution)->Unit(benchmark::kMicrosecond);
 
 void BM_SOLVFM(benchmark::State& state) {
   prepare();

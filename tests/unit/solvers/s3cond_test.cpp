@@ -208,6 +208,78 @@ TEST_F(S3condTest, FactorAndSubstitutionsSolveTheAssembledSystem) {
   }
 }
 
+// The factorisation and the substitutions as written, row by row: the
+// solver's interleaved rows and masked scans must give the same bits.
+void reference_factor(const Assembly& x, std::vector<double>& a, int n) {
+  auto base = [&](int i) { return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1; };
+  auto c = [&](int i) { return x.o.icol[static_cast<std::size_t>(i - 1)]; };
+  auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(base(i) + j)]; };
+  for (int i = 1; i <= n; ++i) {
+    for (int j = c(i); j <= i - 1; ++j) {
+      double sum = 0.0;
+      for (int k = std::max(c(i), c(j)); k <= j - 1; ++k) sum += at(j, k) * at(i, k);
+      const double s = at(i, j) - sum;
+      at(i, j) = s / at(j, j);
+    }
+    double sum = 0.0;
+    for (int k = c(i); k <= i - 1; ++k) sum += at(i, k) * at(i, k);
+    const double s = at(i, i) - sum;
+    if (!(std::fabs(s / at(i, i)) < 1.0e-8)) at(i, i) = std::sqrt(s);
+  }
+}
+
+void reference_substitute(const Assembly& x, const std::vector<double>& a, std::vector<double>& b, int n) {
+  auto base = [&](int i) { return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1; };
+  auto c = [&](int i) { return x.o.icol[static_cast<std::size_t>(i - 1)]; };
+  auto at = [&](int i, int j) { return a[static_cast<std::size_t>(base(i) + j)]; };
+  auto xb = [&](int i) -> double& { return b[static_cast<std::size_t>(i - 1)]; };
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int j = c(i); j <= i - 1; ++j) sum += at(i, j) * xb(j);
+    xb(i) = (xb(i) - sum) / at(i, i);
+  }
+  for (int i = n; i >= 1; --i) {
+    double sum = 0.0;
+    for (int j = i + 1; j <= n; ++j)
+      if (c(j) <= i) sum += at(j, i) * xb(j);
+    xb(i) = (xb(i) - sum) / at(i, i);
+  }
+}
+
+// A 7 x 5 grid (odd N) with diagonals, boundary nodes on one edge, a GR web
+// and unequal conductances: rows of many widths and gaps.
+TEST_F(S3condTest, FactorAndSubstitutionsFollowTheWrittenArithmetic) {
+  const int nx = 7, ny = 5;
+  auto id = [&](int ix, int iy) { return 1 + ix + nx * iy; };
+  for (int iy = 0; iy < ny; ++iy)
+    for (int ix = 0; ix < nx; ++ix)
+      top().node(id(ix, iy), {.T = 3.0 * ix - 2.0 * iy, .QI = 0.1 * (ix + iy), .type = ix == 0 ? 'B' : 'D'});
+  int k = 0;
+  for (int iy = 0; iy < ny; ++iy)
+    for (int ix = 0; ix < nx; ++ix) {
+      const double g = 0.3 + 0.17 * (++k % 7);
+      if (ix + 1 < nx) top().gl(id(ix, iy), id(ix + 1, iy), g);
+      if (iy + 1 < ny) top().gl(id(ix, iy), id(ix, iy + 1), g * 1.3);
+      if (ix + 1 < nx && iy + 1 < ny && k % 3 == 0) top().gl(id(ix, iy), id(ix + 1, iy + 1), g * 0.7);
+      if (k % 4 == 0) top().gr(id(ix, iy), id((ix + 3) % nx, (iy + 2) % ny), 0.05);
+    }
+  Assembly x = assemble();
+  const int n = nx * ny;
+  std::vector<double> ra = x.a, rb = x.b;
+  int ierr = -1;
+  Span1<const int> idiag(x.o.idiag.data(), n), icol(x.o.icol.data(), n);
+  S3SFCT(idiag, icol, n, x.o.p, Span1<double>(x.a), ierr);
+  ASSERT_EQ(ierr, 0);
+  reference_factor(x, ra, n);
+  ASSERT_EQ(x.a, ra);
+  S3SSUB(icol, idiag, Span1<const double>(x.a.data(), x.o.p), n, x.o.p, Span1<double>(x.b));
+  reference_substitute(x, ra, rb, n);
+  EXPECT_EQ(x.b, rb);
+  // Boundary rows (identity) give back their absolute temperatures.
+  for (int iy = 0; iy < ny; ++iy)
+    EXPECT_EQ(x.b[static_cast<std::size_t>(x.pos(id(0, iy)) - 1)], -2.0 * iy + kTabs);
+}
+
 // ---- Energy balance ---------------------------------------------------------
 
 class SengblTest : public S3condTest {
