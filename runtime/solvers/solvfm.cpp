@@ -20,7 +20,7 @@
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/steady_impl.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

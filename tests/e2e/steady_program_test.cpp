@@ -12,7 +12,7 @@
 #include "program.hpp"
 #include "steady/model.hpp"
 #include "support/harness.hpp"
-#include "unit/startup/loader_fixture.hpp"
+#include "support/loader_fixture.hpp"
 
 namespace tnet {
 namespace {

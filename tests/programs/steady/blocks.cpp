@@ -10,7 +10,7 @@
 #include "mdbwriter/describe.hpp"
 #include "program.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "steady/model.hpp"
 #include "store/layout.hpp"

@@ -14,7 +14,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
-#include "unit/startup/loader_fixture.hpp"
+#include "support/loader_fixture.hpp"
 
 namespace tnet::test {
 
