@@ -1,0 +1,140 @@
+#include "solvers/neighbours.hpp"
+
+#include "solvers/arith.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+
+namespace tnet::solver {
+
+void Neighbours::build() {
+  const ModelStore& s = store();
+  n_ = s.FLAGS(1);
+  const std::size_t n = static_cast<std::size_t>(n_ > 0 ? n_ : 0);
+  auto fill = [&](Kind& k, int kind, bool one_way) {
+    k.first.assign(n + 1, 0);
+    k.nb.clear();
+    k.cond.clear();
+    for (int i = 1; i <= n_; ++i) {
+      k.first[static_cast<std::size_t>(i - 1)] = static_cast<int>(k.nb.size());
+      const int start = s.NCSP(ncsp_start(kind, i));
+      const int count = s.NCSP(ncsp_count(kind, i));
+      for (int e = 0; e < count; ++e) {
+        const int j = s.NCSEQ(start + 2 * e);
+        const int c = s.NCSEQ(start + 2 * e + 1);
+        if (j > n_ || (one_way && c <= 0)) continue;
+        k.nb.push_back(j - 1);
+        k.cond.push_back(c - 1);
+      }
+    }
+    k.first[n] = static_cast<int>(k.nb.size());
+  };
+  fill(gl_, 1, false);
+  fill(gr_, 2, false);
+  fill(gf_, 3, true);
+  ta_.assign(n, 0.0);
+  t4_.assign(n, 0.0);
+  refresh();
+}
+
+void Neighbours::refresh() {
+  const ModelStore& s = store();
+  const double tabs = cc::TABS();
+  const double* t = s.TEMP.data();
+  for (std::size_t i = 0; i < ta_.size(); ++i) {
+    ta_[i] = t[i] + tabs;
+    t4_[i] = pow4(ta_[i]);
+  }
+}
+
+void Neighbours::refresh(int i) {
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  ta_[k] = store().TEMP(i) + cc::TABS();
+  t4_[k] = pow4(ta_[k]);
+}
+
+void Neighbours::set(int i, double t) {
+  store().TEMP(i) = t;
+  refresh(i);
+}
+
+NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
+  const ModelStore& s = store();
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  const int* lnode = f.node.data();
+  double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
+  {
+    const int* lgr = f.gr.data();
+    const double* grad = s.GRAD.data();
+    for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
+      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
+      if (lgr[c] != 1 || lnode[j] != 1) continue;
+      r += grad[c];
+      q += grad[c] * t4_[static_cast<std::size_t>(j)];
+    }
+  }
+  {
+    const int* lgl = f.gl.data();
+    const double* glin = s.GLIN.data();
+    for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
+      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
+      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      g += glin[c];
+      h += glin[c] * ta_[static_cast<std::size_t>(j)];
+    }
+  }
+  {
+    const int* lgf = f.gf.data();
+    const double* gflo = s.GFLO.data();
+    for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
+      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
+      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      g += gflo[c];
+      h += gflo[c] * ta_[static_cast<std::size_t>(j)];
+    }
+  }
+  return {g, h, stefan * r, stefan * q};
+}
+
+void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::span<const double> t, double& g,
+                       double& h) const {
+  const ModelStore& s = store();
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  const int* lnode = f.node.data();
+  const double* tt = t.data();
+  const double tai = tt[k] + tabs;
+  g = 0.0;
+  h = 0.0;
+  {
+    const int* lgr = f.gr.data();
+    const double* grad = s.GRAD.data();
+    for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
+      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
+      if (lgr[c] != 1 || lnode[j] != 1) continue;
+      const double x = radiative_linear(stefan, grad[c], tai, tt[j] + tabs);
+      g += x;
+      h += x * tt[j];
+    }
+  }
+  {
+    const int* lgl = f.gl.data();
+    const double* glin = s.GLIN.data();
+    for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
+      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
+      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      g += glin[c];
+      h += glin[c] * tt[j];
+    }
+  }
+  {
+    const int* lgf = f.gf.data();
+    const double* gflo = s.GFLO.data();
+    for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
+      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
+      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      g += gflo[c];
+      h += gflo[c] * tt[j];
+    }
+  }
+}
+
+}  // namespace tnet::solver
