@@ -11,7 +11,7 @@
 #include "diagnostics/messages.hpp"
 #include "mdbwriter/model.hpp"
 #include "startup/loader.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/store.hpp"
 
 namespace {

@@ -1,17 +1,15 @@
 // ERRNEW: the file-error boxes of the file layer and the model data reader.
 #include <climits>
 
+#include "diagnostics/listing.hpp"
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "startup/units.hpp"
 #include "store/run_state.hpp"
 
 namespace tnet {
 
 namespace {
-
-constexpr int kListingUnit = 6;
 
 // Class 0 passes the range test but no caller uses it; it gets a plain label.
 constexpr std::string_view kClassLabels[] = {"@@@@  ERROR", "@@@@  SYSTEM ERROR", "@@@@  SYNTAX ERROR",
@@ -30,7 +28,7 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
   if (ICLASS < 0 || ICLASS > 4) ICLASS = 1;
   const std::string_view messg = MESSG.substr(0, static_cast<std::size_t>(STRLNA(MESSG)));
   for (const std::string& line : box::lines(messg, kClassLabels[ICLASS], number, ROUTIN, NUMBER, kStyle))
-    (void)io::write(kListingUnit, line);
+    listing_write(line);
 }
 
 }  // namespace tnet

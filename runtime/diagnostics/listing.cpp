@@ -7,13 +7,18 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
-void listing_write(std::string_view record) { io::write(store().PRTINF(3), record); }
+int listing_unit() {
+  const int unit = store().PRTINF(3);
+  return unit != 0 ? unit : unit::kListing;
+}
+
+void listing_write(std::string_view record) { (void)io::write(listing_unit(), record); }
 
 void listing_line(std::string_view record) {
   listing_write(record);

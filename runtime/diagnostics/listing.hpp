@@ -8,6 +8,9 @@
 // the lines of a message box. An empty record has no characters at all.
 // PRTINF(1) is the page length, PRTINF(2) the lines used on the current page,
 // PRTINF(4) the number of the next page.
+//
+// Everything the library prints on the listing goes through listing_write
+// and listing_line; only the listing writer touches PRTINF(2) by counting.
 #pragma once
 
 #include <string_view>
@@ -38,11 +41,16 @@ void PRHEAD();
 // "F" W ".0" for an undefined X. Callers pass W > D + 2 and S <= D + 1.
 [[nodiscard]] FStr<14> LFMTR(int W, int D, int S, double X);
 
-// Writes one record on the listing unit; nothing is counted.
+// The listing unit: PRTINF(3) once the print state is set, the fixed listing
+// unit before that (messages of a store not yet started up).
+[[nodiscard]] int listing_unit();
+// Writes one record on the listing unit; nothing is counted. Every listing
+// record goes through here or listing_line.
 void listing_write(std::string_view record);
 // Writes one record on the listing unit and counts it in PRTINF(2).
 void listing_line(std::string_view record);
-// Adds lines to PRTINF(2); the count stops at the largest integer.
+// Adds lines to PRTINF(2), the one page-line count of the listing; the count
+// stops at the largest (or smallest) integer.
 void listing_count(long long lines);
 // Starts a page (PRPAGE) when fewer than `lines` lines are left on this one.
 void listing_need(int lines);

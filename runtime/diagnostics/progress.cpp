@@ -9,7 +9,7 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "startup/files.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 
@@ -17,9 +17,7 @@ namespace tnet {
 
 namespace {
 
-constexpr int kProgressUnit = 9;
-
-int unit_of(int IUNIT) { return IUNIT == 0 ? kProgressUnit : IUNIT; }
+int unit_of(int IUNIT) { return IUNIT == 0 ? unit::kProgress : IUNIT; }
 
 bool has_fluid_nodes() { return store().FLAGS(32) != 0; }
 
@@ -67,7 +65,7 @@ void PROGHD(int IUNIT) {
 void PROGRS(int IUNIT) {
   std::string line;
   line += std::string(ZDAYTM().view()) + ",";
-  line += edit::Aw(6, cc::MODULE().view()) + ",";
+  line += edit::A(6, cc::MODULE().view()) + ",";
   line += r10(cc::TIMEN()) + ",";
   line += percent(cc::TIMEN(), cc::TIMEND()) + ",";
   line += r10(cc::DTIMEU()) + ",";
@@ -87,7 +85,7 @@ void PROGRS(int IUNIT) {
 
 void PROGCL(int IUNIT, int status) {
   put(unit_of(IUNIT), std::string(ZDAYTM().view()) + (status == 0 ? ",END-SUCCESS" : ",END-FAILURE"));
-  LFIN(4, 2, 3, 9);
+  LFIN(unit::kDmp, unit::kScratch, unit::kParameters, unit::kProgress);
 }
 
 }  // namespace tnet

@@ -3,10 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "diagnostics/listing.hpp"
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -14,9 +15,6 @@
 namespace tnet {
 
 namespace {
-
-constexpr int kListingUnit = 6;
-constexpr int kTraceUnit = 13;
 
 constexpr std::string_view kSeverityLabels[] = {"@@@@  DIAGNOSTIC", "@@@@  WARNING", "@@@@  FAILURE",
                                                 "@@@@  FATAL ERROR"};
@@ -26,24 +24,14 @@ const box::Style kStyle{44,
                          "@     Info...............: ", "@     Context............: "},
                         false};
 
-int saturating_add(int a, long long b) {
-  const long long s = static_cast<long long>(a) + b;
-  return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
-}
-
-MessageObserver& message_observer() {
-  static MessageObserver observer;
-  return observer;
-}
-
 }  // namespace
 
-void set_message_observer(MessageObserver observer) { message_observer() = std::move(observer); }
+void set_message_observer(MessageObserver observer) { run_state().message_observer = std::move(observer); }
 
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
-  if (message_observer()) message_observer()(MESSG, ISEV, NUMBER, ROUTIN);
+  if (run_state().message_observer) run_state().message_observer(MESSG, ISEV, NUMBER, ROUTIN);
   int& number = run_state().seterx_number;
-  number = saturating_add(number, 1);
+  if (number < INT_MAX) ++number;
 
   const int severity = (ISEV < 1 || ISEV > 4) ? 4 : ISEV;
   int& mlevel = cc::MLEVEL();
@@ -58,10 +46,13 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
     const auto lines = box::lines(messg, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style);
     // The trace file takes the box only while it is open; a box is never
     // lost to a unit without a file.
-    const int unit = (cc::TRACE() == 1 && io::is_open(kTraceUnit)) ? kTraceUnit : kListingUnit;
-    for (const std::string& line : lines) (void)io::write(unit, line);
-    int& used = store().PRTINF(2);
-    used = saturating_add(used, static_cast<long long>(lines.size()));
+    if (cc::TRACE() == 1 && io::is_open(unit::kTrace)) {
+      for (const std::string& line : lines) (void)io::write(unit::kTrace, line);
+    } else {
+      for (const std::string& line : lines) listing_write(line);
+    }
+    // Counted on the listing's page also when the box went to the trace file.
+    listing_count(static_cast<long long>(lines.size()));
   }
 
   if (severity > 3) FAILUR();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/store.hpp"
 
 namespace tnet {

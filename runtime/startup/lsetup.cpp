@@ -6,7 +6,7 @@
 #include "startup/files.hpp"
 #include "startup/loader.hpp"
 #include "startup/startup.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/store.hpp"
 
 namespace tnet {

@@ -1,17 +1,16 @@
+#include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "startup/startup.hpp"
 #include "store/store.hpp"
 
 #include <string_view>
 
-#include "startup/units.hpp"
-
 namespace tnet {
 
 namespace {
 
 void write_lines(std::initializer_list<std::string_view> lines) {
-  for (std::string_view l : lines) (void)io::write(unit::kListing, l);
+  for (std::string_view l : lines) listing_write(l);
 }
 
 // The lines that report a failed start-up or case driver.

@@ -9,7 +9,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 namespace tnet {
 

@@ -10,7 +10,7 @@
 #include "startup/list_reading.hpp"
 #include "startup/loader.hpp"
 #include "startup/scntrl.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 

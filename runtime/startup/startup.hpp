@@ -3,20 +3,9 @@
 
 #include <string_view>
 
-namespace tnet {
+#include "io/unit_numbers.hpp"
 
-// Fixed unit numbers of the run files.
-namespace unit {
-inline constexpr int kScratch = 2;
-inline constexpr int kParameters = 3;
-inline constexpr int kDmp = 4;
-inline constexpr int kListing = 6;
-inline constexpr int kProgress = 9;
-inline constexpr int kModelData = 10;
-inline constexpr int kCsv = 11;
-inline constexpr int kTrace = 13;
-inline constexpr int kGff = 14;
-}  // namespace unit
+namespace tnet {
 
 // The library's entry for a run: sizes the model store from FLAGS and SPRSIZ,
 // starts up, and runs the base case and the parameter cases. A failure it

@@ -3,8 +3,17 @@
 // WorkMark saves both tops and restores them when it goes out of scope, on
 // every exit. Callers test the room they need (free_real/free_int) and report
 // a shortage in their own words before they take it.
+//
+// Checked builds (TNET_CHECK_BOUNDS) fail on a take beyond the room: WORK
+// ends at DYSTOR (FLAGS(28)) and at its own size, WORKI at its size. Debug
+// builds fill the WORK space a mark gives back with NaN, so that a read of
+// stale scratch shows in the results.
 #pragma once
 
+#include <algorithm>
+#include <limits>
+
+#include "store/block.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -13,6 +22,9 @@ class WorkMark {
  public:
   WorkMark() : real_top_(store().FLAGS(29)), int_top_(store().FLAGS(36)) {}
   ~WorkMark() {
+#ifndef NDEBUG
+    poison_released_real();
+#endif
     store().FLAGS(29) = real_top_;
     store().FLAGS(36) = int_top_;
   }
@@ -26,11 +38,14 @@ class WorkMark {
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
     const int first = store().FLAGS(29);
+    TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().FLAGS(28) &&
+                static_cast<long long>(first) - 1 + n <= store().WORK.size());
     store().FLAGS(29) = first + n;
     return first;
   }
   int take_int(int n) {
     const int first = store().FLAGS(36);
+    TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().WORKI.size());
     store().FLAGS(36) = first + n;
     return first;
   }
@@ -39,6 +54,15 @@ class WorkMark {
   int saved_int_top() const { return int_top_; }
 
  private:
+  // Fills WORK from the saved top up to the current one (what this mark and
+  // the marks inside it took) with NaN.
+  void poison_released_real() const {
+    Block<double>& work = store().WORK;
+    const long long from = std::max(1, real_top_);
+    const long long to = std::min<long long>(store().FLAGS(29) - 1LL, work.size());
+    for (long long i = from; i <= to; ++i) work(i) = std::numeric_limits<double>::quiet_NaN();
+  }
+
   int real_top_;
   int int_top_;
 };

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "diagnostics/messages.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/stub_model.hpp"

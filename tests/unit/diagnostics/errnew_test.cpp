@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "diagnostics/messages.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

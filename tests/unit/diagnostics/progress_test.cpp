@@ -9,7 +9,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/undefined.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "startup/dump.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

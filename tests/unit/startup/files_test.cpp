@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mdbwriter/model.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

@@ -7,7 +7,7 @@
 #include "diagnostics/messages.hpp"
 #include "mdbwriter/model.hpp"
 #include "startup/startup.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

@@ -19,7 +19,7 @@
 #include "loader_fixture.hpp"
 #include "mdbwriter/describe.hpp"
 #include "startup/dump.hpp"
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 namespace tnet {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ inline ::testing::AssertionResult near_rel(double got, double want, double rel) 
   if (std::abs(got - want) <= tol) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "got " << got << ", want " << want << " within " << rel << " relative";
+}
+
+// The quadratic through (x0, y0), (x0 + h, y1), (x0 + 2h, y2) at x, written
+// in the Lagrange form, apart from the engines' arithmetic.
+inline double lagrange3(double x0, double h, double y0, double y1, double y2, double x) {
+  const double x1 = x0 + h, x2 = x0 + 2 * h;
+  return y0 * (x - x1) * (x - x2) / ((x0 - x1) * (x0 - x2)) +
+         y1 * (x - x0) * (x - x2) / ((x1 - x0) * (x1 - x2)) +
+         y2 * (x - x0) * (x - x1) / ((x2 - x0) * (x2 - x1));
 }
 
 }  // namespace tnet::test

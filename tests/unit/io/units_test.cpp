@@ -1,4 +1,4 @@
-#include "startup/units.hpp"
+#include "io/units.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tnet::io {
+#include "io/unit_table.hpp"
 
-enum class Form { Formatted, Unformatted };
+namespace tnet::io {
 
 inline constexpr int kEndOfFile = -1;
 inline constexpr int kPlatformBase = 5000;     // + errno
@@ -36,8 +36,6 @@ inline constexpr int kFileExists = 5904;       // status "NEW" on an existing fi
 inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
 inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
-
-inline constexpr int kListingUnit = 6;
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
