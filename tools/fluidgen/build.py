@@ -113,7 +113,12 @@ def build_peth_iapws(t):
     name = "h_l" if t.phase == "liquid" else "h_v"
     src = {key(a): _sat_by_p(t.fluid, a, name) for a in args}
     exclude = {key(610.0)} if t.fluid == "WATER" else set()
-    vals, corr = _pinned(t, src, relative=False, exclude=exclude)
+    vals, _ = _pinned(t, src, relative=False, exclude=exclude)
+    diffs = [v - src[key(a)] for v, a in zip(vals, args)]
+    offset = [d for d, a in zip(diffs, args) if key(a) not in exclude][0]
+    spread = max(abs(d - offset) for d in diffs)
+    corr = "reference offset %.1f J/kg at the low end; largest correction beyond it %.1f J/kg" % (
+        offset, spread)
     skip = {key(810.0), key(1010.0)} if t.fluid == "WATER" else set()
     return _finish(t, vals, "%s, saturated %s at our own inversion of P(T)" % (
         _IAPWS_NAME[t.fluid], t.phase), corr, skip)

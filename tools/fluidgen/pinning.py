@@ -14,11 +14,12 @@ def key(x):
 
 def correction(xs, ds):
     """C1 interpolant of the differences (telling - source) at the telling
-    arguments: PCHIP, constant for a single point."""
+    arguments: PCHIP, held constant beyond the outer ones."""
     if len(xs) == 1:
         return lambda x: ds[0]
-    p = PchipInterpolator(np.array(xs, float), np.array(ds, float), extrapolate=True)
-    return lambda x: float(p(x))
+    p = PchipInterpolator(np.array(xs, float), np.array(ds, float))
+    lo, hi = xs[0], xs[-1]
+    return lambda x: float(p(min(max(x, lo), hi)))   # constant beyond the outer values
 
 
 def pin(points, source, telling, relative, exclude=()):

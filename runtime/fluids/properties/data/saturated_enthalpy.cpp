@@ -15,8 +15,8 @@ namespace tnet::fluid_data {
 
 namespace {
 
-// PETH01: python3-iapws IAPWS-95, saturated liquid at our own inversion of P(T); largest correction
-//   1680 (20.1 %).
+// PETH01: python3-iapws IAPWS-95, saturated liquid at our own inversion of P(T); reference offset
+//   -73.2 J/kg at the low end; largest correction beyond it 1753.4 J/kg.
 constexpr double PETH01_1[102] = {
     746.8f, 16478.5f, 29832.1f, 41011.61f, 50657.13f, 59159.79f,
     66776.13f, 73683.8f, 80011.14f, 85853.99f, 91285.89f, 96364.54f,
@@ -99,8 +99,8 @@ constexpr EnthalpySegment PETH01_segments[4] = {
     {2090810.0, 20090810.0, 2090810.0, 200000.0, PETH01_4},
 };
 
-// PETH02: python3-iapws IAPWS-95, saturated vapour at our own inversion of P(T); largest correction
-//   4598 (0.191 %).
+// PETH02: python3-iapws IAPWS-95, saturated vapour at our own inversion of P(T); reference offset
+//   1450.5 J/kg at the low end; largest correction beyond it 6048.8 J/kg.
 constexpr double PETH02_1[102] = {
     2503786.0f, 2509567.0f, 2514624.0f, 2519454.0f, 2523616.0f, 2527280.0f,
     2530558.0f, 2533526.0f, 2536240.0f, 2538744.0f, 2541068.0f, 2543237.0f,
@@ -967,7 +967,7 @@ constexpr EnthalpySegment PETH14_segments[2] = {
 };
 
 // PETH15: python3-iapws ammonia Helmholtz equation, saturated liquid at our own inversion of P(T);
-//   largest correction 5.545e+05 (1.5e+04 %).
+//   reference offset -319283.9 J/kg at the low end; largest correction beyond it 235262.6 J/kg.
 constexpr double PETH15_1[97] = {
     -435268.9f, -410657.1f, -392189.0f, -377505.8f, -365049.5f, -354178.2f,
     -344497.9f, -335748.5f, -327748.7f, -320366.6f, -313503.2f, -307082.2f,
@@ -1082,7 +1082,7 @@ constexpr EnthalpySegment PETH15_segments[6] = {
 };
 
 // PETH16: python3-iapws ammonia Helmholtz equation, saturated vapour at our own inversion of P(T);
-//   largest correction 5.716e+05 (46.6 %).
+//   reference offset -316458.9 J/kg at the low end; largest correction beyond it 255104.4 J/kg.
 constexpr double PETH16_1[99] = {
     1036835.5f, 1048890.0f, 1057403.0f, 1064033.0f, 1069484.0f, 1074121.0f,
     1078161.0f, 1081743.0f, 1084962.0f, 1087886.0f, 1090565.0f, 1093036.0f,
