@@ -1,6 +1,6 @@
 // Test support for the conductor sequences: an independent reader of CSEQ,
 // FCSEQ and NCSEQ, and a small model fixture that fills the store blocks and
-// the loading scratch the way the model loader does and runs the sequence,
+// the loading area the way the model loader does and runs the sequence,
 // link and merged-node builders in the loader's order.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/block.hpp"
+#include "store/layout.hpp"
 
 namespace tnet::test {
 
@@ -50,9 +51,9 @@ struct SubmodelData {
 struct ModelData {
   std::vector<SubmodelData> subs;
   std::vector<int> list35;     // the main model's list 35; empty gives (4, 0, 0, 0)
-  long long cseq_words = -1;   // FLAGS(24); -1: 6 NND + 4 (GL + GR + GF) + 22
-  long long fcseq_words = -1;  // FLAGS(35); -1: room enough
-  long long dystor = -1;       // FLAGS(28); -1: room enough
+  long long cseq_words = -1;   // FLAGS(flag::kCseqLength); -1: 6 NND + 4 (GL + GR + GF) + 22
+  long long fcseq_words = -1;  // FLAGS(flag::kFcseqLength); -1: room enough
+  long long dystor = -1;       // FLAGS(flag::kDystor); -1: room enough
 };
 
 // What the loader would report: IERR and the stage, the fill counts.
@@ -71,8 +72,8 @@ struct LoadOutcome {
 // LPCSCN. Stops at the first nonzero status as the loader does.
 LoadOutcome load_sequences(const ModelData& model);
 
-// The loading scratch of the last load_sequences call.
-Block<int>& last_scratch();
+// The loading area of the last load_sequences call.
+Block<int>& last_loading_area();
 
 // Node index of user number x of submodel s (1-based): thermal index, or
 // NND + fluid index when x is a fluid node; 0 when absent.
