@@ -2,6 +2,7 @@
 
 #include "solvers/arith.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
@@ -10,17 +11,14 @@ void Neighbours::build() {
   const ModelStore& s = store();
   n_ = s.FLAGS(1);
   const std::size_t n = static_cast<std::size_t>(n_ > 0 ? n_ : 0);
-  auto fill = [&](Kind& k, int kind, bool one_way) {
+  auto fill = [&](Kind& k, Section kind, bool one_way) {
     k.first.assign(n + 1, 0);
     k.nb.clear();
     k.cond.clear();
     for (int i = 1; i <= n_; ++i) {
       k.first[static_cast<std::size_t>(i - 1)] = static_cast<int>(k.nb.size());
-      const int start = s.NCSP(ncsp_start(kind, i));
-      const int count = s.NCSP(ncsp_count(kind, i));
-      for (int e = 0; e < count; ++e) {
-        const int j = s.NCSEQ(start + 2 * e);
-        const int c = s.NCSEQ(start + 2 * e + 1);
+      for (const ConductorEntry e : conductors(s, i, kind)) {
+        const int j = e.neighbour, c = e.word;
         if (j > n_ || (one_way && c <= 0)) continue;
         k.nb.push_back(j - 1);
         k.cond.push_back(c - 1);
@@ -28,9 +26,9 @@ void Neighbours::build() {
     }
     k.first[n] = static_cast<int>(k.nb.size());
   };
-  fill(gl_, 1, false);
-  fill(gr_, 2, false);
-  fill(gf_, 3, true);
+  fill(gl_, Section::GL, false);
+  fill(gr_, Section::GR, false);
+  fill(gf_, Section::GF, true);
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
   refresh();
