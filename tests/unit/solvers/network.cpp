@@ -24,6 +24,9 @@ void load_network(const Network& net) {
   const LoadOutcome r = load_sequences(model);
   ASSERT_EQ(r.ierr, 0) << r.stage;
   ModelStore& s = store();
+  s.MDIR(1, 1) = 0;  // the main model alone: level 0, a subtree of itself
+  s.MDIR(2, 1) = 1;
+  s.STATM(1) = 'A';
   for (long long i = 1; i <= s.FLAGS(1); ++i) {
     if (s.STATUS(i) != 'C') s.STATUS(i) = 'D';
     s.NUMBR(i) = net.nodes[static_cast<std::size_t>(i - 1)];
