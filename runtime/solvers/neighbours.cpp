@@ -31,6 +31,8 @@ void Neighbours::build() {
   fill(gf_, Section::GF, true);
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
+  ta_form4_.assign(n, 0.0);
+  ta2_form4_.assign(n, 0.0);
   refresh();
 }
 
@@ -93,13 +95,22 @@ NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
   return {g, h, stefan * r, stefan * q};
 }
 
-void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::span<const double> t, double& g,
-                       double& h) const {
+void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
+  t_form4_ = t;
+  for (std::size_t k = 0; k < ta_form4_.size(); ++k) {
+    ta_form4_[k] = t[k] + tabs;
+    ta2_form4_[k] = ta_form4_[k] * ta_form4_[k];
+  }
+}
+
+void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
-  const double* tt = t.data();
-  const double tai = tt[k] + tabs;
+  const double* tt = t_form4_.data();
+  const double* ta = ta_form4_.data();
+  const double* ta2 = ta2_form4_.data();
+  const double tai = ta[k], tai2 = ta2[k];
   g = 0.0;
   h = 0.0;
   {
@@ -108,7 +119,8 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::s
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
       const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
       if (lgr[c] != 1 || lnode[j] != 1) continue;
-      const double x = radiative_linear(stefan, grad[c], tai, tt[j] + tabs);
+      // radiative_linear(stefan, grad[c], tai, ta[j]) with the squares kept.
+      const double x = stefan * grad[c] * (tai2 + ta2[j]) * (tai + ta[j]);
       g += x;
       h += x * tt[j];
     }

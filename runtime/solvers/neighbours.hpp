@@ -41,9 +41,10 @@ class Neighbours {
 
   // Node sums form 1 of node i at the current temperatures.
   NodeSums1 form1(int i, const Flags& f, double stefan) const;
-  // Node sums form 4 of node i at temperatures T (element j at [j - 1]).
-  void form4(int i, const Flags& f, double stefan, double tabs, std::span<const double> t, double& g,
-             double& h) const;
+  // Node sums form 4 at temperatures T (element j at [j - 1]): first fix T
+  // (its absolute values and their squares are kept), then node by node.
+  void prepare_form4(std::span<const double> t, double tabs);
+  void form4(int i, const Flags& f, double stefan, double& g, double& h) const;
 
   int nodes() const { return n_; }
   long long entries() const {
@@ -59,6 +60,9 @@ class Neighbours {
   int n_ = 0;
   Kind gr_, gl_, gf_;
   std::vector<double> ta_, t4_;
+  // The temperatures of form 4, absolute and squared.
+  std::span<const double> t_form4_;
+  std::vector<double> ta_form4_, ta2_form4_;
 };
 
 }  // namespace tnet::solver

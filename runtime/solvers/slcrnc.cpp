@@ -215,10 +215,10 @@ void CrankNicolson::S9LOP1() {
     r0_[i] = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS();
-  const std::span<const double> saved(t0_, static_cast<std::size_t>(n_));
+  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
-    net_.form4(i, flags_, stefan, tabs, saved, g, h);
+    net_.form4(i, flags_, stefan, g, h);
     const double c = s_.CAP(i);
     double& tau = tau_[i - 1];
     if (SMINRL(c)) {
