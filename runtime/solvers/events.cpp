@@ -5,6 +5,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "solvers/solvers.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 
@@ -18,7 +19,7 @@ constexpr long long kLongGuard = 2'000'000'000;
 // descriptor is not valid.
 bool event_descriptor(int i, int& data, int& count, int& kind) {
   const ModelStore& s = store();
-  if (i < 1 || i > s.FLAGS(19) || i > s.ARPT.size()) return false;
+  if (i < 1 || i > s.FLAGS(flag::kArrays) || i > s.ARPT.size()) return false;
   const long long k = s.ARPT(i);
   if (k < 1 || k + 4 > s.AINF.size()) return false;
   kind = s.AINF(k);
@@ -40,7 +41,7 @@ void SGTEVT(int MAXN, std::string_view ROUTIN, int& NEV, std::span<int> LIST, in
   NEV = 0;
   IERR = 0;
   PassGuard guard("SGTEVT", kLongGuard);
-  for (int i = 1; i <= s.FLAGS(19) && IERR == 0; ++i) {
+  for (int i = 1; i <= s.FLAGS(flag::kArrays) && IERR == 0; ++i) {
     guard.pass();
     const int kind = s.AINF(s.ARPT(i));
     if (kind != 5 && kind != 6) continue;

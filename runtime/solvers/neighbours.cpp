@@ -9,7 +9,7 @@ namespace tnet::solver {
 
 void Neighbours::build() {
   const ModelStore& s = store();
-  n_ = s.FLAGS(1);
+  n_ = s.FLAGS(flag::kThermalNodes);
   const std::size_t n = static_cast<std::size_t>(n_ > 0 ? n_ : 0);
   auto fill = [&](Kind& k, Section kind, bool one_way) {
     k.first.assign(n + 1, 0);
