@@ -57,39 +57,50 @@ void Neighbours::set(int i, double t) {
   refresh(i);
 }
 
+// The inner loops read through local pointers: members and outputs reached
+// through `this` would be reloaded after every store the compiler cannot
+// rule out.
 NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
+  const double* ta = ta_.data();
+  const double* t4 = t4_.data();
   double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
   {
+    const int* nb = gr_.nb.data();
+    const int* cond = gr_.cond.data();
     const int* lgr = f.gr.data();
     const double* grad = s.GRAD.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgr[c] != 1 || lnode[j] != 1) continue;
       r += grad[c];
-      q += grad[c] * t4_[static_cast<std::size_t>(j)];
+      q += grad[c] * t4[j];
     }
   }
   {
+    const int* nb = gl_.nb.data();
+    const int* cond = gl_.cond.data();
     const int* lgl = f.gl.data();
     const double* glin = s.GLIN.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgl[c] != 1 || lnode[j] != 1) continue;
       g += glin[c];
-      h += glin[c] * ta_[static_cast<std::size_t>(j)];
+      h += glin[c] * ta[j];
     }
   }
   {
+    const int* nb = gf_.nb.data();
+    const int* cond = gf_.cond.data();
     const int* lgf = f.gf.data();
     const double* gflo = s.GFLO.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgf[c] != 1 || lnode[j] != 1) continue;
       g += gflo[c];
-      h += gflo[c] * ta_[static_cast<std::size_t>(j)];
+      h += gflo[c] * ta[j];
     }
   }
   return {g, h, stefan * r, stefan * q};
@@ -103,7 +114,7 @@ void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
   }
 }
 
-void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
+void Neighbours::form4(int i, const Flags& f, double stefan, double& G, double& H) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
@@ -111,13 +122,16 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
   const double* ta = ta_form4_.data();
   const double* ta2 = ta2_form4_.data();
   const double tai = ta[k], tai2 = ta2[k];
-  g = 0.0;
-  h = 0.0;
+  // Local sums: the outputs could alias the arrays read, which would keep
+  // them in memory through the loops.
+  double g = 0.0, h = 0.0;
   {
     const int* lgr = f.gr.data();
     const double* grad = s.GRAD.data();
+    const int* nb = gr_.nb.data();
+    const int* cond = gr_.cond.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgr[c] != 1 || lnode[j] != 1) continue;
       // radiative_linear(stefan, grad[c], tai, ta[j]) with the squares kept.
       const double x = stefan * grad[c] * (tai2 + ta2[j]) * (tai + ta[j]);
@@ -128,8 +142,10 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
   {
     const int* lgl = f.gl.data();
     const double* glin = s.GLIN.data();
+    const int* nb = gl_.nb.data();
+    const int* cond = gl_.cond.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgl[c] != 1 || lnode[j] != 1) continue;
       g += glin[c];
       h += glin[c] * tt[j];
@@ -138,13 +154,17 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
   {
     const int* lgf = f.gf.data();
     const double* gflo = s.GFLO.data();
+    const int* nb = gf_.nb.data();
+    const int* cond = gf_.cond.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
+      const int j = nb[e], c = cond[e];
       if (lgf[c] != 1 || lnode[j] != 1) continue;
       g += gflo[c];
       h += gflo[c] * tt[j];
     }
   }
+  G = g;
+  H = h;
 }
 
 }  // namespace tnet::solver
