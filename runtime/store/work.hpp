@@ -5,33 +5,38 @@
 // a shortage in their own words before they take it.
 #pragma once
 
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
 class WorkMark {
  public:
-  WorkMark() : real_top_(store().FLAGS(29)), int_top_(store().FLAGS(36)) {}
+  WorkMark() : real_top_(store().FLAGS(flag::kWorkTop)), int_top_(store().FLAGS(flag::kWorkiTop)) {}
   ~WorkMark() {
-    store().FLAGS(29) = real_top_;
-    store().FLAGS(36) = int_top_;
+    store().FLAGS(flag::kWorkTop) = real_top_;
+    store().FLAGS(flag::kWorkiTop) = int_top_;
   }
   WorkMark(const WorkMark&) = delete;
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() { return static_cast<long long>(store().FLAGS(28)) - store().FLAGS(29) + 1; }
-  static long long free_int() { return static_cast<long long>(store().FLAGS(28)) - store().FLAGS(36) + 1; }
+  static long long free_real() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
+  }
+  static long long free_int() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
+  }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
-    const int first = store().FLAGS(29);
-    store().FLAGS(29) = first + n;
+    const int first = store().FLAGS(flag::kWorkTop);
+    store().FLAGS(flag::kWorkTop) = first + n;
     return first;
   }
   int take_int(int n) {
-    const int first = store().FLAGS(36);
-    store().FLAGS(36) = first + n;
+    const int first = store().FLAGS(flag::kWorkiTop);
+    store().FLAGS(flag::kWorkiTop) = first + n;
     return first;
   }
 
