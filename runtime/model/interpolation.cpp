@@ -47,15 +47,16 @@ void find_window(XAt x, int N, int IORDER, double X, int& IFIRST, int& NPTS, int
     IERR = 2;
     return;
   }
+  // Bisection; the moves are selections rather than branches, since the
+  // side taken is as good as random (INTCYC's hot path).
   int lo = 1, hi = N;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (SLUNDF(x(mid)))
-      hi = mid - 1;
-    else if (x(mid) > X)
-      hi = mid;
-    else
-      lo = mid;
+    const double xm = x(mid);
+    const bool undefined = SLUNDF(xm);
+    const bool above = xm > X;
+    hi = undefined ? mid - 1 : (above ? mid : hi);
+    lo = (undefined || above) ? lo : mid;
   }
   if (NPTS == 1) {
     IFIRST = lo;
