@@ -48,15 +48,16 @@ void BM_G12_6(benchmark::State& state) {
 }
 BENCHMARK(BM_G12_6)->Unit(benchmark::kMillisecond);
 
-// The CSV writer's way: the descriptor text parsed at every value.
-void BM_format_real_1PE13_6(benchmark::State& state) {
-  std::string out;
-  run(state, [&out](double x) {
-    tnet::edit::format_real("1PE13.6", x, out);
-    return out.size();
-  });
+// A descriptor read at run time, parsed once and used for every value.
+void BM_format_runtime_1PE13_6(benchmark::State& state) {
+  const auto f = tnet::edit::parse_descriptor("1PE13.6");
+  if (!f) {
+    state.SkipWithError("descriptor not parsed");
+    return;
+  }
+  run(state, [&f](double x) { return tnet::edit::format(*f, x); });
 }
-BENCHMARK(BM_format_real_1PE13_6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_format_runtime_1PE13_6)->Unit(benchmark::kMillisecond);
 
 // Items appended to one record, no cell strings in between.
 void BM_record_F10_4_and_1PE13_6(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diagnostics/edit.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -17,11 +18,6 @@ constexpr std::string_view kMonthNames[] = {"January", "February", "March",     
                                             "May",     "June",     "July",      "August",
                                             "September", "October", "November", "December"};
 
-std::function<LocalTime()>& clock_hook() {
-  static std::function<LocalTime()> hook;
-  return hook;
-}
-
 LocalTime system_clock() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -29,7 +25,10 @@ LocalTime system_clock() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-LocalTime read_clock() { return clock_hook() ? clock_hook()() : system_clock(); }
+LocalTime read_clock() {
+  const auto& clock = run_state().clock;
+  return clock ? clock() : system_clock();
+}
 
 // Two digits with a leading zero (I2.2); a reading outside 0..99 keeps its
 // last two digits.
@@ -42,7 +41,7 @@ std::string two_digits(int v) {
 
 }  // namespace
 
-void set_clock(std::function<LocalTime()> clock) { clock_hook() = std::move(clock); }
+void set_clock(std::function<LocalTime()> clock) { run_state().clock = std::move(clock); }
 
 void FORTIM(std::span<char> DATE, std::span<char> TIME) {
   const LocalTime t = read_clock();

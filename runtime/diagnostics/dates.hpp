@@ -19,7 +19,8 @@ struct LocalTime {
   int second;  // 0..59 (60 for a leap second)
 };
 
-// Replaces the clock; an empty function restores the system's local clock.
+// Replaces the clock (kept in the run state, so a reset restores the
+// system's clock); an empty function restores the system's local clock.
 void set_clock(std::function<LocalTime()> clock);
 
 // DATE in the form dd-MMM-yy, TIME in the form hh:mm:ss, from one clock

@@ -529,29 +529,13 @@ std::string E(int w, int d, double v) { return cell(make(Kind::E, w, d), v); }
 std::string PE(int w, int d, double v) { return cell(make(Kind::E, w, d, 1), v); }
 std::string G(int w, int d, double v) { return cell(make(Kind::G, w, d), v); }
 
-std::string Aw(int w, std::string_view s) {
+std::string A(int w, std::string_view s) {
   if (w < 1) return {};
   const auto n = static_cast<std::size_t>(w);
   if (s.size() >= n) return std::string(s.substr(0, n));
   std::string r(n - s.size(), ' ');
   r += s;
   return r;
-}
-
-bool format_real(std::string_view descriptor, double v, std::string& out) {
-  const auto f = parse_descriptor(descriptor);
-  out.clear();
-  if (!f) return false;
-  out = format(*f, v);
-  return true;
-}
-
-bool format_int(std::string_view descriptor, long long v, std::string& out) {
-  const auto f = parse_descriptor(descriptor);
-  out.clear();
-  if (!f) return false;
-  out = format(*f, v);
-  return true;
 }
 
 // Records.
@@ -563,41 +547,41 @@ char* Record::slot(std::size_t w) {
   return p;
 }
 
-void Record::put(std::string_view s) {
+void Record::put_text(std::string_view s) {
   if (!s.empty()) std::memcpy(slot(s.size()), s.data(), s.size());
 }
 
-Record& Record::I(int w, long long v) { return I(make(Kind::I, w, 1), v); }
-Record& Record::I(int w, int m, long long v) { return I(make(Kind::I, w, m), v); }
-Record& Record::F(int w, int d, double v) { return D(make(Kind::F, w, d), v); }
-Record& Record::E(int w, int d, double v) { return D(make(Kind::E, w, d), v); }
-Record& Record::PE(int w, int d, double v) { return D(make(Kind::E, w, d, 1), v); }
-Record& Record::G(int w, int d, double v) { return D(make(Kind::G, w, d), v); }
+Record& Record::I(int w, long long v) { return put(make(Kind::I, w, 1), v); }
+Record& Record::I(int w, int m, long long v) { return put(make(Kind::I, w, m), v); }
+Record& Record::F(int w, int d, double v) { return put(make(Kind::F, w, d), v); }
+Record& Record::E(int w, int d, double v) { return put(make(Kind::E, w, d), v); }
+Record& Record::PE(int w, int d, double v) { return put(make(Kind::E, w, d, 1), v); }
+Record& Record::G(int w, int d, double v) { return put(make(Kind::G, w, d), v); }
 
-Record& Record::D(const Descriptor& f, double v) {
+Record& Record::put(const Descriptor& f, double v) {
   if (f.w >= 1) write_real(slot(static_cast<std::size_t>(f.w)), f, v);
   return *this;
 }
 
-Record& Record::I(const Descriptor& f, long long v) {
+Record& Record::put(const Descriptor& f, long long v) {
   if (f.w >= 1) write_any(slot(static_cast<std::size_t>(f.w)), f, v);
   return *this;
 }
 
-Record& Record::D(std::string_view descriptor, double v) {
-  if (const auto f = parse_descriptor(descriptor)) return D(*f, v);
+Record& Record::put(const std::optional<Descriptor>& f, double v) {
+  if (f) return put(*f, v);
   ok_ = false;
   return *this;
 }
 
-Record& Record::I(std::string_view descriptor, long long v) {
-  if (const auto f = parse_descriptor(descriptor)) return I(*f, v);
+Record& Record::put(const std::optional<Descriptor>& f, long long v) {
+  if (f) return put(*f, v);
   ok_ = false;
   return *this;
 }
 
 Record& Record::A(std::string_view s) {
-  put(s);
+  put_text(s);
   return *this;
 }
 

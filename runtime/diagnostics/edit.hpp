@@ -37,6 +37,25 @@
 
 namespace tnet::edit {
 
+// One name per operation, the same name for a single cell and for an item of
+// a Record:
+//
+//   I(w, v), I(w, m, v)   Iw, Iw.m
+//   F(w, d, v)            Fw.d
+//   E(w, d, v)            Ew.d
+//   PE(w, d, v)           1PEw.d
+//   G(w, d, v)            Gw.d
+//   A(w, s)               Aw (Record also A(s): the text as it is)
+//   format(f, v)          a Descriptor read at run time (Record: put(f, v))
+//
+// A descriptor that comes as text at run time (a user's format, a table's
+// column format, LFMTR's choice) is parsed once with parse_descriptor and
+// then formats any number of values:
+//
+//   const auto f = edit::parse_descriptor(text);  // nothing: not a descriptor
+//   if (!f) { report it; }
+//   for (...) record.put(*f, value);
+
 // Single cells.
 std::string I(int w, long long v);
 std::string I(int w, int m, long long v);  // Iw.m
@@ -44,7 +63,8 @@ std::string F(int w, int d, double v);
 std::string E(int w, int d, double v);
 std::string PE(int w, int d, double v);  // 1PEw.d
 std::string G(int w, int d, double v);
-std::string Aw(int w, std::string_view s);
+// Text right-justified in w columns, or its first w characters.
+std::string A(int w, std::string_view s);
 
 // A numeric edit descriptor read at run time. Forms, blanks anywhere
 // ignored, letters in either case: an optional scale factor kP (a comma may
@@ -61,24 +81,16 @@ struct Descriptor {
   int e = 0;  // exponent digits of the Ee forms; 0 for the usual exponent
   int k = 0;  // scale factor
 };
-// Nothing when the text is not a descriptor of the forms above or when its
-// numbers make no valid field (w = 0, Ew.0 without a scale factor, Gw.0,
-// Iw.m with m > w ...).
-std::optional<Descriptor> parse_descriptor(std::string_view text);
+// The one run-time entry. Nothing when the text is not a descriptor of the
+// forms above or when its numbers make no valid field (w = 0, Ew.0 without a
+// scale factor, Gw.0, Iw.m with m > w ...).
+[[nodiscard]] std::optional<Descriptor> parse_descriptor(std::string_view text);
 
-// The cell of a real: I truncates the value toward zero.
+// The cell of a value under a parsed descriptor. A real under I is truncated
+// toward zero; an integer under a real form is written as a double.
 std::string format(const Descriptor& f, double v);
-// The cell of an integer: the real forms write the value converted to double.
 std::string format(const Descriptor& f, long long v);
 std::string format(const Descriptor& f, int v);
-
-// A real formatted with a descriptor read at run time: "F10.4", "F10. 4"
-// (blanks inside the numbers are ignored), "1PE13.6", "E12.5", "G12.6",
-// "I5" (the value truncated toward zero), or "*" meaning G12.6. Returns
-// false (and leaves out empty) when the text is not a descriptor it knows.
-bool format_real(std::string_view descriptor, double v, std::string& out);
-// The same for an integer ("I10", "I5.3"; a real form writes it as a real).
-bool format_int(std::string_view descriptor, long long v, std::string& out);
 
 // Records built item by item, as one formatted write would build them.
 class Record {
@@ -89,12 +101,15 @@ class Record {
   Record& E(int w, int d, double v);
   Record& PE(int w, int d, double v);
   Record& G(int w, int d, double v);
-  // Descriptors read at run time. A text that is no descriptor writes
-  // nothing and clears ok().
-  Record& D(std::string_view descriptor, double v);
-  Record& D(const Descriptor& f, double v);
-  Record& I(std::string_view descriptor, long long v);
-  Record& I(const Descriptor& f, long long v);
+  // A value under a descriptor read at run time (see format). Given the
+  // result of parse_descriptor directly, an empty one writes nothing and
+  // clears ok().
+  Record& put(const Descriptor& f, double v);
+  Record& put(const Descriptor& f, long long v);
+  Record& put(const Descriptor& f, int v) { return put(f, static_cast<long long>(v)); }
+  Record& put(const std::optional<Descriptor>& f, double v);
+  Record& put(const std::optional<Descriptor>& f, long long v);
+  Record& put(const std::optional<Descriptor>& f, int v) { return put(f, static_cast<long long>(v)); }
   Record& A(std::string_view s);
   Record& A(int w, std::string_view s);
   Record& X(int n);   // also TRn; n below 1 moves nothing
@@ -106,12 +121,12 @@ class Record {
   std::vector<std::string> records() const;
   // The current (last) record.
   const std::string& str() const { return cur_; }
-  // False once a descriptor read at run time was not understood.
+  // False once an empty descriptor (one that was not understood) was put.
   bool ok() const { return ok_; }
 
  private:
   char* slot(std::size_t w);  // w columns at the current position
-  void put(std::string_view s);
+  void put_text(std::string_view s);
   std::vector<std::string> done_;
   std::string cur_;
   std::size_t pos_ = 0;  // 0-based column where the next item goes

@@ -28,7 +28,8 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
 [[noreturn]] void FAILUR();
 [[noreturn]] void SUCCES();
 
-// Ends the process with the status, after flushing and closing every unit.
+// Ends the process with the status: runs the run-end closers in the order
+// of their registration, then flushes and closes every unit.
 [[noreturn]] void EEXIT(int status);
 
 // Writes out what is buffered for a unit.
@@ -37,5 +38,13 @@ void EFLUSH(int IUNIT);
 // Replaces the process exit of EEXIT (tests throw instead of exiting). The
 // hook must not return; pass an empty function to restore the real exit.
 void set_exit_hook(std::function<void(int)> hook);
+
+// Registers what a subsystem must close when the run ends, on every road
+// (SUCCES, FAILUR, ERROR): the TMD files, the GFF and CSV writers ... The
+// run end calls the closers in the order in which their names were first
+// registered, after the progress file's end line and before the units
+// close. Registering a name again replaces its closer and keeps its place.
+// A reset of the run state forgets them.
+void at_run_end(std::string_view name, std::function<void()> closer);
 
 }  // namespace tnet

@@ -1,4 +1,5 @@
 // PRHEAD: the solution-status block above node tables and solver reports.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace tnet {
 
 namespace {
+
+// A descriptor LFMTR chose, parsed once for the items it writes.
+using Format = std::optional<edit::Descriptor>;
 
 // The user number of an internal node (thermal nodes first, fluid nodes
 // after them); 0 outside both.
@@ -54,9 +58,9 @@ bool print_path(int node, int column) {
 }
 
 // "CSGMIN =" V "  AT NODE " N " IN SUB-MODEL  " and the node's path.
-bool node_line(std::string_view label, std::string_view desc, double value, const NodeRef& n) {
+bool node_line(std::string_view label, const Format& desc, double value, const NodeRef& n) {
   edit::Record r;
-  r.A(" ").A(label).D(desc, value).A("  AT NODE ").I(n.digits, n.number).A(" IN SUB-MODEL  ");
+  r.A(" ").A(label).put(desc, value).A("  AT NODE ").I(n.digits, n.number).A(" IN SUB-MODEL  ");
   listing_line(r.str());
   return print_path(n.node, 44 + n.digits);
 }
@@ -67,14 +71,14 @@ void PRHEAD() {
   const NodeRef ncsg = node_ref(cc::NCSGMN());
   const NodeRef fncsg = node_ref(cc::FNCSGM());
 
-  const FStr<14> d_timen = LFMTR(10, 2, 2, cc::TIMEN());
-  const FStr<14> d_enbalr = LFMTR(7, 4, 1, cc::ENBALR());
-  const FStr<14> d_csgmin = LFMTR(10, 4, 4, cc::CSGMIN());
-  const FStr<14> d_dtcour = LFMTR(10, 4, 4, cc::DTCOUR());
-  const FStr<14> d_dtimeu = LFMTR(10, 4, 4, cc::DTIMEU());
-  const FStr<14> d_enbala = LFMTR(10, 4, 4, cc::ENBALA());
-  const FStr<14> d_fcsgmn = LFMTR(10, 4, 4, cc::FCSGMN());
-  const FStr<14> d_relxmc = LFMTR(10, 4, 4, cc::RELXMC());
+  const Format d_timen = edit::parse_descriptor(LFMTR(10, 2, 2, cc::TIMEN()).trim());
+  const Format d_enbalr = edit::parse_descriptor(LFMTR(7, 4, 1, cc::ENBALR()).trim());
+  const Format d_csgmin = edit::parse_descriptor(LFMTR(10, 4, 4, cc::CSGMIN()).trim());
+  const Format d_dtcour = edit::parse_descriptor(LFMTR(10, 4, 4, cc::DTCOUR()).trim());
+  const Format d_dtimeu = edit::parse_descriptor(LFMTR(10, 4, 4, cc::DTIMEU()).trim());
+  const Format d_enbala = edit::parse_descriptor(LFMTR(10, 4, 4, cc::ENBALA()).trim());
+  const Format d_fcsgmn = edit::parse_descriptor(LFMTR(10, 4, 4, cc::FCSGMN()).trim());
+  const Format d_relxmc = edit::parse_descriptor(LFMTR(10, 4, 4, cc::RELXMC()).trim());
 
   listing_need(10);
 
@@ -84,10 +88,10 @@ void PRHEAD() {
   const std::string_view cyc = solver.substr(0, 2) == "CY" ? "-CYC" : "    ";
 
   // The first record: the time, the module and the first figure.
-  auto first = [&](std::string_view label, const FStr<14>* desc, double value) {
+  auto first = [&](std::string_view label, const Format* desc, double value) {
     edit::Record r;
-    r.A(" ").A(" TIMEN =").D(d_timen.trim(), cc::TIMEN()).A("      MODULE ").A(module).A(cyc).A(label);
-    if (desc != nullptr) r.D(desc->trim(), value);
+    r.A(" ").A(" TIMEN =").put(d_timen, cc::TIMEN()).A("      MODULE ").A(module).A(cyc).A(label);
+    if (desc != nullptr) r.put(*desc, value);
     return r;
   };
   // The second group stays on the first record when the line fits (6 blanks
@@ -107,31 +111,31 @@ void PRHEAD() {
     r.I(6, cc::LOOPCT());
     second(r, width > (ssfl ? 125 : 101))
         .A("ENBALA =")
-        .D(d_enbala.trim(), cc::ENBALA())
+        .put(d_enbala, cc::ENBALA())
         .A("      ENBALR =")
-        .D(d_enbalr.trim(), cc::ENBALR());
-    if (ssfl) r.A("    DTCOUR = ").D(d_dtcour.trim(), cc::DTCOUR());
+        .put(d_enbalr, cc::ENBALR());
+    if (ssfl) r.A("    DTCOUR = ").put(d_dtcour, cc::DTCOUR());
     listing_line(r.str());
   } else if (solver.substr(2, 2) == "TH") {
     listing_line(first("  DTIMEU =", &d_dtimeu, cc::DTIMEU()).str());
-    if (!node_line("CSGMIN =", d_csgmin.trim(), cc::CSGMIN(), ncsg)) return;
+    if (!node_line("CSGMIN =", d_csgmin, cc::CSGMIN(), ncsg)) return;
   } else if (solver.substr(2, 4) == "FL1P") {
     const bool fltmts = text::equal(module, "FLTMTS");
     edit::Record r = first("  RELXMC =", &d_relxmc, cc::RELXMC());
     second(r, width > (fltmts ? 128 : 108));
     if (fltmts) r.A("FSTEPS =").I(6, cc::FSTEPS()).A("      ");
-    r.A("DTIMEU =").D(d_dtimeu.trim(), cc::DTIMEU()).A("      DTCOUR =").D(d_dtcour.trim(), cc::DTCOUR());
+    r.A("DTIMEU =").put(d_dtimeu, cc::DTIMEU()).A("      DTCOUR =").put(d_dtcour, cc::DTCOUR());
     listing_line(r.str());
-    if (!node_line("CSGMIN =", d_csgmin.trim(), cc::CSGMIN(), ncsg)) return;
-    if (fltmts && !node_line("FCSGMN =", d_fcsgmn.trim(), cc::FCSGMN(), fncsg)) return;
+    if (!node_line("CSGMIN =", d_csgmin, cc::CSGMIN(), ncsg)) return;
+    if (fltmts && !node_line("FCSGMN =", d_fcsgmn, cc::FCSGMN(), fncsg)) return;
   } else if (solver.substr(2, 4) == "FL2P") {
     edit::Record r = first("  DTIMEU =", &d_dtimeu, cc::DTIMEU());
-    second(r, width > 84).A("DTCOUR =").D(d_dtcour.trim(), cc::DTCOUR());
+    second(r, width > 84).A("DTCOUR =").put(d_dtcour, cc::DTCOUR());
     listing_line(r.str());
     listing_line("");
   } else {
     edit::Record r;
-    r.A(" ").A(" TIMEN =").D(d_timen.trim(), cc::TIMEN());
+    r.A(" ").A(" TIMEN =").put(d_timen, cc::TIMEN());
     listing_line(r.str());
   }
   listing_line("");

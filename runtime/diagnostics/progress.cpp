@@ -66,7 +66,7 @@ void PROGHD(int IUNIT) {
 void PROGRS(int IUNIT) {
   std::string line;
   line += std::string(ZDAYTM().view()) + ",";
-  line += edit::Aw(6, cc::MODULE().view()) + ",";
+  line += edit::A(6, cc::MODULE().view()) + ",";
   line += r10(cc::TIMEN()) + ",";
   line += percent(cc::TIMEN(), cc::TIMEND()) + ",";
   line += r10(cc::DTIMEU()) + ",";

@@ -3,22 +3,15 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
 #include "io/units.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
-
-namespace {
-
-std::function<void(int)>& exit_hook() {
-  static std::function<void(int)> hook;
-  return hook;
-}
-
-}  // namespace
 
 void ERROR(std::string_view ROUTIN) {
   auto put = [](std::string_view line) { listing_write(line); };
@@ -51,9 +44,15 @@ void SUCCES() {
 }
 
 void EEXIT(int status) {
+  // The closers are taken out first: a closer that ends the run again does
+  // not run them twice.
+  std::vector<RunEndCloser> closers = std::move(run_state().closers);
+  run_state().closers.clear();
+  for (RunEndCloser& c : closers)
+    if (c.close) c.close();
   io::close_all();
-  if (exit_hook()) {
-    exit_hook()(status);
+  if (const auto hook = run_state().exit_hook) {
+    hook(status);
     // A hook must not return; end the process all the same if it does.
   }
   std::exit(status);
@@ -61,6 +60,17 @@ void EEXIT(int status) {
 
 void EFLUSH(int IUNIT) { (void)io::flush(IUNIT); }
 
-void set_exit_hook(std::function<void(int)> hook) { exit_hook() = std::move(hook); }
+void set_exit_hook(std::function<void(int)> hook) { run_state().exit_hook = std::move(hook); }
+
+void at_run_end(std::string_view name, std::function<void()> closer) {
+  std::vector<RunEndCloser>& closers = run_state().closers;
+  for (RunEndCloser& c : closers) {
+    if (c.name == name) {
+      c.close = std::move(closer);
+      return;
+    }
+  }
+  closers.push_back({std::string(name), std::move(closer)});
+}
 
 }  // namespace tnet

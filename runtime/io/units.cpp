@@ -2,45 +2,26 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "store/run_state.hpp"
 #include "store/text.hpp"
 
 namespace tnet::io {
 
 namespace {
 
-struct Unit {
-  std::FILE* f = nullptr;
-  bool is_std = false;         // connected to standard output
-  Form form = Form::Formatted;
-  std::string name;            // as given to open
-  std::filesystem::path path;  // absolute, for the delete at close
-  bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
-  bool last_was_read = false;
-};
+using Unit = Connection;
 
-constexpr int kMaxUnit = 99;
-std::array<Unit, kMaxUnit + 1> g_units;
-std::FILE* g_stdout = stdout;
+UnitTable& table() { return run_state().units; }
+Unit& unit_at(int unit) { return table().units[static_cast<std::size_t>(unit)]; }
 
 bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 
-void connect_listing_to_stdout() {
-  Unit& u = g_units[unit::kListing];
-  u = Unit{};
-  u.f = g_stdout;
-  u.is_std = true;
-  u.name = "stdout";
-}
-
-struct Init {
-  Init() { connect_listing_to_stdout(); }
-} g_init;
+void connect_listing_to_stdout() { table().connect_listing(); }
 
 int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 
@@ -117,7 +98,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr && st == "OLD" && errno == EACCES) f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return platform_error();
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   u = Unit{};
   u.f = f;
   u.form = form;
@@ -130,7 +111,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
 
 int close(int unit, bool keep) {
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr) return 0;
   int status = 0;
   if (u.is_std) {
@@ -146,7 +127,7 @@ int close(int unit, bool keep) {
 
 int rewind(int unit) {
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
   if (u.is_std) return 0;
   if (std::fseek(u.f, 0, SEEK_SET) != 0) return platform_error();
@@ -157,20 +138,20 @@ int rewind(int unit) {
 
 int flush(int unit) {
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr) return 0;
   return std::fflush(u.f) == 0 ? 0 : platform_error();
 }
 
-bool is_open(int unit) { return valid(unit) && g_units[unit].f != nullptr; }
+bool is_open(int unit) { return valid(unit) && unit_at(unit).f != nullptr; }
 
-Form form_of(int unit) { return valid(unit) ? g_units[unit].form : Form::Formatted; }
+Form form_of(int unit) { return valid(unit) ? unit_at(unit).form : Form::Formatted; }
 
-std::string name_of(int unit) { return valid(unit) ? g_units[unit].name : std::string(); }
+std::string name_of(int unit) { return valid(unit) ? unit_at(unit).name : std::string(); }
 
 int write(int unit, std::string_view record) {
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
   if (int s = prepare_write(u)) return s;
   if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u.f) != record.size())
@@ -182,7 +163,7 @@ int write(int unit, std::string_view record) {
 int read(int unit, std::string& record) {
   record.clear();
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
   if (int s = prepare_read(u)) return s;
   int c;
@@ -198,7 +179,7 @@ int read(int unit, std::string& record) {
 
 int write_bytes(int unit, std::span<const unsigned char> bytes) {
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
   if (int s = prepare_write(u)) return s;
   const auto n = static_cast<uint32_t>(bytes.size());
@@ -211,7 +192,7 @@ int write_bytes(int unit, std::span<const unsigned char> bytes) {
 int read_bytes(int unit, std::vector<unsigned char>& bytes) {
   bytes.clear();
   if (!valid(unit)) return kBadUnit;
-  Unit& u = g_units[unit];
+  Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
   if (int s = prepare_read(u)) return s;
   uint32_t n = 0, n2 = 0;
@@ -232,25 +213,25 @@ int read_bytes(int unit, std::vector<unsigned char>& bytes) {
 }
 
 void flush_all() {
-  for (Unit& u : g_units)
+  for (Unit& u : table().units)
     if (u.f != nullptr) std::fflush(u.f);
 }
 
 void close_all() {
   for (int i = 1; i <= kMaxUnit; ++i)
-    if (g_units[i].f != nullptr && !g_units[i].is_std) close(i, true);
+    if (unit_at(i).f != nullptr && !unit_at(i).is_std) close(i, true);
   flush_all();
 }
 
 void set_standard_output(std::FILE* f) {
-  g_stdout = f != nullptr ? f : stdout;
-  if (g_units[unit::kListing].is_std || g_units[unit::kListing].f == nullptr) connect_listing_to_stdout();
+  table().standard_output = f != nullptr ? f : stdout;
+  if (unit_at(unit::kListing).is_std || unit_at(unit::kListing).f == nullptr) connect_listing_to_stdout();
 }
 
 void reset_units() {
   for (int i = 1; i <= kMaxUnit; ++i)
-    if (g_units[i].f != nullptr && !g_units[i].is_std) close(i, true);
-  for (Unit& u : g_units) u = Unit{};
+    if (unit_at(i).f != nullptr && !unit_at(i).is_std) close(i, true);
+  for (Unit& u : table().units) u = Unit{};
   connect_listing_to_stdout();
 }
 

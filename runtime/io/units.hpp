@@ -23,11 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "io/unit_numbers.hpp"
+#include "io/unit_table.hpp"
 
 namespace tnet::io {
-
-enum class Form { Formatted, Unformatted };
 
 inline constexpr int kEndOfFile = -1;
 inline constexpr int kPlatformBase = 5000;     // + errno

@@ -1,16 +1,45 @@
-// State of the run that lives outside the model store: the running message
-// numbers of the two reporters and other per-run counters. One object, so a
-// test can reset everything between tests.
+// State of the run that lives outside the model store: the unit connections,
+// the running message numbers, the clock, the run end's exit hook and its
+// closers. One object, so that one reset (reset_run_state) starts a run
+// afresh; run-wide state added later (cyclic-driver counters, the TMD file
+// table, the case writer) goes here too, never into statics.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/dates.hpp"
+#include "io/unit_table.hpp"
 
 namespace tnet {
 
+// One closer of the run end: what a subsystem still has open when the run
+// ends (the TMD files, the GFF and CSV writers, the parameters file ...).
+struct RunEndCloser {
+  std::string name;  // the registering subsystem; one closer per name
+  std::function<void()> close;
+};
+
 struct RunState {
+  io::UnitTable units;
+
   int seterx_number = 0;  // last number given by SETERX
   int errnew_number = 0;  // last number given by ERRNEW
+
+  // Reads the local clock; empty: the system's clock (tests fix the time).
+  std::function<LocalTime()> clock;
+
+  // Replaces the process exit of EEXIT; empty: the real exit (tests throw).
+  std::function<void(int)> exit_hook;
+  // Called by EEXIT in the order of registration, before the units close.
+  std::vector<RunEndCloser> closers;
 };
 
 RunState& run_state();
+
+// Closes every file still connected (keeping it), then resets the whole run
+// state; only where standard output goes is kept.
 void reset_run_state();
 
 }  // namespace tnet

@@ -68,12 +68,9 @@ TEST(EditTable, EveryCellMatchesTheReference) {
   ASSERT_FALSE(rows.empty()) << "tests/fixtures/edit/cases.txt not read";
   for (const Case& c : rows) {
     SCOPED_TRACE(c.descriptor + " " + c.value + " (" + c.source + ": " + c.note + ")");
-    std::string out = "junk";
-    if (c.kind == 'R') {
-      ASSERT_TRUE(format_real(c.descriptor, real_of(c), out));
-    } else {
-      ASSERT_TRUE(format_int(c.descriptor, int_of(c), out));
-    }
+    const auto f = parse_descriptor(c.descriptor);
+    ASSERT_TRUE(f.has_value());
+    const std::string out = c.kind == 'R' ? format(*f, real_of(c)) : format(*f, int_of(c));
     EXPECT_EQ(out, c.expected);
   }
 }
@@ -92,7 +89,7 @@ TEST(EditTable, TypedCellsAndRecordItemsAgree) {
         EXPECT_EQ(I(f->w, int_of(c)), c.expected);
       }
       Record r;
-      r.I(c.descriptor, int_of(c));
+      r.put(parse_descriptor(c.descriptor), int_of(c));
       EXPECT_EQ(r.str(), c.expected);
       continue;
     }
@@ -106,7 +103,7 @@ TEST(EditTable, TypedCellsAndRecordItemsAgree) {
       EXPECT_EQ(typed, c.expected);
     }
     Record r;
-    r.D(c.descriptor, v);
+    r.put(parse_descriptor(c.descriptor), v);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.str(), c.expected);
   }
@@ -148,11 +145,10 @@ TEST(EditDescriptor, RefusesWhatItDoesNotKnow) {
         "E12.4E10", "-3PF10.1", "F99999.1", "F10.4,F10.4", "**",   "1PE13.6.2"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse_descriptor(text).has_value());
-    std::string out = "previous";
-    EXPECT_FALSE(format_real(text, 1.0, out));
-    EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(format_int(text, 1, out));
-    EXPECT_TRUE(out.empty());
+    Record r;
+    r.put(parse_descriptor(text), 1.0).put(parse_descriptor(text), 1);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.str(), "");
   }
 }
 
@@ -170,23 +166,20 @@ TEST(EditDescriptor, IntegersAndRealsCrossed) {
       {"I5", std::nan(""), "  NaN"}, {"I5", -std::numeric_limits<double>::infinity(), " -Inf"},
   };
   for (const auto& c : reals) {
-    std::string out;
-    ASSERT_TRUE(format_real(c.text, c.v, out)) << c.text;
-    EXPECT_EQ(out, c.cell) << c.text << " " << c.v;
+    const auto f = parse_descriptor(c.text);
+    ASSERT_TRUE(f.has_value()) << c.text;
+    EXPECT_EQ(format(*f, c.v), c.cell) << c.text << " " << c.v;
   }
-  std::string out;
-  ASSERT_TRUE(format_int("F6.1", -12, out));
-  EXPECT_EQ(out, " -12.0");
-  ASSERT_TRUE(format_int("1PE10.3", 1234, out));
-  EXPECT_EQ(out, " 1.234E+03");
+  EXPECT_EQ(format(*parse_descriptor("F6.1"), -12), " -12.0");
+  EXPECT_EQ(format(*parse_descriptor("1PE10.3"), 1234), " 1.234E+03");
 }
 
 TEST(EditCells, TextInAFieldAndBadWidths) {
-  EXPECT_EQ(Aw(8, "abcdef"), "  abcdef");
-  EXPECT_EQ(Aw(6, "abcdef"), "abcdef");
-  EXPECT_EQ(Aw(3, "abcdef"), "abc");
-  EXPECT_EQ(Aw(2, ""), "  ");
-  EXPECT_EQ(Aw(0, "abc"), "");
+  EXPECT_EQ(A(8, "abcdef"), "  abcdef");
+  EXPECT_EQ(A(6, "abcdef"), "abcdef");
+  EXPECT_EQ(A(3, "abcdef"), "abc");
+  EXPECT_EQ(A(2, ""), "  ");
+  EXPECT_EQ(A(0, "abc"), "");
   EXPECT_EQ(F(0, 2, 1.0), "");
   EXPECT_EQ(I(-3, 5), "");
   EXPECT_EQ(F(4, 5, 1.0), "****");  // no room for the decimals
@@ -294,17 +287,24 @@ TEST(EditRecord, ItemsInSequence) {
       .A("SLCRNC")
       .A("-CYC")
       .A("  DTIMEU =")
-      .D(" 1PE10. 3", 0.005);
+      .put(parse_descriptor(" 1PE10. 3"), 0.005);
   EXPECT_EQ(r.str(), " TIMEN =   3600.00      MODULE SLCRNC-CYC  DTIMEU = 5.000E-03");
   Record q;
-  q.I(3, 7).I(5, 3, 42).I("I4", -5).E(10, 3, 1.0).G(12, 6, 1.0).A(4, "ab").A(1, "xyz").PE(8, 2, 12000.0);
+  q.I(3, 7)
+      .I(5, 3, 42)
+      .put(parse_descriptor("I4"), -5)
+      .E(10, 3, 1.0)
+      .G(12, 6, 1.0)
+      .A(4, "ab")
+      .A(1, "xyz")
+      .PE(8, 2, 12000.0);
   EXPECT_EQ(q.str(), "  7  042  -5 0.100E+01 1.00000      abx1.20E+04");
   EXPECT_TRUE(q.ok());
 }
 
 TEST(EditRecord, UnknownRuntimeDescriptorWritesNothing) {
   Record r;
-  r.A("a").D("Q9", 1.0).I("F10", 3).A("b");
+  r.A("a").put(parse_descriptor("Q9"), 1.0).put(parse_descriptor("F10"), 3).A("b");
   EXPECT_EQ(r.str(), "ab");
   EXPECT_FALSE(r.ok());
 }

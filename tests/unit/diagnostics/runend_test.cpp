@@ -9,6 +9,7 @@
 #include "diagnostics/progress.hpp"
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
+#include "store/run_state.hpp"
 #include "support/harness.hpp"
 
 namespace tnet {
@@ -132,6 +133,50 @@ TEST_F(RunEnd, BoxesWrittenWhileTheRunFilesCloseStillReachTheListing) {
   EXPECT_EQ(got[3], " @@@@ Unrecoverable error condition in module LOADB  @@@@");
   EXPECT_EQ(got[11 + 5], "@     Problem............: File closing error has occurred");
   EXPECT_EQ(got[11 + 10], "@     Reference..........: (SCLFIL,   1)");
+}
+
+// The closers that subsystems register run on every road, in the order of
+// their first registration, after the end line and while the units are
+// still open.
+TEST_F(RunEnd, ClosersRunInOrderOnEveryRoad) {
+  const struct {
+    const char* road;
+    void (*end)();
+    int status;
+  } roads[] = {{"SUCCES", SUCCES, 0}, {"FAILUR", FAILUR, 1}, {"ERROR", [] { ERROR("SFLXST"); }, 1}};
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    open_run_files();
+    Lines calls;
+    auto note = [&calls](const char* who) {
+      return [&calls, who] {
+        calls.push_back(who);
+        // The trace file is still open and the progress file has its end line.
+        EXPECT_EQ(io::write(13, who), 0);
+        EXPECT_FALSE(io::is_open(9));
+      };
+    };
+    at_run_end("TMD", note("first TMD"));
+    at_run_end("GFF", note("GFF"));
+    at_run_end("TMD", note("TMD"));  // replaced, keeps its place
+    EXPECT_EQ(ended(r.end), r.status);
+    EXPECT_EQ(calls, (Lines{"TMD", "GFF"}));
+    EXPECT_EQ(test::read_lines("RUN.TRA"), (Lines{"TMD", "GFF"}));
+    EXPECT_TRUE(run_state().closers.empty());
+  }
+}
+
+// A closer that ends the run again does not start the closers over.
+TEST_F(RunEnd, ACloserThatEndsTheRunRunsOnce) {
+  int first = 0, second = 0;
+  at_run_end("A", [&] {
+    ++first;
+    FAILUR();
+  });
+  at_run_end("B", [&] { ++second; });
+  EXPECT_EQ(ended(SUCCES), 1);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
 }
 
 TEST_F(RunEnd, FlushWritesOutOneUnit) {

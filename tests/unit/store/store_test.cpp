@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "store/control_constants.hpp"
@@ -100,6 +101,75 @@ TEST(WorkSpace, MarkRestoresBothTopsOnEveryExit) {
   EXPECT_EQ(store().FLAGS(flag::kWorkTop), 1);
   EXPECT_EQ(store().FLAGS(flag::kWorkiTop), 1);
 }
+
+// The space a mark gives back reads as NaN in Debug builds; what lies below
+// the mark's saved top is untouched.
+TEST(WorkSpace, ReleasedSpaceIsNaNInDebug) {
+  test::reset_all();
+  store().FLAGS(28) = 20;
+  store().FLAGS(29) = 1;
+  store().FLAGS(36) = 1;
+  store().allocate();
+  WorkMark outer;
+  const int kept = outer.take_real(2);
+  store().WORK(kept) = 1.0;
+  store().WORK(kept + 1) = 2.0;
+  {
+    WorkMark inner;
+    const int first = inner.take_real(5);
+    for (int i = 0; i < 5; ++i) store().WORK(first + i) = 3.0;
+  }
+  EXPECT_EQ(store().WORK(kept), 1.0);
+  EXPECT_EQ(store().WORK(kept + 1), 2.0);
+#ifndef NDEBUG
+  for (int i = 3; i <= 7; ++i) EXPECT_TRUE(std::isnan(store().WORK(i))) << i;
+#endif
+  EXPECT_EQ(store().WORK(8), 0.0);
+}
+
+#if TNET_CHECK_BOUNDS
+// Taking more than the room is a bounds failure in checked builds: WORK ends
+// at DYSTOR, WORKI at its size.
+TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto setup = [] {
+    test::reset_all();
+    store().FLAGS(28) = 10;
+    store().FLAGS(29) = 1;
+    store().FLAGS(36) = 1;
+    store().allocate();
+  };
+  setup();
+  {
+    WorkMark m;
+    EXPECT_EQ(m.take_real(10), 1);  // exactly the room
+    EXPECT_EQ(m.take_int(10), 1);
+  }
+  EXPECT_DEATH(
+      {
+        setup();
+        WorkMark m;
+        (void)m.take_real(11);
+      },
+      "");
+  EXPECT_DEATH(
+      {
+        setup();
+        WorkMark m;
+        (void)m.take_int(4);
+        (void)m.take_int(7);
+      },
+      "");
+  EXPECT_DEATH(
+      {
+        setup();
+        store().FLAGS(28) = 5;  // DYSTOR below the space allocated
+        WorkMark m;
+        (void)m.take_real(6);
+      },
+      "");
+}
+#endif
 
 }  // namespace
 }  // namespace tnet
