@@ -11,6 +11,7 @@ int main() {
   for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
   store().SPRSIZ(1) = 1;
   store().SPRSIZ(2) = 3;
+  test::program_user_entities();
   MAINA(test::program_model_name());
   SUCCES();
 }

@@ -8,8 +8,6 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
-#include "orbit/model.hpp"
-#include "program.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/model_program.hpp"
 #include "store/control_constants.hpp"
@@ -93,19 +91,5 @@ void OUTPUT() {
   trace_line("OUT");
   cc::OPBLOK() = "";
 }
-
-namespace test {
-
-std::array<int, 41> program_flags() {
-  mdb::Model m("ORBIT");
-  describe_orbit(m);
-  return m.flags();
-}
-
-const char* program_model_name() { return "ORBIT                   "; }
-
-void write_program_model() { write_orbit(); }
-
-}  // namespace test
 
 }  // namespace tnet

@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "startup/dump.hpp"
 #include "io/units.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
