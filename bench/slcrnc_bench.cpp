@@ -8,8 +8,11 @@
 //   Iteration: one SLCRNC iteration from the third of a step on (no
 //              VARIABLES1 call, no SLOGST), measured as the difference of two
 //              one-step solutions whose NLOOP differs by 40.
-//   Orbit:     one orbit period of 5402 s in steps of 10 s, with the mean
-//              iterations per step; VARIABLES1 sets a periodic solar load.
+//   Variables1: one VARIABLES1 call that interpolates the 2,940 orbit tables
+//              (29 points each; solar, albedo and earth loads of 980 nodes)
+//              with INTCYC, as the deliverables' blocks do.
+//   Orbit:     one orbit period of 5402 s in steps of 10 s with that
+//              VARIABLES1, with the mean iterations per step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,9 +20,11 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "diagnostics/undefined.hpp"
 #include "mdbwriter/model.hpp"
+#include "model/interpolation.hpp"
 #include "startup/model_program.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/solvers.hpp"
@@ -36,12 +41,22 @@ namespace fs = std::filesystem;
 constexpr double kPeriod = 5402.084449;
 constexpr int kNodes = 1000;
 
-// Per VARIABLES1 call: the solar load of every node as a phase-shifted sine
-// of TIMEM over the orbit.
+constexpr int kTables = 2940;
+constexpr int kPoints = 29;
+int g_time_array = 0, g_first_table = 0;
+
+// Per VARIABLES1 call: the solar, albedo and earth loads of nodes 1 to 980
+// from their orbit tables at TIMEM.
 void orbit_loads() {
   ModelStore& s = store();
-  const double phase = 2.0 * std::numbers::pi * cc::TIMEM() / kPeriod;
-  for (int i = 1; i < kNodes; ++i) s.QSOL(i) = 50.0 + 40.0 * std::sin(phase + 0.01 * i);
+  const double t = cc::TIMEM();
+  for (int k = 0; k < kTables; ++k) {
+    const double q = INTCYC(t, g_time_array, g_first_table + k, 1, kPeriod, 0.0);
+    const int node = k / 3 + 1;
+    if (k % 3 == 0) s.QSOL(node) = q;
+    if (k % 3 == 1) s.QALB(node) = q;
+    if (k % 3 == 2) s.QEAR(node) = q;
+  }
 }
 
 long long g_steps = 0, g_iterations = 0;
@@ -62,6 +77,17 @@ void load_model() {
     int gr = 0;
     for (int a = 1; a <= kNodes && gr < 97000; ++a)
       for (int d = 1; d <= 97 && gr < 97000; ++d, ++gr) top.gr(a, (a - 1 + d) % kNodes + 1, 1.0e-3);
+    std::vector<double> times;
+    for (int p = 0; p < kPoints; ++p) times.push_back(kPeriod * p / (kPoints - 1));
+    top.real_array("TIME", {kPoints}, times);
+    for (int k = 0; k < kTables; ++k) {
+      std::vector<double> q;
+      for (int p = 0; p < kPoints; ++p)
+        q.push_back(p < kPoints / 2 ? 60.0 + 10.0 * std::sin(0.3 * p + 0.001 * k) : 5.0 * (k % 3));
+      top.real_array("Q" + std::to_string(k), {kPoints}, q);
+    }
+    g_time_array = m.array_number(top, "TIME");
+    g_first_table = m.array_number(top, "Q0");
     m.dystor_base = 200000;
     m.write("CNBENCH.MDB");
     flags = m.flags();
@@ -143,6 +169,19 @@ void BM_Iteration(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Iteration)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+void BM_Variables1(benchmark::State& state) {
+  load_model();
+  double t = 0.0;
+  for (auto _ : state) {
+    cc::TIMEM() = t;
+    V10001();
+    t += 10.0;
+    benchmark::DoNotOptimize(store().QSOL(1));
+  }
+  state.counters["tables"] = kTables;
+}
+BENCHMARK(BM_Variables1)->Unit(benchmark::kMicrosecond);
 
 void BM_Orbit(benchmark::State& state) {
   long long steps = 0, iterations = 0, runs = 0;
