@@ -132,6 +132,7 @@ void BM_NodeSums(benchmark::State& state) {
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), n, s.STATUS.all(), lgf, lgl, lgr, lnode);
   const solver::Flags flags{lgf, lgl, lgr, lnode};
+  net.flags_refreshed(flags);
   const double stefan = cc::STEFAN();
   for (auto _ : state) {
     double sink = 0.0;

@@ -29,6 +29,13 @@ void Neighbours::build() {
   fill(gl_, Section::GL, false);
   fill(gr_, Section::GR, false);
   fill(gf_, Section::GF, true);
+  std::vector<char> seen(n, 0);
+  for (const Kind* k : {&gl_, &gr_, &gf_})
+    for (const int j : k->nb) seen[static_cast<std::size_t>(j)] = 1;
+  neighbours_.clear();
+  for (std::size_t j = 0; j < n; ++j)
+    if (seen[j]) neighbours_.push_back(static_cast<int>(j));
+  all_active_ = false;
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
   ta_form4_.assign(n, 0.0);
@@ -57,10 +64,37 @@ void Neighbours::set(int i, double t) {
   refresh(i);
 }
 
+void Neighbours::flags_refreshed(const Flags& f) {
+  auto all_one = [](std::span<const int> flags, std::size_t n) {
+    for (std::size_t c = 0; c < n; ++c)
+      if (flags[c] != 1) return false;
+    return true;
+  };
+  const ModelStore& s = store();
+  all_active_ = all_one(f.gl, static_cast<std::size_t>(s.FLAGS(flag::kGL))) &&
+                all_one(f.gr, static_cast<std::size_t>(s.FLAGS(flag::kGR))) &&
+                all_one(f.gf, static_cast<std::size_t>(s.FLAGS(flag::kGF)));
+  for (std::size_t e = 0; all_active_ && e < neighbours_.size(); ++e)
+    all_active_ = f.node[static_cast<std::size_t>(neighbours_[e])] == 1;
+}
+
+NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
+  return all_active_ ? form1_sums<true>(i, f, stefan) : form1_sums<false>(i, f, stefan);
+}
+
+void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
+  if (all_active_) {
+    form4_sums<true>(i, f, stefan, g, h);
+  } else {
+    form4_sums<false>(i, f, stefan, g, h);
+  }
+}
+
 // The inner loops read through local pointers: members and outputs reached
 // through `this` would be reloaded after every store the compiler cannot
 // rule out.
-NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
+template <bool AllActive>
+NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
@@ -74,7 +108,7 @@ NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
     const double* grad = s.GRAD.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgr[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
       r += grad[c];
       q += grad[c] * t4[j];
     }
@@ -86,7 +120,7 @@ NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
     const double* glin = s.GLIN.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
       g += glin[c];
       h += glin[c] * ta[j];
     }
@@ -98,7 +132,7 @@ NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
     const double* gflo = s.GFLO.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
       g += gflo[c];
       h += gflo[c] * ta[j];
     }
@@ -114,7 +148,8 @@ void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
   }
 }
 
-void Neighbours::form4(int i, const Flags& f, double stefan, double& G, double& H) const {
+template <bool AllActive>
+void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
@@ -132,7 +167,7 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& G, double& 
     const int* cond = gr_.cond.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgr[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
       // radiative_linear(stefan, grad[c], tai, ta[j]) with the squares kept.
       const double x = stefan * grad[c] * (tai2 + ta2[j]) * (tai + ta[j]);
       g += x;
@@ -146,7 +181,7 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& G, double& 
     const int* cond = gl_.cond.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
       g += glin[c];
       h += glin[c] * tt[j];
     }
@@ -158,7 +193,7 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& G, double& 
     const int* cond = gf_.cond.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
       const int j = nb[e], c = cond[e];
-      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
       g += gflo[c];
       h += gflo[c] * tt[j];
     }

@@ -39,6 +39,11 @@ class Neighbours {
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
 
+  // To be called whenever the flag arrays have been refreshed: notes
+  // whether every conductor of the table and every neighbour is active, so
+  // that the sums can skip the flag tests (the arithmetic is the same).
+  void flags_refreshed(const Flags& f);
+
   // Node sums form 1 of node i at the current temperatures.
   NodeSums1 form1(int i, const Flags& f, double stefan) const;
   // Node sums form 4 at temperatures T (element j at [j - 1]): first fix T
@@ -57,8 +62,15 @@ class Neighbours {
     std::vector<int> nb;     // neighbour, 0-based
     std::vector<int> cond;   // conductor, 0-based
   };
+  template <bool AllActive>
+  NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
+  template <bool AllActive>
+  void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
+
   int n_ = 0;
   Kind gr_, gl_, gf_;
+  std::vector<int> neighbours_;  // every node that is some node's neighbour, 0-based
+  bool all_active_ = false;
   std::vector<double> ta_, t4_;
   // The temperatures of form 4, absolute and squared.
   std::span<const double> t_form4_;

@@ -115,6 +115,7 @@ void CrankNicolson::place_work(int int_first, int real_first) {
 void CrankNicolson::refresh_flags() {
   SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), n_,
          s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  net_.flags_refreshed(flags_);
 }
 
 // VARIABLES1 may change any temperature (boundary nodes) and TABS.

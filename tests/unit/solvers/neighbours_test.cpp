@@ -19,6 +19,35 @@ namespace {
 
 class NeighbourTable : public test::RuntimeTest {};
 
+// Every node's sums of both forms, from the table and from the services.
+void expect_same_sums(int n, std::vector<int>& lgf, std::vector<int>& lgl, std::vector<int>& lgr,
+                      std::vector<int>& lnode, const std::vector<double>& other) {
+  ModelStore& s = store();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), n, s.STATUS.all(), lgf, lgl, lgr, lnode);
+  solver::Neighbours table;
+  table.build();
+  const solver::Flags flags{lgf, lgl, lgr, lnode};
+  table.flags_refreshed(flags);
+  table.prepare_form4(other, cc::TABS());
+  for (int i = 1; i <= n; ++i) {
+    double g = 0, h = 0, r = 0, q = 0;
+    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
+           n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+    const solver::NodeSums1 x = table.form1(i, flags, cc::STEFAN());
+    EXPECT_EQ(x.g, g) << i;
+    EXPECT_EQ(x.h, h) << i;
+    EXPECT_EQ(x.r, r) << i;
+    EXPECT_EQ(x.s, q) << i;
+    double g4 = 0, h4 = 0, f4g = 0, f4h = 0;
+    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
+           n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
+    table.form4(i, flags, cc::STEFAN(), f4g, f4h);
+    EXPECT_EQ(f4g, g4) << i;
+    EXPECT_EQ(f4h, h4) << i;
+  }
+}
+
 TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -48,38 +77,22 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
   cc::TABS() = 273.15;
   cc::STEFAN() = 5.67e-8;
   for (int i = 1; i <= n; ++i) s.TEMP(i) = -50.0 + 150.0 * u(rng);
+  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
+      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
+  std::vector<double> other(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = 10.0 * u(rng);
+  // Every conductor and node active: the sums without flag tests.
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
   for (int i = 1; i <= n; i += 7) s.STATUS(i) = 'X';
   for (int i = 3; i <= n; i += 9) s.STATUS(i) = 'B';
   for (long long c = 1; c <= s.FLAGS(flag::kGR); c += 5) s.GRST(c) = 'I';
   for (long long c = 2; c <= s.FLAGS(flag::kGL); c += 6) s.GLST(c) = 'I';
   s.GFST(1) = 'I';
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
 
-  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
-      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
-  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
-         s.FLAGS(flag::kGR), n, s.STATUS.all(), lgf, lgl, lgr, lnode);
   solver::Neighbours table;
   table.build();
   const solver::Flags flags{lgf, lgl, lgr, lnode};
-  std::vector<double> other(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = 10.0 * u(rng);
-  table.prepare_form4(other, cc::TABS());
-  for (int i = 1; i <= n; ++i) {
-    double g = 0, h = 0, r = 0, q = 0;
-    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
-           n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
-    const solver::NodeSums1 x = table.form1(i, flags, cc::STEFAN());
-    EXPECT_EQ(x.g, g) << i;
-    EXPECT_EQ(x.h, h) << i;
-    EXPECT_EQ(x.r, r) << i;
-    EXPECT_EQ(x.s, q) << i;
-    double g4 = 0, h4 = 0, f4g = 0, f4h = 0;
-    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
-           n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
-    table.form4(i, flags, cc::STEFAN(), f4g, f4h);
-    EXPECT_EQ(f4g, g4) << i;
-    EXPECT_EQ(f4h, h4) << i;
-  }
   // Setting a temperature keeps the cached powers in step.
   table.set(2, 400.0);
   double g = 0, h = 0, r = 0, q = 0;
