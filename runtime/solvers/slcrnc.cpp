@@ -13,7 +13,7 @@
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

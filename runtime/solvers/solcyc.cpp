@@ -17,7 +17,7 @@
 #include "model/selection.hpp"
 #include "model/submodels.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

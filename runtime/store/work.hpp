@@ -1,14 +1,13 @@
-// Borrowing scratch space from the dynamic storage WORK (doubles) and WORKI
-// (integers). Both are stacks whose tops are FLAGS words flag::kWorkTop and
-// flag::kWorkiTop. A WorkMark saves both tops and restores them when it goes
-// out of scope, on every exit. Callers test the room they need
-// (free_real/free_int) and report a shortage in their own words before they
-// take it.
+// Borrowing work space from the dynamic storage WORK (doubles) and WORKI
+// (integers). Both are stacks whose tops are the FLAGS words flag::kWorkTop
+// and flag::kWorkiTop. A WorkMark saves both tops and restores them when it
+// goes out of scope, on every exit. Callers test the room they need (free_real/free_int) and report
+// a shortage in their own words before they take it.
 //
 // Checked builds (TNET_CHECK_BOUNDS) fail on a take beyond the room: WORK
-// ends at DYSTOR (flag::kDystor) and at its own size, WORKI at its size.
-// Debug builds fill the WORK space a mark gives back with NaN, so that a
-// read of stale scratch shows in the results.
+// ends at DYSTOR (flag::kDystor) and at its own size, WORKI at its size. Debug
+// builds fill the WORK space a mark gives back with NaN, so that a read of
+// stale work space shows in the results.
 #pragma once
 
 #include <algorithm>

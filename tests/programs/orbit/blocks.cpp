@@ -9,7 +9,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "loader_fixture.hpp"
 #include "store/layout.hpp"
+#include "support/loader_fixture.hpp"
 #include "whole_model.hpp"
 
 namespace tnet {
@@ -117,7 +117,7 @@ TEST_F(LoaderTest, FluidNodeWithoutNeighboursExampleFromAFile) {
 // inter-model GL written (0, 5, 1, 7) in the main model's list 30 and a GF
 // written (1, 7, 0, 5) in its list 32, each the main model's only
 // inter-model conductor of its kind, so that its index is the last of the
-// main model's range: MDIR(4, 2) and MDIR(5, 2).
+// main model's range: MDIR(mdir::kGL, 2) and MDIR(mdir::kGF, 2).
 TEST_F(LoaderTest, InterModelConductorExamplesFromAFile) {
   mdb::Model m("LINKS");
   mdb::Submodel& top = m.main();
@@ -264,7 +264,8 @@ TEST_F(LoaderTest, MergedNodeExampleFromAFile) {
   EXPECT_EQ(show(test::thermal_sections(n41)[1]), show({{n12, 1}}));
   EXPECT_EQ(show(test::fluid_sections(1)[1]), show({{n12, 3}}));
   // Node 40 has no compact entries; its own CSEQ words are still there.
-  EXPECT_EQ(ncsp_words(6 * (n40 - 1) + 1, 6 * n40), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ncsp_words(ncsp::start_word(n40, Section::GL), ncsp::count_word(n40, Section::GF)),
+            (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(test::cseq_words(s.CSP(n40), s.CSP(n40) + 3), (std::vector<int>{n41, 2, f50, 3}));
   test::expect_loaded_as(test::describe(m));
 }
