@@ -9,11 +9,11 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
-#include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/solvers.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -93,8 +93,7 @@ class CrankNicolson {
 };
 
 void CrankNicolson::place_work(int int_first, int real_first) {
-  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)),
-            ngr = std::max(1, s_.FLAGS(flag::kGR));
+  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)), ngr = std::max(1, s_.FLAGS(flag::kGR));
   int p = int_first + 1;
   lgf_ = s_.WORKI.window(p, ngf);
   lgl_ = s_.WORKI.window(p += ngf, ngl);
@@ -114,8 +113,9 @@ void CrankNicolson::place_work(int int_first, int real_first) {
 }
 
 void CrankNicolson::refresh_flags() {
-  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), n_, s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), n_,
+         s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  net_.flags_refreshed(flags_);
 }
 
 // VARIABLES1 may change any temperature (boundary nodes) and TABS.
@@ -129,8 +129,7 @@ void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
 }
 
 void CrankNicolson::run() {
-  const int nflag =
-      std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) + std::max(1, s_.FLAGS(flag::kGR));
+  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) + std::max(1, s_.FLAGS(flag::kGR));
   n_ = s_.FLAGS(flag::kThermalNodes);
 
   const bool solve = frame_.check_end_time();
@@ -154,12 +153,11 @@ void CrankNicolson::run() {
   frame_.set_step_end();
 
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(), s_.TEMP.all());
   after_variables1();
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
-         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
-         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
+         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP,
+         cc::TABS());
   frame_.output_at_start();
 
   S9SLVE();
@@ -219,10 +217,10 @@ void CrankNicolson::S9LOP1() {
     r0_[i] = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS();
-  const std::span<const double> saved(t0_, static_cast<std::size_t>(n_));
+  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
-    net_.form4(i, flags_, stefan, tabs, saved, g, h);
+    net_.form4(i, flags_, stefan, g, h);
     const double c = s_.CAP(i);
     double& tau = tau_[i - 1];
     if (SMINRL(c)) {

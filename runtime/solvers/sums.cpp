@@ -8,15 +8,14 @@ namespace tnet {
 
 namespace {
 
-// One kind's pairs of node n in NCSEQ: calls f(neighbour, conductor word).
+// One kind's pairs of node n in the compact sequences given: calls
+// f(neighbour, conductor word).
 template <class F>
 void for_pairs(std::span<const int> NCSEQ, std::span<const int> NCSP, Section k, int n, F f) {
   const int start = NCSP[static_cast<std::size_t>(ncsp::start_word(n, k) - 1)];
   const int count = NCSP[static_cast<std::size_t>(ncsp::count_word(n, k) - 1)];
-  for (int e = 0; e < count; ++e) {
-    const std::size_t p = static_cast<std::size_t>(start - 1 + ncsp::kWordsPerEntry * e);
-    f(NCSEQ[p], NCSEQ[p + 1]);
-  }
+  if (count <= 0) return;
+  for (const ConductorEntry e : ConductorSpan(NCSEQ.data() + (start - 1), count)) f(e.neighbour, e.word);
 }
 
 constexpr Section kGL = Section::GL, kGR = Section::GR, kGF = Section::GF;
