@@ -5,8 +5,8 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
-#include "model_program.hpp"
 #include "solvers/solvers.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
