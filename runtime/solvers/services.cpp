@@ -9,6 +9,7 @@
 #include "model/submodels.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -63,7 +64,7 @@ void PRTWAR(int NODE) {
   }
   std::vector<Name24> names;
   int nlev = 0, ierr = 0;
-  SCCNAM(s.MDIR, 18, s.FLAGS(26), s.NAMM, m, names, nlev, ierr);
+  SCCNAM(s.MDIR, 18, s.FLAGS(flag::kSubmodels), s.NAMM, m, names, nlev, ierr);
 
   const int needed = (nlev + 4) / 5 + 4;
   if (s.PRTINF(1) - s.PRTINF(2) < needed) {
