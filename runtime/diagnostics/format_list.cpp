@@ -45,7 +45,9 @@ class Parser {
   // Items up to and including the ")" that closes the group. revert is set
   // (at depth 0) to the Open of the last group in parentheses.
   bool items(std::vector<Node>& out, int depth, std::size_t& revert) {
-    bool need_sep = false, after_comma = false, any = false;
+    // need_sep: an item was read and a separator must follow; a "," may
+    // also follow a "/".
+    bool need_sep = false, after_comma = false, after_slash = false, any = false;
     for (;;) {
       const char c = peek();
       if (c == '\0') return false;
@@ -54,9 +56,9 @@ class Parser {
         return any && !after_comma;
       }
       if (c == ',') {
-        if (!need_sep) return false;  // an empty item
+        if (!need_sep && !after_slash) return false;  // an empty item
         ++i_;
-        need_sep = false;
+        need_sep = after_slash = false;
         after_comma = true;
         continue;
       }
@@ -64,14 +66,15 @@ class Parser {
         ++i_;
         out.push_back({Op::Slash});
         need_sep = after_comma = false;
-        any = true;
+        after_slash = any = true;
         continue;
       }
       if (need_sep) return false;
       if (!item(out, depth, revert)) return false;
       any = true;
       after_comma = false;
-      need_sep = out.back().op != Op::Slash;
+      after_slash = out.back().op == Op::Slash;
+      need_sep = !after_slash;
     }
   }
 
