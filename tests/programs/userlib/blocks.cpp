@@ -11,7 +11,7 @@
 #include "model/interpolation.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
