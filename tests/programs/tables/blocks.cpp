@@ -7,7 +7,7 @@
 #include "model/groups.hpp"
 #include "model/node_tables.hpp"
 #include "model/status.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
