@@ -101,6 +101,11 @@ void LSINT1(int IDPTR, std::span<const int> T, int NDIM, int IORDER, int J, int 
     idx[static_cast<std::size_t>(NDIM - 1)] = 1;
     LADTAB(T, NDIM, idx, LTAB, NDATA, yoff, ny, ierr);
   }
+  // The argument values and the function values read over the window must
+  // lie within the table's data, whatever counts its structure words hold.
+  if (ierr == 0 &&
+      (static_cast<long long>(xoff) + n - 1 > NDATA || static_cast<long long>(yoff) + n - 1 > NDATA))
+    ierr = 403;
   if (ierr != 0) {
     SETERX("Failed in FETCH routine", 4, 2, "LSINT1");
     return;

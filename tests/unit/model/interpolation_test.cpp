@@ -212,6 +212,16 @@ TEST_F(InterpolationTest, OneDimensionalTables) {
   EXPECT_EQ(new_boxes(), std::vector<std::string>{"FATAL ERROR LADTAB 9 Wrong entry in table"});
 }
 
+// A count in the structure words beyond the table's data is refused instead
+// of reading past the data.
+TEST_F(InterpolationTest, TableCountBeyondItsData) {
+  test::install_arrays({table1({0, 10, 20}, {0, 100, 400}, 50), table1({0, 10, 20}, {0, 100, 400}, 4)});
+  for (int iarr : {1, 2}) {
+    EXPECT_THROW((void)INTRP1(5.0, iarr, 1), test::RunEnded) << iarr;
+    EXPECT_EQ(new_boxes(), std::vector<std::string>{"FATAL ERROR LSINT1 2 Failed in FETCH routine"}) << iarr;
+  }
+}
+
 // A two-dimensional table: first-dimension values (10, 20); for the first
 // x = (0, 1, 2), y = (0, 10, 20); for the second x = (0, 2), y = (5, 25).
 TEST_F(InterpolationTest, TwoDimensionalTables) {
