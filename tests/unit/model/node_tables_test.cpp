@@ -1,0 +1,234 @@
+// The ZENTS parser, the column layout, the sorts and the group functions on
+// the selection model (27 thermal nodes, fluid nodes 28-29 of PANEL). The
+// listings of whole tables and summaries are checked by the TABLES program.
+#include "model/node_tables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "boxes.hpp"
+#include "diagnostics/undefined.hpp"
+#include "model/groups.hpp"
+#include "selection_fixture.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+namespace {
+
+class NodeTablesTest : public test::RuntimeTest {
+ protected:
+  NodeTablesTest() {
+    ModelStore& s = store();
+    s.SPRSIZ(1) = 2;
+    s.SPRSIZ(2) = 3;
+    s.SPRSIZ(4) = 1;
+    s.SPRSIZ(5) = 2;
+    s.SPRNOD(1) = "TMAX";
+    s.SPRNOD(2) = "FOURTEEN_CHARS";
+    s.SPRNOD(3) = "ICNT";
+    test::build_selection_model();
+    test::start_listing();
+    cc::TFORM() = "*";
+    cc::TFORMF() = "*";
+    cc::THEAD() = "";
+  }
+  std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  // The boxes printed since the last call.
+  std::vector<test::MsgBox> new_boxes() {
+    auto all = boxes();
+    std::vector<test::MsgBox> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())),
+                                    all.end());
+    seen_ = all.size();
+    return fresh;
+  }
+  std::size_t seen_ = 0;
+
+  struct Parsed {
+    std::vector<int> ents;
+    int icond, inode, iseq, ierr;
+  };
+  static Parsed parse(std::string_view zents, int maxn = kMaxTableColumns) {
+    std::array<int, kMaxTableColumns> ents{};
+    std::array<int, kEntityMarks> seen{};
+    Parsed p{};
+    int nent = 0;
+    LSDNTT(maxn, kEntityMarks, 48, "PRNDTB", zents, static_cast<int>(zents.size()), ents, p.icond, seen,
+           p.inode, nent, p.iseq, p.ierr);
+    p.ents.assign(ents.begin(), ents.begin() + nent);
+    return p;
+  }
+};
+
+TEST_F(NodeTablesTest, ParsesColumnsSortKeysAndRefusals) {
+  struct Case {
+    std::string zents;
+    std::vector<int> ents;
+    int iseq;
+    int ierr;
+    std::vector<int> messages;  // numbers of the boxes, in order
+  };
+  const std::vector<Case> cases = {
+      {"L,T,T-DEC", {1, 2}, -2, 0, {}},
+      {"T-DEC", {}, -2, 0, {}},
+      {"T,T-INC,C-DEC", {2}, -3, 0, {}},
+      {"T,T", {2}, 0, 1, {1}},
+      {"T,,C", {2, 3}, 0, 0, {5}},
+      {"T,C,", {2, 3}, 0, 0, {}},
+      {"", {}, 0, 5, {5}},
+      {"T,GL", {2}, 0, 1, {1}},
+      {"T,FT-INC", {2}, 0, 3, {3}},
+      {"T,L-DEC", {2}, 0, 3, {3}},
+      {"T,NOPE", {2}, 0, 4, {4}},
+      {"T-INCXYZ,TMAX,ICNT-DEC", {101}, -201, 0, {}},
+      // A conductor key before any column is refused; "G" passes.
+      {"GL-INC,T", {2}, 0, 0, {3}},
+      {"G-INC,T", {2}, 48, 0, {}},
+      {"G,GL", {42, 43, 44, 45, 46, 47}, 0, 1, {1}},
+      {"GR,G", {43, 42, 44, 45, 46, 47}, 0, 3, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.zents);
+    EXPECT_EQ(p.ents, c.ents) << c.zents;
+    EXPECT_EQ(p.iseq, c.iseq) << c.zents;
+    EXPECT_EQ(p.ierr, c.ierr) << c.zents;
+    std::vector<int> numbers;
+    for (const auto& b : new_boxes()) numbers.push_back(b.number);
+    EXPECT_EQ(numbers, c.messages) << c.zents;
+  }
+}
+
+TEST_F(NodeTablesTest, RefusesColumnsBeyondTheList) {
+  const Parsed p = parse("T,C,QA", 2);
+  EXPECT_EQ(p.ents, (std::vector<int>{2, 3}));
+  EXPECT_EQ(p.ierr, 6);
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].routine, "LSNTID");
+}
+
+TEST_F(NodeTablesTest, LaysOutColumnsInPanels) {
+  TableLayout L;
+  const std::vector<int> ents = {1, 2, 3, 24};
+  LSTBFM(ents, 4, 132, 0, L);
+  EXPECT_EQ(L.FMTF1.trim(), "(1X,A,1X,I10,4X,A,4X,F10.2,4X,10X  ,4X,A)");
+  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,A,4X,F10.2,4X,F10.2,28X )");
+  EXPECT_EQ(std::string(L.HEAD1.trim()), "          NODE   LABEL" + std::string(22, ' ') + "        T  " +
+                                             std::string(3, ' ') + "        C  " + std::string(3, ' ') +
+                                             " FLUID TYPE");
+  EXPECT_EQ(L.NCOL1, 4);
+  EXPECT_EQ(L.ISPLIT, 0);
+
+  LSTBFM(ents, 4, 80, 0, L);
+  EXPECT_EQ(L.NCOL1, 3);
+  EXPECT_EQ(L.NCOL2, 1);
+  EXPECT_EQ(L.ISPLIT, 1);
+  EXPECT_EQ(L.FMTF2.trim(), "(1X,A,1X,I10,4X,A)");
+  EXPECT_EQ(L.FMTT2.trim(), "(1X,A,1X,I10,28X )");
+
+  // Four 14-wide columns fit at 80, a fifth starts the second panel; a
+  // 28-wide column that fits in neither is left out, a narrow one after it
+  // is still placed; a 14-character user name makes an 18-wide column.
+  const std::vector<int> more = {2, 3, 4, 5, 1, 24, 1, 29, 102};
+  LSTBFM(more, 9, 80, 0, L);
+  EXPECT_EQ(L.NCOL1, 4);
+  EXPECT_EQ(L.NCOL2, 3);
+  EXPECT_EQ(L.FMTT2.trim(), "(1X,A,1X,I10,4X,A,28X , 8X )");
+  LSTBFM(std::vector<int>{102}, 1, 80, 0, L);
+  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X)");
+  EXPECT_EQ(L.HEAD1.view().substr(16, 15), " FOURTEEN_CHARS");
+}
+
+TEST_F(NodeTablesTest, ModelRowFormatsReplaceTheBuiltOnes) {
+  TableLayout L;
+  const std::vector<int> ents = {2, 3, 4, 5, 6, 7};
+  cc::TFORM() = "(I5,3F12.3)";
+  cc::THEAD() = "HEAD";
+  LSTBFM(ents, 6, 80, 0, L);
+  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I5,3F12.3)");
+  EXPECT_EQ(L.HEAD1.trim(), "  HEAD");
+  // Thermal rows take all columns in one panel; fluid rows keep the built
+  // panels.
+  EXPECT_EQ(L.panel_columns[TableLayout::kThermal][0].count, 6);
+  EXPECT_FALSE(L.rows[TableLayout::kThermal][1].has_value());
+  EXPECT_EQ(L.panel_columns[TableLayout::kFluid][0].count, 4);
+  EXPECT_TRUE(L.rows[TableLayout::kFluid][1].has_value());
+  EXPECT_TRUE(boxes().empty());
+
+  // A parse status above 2 ignores the model formats; one that cannot be
+  // read is reported and the built layout stays.
+  LSTBFM(ents, 6, 80, 3, L);
+  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
+  cc::TFORM() = "(I5,3Q12.3)";
+  LSTBFM(ents, 6, 80, 0, L);
+  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].severity, "FAILURE");
+  EXPECT_EQ(b[0].routine, "LSTBFM");
+}
+
+TEST_F(NodeTablesTest, SortsAreStableAndNaNNeverStopsAMove) {
+  std::vector<int> nodes = {1, 2, 3, 4, 5};
+  std::vector<double> keys = {3.0, 1.0, 3.0, std::numeric_limits<double>::quiet_NaN(), 2.0};
+  int ierr = 0;
+  SORTRI("INC", 5, nodes, keys, ierr);
+  EXPECT_EQ(nodes, (std::vector<int>{4, 2, 5, 1, 3}));
+  std::vector<int> inodes = {1, 2, 3, 4}, ikeys = {1, 5, 1, 5};
+  SORTII("DEC", 4, inodes, ikeys, ierr);
+  EXPECT_EQ(inodes, (std::vector<int>{2, 4, 1, 3}));
+  SORTII("UP", 4, inodes, ikeys, ierr);
+  EXPECT_EQ(ierr, 1);
+}
+
+TEST_F(NodeTablesTest, GroupFunctionsReduceTheSelectedValues) {
+  ModelStore& s = store();
+  for (int n = 1; n <= 27; ++n) s.TEMP(n) = n;
+  s.FTEMP(1) = 100.0;
+  s.FTEMP(2) = -100.0;
+  s.FPRESS(1) = 2.0;
+  s.FPRESS(2) = 3.0;
+  SETUND(s.TEMP(5));
+  EXPECT_EQ(GRPMAX(" ", "T", -1), 10.0);
+  EXPECT_EQ(GRPMIN(" ", "T", -1), 1.0);
+  EXPECT_EQ(GRPSUM(" ", "T", -1), 55.0 - 5.0);  // the undefined value skipped
+  EXPECT_EQ(GRPMAX(" ", "T", 2), 100.0);        // PANEL and its descendants, fluid nodes included
+  EXPECT_EQ(GRPMIN("#1-3", "T", -1), 1.0);
+  EXPECT_EQ(GRPMAX(" ", "P", 2), 3.0);
+  EXPECT_TRUE(new_boxes().empty());
+
+  struct Refused {
+    const char* zent;
+    int model;
+    const char* routine;
+    int number;
+  };
+  const Refused refused[] = {{"FT", 1, "GRPMAX", 2},   {"L", 1, "GRPMAX", 2},  {"t", 1, "GRPMAX", 1},
+                             {"ICNT", 1, "GRPMAX", 1}, {"P", -1, "GRPMAX", 3}, {"T", 0, "NDOFZL", 1},
+                             {"T", 8, "NDOFZL", 1}};
+  for (const Refused& r : refused) {
+    EXPECT_TRUE(SLUNDF(GRPMAX(" ", r.zent, r.model))) << r.zent;
+    const auto b = new_boxes();
+    ASSERT_EQ(b.size(), 1u) << r.zent;
+    EXPECT_EQ(b[0].routine, r.routine) << r.zent;
+    EXPECT_EQ(b[0].number, r.number) << r.zent;
+  }
+}
+
+TEST_F(NodeTablesTest, SummaryValueDescriptorFromFormat) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"*", "F10.2"}, {"1PE12.4", "1PE12.4"}, {"G12.5", "G12.5"}, {"ES12.4", "F10.2"}, {"F8.3", "F8.3"}};
+  for (const auto& [format, edit] : cases) {
+    FStr<8> e;
+    LSBLFM(format, e);
+    EXPECT_EQ(e.trim(), edit) << format;
+  }
+}
+
+}  // namespace
+}  // namespace tnet
