@@ -12,6 +12,7 @@
 #include "mdbwriter/model.hpp"
 #include "startup/loader.hpp"
 #include "io/units.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace {
@@ -69,8 +70,10 @@ void BM_SCOMLD(benchmark::State& state) {
   // What was loaded: the last node's temperature and the last array's last
   // value, as a check that the whole file was read.
   const tnet::ModelStore& s = tnet::store();
-  if (s.TEMP(s.FLAGS(1)) != 20.0 + s.FLAGS(1) || s.ARRR(s.FLAGS(20)) != 14.0) state.SkipWithError("wrong data");
-  state.counters["GR"] = s.FLAGS(4);
+  if (s.TEMP(s.FLAGS(tnet::flag::kThermalNodes)) != 20.0 + s.FLAGS(tnet::flag::kThermalNodes) ||
+      s.ARRR(s.FLAGS(tnet::flag::kArrrLength)) != 14.0)
+    state.SkipWithError("wrong data");
+  state.counters["GR"] = s.FLAGS(tnet::flag::kGR);
   state.counters["MB"] = static_cast<double>(fs::file_size(p.model.substr(0, 8) + ".MDB")) / 1e6;
 }
 BENCHMARK(BM_SCOMLD)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

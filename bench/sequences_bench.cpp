@@ -12,6 +12,7 @@
 
 #include "startup/load_scratch.hpp"
 #include "startup/sequences.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace {
@@ -47,22 +48,22 @@ Model& setup(int scale) {
   reset_store();
   ModelStore& s = store();
   const int nodes = 1000 * scale, gl = 2400 * scale, gr = 97000 * scale;
-  s.FLAGS(1) = nodes;
-  s.FLAGS(2) = gl;
-  s.FLAGS(4) = gr;
-  s.FLAGS(17) = 92;
-  s.FLAGS(24) = 6 * nodes + 4 * (gl + gr) + 22;
-  s.FLAGS(25) = 2;
-  s.FLAGS(26) = 1;
-  s.FLAGS(28) = 12 + 205 + 3 * nodes + gl + gr + 6 + 4 + 6 * nodes + 100;
+  s.FLAGS(flag::kThermalNodes) = nodes;
+  s.FLAGS(flag::kGL) = gl;
+  s.FLAGS(flag::kGR) = gr;
+  s.FLAGS(flag::kControlNames) = 92;
+  s.FLAGS(flag::kCseqLength) = 6 * nodes + 4 * (gl + gr) + 22;
+  s.FLAGS(flag::kMergedTableLength) = 2;
+  s.FLAGS(flag::kSubmodels) = 1;
+  s.FLAGS(flag::kDystor) = 12 + 205 + 3 * nodes + gl + gr + 6 + 4 + 6 * nodes + 100;
   s.allocate();
   for (int i = 1; i <= nodes; ++i) {
     s.NUMBR(i) = 2 * i;
     s.STATUS(i) = 'D';
   }
-  s.MDIR(3, 2) = nodes;
-  s.MDIR(4, 2) = gl;
-  s.MDIR(6, 2) = gr;
+  s.MDIR(mdir::kThermalNodes, 2) = nodes;
+  s.MDIR(mdir::kGL, 2) = gl;
+  s.MDIR(mdir::kGR, 2) = gr;
   std::mt19937 rng(7);
   const auto g1 = pairs(rng, nodes, gl), g2 = pairs(rng, nodes, gr);
   for (std::size_t k = 0; k < g1.size(); ++k) {
@@ -87,10 +88,12 @@ void BM_ThermalSequences(benchmark::State& state) {
   const std::array<int, 3> tfc{0, 0, 0};
   for (auto _ : state) {
     int fill = 0, ffill = 0, built = 0, built2 = 0, used = 0, ierr = 0;
-    SPCSA(m.dir, 2, 290, s.FLAGS(28), m.l69, m.l70, 0, 18, 1, 1, tfc, m.W, fill, built, built2, used, ierr);
-    SIMPCS(s.FLAGS(28), 0, built, built2, used, 0, 18, 1, 1, m.W, s.FLAGS(35), s.FLAGS(24), ffill, fill, ierr,
-           s.FLAGS(1));
-    LPCSCN(s.FLAGS(24), 4 * (s.FLAGS(2) + s.FLAGS(3) + s.FLAGS(4)), s.FLAGS(1), ierr);
+    SPCSA(m.dir, 2, 290, s.FLAGS(flag::kDystor), m.l69, m.l70, 0, 18, 1, 1, tfc, m.W, fill, built, built2,
+          used, ierr);
+    SIMPCS(s.FLAGS(flag::kDystor), 0, built, built2, used, 0, 18, 1, 1, m.W, s.FLAGS(flag::kFcseqLength),
+           s.FLAGS(flag::kCseqLength), ffill, fill, ierr, s.FLAGS(flag::kThermalNodes));
+    LPCSCN(s.FLAGS(flag::kCseqLength), 4 * (s.FLAGS(flag::kGL) + s.FLAGS(flag::kGF) + s.FLAGS(flag::kGR)),
+           s.FLAGS(flag::kThermalNodes), ierr);
     if (ierr != 0) state.SkipWithError("build failed");
     benchmark::DoNotOptimize(s.NCSEQ.data());
   }

@@ -6,10 +6,11 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
+#include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/submodels.hpp"
-#include "diagnostics/strings.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -23,7 +24,7 @@ using Format = std::optional<edit::Descriptor>;
 // after them); 0 outside both.
 int user_number(int node) {
   const ModelStore& s = store();
-  const long long nnt = s.FLAGS(1), nnf = s.FLAGS(32);
+  const long long nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   if (node >= 1 && node <= nnt) return s.NUMBR(node);
   if (node > nnt && node <= nnt + nnf) return s.FNUMB(node - nnt);
   return 0;
@@ -50,7 +51,7 @@ bool print_path(int node, int column) {
   ModelStore& s = store();
   std::vector<Name24> names;
   int nlev = 0, ierr = 0;
-  SCCNAM(s.MDIR, 18, s.FLAGS(26), s.NAMM, NDSSMD(node), names, nlev, ierr);
+  SCCNAM(s.MDIR, mdir::kRows, s.FLAGS(flag::kSubmodels), s.NAMM, NDSSMD(node), names, nlev, ierr);
   if (ierr != 0) return false;
   LSPCNM(names, nlev, column, cc::WIDTH());
   return true;

@@ -11,6 +11,7 @@
 #include "startup/files.hpp"
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -19,7 +20,7 @@ namespace {
 
 int unit_of(int IUNIT) { return IUNIT == 0 ? unit::kProgress : IUNIT; }
 
-bool has_fluid_nodes() { return store().FLAGS(32) != 0; }
+bool has_fluid_nodes() { return store().FLAGS(flag::kFluidNodes) != 0; }
 
 // An undefined real is written as 0.0.
 double shown(double x) { return SLUNDF(x) ? 0.0 : x; }

@@ -8,6 +8,7 @@
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -17,7 +18,7 @@ namespace {
 // columns of MDIR (the last one holds the totals), at least 1.
 int submodel_count() {
   const ModelStore& s = store();
-  const long long n = std::min<long long>(s.FLAGS(26), s.MDIR.cols() - 1);
+  const long long n = std::min<long long>(s.FLAGS(flag::kSubmodels), s.MDIR.cols() - 1);
   return n < 1 ? 1 : static_cast<int>(n);
 }
 
@@ -37,13 +38,14 @@ int owner(int row, long long a, std::string_view routine) {
 }  // namespace
 
 int NDSSMD(int NODE) {
-  const long long nnt = store().FLAGS(1);
-  if (NODE > nnt) return owner(16, NODE - nnt, "NDSSMD");
-  return owner(3, NODE, "NDSSMD");
+  const long long nnt = store().FLAGS(flag::kThermalNodes);
+  if (NODE > nnt) return owner(mdir::kFluidNodes, NODE - nnt, "NDSSMD");
+  return owner(mdir::kThermalNodes, NODE, "NDSSMD");
 }
 
 int CDSSMD(int ICOND, int KIND) {
-  static constexpr int kRow[] = {4, 6, 5, 7, 17};  // GL, GR, GF, GV, mass flow link
+  static constexpr int kRow[] = {mdir::kGL, mdir::kGR, mdir::kGF, mdir::kGV,
+                                 mdir::kLinks};  // GL, GR, GF, GV, mass flow link
   if (KIND < 1 || KIND > 5) {
     SETERX("Invalid conductor type for KORVEL neutral file", 4, 1, "CDSSMD");
     return 1;  // not reached: a severity-4 message ends the run
@@ -55,13 +57,13 @@ void GetParentModelNumber(int MODEL, int& PARENT) {
   const Block2<int>& mdir = store().MDIR;
   PARENT = 0;
   if (MODEL < 1 || MODEL >= mdir.cols()) return;  // no such submodel
-  const int level = mdir(1, MODEL);
+  const int level = mdir(mdir::kLevel, MODEL);
   if (level <= 1) {
     PARENT = level;
     return;
   }
   for (int m = MODEL - 1; m >= 1; --m) {
-    if (mdir(1, m) == level - 1) {
+    if (mdir(mdir::kLevel, m) == level - 1) {
       PARENT = m;
       return;
     }
@@ -70,7 +72,7 @@ void GetParentModelNumber(int MODEL, int& PARENT) {
 
 int NODNUM(int NODE) {
   const ModelStore& s = store();
-  const long long nnt = s.FLAGS(1), nnf = s.FLAGS(32);
+  const long long nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   if (NODE >= 1 && NODE <= nnt) return s.NUMBR(NODE);
   if (NODE > nnt && NODE <= nnt + nnf) return s.FNUMB(NODE - nnt);
   SETERX("Invalid node number - out of range", 2, 1, "NODNUM");
@@ -82,14 +84,14 @@ void SCCNAM(const Block2<int>& MDIR, int /*NROWS: MDIR knows its rows*/, int NSU
   NLEV = 0;
   IERR = 0;
   // Beyond the stored directory counts as out of range too.
-  const long long last = std::min(
-      {static_cast<long long>(MDIR(2, 1)), static_cast<long long>(NSUB), MDIR.cols() - 1, NAMM.size()});
+  const long long last = std::min({static_cast<long long>(MDIR(mdir::kSubtree, 1)),
+                                   static_cast<long long>(NSUB), MDIR.cols() - 1, NAMM.size()});
   if (MODEL < 1 || MODEL > last) {
     IERR = 2;
     SETERX("Invalid model number", 3, 1, "SCCNAM");
     return;
   }
-  const int level = MDIR(1, MODEL);
+  const int level = MDIR(mdir::kLevel, MODEL);
   // A submodel of level L has at least L submodels before it; any other level
   // cannot be walked down to the main model.
   bool broken = level < 0 || level >= MODEL;
@@ -102,7 +104,7 @@ void SCCNAM(const Block2<int>& MDIR, int /*NROWS: MDIR knows its rows*/, int NSU
     for (int m = MODEL;; --m) {
       guard.pass();
       if (m < 2) break;
-      if (MDIR(1, m) != wanted) continue;
+      if (MDIR(mdir::kLevel, m) != wanted) continue;
       if (slot < 2) {  // a second main model below the first
         broken = true;
         break;
@@ -126,7 +128,7 @@ void LSUBMD(std::string_view OPTION, int MODEL, int& LEN, std::span<char> PATH, 
   ModelStore& s = store();
   std::vector<Name24> names;
   int nlev = 0, err = 0;
-  SCCNAM(s.MDIR, 18, s.FLAGS(26), s.NAMM, MODEL, names, nlev, err);
+  SCCNAM(s.MDIR, mdir::kRows, s.FLAGS(flag::kSubmodels), s.NAMM, MODEL, names, nlev, err);
   if (err != 0) IERR = 2;
 
   int first = 1, last = nlev;
@@ -171,7 +173,7 @@ void LSUBMD(std::string_view OPTION, int MODEL, int& LEN, std::span<char> PATH, 
 
 FStr<256> SUBMDN(int NODE, std::string_view OPTION) {
   const ModelStore& s = store();
-  if (NODE < 1 || NODE > static_cast<long long>(s.FLAGS(1)) + s.FLAGS(32))
+  if (NODE < 1 || NODE > static_cast<long long>(s.FLAGS(flag::kThermalNodes)) + s.FLAGS(flag::kFluidNodes))
     return "SUBMDN: Invalid node number";
   FStr<256> path;
   int len = 0, ierr = 0;
@@ -192,7 +194,7 @@ FStr<256> SUBMOD(std::string_view OPTION) {
 
 void LNDREF(int NODE, int& LEN, int& NUMBER, std::span<char> PATH, int& IERR) {
   const ModelStore& s = store();
-  if (NODE < 1 || NODE > static_cast<long long>(s.FLAGS(1)) + s.FLAGS(32)) {
+  if (NODE < 1 || NODE > static_cast<long long>(s.FLAGS(flag::kThermalNodes)) + s.FLAGS(flag::kFluidNodes)) {
     LEN = 0;
     NUMBER = 0;
     IERR = 10;

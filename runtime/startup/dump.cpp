@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/units.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -31,12 +32,13 @@ long long at_least_1(long long n) { return n < 1 ? 1 : n; }
 std::vector<ArrayRecord> array_records() {
   ModelStore& s = store();
   auto w = [&s](int i) -> long long { return s.FLAGS(i); };
-  const long long nnd = at_least_1(w(1)), nfn = at_least_1(w(32)), nfc = at_least_1(w(33));
+  const long long nnd = at_least_1(w(flag::kThermalNodes)), nfn = at_least_1(w(flag::kFluidNodes)),
+                  nfc = at_least_1(w(flag::kLinks));
   std::vector<ArrayRecord> r;
   r.reserve(83);
-  r.push_back(rec(s.MDIR, 18 * (w(26) + 1)));  // 4
-  r.push_back(rec(s.STATM, w(26)));
-  r.push_back(rec(s.NAMM, w(26)));
+  r.push_back(rec(s.MDIR, mdir::kRows * (w(flag::kSubmodels) + 1)));  // 4
+  r.push_back(rec(s.STATM, w(flag::kSubmodels)));
+  r.push_back(rec(s.NAMM, w(flag::kSubmodels)));
   r.push_back(rec(s.NUMBR, nnd));  // 7
   for (Block<double>* b : {&s.TEMP, &s.CAP, &s.QALB, &s.QEAR, &s.QINT, &s.QRES, &s.QSOL, &s.AREA,
                            &s.APS, &s.EMM, &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT})
@@ -44,33 +46,33 @@ std::vector<ArrayRecord> array_records() {
   r.push_back(rec(s.STATUS, nnd));  // 24
   r.push_back(rec(s.STAT2, nnd));
   r.push_back(rec(s.LABEL, nnd));
-  r.push_back(rec(s.GLIN, at_least_1(w(2))));  // 27
-  r.push_back(rec(s.GLST, at_least_1(w(2))));
-  r.push_back(rec(s.GRAD, at_least_1(w(4))));
-  r.push_back(rec(s.GRST, at_least_1(w(4))));
-  r.push_back(rec(s.GFLO, at_least_1(w(3))));
-  r.push_back(rec(s.GFST, at_least_1(w(3))));
-  r.push_back(rec(s.GVEW, at_least_1(w(5))));
-  r.push_back(rec(s.GVST, at_least_1(w(5))));
-  r.push_back(rec(s.VSEQ, at_least_1(2 * w(5))));  // 35
-  r.push_back(rec(s.NAMU, at_least_1(w(16))));
-  r.push_back(rec(s.UCNR, at_least_1(w(6))));
-  r.push_back(rec(s.UCNI, at_least_1(w(7))));
-  r.push_back(rec(s.UCPT, at_least_1(w(9))));
-  r.push_back(rec(s.UCNC, at_least_1(w(8))));  // 40
-  r.push_back(rec(s.NAMA, at_least_1(w(19))));
-  r.push_back(rec(s.ARPT, at_least_1(w(19))));
-  r.push_back(rec(s.AINF, at_least_1(w(18))));
-  r.push_back(rec(s.ARRI, at_least_1(w(21))));
-  r.push_back(rec(s.ARRR, at_least_1(w(20))));
-  r.push_back(rec(s.ARRC, at_least_1(w(22))));
-  r.push_back(rec(s.NAMC, at_least_1(w(17))));  // 47
-  r.push_back(rec(s.GLOI, at_least_1(w(14))));
-  r.push_back(rec(s.GLOR, at_least_1(w(13))));
-  r.push_back(rec(s.LOCI, at_least_1(w(11) * w(26))));
-  r.push_back(rec(s.LOCR, at_least_1(w(10) * w(26))));
-  r.push_back(rec(s.CSP, w(1) + 1));  // 52
-  r.push_back(rec(s.CSEQ, w(24)));
+  r.push_back(rec(s.GLIN, at_least_1(w(flag::kGL))));  // 27
+  r.push_back(rec(s.GLST, at_least_1(w(flag::kGL))));
+  r.push_back(rec(s.GRAD, at_least_1(w(flag::kGR))));
+  r.push_back(rec(s.GRST, at_least_1(w(flag::kGR))));
+  r.push_back(rec(s.GFLO, at_least_1(w(flag::kGF))));
+  r.push_back(rec(s.GFST, at_least_1(w(flag::kGF))));
+  r.push_back(rec(s.GVEW, at_least_1(w(flag::kGV))));
+  r.push_back(rec(s.GVST, at_least_1(w(flag::kGV))));
+  r.push_back(rec(s.VSEQ, at_least_1(2 * w(flag::kGV))));  // 35
+  r.push_back(rec(s.NAMU, at_least_1(w(flag::kUserConstantNames))));
+  r.push_back(rec(s.UCNR, at_least_1(w(flag::kUserReals))));
+  r.push_back(rec(s.UCNI, at_least_1(w(flag::kUserInts))));
+  r.push_back(rec(s.UCPT, at_least_1(w(flag::kUserTexts))));
+  r.push_back(rec(s.UCNC, at_least_1(w(flag::kUserTextRecords))));  // 40
+  r.push_back(rec(s.NAMA, at_least_1(w(flag::kArrays))));
+  r.push_back(rec(s.ARPT, at_least_1(w(flag::kArrays))));
+  r.push_back(rec(s.AINF, at_least_1(w(flag::kAinfLength))));
+  r.push_back(rec(s.ARRI, at_least_1(w(flag::kArriLength))));
+  r.push_back(rec(s.ARRR, at_least_1(w(flag::kArrrLength))));
+  r.push_back(rec(s.ARRC, at_least_1(w(flag::kArrcLength))));
+  r.push_back(rec(s.NAMC, at_least_1(w(flag::kControlNames))));  // 47
+  r.push_back(rec(s.GLOI, at_least_1(w(flag::kGlobalInts))));
+  r.push_back(rec(s.GLOR, at_least_1(w(flag::kGlobalReals))));
+  r.push_back(rec(s.LOCI, at_least_1(w(flag::kLocalInts) * w(flag::kSubmodels))));
+  r.push_back(rec(s.LOCR, at_least_1(w(flag::kLocalReals) * w(flag::kSubmodels))));
+  r.push_back(rec(s.CSP, w(flag::kThermalNodes) + 1));  // 52
+  r.push_back(rec(s.CSEQ, w(flag::kCseqLength)));
   r.push_back(rec(s.FNUMB, nfn));  // 54
   for (Block<double>* b : {&s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FTEMP, &s.FFRIC,
                            &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR})
@@ -84,12 +86,12 @@ std::vector<ArrayRecord> array_records() {
   r.push_back(rec(s.FLRG, nfn));
   r.push_back(rec(s.FFST, nfn));  // 75
   for (Block<double>* b : {&s.FWSOR, &s.FPHI, &s.FQUAL, &s.FVDT, &s.FVOL}) r.push_back(rec(*b, nfn));
-  r.push_back(rec(s.FNPAIR, at_least_1(2 * w(33))));  // 81
+  r.push_back(rec(s.FNPAIR, at_least_1(2 * w(flag::kLinks))));  // 81
   r.push_back(rec(s.FMFLO, nfc));
   r.push_back(rec(s.FGP, nfc));
   r.push_back(rec(s.FLST, nfc));
-  r.push_back(rec(s.FCSP, w(32) + 1));   // 85
-  r.push_back(rec(s.FCSEQ, w(35) + 1));  // 86
+  r.push_back(rec(s.FCSP, w(flag::kFluidNodes) + 1));    // 85
+  r.push_back(rec(s.FCSEQ, w(flag::kFcseqLength) + 1));  // 86
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "diagnostics/messages.hpp"
 #include "startup/merged.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -68,8 +69,8 @@ void LINCSP(int LFCSEQ, int LCSEQ, int NFN1, int NND1, int ENTRIES, int NENT, in
   IERR = 0;
   ModelStore& s = store();
   const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
-  const int nnd = s.FLAGS(1);
-  const int nfn = s.FLAGS(32);
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const int nfn = s.FLAGS(flag::kFluidNodes);
   if (NENT < 0 || !detail::in_range(ENTRIES, NENT, lc)) ERROR("LINCSP");
   auto node_start = [&](int node) -> long long {
     if (node < 1 || node > nnd || node > s.CSP.size()) ERROR("LINCSP");

@@ -18,8 +18,6 @@ inline constexpr int kDirLists = 290;
 // Whether the directory marks list k present.
 inline bool present(const Block2<int>& DIR, int k) { return DIR(2, k) != 0; }
 
-inline int flag(int k) { return store().FLAGS(k); }
-
 // Reads list `list` into block b from position istart + 1; ndim is the
 // block's dimension as the generated program gives it.
 inline void ints(Block<int>& b, int istart, int ndim, int list, int unit, int& n, int& ierr) {

@@ -6,10 +6,10 @@
 #include "diagnostics/guard.hpp"
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
-using lists::flag;
 using lists::present;
 
 void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, int& IERR) {
@@ -20,19 +20,20 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   bool missing = false;  // names without their descriptors or data
 
   // 1. Names of the integer, real and character arrays.
-  const int b = mdir(14, I);
+  const int b = mdir(mdir::kArrays, I);
   std::array<int, 3> names{};
   for (int k = 0; k < 3 && IERR == 0; ++k)
     if (present(DIR, 52 + k))
-      lists::texts(s.NAMA, b + names[0] + names[1] + names[2], flag(19), 52 + k, IUNIT,
+      lists::texts(s.NAMA, b + names[0] + names[1] + names[2], flag_value(flag::kArrays), 52 + k, IUNIT,
                    names[static_cast<std::size_t>(k)], IERR);
   const int named = names[0] + names[1] + names[2];
-  mdir(14, I + 1) = b + named;
+  mdir(mdir::kArrays, I + 1) = b + named;
   if (IERR != 0) return;
 
   // 2. Descriptors.
   int count = 0;
-  if (present(DIR, 55)) lists::ints(s.AINF, base(1), flag(18), 55, IUNIT, count, IERR);
+  if (present(DIR, 55))
+    lists::ints(s.AINF, base(1), flag_value(flag::kAinfLength), 55, IUNIT, count, IERR);
   else missing = missing || named > 0;
   base(5) = base(1) + count;
   if (IERR != 0) return;
@@ -41,7 +42,7 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   int at = b;
   for (int k = 0; k < 3 && IERR == 0; ++k) {
     count = 0;
-    if (present(DIR, 56 + k)) lists::ints(s.ARPT, at, flag(19), 56 + k, IUNIT, count, IERR);
+    if (present(DIR, 56 + k)) lists::ints(s.ARPT, at, flag_value(flag::kArrays), 56 + k, IUNIT, count, IERR);
     at += count;
     missing = missing || count != names[static_cast<std::size_t>(k)];
   }
@@ -49,23 +50,27 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
 
   // 4. Data.
   count = 0;
-  if (present(DIR, 59)) lists::ints(s.ARRI, base(2), flag(21), 59, IUNIT, count, IERR);
+  if (present(DIR, 59))
+    lists::ints(s.ARRI, base(2), flag_value(flag::kArriLength), 59, IUNIT, count, IERR);
   else missing = missing || names[0] > 0;
   base(6) = base(2) + count;
   count = 0;
-  if (IERR == 0 && present(DIR, 60)) lists::reals(s.ARRR, base(3), flag(20), 60, IUNIT, count, IERR);
+  if (IERR == 0 && present(DIR, 60))
+    lists::reals(s.ARRR, base(3), flag_value(flag::kArrrLength), 60, IUNIT, count, IERR);
   else missing = missing || names[1] > 0;
   base(7) = base(3) + count;
   count = 0;
   if (IERR == 0 && present(DIR, 61))
-    SCOMZZ(base(4), flag(22), 61, IUNIT, flag(27), as_chars(s.ARRC.all()), count, IERR);
+    SCOMZZ(base(4), flag_value(flag::kArrcLength), 61, IUNIT, flag_value(flag::kTextRecordLength),
+           as_chars(s.ARRC.all()), count, IERR);
   else missing = missing || names[2] > 0;
   base(8) = base(4) + count;
 
   // 5, 6.
   if (IERR == 0 && missing) IERR = 2;
   if (IERR == 0 && named > 0)
-    SAPTUP(BASES, 8, flag(27), flag(18), flag(19), b, mdir(14, I + 1), s.AINF, s.ARPT, IERR);
+    SAPTUP(BASES, 8, flag_value(flag::kTextRecordLength), flag_value(flag::kAinfLength),
+           flag_value(flag::kArrays), b, mdir(mdir::kArrays, I + 1), s.AINF, s.ARPT, IERR);
 }
 
 void LOADN(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, int& IERR) {
@@ -77,15 +82,18 @@ void LOADN(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   const bool room = base(1) < base(5) && base(2) < base(6) && base(3) < base(7) && base(4) < base(8);
 
   // 2, 3. Names and descriptor positions.
-  const int t0 = mdir(14, I + 1);
+  const int t0 = mdir(mdir::kArrays, I + 1);
   int t = 0, positions = 0;
-  if (present(DIR, 64)) lists::texts(s.NAMA, t0, flag(19), 64, IUNIT, t, IERR);
-  mdir(14, I + 1) = t0 + t;
-  if (IERR == 0 && present(DIR, 65)) lists::ints(s.ARPT, t0, flag(19), 65, IUNIT, positions, IERR);
+  if (present(DIR, 64)) lists::texts(s.NAMA, t0, flag_value(flag::kArrays), 64, IUNIT, t, IERR);
+  mdir(mdir::kArrays, I + 1) = t0 + t;
+  if (IERR == 0 && present(DIR, 65))
+    lists::ints(s.ARPT, t0, flag_value(flag::kArrays), 65, IUNIT, positions, IERR);
 
   // 4, 5.
   if (IERR == 0 && (t != positions || (t > 0 && !room))) IERR = 1;
-  if (IERR == 0 && t > 0) SAPTUP(BASES, 8, flag(27), flag(18), flag(19), t0, t0 + t, s.AINF, s.ARPT, IERR);
+  if (IERR == 0 && t > 0)
+    SAPTUP(BASES, 8, flag_value(flag::kTextRecordLength), flag_value(flag::kAinfLength),
+           flag_value(flag::kArrays), t0, t0 + t, s.AINF, s.ARPT, IERR);
 
   // 6. The next submodel's data follow this one's.
   for (int k = 1; k <= 4; ++k) base(k) = base(k + 4);

@@ -10,10 +10,10 @@
 #include "startup/list_reading.hpp"
 #include "startup/load_scratch.hpp"
 #include "startup/loader.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
-using lists::flag;
 using lists::present;
 
 namespace {
@@ -31,7 +31,10 @@ struct Family {
 // first three).
 std::array<Family, 4> families() {
   ModelStore& s = store();
-  return {{{s.GLIN, s.GLST, 4, 2}, {s.GRAD, s.GRST, 6, 4}, {s.GFLO, s.GFST, 5, 3}, {s.GVEW, s.GVST, 7, 5}}};
+  return {{{s.GLIN, s.GLST, mdir::kGL, flag::kGL},
+           {s.GRAD, s.GRST, mdir::kGR, flag::kGR},
+           {s.GFLO, s.GFST, mdir::kGF, flag::kGF},
+           {s.GVEW, s.GVST, mdir::kGV, flag::kGV}}};
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ void LOADF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     const Family& f = fam[static_cast<std::size_t>(k)];
     const int b = mdir(f.row, I);
     int count = 0;
-    if (present(DIR, 14 + k)) lists::reals(f.values, b, flag(f.word), 14 + k, IUNIT, count, IERR);
+    if (present(DIR, 14 + k)) lists::reals(f.values, b, flag_value(f.word), 14 + k, IUNIT, count, IERR);
     mdir(f.row, I + 1) = b + count;
   }
   // Each letter list ends exactly where its value list ended (an absent list
@@ -53,7 +56,7 @@ void LOADF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     const Family& f = fam[static_cast<std::size_t>(k)];
     const int b = mdir(f.row, I);
     int count = 0;
-    if (present(DIR, 18 + k)) lists::letters(f.letters, b, flag(f.word), 18 + k, IUNIT, count, IERR);
+    if (present(DIR, 18 + k)) lists::letters(f.letters, b, flag_value(f.word), 18 + k, IUNIT, count, IERR);
     if (IERR == 0 && b + count != mdir(f.row, I + 1)) IERR = 1;
   }
 }
@@ -67,7 +70,7 @@ void LOADG(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 3>& NG, int
     if (!present(DIR, 22 + k)) continue;
     const Family& f = fam[static_cast<std::size_t>(k)];
     int count = 0;
-    lists::reals(f.values, mdir(f.row, I + 1), flag(f.word), 22 + k, IUNIT, count, IERR);
+    lists::reals(f.values, mdir(f.row, I + 1), flag_value(f.word), 22 + k, IUNIT, count, IERR);
     if (IERR != 0) break;
     NG[static_cast<std::size_t>(k)] = count;
     mdir(f.row, I + 1) += count;
@@ -82,7 +85,8 @@ void LOADH(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
     const Family& f = fam[static_cast<std::size_t>(k)];
     const int g = NG[static_cast<std::size_t>(k)];
     int count = 0;
-    if (present(DIR, 26 + k)) lists::letters(f.letters, mdir(f.row, I + 1) - g, flag(f.word), 26 + k, IUNIT, count, IERR);
+    if (present(DIR, 26 + k))
+      lists::letters(f.letters, mdir(f.row, I + 1) - g, flag_value(f.word), 26 + k, IUNIT, count, IERR);
     if (IERR == 0 && count != g) IERR = 1;
   }
 }
@@ -151,7 +155,8 @@ void LOADI(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
       int ignored = 0;
       DBCOPI(DYSTOR, W(sc::kGfUsed), W(sc::kGfStart), s, W.all(), ignored);
     }
-    SGTLNK(5 * n + 1, n, W, s + W(sc::kGfUsed), IERR, 1, mdir(5, I + 1) - n + 1, I, 32, IUNIT, SCOMII);
+    SGTLNK(5 * n + 1, n, W, s + W(sc::kGfUsed), IERR, 1, mdir(mdir::kGF, I + 1) - n + 1, I, 32, IUNIT,
+           SCOMII);
     if (IERR == 0) {
       W(sc::kGfUsed) += 5 * n;
       W(sc::kGfStart) = s;
@@ -164,11 +169,11 @@ void LOADI(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
 void LOADJ(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   ModelStore& s = store();
   IERR = 0;
-  const int gv = s.MDIR(7, I + 1) - s.MDIR(7, I);
+  const int gv = s.MDIR(mdir::kGV, I + 1) - s.MDIR(mdir::kGV, I);
   if (gv <= 0 && !present(DIR, 34)) return;
-  const int at = 2 * s.MDIR(7, I);
+  const int at = 2 * s.MDIR(mdir::kGV, I);
   int count = 0;
-  lists::ints(s.VSEQ, at, 2 * flag(5), 34, IUNIT, count, IERR);
+  lists::ints(s.VSEQ, at, 2 * flag_value(flag::kGV), 34, IUNIT, count, IERR);
   if (IERR != 0) return;
   if (count != 2 * std::max(gv, 0)) {
     IERR = 1;
@@ -176,7 +181,7 @@ void LOADJ(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   }
   if (count == 0) return;
   // The user node numbers become internal node numbers.
-  const int b = s.MDIR(3, I), n = s.MDIR(3, I + 1) - b;
+  const int b = s.MDIR(mdir::kThermalNodes, I), n = s.MDIR(mdir::kThermalNodes, I + 1) - b;
   SGVNOD(count, n, s.NUMBR.window(b + 1, n), b, s.VSEQ.window(at + 1, count), IERR);
   if (IERR != 0) IERR = 1;
 }
@@ -185,9 +190,11 @@ void LOADEM(const Block2<int>& DIR, int /*I*/, int IUNIT, int& L69, int& L70, in
   ModelStore& s = store();
   IERR = 0;
   L69 = L70 = L71 = 0;
-  if (present(DIR, 69)) lists::ints(s.CLST69, 0, 2 * flag(2), 69, IUNIT, L69, IERR);
-  if (IERR == 0 && present(DIR, 70)) lists::ints(s.CLST70, 0, 2 * flag(4), 70, IUNIT, L70, IERR);
-  if (IERR == 0 && present(DIR, 71)) lists::ints(s.CLST71, 0, 2 * flag(3), 71, IUNIT, L71, IERR);
+  if (present(DIR, 69)) lists::ints(s.CLST69, 0, 2 * flag_value(flag::kGL), 69, IUNIT, L69, IERR);
+  if (IERR == 0 && present(DIR, 70))
+    lists::ints(s.CLST70, 0, 2 * flag_value(flag::kGR), 70, IUNIT, L70, IERR);
+  if (IERR == 0 && present(DIR, 71))
+    lists::ints(s.CLST71, 0, 2 * flag_value(flag::kGF), 71, IUNIT, L71, IERR);
 }
 
 }  // namespace tnet

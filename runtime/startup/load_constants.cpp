@@ -9,10 +9,10 @@
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
-using lists::flag;
 using lists::present;
 
 namespace {
@@ -35,9 +35,11 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   IERR = 0;
   // Capacity of NAMU: the real, integer and character constants of all
   // submodels.
-  const int nn = static_cast<int>(
-      std::min<long long>(static_cast<long long>(flag(6)) + flag(7) + flag(9), s.NAMU.size()));
-  const int b = mdir(11, I);
+  const int nn =
+      static_cast<int>(std::min<long long>(static_cast<long long>(flag_value(flag::kUserReals)) +
+                                               flag_value(flag::kUserInts) + flag_value(flag::kUserTexts),
+                                           s.NAMU.size()));
+  const int b = mdir(mdir::kRealNames, I);
   int ignored = 0;
 
   // 1. Integer-constant names, parked at the end of NAMU.
@@ -47,8 +49,9 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
 
   // 2. Integer-constant values.
   int count = 0;
-  if (IERR == 0 && present(DIR, 46)) lists::ints(s.UCNI, mdir(9, I), flag(7), 46, IUNIT, count, IERR);
-  mdir(9, I + 1) = mdir(9, I) + count;
+  if (IERR == 0 && present(DIR, 46))
+    lists::ints(s.UCNI, mdir(mdir::kUserInts, I), flag_value(flag::kUserInts), 46, IUNIT, count, IERR);
+  mdir(mdir::kUserInts, I + 1) = mdir(mdir::kUserInts, I) + count;
   if (IERR == 0 && count != a) IERR = 1;
   if (IERR != 0) return;
 
@@ -57,14 +60,15 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   int r = 0;
   if (present(DIR, 47)) lists::texts(s.NAMU, b, nn - a, 47, IUNIT, r, IERR);
   if (IERR != 0) return;
-  mdir(12, I) = b + r;
+  mdir(mdir::kIntNames, I) = b + r;
   if (a > 0) DBCOPZ(nn, a, nn - a + 1, b + r + 1, s.NAMU.all(), ignored);
-  mdir(13, I) = b + r + a;
+  mdir(mdir::kTextNames, I) = b + r + a;
 
   // 4. Real-constant values.
   count = 0;
-  if (present(DIR, 48)) lists::reals(s.UCNR, mdir(8, I), flag(6), 48, IUNIT, count, IERR);
-  mdir(8, I + 1) = mdir(8, I) + count;
+  if (present(DIR, 48))
+    lists::reals(s.UCNR, mdir(mdir::kUserReals, I), flag_value(flag::kUserReals), 48, IUNIT, count, IERR);
+  mdir(mdir::kUserReals, I + 1) = mdir(mdir::kUserReals, I) + count;
   if (IERR == 0 && count != r) IERR = 1;
   if (IERR != 0) return;
 
@@ -72,20 +76,23 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   int c = 0;
   if (present(DIR, 49)) lists::texts(s.NAMU, b + r + a, nn, 49, IUNIT, c, IERR);
   if (IERR != 0) return;
-  for (int row = 11; row <= 13; ++row) mdir(row, I + 1) = b + r + a + c;
+  for (int row : {mdir::kRealNames, mdir::kIntNames, mdir::kTextNames}) mdir(row, I + 1) = b + r + a + c;
 
   // 6. Their offsets in the submodel's texts.
   count = 0;
-  if (present(DIR, 50)) lists::ints(s.UCPT, mdir(10, I), flag(9), 50, IUNIT, count, IERR);
-  mdir(10, I + 1) = mdir(10, I) + count;
+  if (present(DIR, 50))
+    lists::ints(s.UCPT, mdir(mdir::kUserTextOffsets, I), flag_value(flag::kUserTexts), 50, IUNIT, count,
+                IERR);
+  mdir(mdir::kUserTextOffsets, I + 1) = mdir(mdir::kUserTextOffsets, I) + count;
   if (IERR == 0 && count != c) IERR = 1;
   if (IERR != 0) return;
 
   // 7. The texts, in records of FLAGS(27) characters.
   count = 0;
   if (present(DIR, 51))
-    SCOMZZ(mdir(15, I), flag(8), 51, IUNIT, flag(27), as_chars(s.UCNC.all()), count, IERR);
-  mdir(15, I + 1) = mdir(15, I) + count;
+    SCOMZZ(mdir(mdir::kUserTextRecords, I), flag_value(flag::kUserTextRecords), 51, IUNIT,
+           flag_value(flag::kTextRecordLength), as_chars(s.UCNC.all()), count, IERR);
+  mdir(mdir::kUserTextRecords, I + 1) = mdir(mdir::kUserTextRecords, I) + count;
   if (IERR == 0 && ((count == 0 && c > 0) || (count > 0 && c == 0))) IERR = 1;
 }
 
@@ -117,7 +124,8 @@ void LOADQ(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     IERR = 1;
     return;
   }
-  const int f11 = flag(11), f10 = flag(10), f14 = flag(14), f13 = flag(13);
+  const int f11 = flag_value(flag::kLocalInts), f10 = flag_value(flag::kLocalReals),
+            f14 = flag_value(flag::kGlobalInts), f13 = flag_value(flag::kGlobalReals);
   const int nq = f11 + f10 + f14 + f13;  // 76, as the program check made sure
   std::vector<double> v(static_cast<std::size_t>(std::max(nq, 1)), 0.0);
   int count = 0;

@@ -9,44 +9,48 @@
 #include "startup/list_loaders.hpp"
 #include "startup/list_reading.hpp"
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
-using lists::flag;
 using lists::present;
 
 void LOADEF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   ModelStore& s = store();
   IERR = 0;
-  const int b = s.MDIR(16, I);
-  s.MDIR(16, I + 1) = b;
+  const int b = s.MDIR(mdir::kFluidNodes, I);
+  s.MDIR(mdir::kFluidNodes, I + 1) = b;
   if (!present(DIR, 201)) return;
   int nf = 0;
-  lists::ints(s.FNUMB, b, flag(32), 201, IUNIT, nf, IERR);
+  lists::ints(s.FNUMB, b, flag_value(flag::kFluidNodes), 201, IUNIT, nf, IERR);
   int count = nf;
   const std::array<Block<double>*, 14> reals = {&s.FAREA, &s.FDIA,  &s.FLEN,  &s.FPRESS, &s.FENTH,
                                                 &s.FTEMP, &s.FFRIC, &s.FQSOR, &s.FMSOR,  &s.FHSOR,
                                                 &s.FRSOR, &s.FXN,   &s.FYN,   &s.FZN};
   for (int k = 0; k < 14 && IERR == 0 && count == nf; ++k)
-    lists::reals(*reals[static_cast<std::size_t>(k)], b, flag(32), 202 + k, IUNIT, count, IERR);
-  if (IERR == 0 && count == nf) lists::texts(s.FTYPE, b, flag(32), 216, IUNIT, count, IERR);
-  if (IERR == 0 && count == nf) lists::texts(s.FLABEL, b, flag(32), 217, IUNIT, count, IERR);
-  if (IERR == 0 && count == nf) lists::letters(s.FLSTT, b, flag(32), 218, IUNIT, count, IERR);
+    lists::reals(*reals[static_cast<std::size_t>(k)], b, flag_value(flag::kFluidNodes), 202 + k, IUNIT, count,
+                 IERR);
+  if (IERR == 0 && count == nf)
+    lists::texts(s.FTYPE, b, flag_value(flag::kFluidNodes), 216, IUNIT, count, IERR);
+  if (IERR == 0 && count == nf)
+    lists::texts(s.FLABEL, b, flag_value(flag::kFluidNodes), 217, IUNIT, count, IERR);
+  if (IERR == 0 && count == nf)
+    lists::letters(s.FLSTT, b, flag_value(flag::kFluidNodes), 218, IUNIT, count, IERR);
   if (IERR == 0 && count != nf) IERR = 1;
-  if (IERR == 0) s.MDIR(16, I + 1) = b + nf;
+  if (IERR == 0) s.MDIR(mdir::kFluidNodes, I + 1) = b + nf;
 }
 
 void LOADFF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   ModelStore& s = store();
   IERR = 0;
-  const int b = s.MDIR(17, I);
-  s.MDIR(17, I + 1) = b;
+  const int b = s.MDIR(mdir::kLinks, I);
+  s.MDIR(mdir::kLinks, I + 1) = b;
   if (!present(DIR, 219)) return;
 
   // Two user fluid-node numbers per link.
   int count = 0;
-  SCOMII(2 * b, 2 * flag(33), 219, IUNIT, s.FNPAIR.all(), count, IERR);
-  s.MDIR(17, I + 1) = (2 * b + count) / 2;
+  SCOMII(2 * b, 2 * flag_value(flag::kLinks), 219, IUNIT, s.FNPAIR.all(), count, IERR);
+  s.MDIR(mdir::kLinks, I + 1) = (2 * b + count) / 2;
   if (IERR != 0 || count % 2 != 0) {
     IERR = 1;
     return;
@@ -54,11 +58,12 @@ void LOADFF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   const int links = count / 2;
 
   // Mass flows (required), conductances and letters, one per link.
-  lists::reals(s.FMFLO, b, flag(33), 220, IUNIT, count, IERR);
+  lists::reals(s.FMFLO, b, flag_value(flag::kLinks), 220, IUNIT, count, IERR);
   if (IERR == 0) lists::skip(DIR, 221, 221, IUNIT, IERR);
-  if (IERR == 0 && count == links && present(DIR, 222)) lists::reals(s.FGP, b, flag(33), 222, IUNIT, count, IERR);
+  if (IERR == 0 && count == links && present(DIR, 222))
+    lists::reals(s.FGP, b, flag_value(flag::kLinks), 222, IUNIT, count, IERR);
   if (IERR == 0 && count == links && present(DIR, 223))
-    lists::letters(s.FLST, b, flag(33), 223, IUNIT, count, IERR);
+    lists::letters(s.FLST, b, flag_value(flag::kLinks), 223, IUNIT, count, IERR);
   if (IERR == 0 && count != links) IERR = 1;
 }
 
@@ -86,8 +91,8 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
     return;
   }
   const long long k = count / 4;
-  const int b = s.MDIR(17, I + 1);
-  if (count % 4 != 0 || at + 5 * k > W(sc::kSequenceScratch) || b + k > flag(33)) {
+  const int b = s.MDIR(mdir::kLinks, I + 1);
+  if (count % 4 != 0 || at + 5 * k > W(sc::kSequenceScratch) || b + k > flag_value(flag::kLinks)) {
     IERR = 1;
     return;
   }
@@ -97,7 +102,7 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
     if (IERR != 0 || n != k) IERR = 1;
   };
   if (present(DIR, 225)) {
-    lists::reals(s.FMFLO, b, flag(33), 225, IUNIT, count, IERR);
+    lists::reals(s.FMFLO, b, flag_value(flag::kLinks), 225, IUNIT, count, IERR);
     check(count);
   }
   if (IERR == 0) {
@@ -105,11 +110,11 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
     if (IERR != 0) IERR = 1;
   }
   if (IERR == 0 && present(DIR, 227)) {
-    lists::reals(s.FGP, b, flag(33), 227, IUNIT, count, IERR);
+    lists::reals(s.FGP, b, flag_value(flag::kLinks), 227, IUNIT, count, IERR);
     check(count);
   }
   if (IERR == 0 && present(DIR, 228)) {
-    lists::letters(s.FLST, b, flag(33), 228, IUNIT, count, IERR);
+    lists::letters(s.FLST, b, flag_value(flag::kLinks), 228, IUNIT, count, IERR);
     check(count);
   }
 }
@@ -117,15 +122,18 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
 void LOADFN(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   ModelStore& s = store();
   IERR = 0;
-  const int b = s.MDIR(16, I), nf = s.MDIR(16, I + 1) - b;
+  const int b = s.MDIR(mdir::kFluidNodes, I), nf = s.MDIR(mdir::kFluidNodes, I + 1) - b;
   if (nf > 0) {
     int count = 0;
-    lists::reals(s.FQUAL, b, flag(32), 231, IUNIT, count, IERR);
-    if (IERR == 0 && count == nf) lists::texts(s.FLRG, b, flag(32), 232, IUNIT, count, IERR);
+    lists::reals(s.FQUAL, b, flag_value(flag::kFluidNodes), 231, IUNIT, count, IERR);
+    if (IERR == 0 && count == nf)
+      lists::texts(s.FLRG, b, flag_value(flag::kFluidNodes), 232, IUNIT, count, IERR);
     const std::array<Block<double>*, 6> reals = {&s.FLAF, &s.FVOL, &s.FPHI, &s.FWSOR, &s.FCMP, &s.FVDT};
     for (int k = 0; k < 6 && IERR == 0 && count == nf; ++k)
-      lists::reals(*reals[static_cast<std::size_t>(k)], b, flag(32), 233 + k, IUNIT, count, IERR);
-    if (IERR == 0 && count == nf) lists::texts(s.FFST, b, flag(32), 239, IUNIT, count, IERR);
+      lists::reals(*reals[static_cast<std::size_t>(k)], b, flag_value(flag::kFluidNodes), 233 + k, IUNIT,
+                   count, IERR);
+    if (IERR == 0 && count == nf)
+      lists::texts(s.FFST, b, flag_value(flag::kFluidNodes), 239, IUNIT, count, IERR);
     if (IERR == 0 && count != nf) IERR = 1;
     if (IERR != 0) return;
   }
@@ -137,8 +145,8 @@ void LOADUP(int I, int N224, Block<int>& W, int /*DYSTOR*/, int& IERR) {
   namespace sc = scratch;
   ModelStore& s = store();
   IERR = 0;
-  const int fb = s.MDIR(16, I), nf = s.MDIR(16, I + 1) - fb;
-  const int l0 = s.MDIR(17, I), l1 = s.MDIR(17, I + 1);
+  const int fb = s.MDIR(mdir::kFluidNodes, I), nf = s.MDIR(mdir::kFluidNodes, I + 1) - fb;
+  const int l0 = s.MDIR(mdir::kLinks, I), l1 = s.MDIR(mdir::kLinks, I + 1);
 
   // 1. The own links' user numbers become internal fluid node numbers.
   if (l0 < l1) {
@@ -158,10 +166,11 @@ void LOADUP(int I, int N224, Block<int>& W, int /*DYSTOR*/, int& IERR) {
 
   // 3. Count them, then resolve the waiting records against this
   // submodel's fluid nodes and set the links whose two ends are known.
-  s.MDIR(17, I + 1) = l1 + k;
+  s.MDIR(mdir::kLinks, I + 1) = l1 + k;
   W(sc::kFluidUsed) += 5 * k;
   if (W(sc::kFluidUsed) > 0) {
-    const int nfn1 = std::max(1, flag(32)), nnd1 = std::max(1, flag(1));
+    const int nfn1 = std::max(1, flag_value(flag::kFluidNodes)),
+              nnd1 = std::max(1, flag_value(flag::kThermalNodes));
     SLKNOD(sc::kRecordWords, W(sc::kFluidUsed) / sc::kRecordWords, I, nfn1, nf, 0, 0, nnd1, fb, fb, W,
            W(sc::kFluidStart), IERR);
     if (IERR != 0) return;
@@ -174,7 +183,7 @@ void LOADUP(int I, int N224, Block<int>& W, int /*DYSTOR*/, int& IERR) {
 void SETFNM(const Block2<int>& MDIR, int /*NROW*/, int NSUB, int NFN, Block<int>& CMODND) {
   int m = 1;
   for (int j = 1; j <= NFN && j <= CMODND.size(); ++j) {
-    while (m < NSUB && MDIR(16, m + 1) < j) ++m;
+    while (m < NSUB && MDIR(mdir::kFluidNodes, m + 1) < j) ++m;
     CMODND(j) = m;
   }
 }

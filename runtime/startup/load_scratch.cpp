@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -10,15 +11,17 @@ namespace tnet {
 bool init_load_scratch(Block<int>& W) {
   const ModelStore& s = store();
   auto w = [&s](int i) -> long long { return s.FLAGS(i); };
-  const long long dystor = w(28);
+  const long long dystor = w(flag::kDystor);
   W.allocate(dystor, 0);
 
   long long h[scratch::kHeaderWords + 1] = {};
-  h[scratch::kMergedBuffer] = dystor + 1 - 6 * (w(1) + w(32)) - 2 * w(25);
-  h[scratch::kSequenceScratch] = h[scratch::kMergedBuffer] - 3 * w(1) - w(2) - w(4) - w(3) - 6;
-  h[scratch::kFluidStart] = h[scratch::kSequenceScratch] - 5 * w(33);
+  h[scratch::kMergedBuffer] =
+      dystor + 1 - 6 * (w(flag::kThermalNodes) + w(flag::kFluidNodes)) - 2 * w(flag::kMergedTableLength);
+  h[scratch::kSequenceScratch] =
+      h[scratch::kMergedBuffer] - 3 * w(flag::kThermalNodes) - w(flag::kGL) - w(flag::kGR) - w(flag::kGF) - 6;
+  h[scratch::kFluidStart] = h[scratch::kSequenceScratch] - 5 * w(flag::kLinks);
   h[scratch::kFluidUsed] = 0;
-  h[scratch::kIdCard] = h[scratch::kFluidStart] - std::max(205LL, w(17));
+  h[scratch::kIdCard] = h[scratch::kFluidStart] - std::max(205LL, w(flag::kControlNames));
   h[scratch::kGlStart] = 12;
   h[scratch::kGlUsed] = 0;
   h[scratch::kGrStart] = (h[scratch::kIdCard] - 12) / 3 + 12;
@@ -36,8 +39,9 @@ bool init_load_scratch(Block<int>& W) {
   // Regions in order: link regions, ID card list, fluid links, sequence
   // scratch, merged-node buffer, head tables, all inside DYSTOR words.
   ok = ok && h[scratch::kIdCard] >= 12 && h[scratch::kSequenceScratch] >= h[scratch::kFluidStart] &&
-       h[scratch::kMergedBuffer] >= h[scratch::kSequenceScratch] && w(25) >= 0 &&
-       h[scratch::kMergedBuffer] + 2 * w(25) <= dystor + 1 - 6 * (w(1) + w(32));
+       h[scratch::kMergedBuffer] >= h[scratch::kSequenceScratch] && w(flag::kMergedTableLength) >= 0 &&
+       h[scratch::kMergedBuffer] + 2 * w(flag::kMergedTableLength) <=
+           dystor + 1 - 6 * (w(flag::kThermalNodes) + w(flag::kFluidNodes));
   return ok;
 }
 

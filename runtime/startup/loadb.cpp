@@ -16,6 +16,7 @@
 #include "startup/mdbread.hpp"
 #include "startup/merged.hpp"
 #include "startup/sequences.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -27,8 +28,9 @@ constexpr std::string_view kStorageStage = "PCS STORAGE ERROR";
 // The smallest DYSTOR whose loading scratch holds all its regions in order.
 long long loading_dystor() {
   auto w = [](int k) -> long long { return store().FLAGS(k); };
-  return 11 + 6 * (w(1) + w(32)) + 2 * w(25) + 3 * w(1) + w(2) + w(4) + w(3) + 6 + 5 * w(33) +
-         std::max(205LL, w(17));
+  return 11 + 6 * (w(flag::kThermalNodes) + w(flag::kFluidNodes)) + 2 * w(flag::kMergedTableLength) +
+         3 * w(flag::kThermalNodes) + w(flag::kGL) + w(flag::kGR) + w(flag::kGF) + 6 + 5 * w(flag::kLinks) +
+         std::max(205LL, w(flag::kControlNames));
 }
 
 // Rows 1 and 2 of the master directory: nesting levels and subtree sizes
@@ -48,11 +50,11 @@ void fluid_defaults() {
   PassGuard guard("LOADB");
   for (long long j = 1;; ++j) {
     guard.pass();
-    if (j > s.FLAGS(32) || j > s.FWVSNK.size()) break;
+    if (j > s.FLAGS(flag::kFluidNodes) || j > s.FWVSNK.size()) break;
     s.FWVSNK(j) = 0.0;
     s.FVCF(j) = 'A';
   }
-  for (long long l = 1; l <= s.FLAGS(33) && l <= s.VSLIP.size(); ++l) {
+  for (long long l = 1; l <= s.FLAGS(flag::kLinks) && l <= s.VSLIP.size(); ++l) {
     s.VSLIP(l) = s.FPSRC(l) = s.FDPSDV(l) = s.CQEVL(l) = 0.0;
     s.CPHSON(1, l) = s.CPHSON(2, l) = 0;
     s.CPHSX(1, l) = s.CPHSX(2, l) = 0.0;
@@ -80,7 +82,8 @@ void LOADD(const std::array<int, 129>& TRAIL, int IUNIT, int& IERR) {
 
 void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
   ModelStore& s = store();
-  const int nsub = s.FLAGS(26), dystor = s.FLAGS(28), nnd = s.FLAGS(1), nfn = s.FLAGS(32);
+  const int nsub = s.FLAGS(flag::kSubmodels), dystor = s.FLAGS(flag::kDystor),
+            nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const int nnd1 = std::max(1, nnd), nfn1 = std::max(1, nfn);
 
   // 1. Loader state and the loading scratch.
@@ -119,8 +122,8 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     IERR = 1;
   } else {
     for (int i = 1; i <= nsub; ++i) {
-      s.MDIR(1, i) = md[static_cast<std::size_t>(3 * i - 3)];
-      s.MDIR(2, i) = md[static_cast<std::size_t>(3 * i - 2)];
+      s.MDIR(mdir::kLevel, i) = md[static_cast<std::size_t>(3 * i - 3)];
+      s.MDIR(mdir::kSubtree, i) = md[static_cast<std::size_t>(3 * i - 2)];
     }
 
     // 5. Submodel names; two records that are not used.
@@ -148,33 +151,34 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     SLKALL(dystor, NROW, nsub, nfn, nfn1, nnd, nnd1, W, IERR, 24);
     if (IERR == 0) SLKPTS(dystor, nfn, nnd, W, IERR);
     if (nnd > 0 && IERR == 0) {
-      SLKCTR(dystor, s.FLAGS(24), st.fill, nfn, nnd, nnd1, W, IERR);
+      SLKCTR(dystor, s.FLAGS(flag::kCseqLength), st.fill, nfn, nnd, nnd1, W, IERR);
       if (IERR == 11) st.stage = kStorageStage;
     }
     if (nfn > 0 && IERR == 0) {
-      SFLCTR(dystor, s.FLAGS(35), st.ffill, nfn, nfn1, nnd, W, IERR);
+      SFLCTR(dystor, s.FLAGS(flag::kFcseqLength), st.ffill, nfn, nfn1, nnd, W, IERR);
       if (IERR == 11) st.stage = kStorageStage;
     }
   }
 
   // 8. The merged-node table's length, from the first word of its buffer.
   const int buffer = W(scratch::kMergedBuffer);
-  s.FLAGS(25) = (buffer >= 1 && buffer <= W.size()) ? W(buffer) / 2 : 0;
+  s.FLAGS(flag::kMergedTableLength) = (buffer >= 1 && buffer <= W.size()) ? W(buffer) / 2 : 0;
 
   // 9. The merged-node table at the end of CSEQ, then the compact sequences.
   if (IERR == 0) {
-    const int f24 = s.FLAGS(24), f25 = s.FLAGS(25);
+    const int f24 = s.FLAGS(flag::kCseqLength), f25 = s.FLAGS(flag::kMergedTableLength);
     const int table = f24 - f25 + 1;
     if (static_cast<long long>(f24) < static_cast<long long>(st.fill) + f25)
       IERR = 2;
     else
       SREDSP(NROW, nsub + 1, nnd1, f25, W, buffer, table, IERR);
     if (IERR == 0 && f25 > 2) {
-      LINCSP(s.FLAGS(35), f24, nfn1, nnd1, table + 2, f25 - 2, IERR);
+      LINCSP(s.FLAGS(flag::kFcseqLength), f24, nfn1, nnd1, table + 2, f25 - 2, IERR);
       SUPINV(f25, table, W, buffer);
     }
     if (IERR == 0 && nnd > 0) {
-      const long long conductors = static_cast<long long>(s.FLAGS(2)) + s.FLAGS(3) + s.FLAGS(4);
+      const long long conductors =
+          static_cast<long long>(s.FLAGS(flag::kGL)) + s.FLAGS(flag::kGF) + s.FLAGS(flag::kGR);
       LPCSCN(f24, static_cast<int>(std::clamp(4 * conductors, 1LL, static_cast<long long>(INT_MAX))), nnd, IERR);
       if (IERR == 11) st.stage = kStorageStage;
     }

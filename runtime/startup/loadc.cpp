@@ -9,6 +9,7 @@
 #include "startup/loader.hpp"
 #include "startup/mdbread.hpp"
 #include "startup/sequences.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -36,7 +37,8 @@ void LOADC1(LoadState& st, int& IERR) {
   group(st, IERR, "SKIP LIST 25", [&] { skip(25, 25); });
   group(st, IERR, "INTER-MODEL COND FLAGS", [&] { LOADH(dir, i, u, st.ng, IERR); });
   group(st, IERR, "SKIP LIST 29", [&] { skip(29, 29); });
-  group(st, IERR, "INTER-MODEL NODE PAIRS", [&] { LOADI(dir, i, u, st.ng, lists::flag(28), st.W, IERR); });
+  group(st, IERR, "INTER-MODEL NODE PAIRS",
+        [&] { LOADI(dir, i, u, st.ng, flag_value(flag::kDystor), st.W, IERR); });
   group(st, IERR, "SKIP LIST 33", [&] { skip(33, 33); });
   group(st, IERR, "GV NODE PAIRS", [&] { LOADJ(dir, i, u, IERR); });
   group(st, IERR, "SKIP LIST 35", [&] {
@@ -50,7 +52,7 @@ void LOADC1(LoadState& st, int& IERR) {
     Block<int>& W = st.W;
     const int at = W(scratch::kMergedBuffer);
     int count = 0;
-    SCOMII(at - 1, at - 1 + 2 * lists::flag(25), 35, u, W.all(), count, IERR);
+    SCOMII(at - 1, at - 1 + 2 * flag_value(flag::kMergedTableLength), 35, u, W.all(), count, IERR);
     if (IERR == 0 && (count < 4 || W(at) < 4 || W(at) > count)) IERR = 1;
   });
   group(st, IERR, "SKIP LISTS 36-44", [&] { skip(36, 44); });
@@ -64,7 +66,8 @@ void LOADC2(LoadState& st, int& IERR) {
   group(st, IERR, "ARRAYS", [&] { LOADM(dir, i, u, st.bases, IERR); });
   group(st, IERR, "SKIP LISTS 62-63", [&] { skip(62, 63); });
   group(st, IERR, "TABLES", [&] { LOADN(dir, i, u, st.bases, IERR); });
-  group(st, IERR, "ID CARD INFO", [&] { LOADP(dir, i, u, st.W, lists::flag(28), st.tfc, st.trailing, IERR); });
+  group(st, IERR, "ID CARD INFO",
+        [&] { LOADP(dir, i, u, st.W, flag_value(flag::kDystor), st.tfc, st.trailing, IERR); });
   group(st, IERR, "SKIP LIST 67", [&] { skip(67, 67); });
   group(st, IERR, "CONTROL CONSTANTS", [&] { LOADQ(dir, i, u, IERR); });
   group(st, IERR, "LISTS 69-71", [&] { LOADEM(dir, i, u, st.l69, st.l70, st.l71, IERR); });
@@ -88,7 +91,8 @@ void LOADC3(LoadState& st, int& IERR) {
 
 void LOADC(int I, LoadState& st, int& IERR) {
   const ModelStore& s = store();
-  const int dystor = s.FLAGS(28), nsub = s.FLAGS(26), nnd = s.FLAGS(1);
+  const int dystor = s.FLAGS(flag::kDystor), nsub = s.FLAGS(flag::kSubmodels),
+            nnd = s.FLAGS(flag::kThermalNodes);
   IERR = 0;
   st.tfc = {0, 0, 0};
   st.ng = {0, 0, 0};
@@ -112,11 +116,11 @@ void LOADC(int I, LoadState& st, int& IERR) {
 
   // 3, 4. The submodel's conductor sequences, thermal and fluid.
   int built = 0, built2 = 0, used = 0, fbuilt = 0, fbuilt2 = 0, fused = 0;
-  SPCSA(st.DIR, lists::kDirRows, lists::kDirLists, dystor, st.l69, st.l70, st.l71, 18, I, nsub, st.tfc, st.W,
-        st.fill, built, built2, used, IERR);
+  SPCSA(st.DIR, lists::kDirRows, lists::kDirLists, dystor, st.l69, st.l70, st.l71, mdir::kRows, I, nsub,
+        st.tfc, st.W, st.fill, built, built2, used, IERR);
   if (IERR == 0)
-    SFPCSA(st.DIR, lists::kDirRows, lists::kDirLists, st.l69, st.l70, st.l71, 18, I, nsub, st.tfc, st.ffill,
-           fbuilt, fbuilt2, fused, IERR);
+    SFPCSA(st.DIR, lists::kDirRows, lists::kDirLists, st.l69, st.l70, st.l71, mdir::kRows, I, nsub, st.tfc,
+           st.ffill, fbuilt, fbuilt2, fused, IERR);
   if (IERR != 0) {
     if (IERR == 11) st.stage = kStorageStage;
     return;
@@ -130,8 +134,8 @@ void LOADC(int I, LoadState& st, int& IERR) {
   }
 
   // 6. Into global numbering.
-  SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, I, nsub, st.W, s.FLAGS(35), s.FLAGS(24), st.ffill, st.fill,
-         IERR, nnd);
+  SIMPCS(dystor, fbuilt2, built, built2, used, fused, mdir::kRows, I, nsub, st.W, s.FLAGS(flag::kFcseqLength),
+         s.FLAGS(flag::kCseqLength), st.ffill, st.fill, IERR, nnd);
   if (IERR != 0) {
     st.stage = "UPDATE PCS";
     return;

@@ -4,6 +4,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "startup/sequences.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -13,17 +14,16 @@ void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR) {
   ModelStore& s = store();
   const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
   const long long ln = std::min<long long>(LNCSEQ, s.NCSEQ.size());
-  const long long nnd =
-      std::min<long long>({static_cast<long long>(NND), s.NCSP.size() / 6, s.CSP.size(), s.STATUS.size()});
-  std::fill(s.NCSP.data(), s.NCSP.data() + 6 * std::max(0LL, nnd), 0);
-  auto ncsp = [&s](int i, int k, long long n) -> int& { return s.NCSP(i + 2 * (k - 1) + 6 * (n - 1)); };
+  const long long nnd = std::min<long long>(
+      {static_cast<long long>(NND), s.NCSP.size() / ncsp::kWordsPerNode, s.CSP.size(), s.STATUS.size()});
+  std::fill(s.NCSP.data(), s.NCSP.data() + ncsp::ncsp_length(std::max(0LL, nnd)), 0);
 
   long long i = 1;
   for (long long n = 1; n <= nnd; ++n) {
     if (s.STATUS(n) == 'C') continue;
     long long pos = s.CSP(n);
-    for (int k = 1; k <= 3; ++k) {
-      ncsp(1, k, n) = static_cast<int>(i);
+    for (const Section k : {Section::GL, Section::GR, Section::GF}) {
+      s.NCSP(ncsp::start_word(n, k)) = static_cast<int>(i);
       int count = 0;
       // A section reads at most every word of CSEQ once; more means a loop.
       for (long long words = 0;; ++words) {
@@ -31,13 +31,13 @@ void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR) {
         const int x = s.CSEQ(pos);
         if (x > 0) {
           if (pos + 1 > lc) ERROR("LPCSCN");
-          if (i + 1 > ln) {
+          if (i + ncsp::kWordsPerEntry - 1 > ln) {
             IERR = 11;
             return;
           }
           s.NCSEQ(i) = x;
           s.NCSEQ(i + 1) = s.CSEQ(pos + 1);
-          i += 2;
+          i += ncsp::kWordsPerEntry;
           ++count;
           pos += 2;
         } else if (x < 0) {
@@ -47,7 +47,7 @@ void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR) {
           break;
         }
       }
-      ncsp(2, k, n) = count;
+      s.NCSP(ncsp::count_word(n, k)) = count;
     }
   }
 }

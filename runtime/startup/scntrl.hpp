@@ -8,27 +8,24 @@
 #include <span>
 #include <string_view>
 
+#include "store/control_counts.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
-
-// The library's own control-constant counts.
-inline constexpr int kGlobalCharCount = 16, kGlobalIntCount = 25, kGlobalRealCount = 49;
-inline constexpr int kLocalCharCount = 0, kLocalIntCount = 2, kLocalRealCount = 0;
 
 namespace detail {
 // Writes the 92 names into count elements of len characters at names.
 void write_control_names(char* names, std::size_t count, std::size_t len);
 }
 
-// Compares the six counts with the library's; on a difference IERR = 1 and
+// Compares the six counts with the library's (cc::k...Count); on a difference IERR = 1 and
 // nothing is written, otherwise the 92 names go to NAMES(1..92), each cut or
 // blank-padded to the element length, and IERR is left as it was.
 template <std::size_t L>
 void SCNTRL(int NCHG, int NINTG, int NREALG, int NCHL, int NINTL, int NREALL, std::span<FStr<L>> NAMES,
             int& IERR) {
-  if (NCHG != kGlobalCharCount || NINTG != kGlobalIntCount || NREALG != kGlobalRealCount ||
-      NCHL != kLocalCharCount || NINTL != kLocalIntCount || NREALL != kLocalRealCount) {
+  if (NCHG != cc::kGlobalTextCount || NINTG != cc::kGlobalIntCount || NREALG != cc::kGlobalRealCount ||
+      NCHL != cc::kLocalTextCount || NINTL != cc::kLocalIntCount || NREALL != cc::kLocalRealCount) {
     IERR = 1;
     return;
   }

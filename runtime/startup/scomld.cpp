@@ -12,6 +12,7 @@
 #include "startup/scntrl.hpp"
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -106,7 +107,9 @@ void SCOMLD(int IUMDB, int& IERR) {
                4, 3, "SCOMLD");
       (void)io::rewind(IUMDB);
 
-      SCNTRL(s.FLAGS(15), s.FLAGS(14), s.FLAGS(13), s.FLAGS(12), s.FLAGS(11), s.FLAGS(10), s.NAMC.all(), IERR);
+      SCNTRL(s.FLAGS(flag::kGlobalTexts), s.FLAGS(flag::kGlobalInts), s.FLAGS(flag::kGlobalReals),
+             s.FLAGS(flag::kLocalTexts), s.FLAGS(flag::kLocalInts), s.FLAGS(flag::kLocalReals), s.NAMC.all(),
+             IERR);
       if (IERR != 0) {
         IERR = 2;
         SETERX("Different Korvel version for MDB file and solution@Repreprocess input file to produce "
@@ -116,11 +119,12 @@ void SCOMLD(int IUMDB, int& IERR) {
 
       SLDINC();
       int ignored = 0;
-      SETZZZ("A", s.FLAGS(26), s.STATM.all(), ignored);
+      SETZZZ("A", s.FLAGS(flag::kSubmodels), s.STATM.all(), ignored);
       SPRZER();
 
-      LOADB(s.JOBINF.model.ref(), 18, IUMDB, IERR);
-      if (s.FLAGS(1) > 0) SZCOPY(s.STATUS.all(), s.FLAGS(1), ignored, s.STAT2.all());
+      LOADB(s.JOBINF.model.ref(), mdir::kRows, IUMDB, IERR);
+      if (s.FLAGS(flag::kThermalNodes) > 0)
+        SZCOPY(s.STATUS.all(), s.FLAGS(flag::kThermalNodes), ignored, s.STAT2.all());
 
       SCLFIL("KEEP", IUMDB, ignored);
     }

@@ -2,14 +2,8 @@
 // FCSP/FCSEQ (fluid) in local numbering, their relocation into global
 // numbering, and the compact copy NCSP/NCSEQ.
 //
-// Layouts. CSEQ: per thermal node three sections GL, GR, GF of entries
-// (neighbour, conductor) each closed by a pair (-q, 0), q the position of the
-// 0; a negative word -q elsewhere means "continue at q". FCSEQ: per fluid node
-// the mass flow link section closed like a CSEQ section, then GL, GR, GF
-// entries each ended by a single 0. A GF conductor word is positive in the
-// list of the node it acts on and negative in its upstream node's list. In
-// the sequences thermal node n is n, fluid node f is NND + f (in the link
-// sections f itself).
+// The layouts of CSP/CSEQ, FCSP/FCSEQ and NCSP/NCSEQ are described in
+// store/layout.hpp.
 //
 // Calling order per submodel S (the loader): SPCSA; if IERR = 0, SFPCSA; then
 // the conversion of the submodel's mass flow links; then SIMPCS. LPCSCN once

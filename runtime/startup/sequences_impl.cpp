@@ -9,6 +9,7 @@
 #include "diagnostics/search.hpp"
 #include "startup/loader.hpp"
 #include "startup/mdbread.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::detail {
@@ -58,9 +59,15 @@ bool take_submodel(int NROW, int S, int NSUB, int L69, int L70, int L71, bool li
     count = static_cast<int>(hi - lo);
     return true;
   };
-  if (!range(3, sp.b, sp.n, s.FLAGS(1) < s.NUMBR.size() ? s.FLAGS(1) : s.NUMBR.size())) return false;
-  if (!range(16, sp.fb, sp.nf, s.FLAGS(32) < s.FNUMB.size() ? s.FLAGS(32) : s.FNUMB.size())) return false;
-  if (!range(17, sp.lb, sp.nl, s.FLAGS(33) < s.FNPAIR.cols() ? s.FLAGS(33) : s.FNPAIR.cols())) return false;
+  if (!range(mdir::kThermalNodes, sp.b, sp.n,
+             s.FLAGS(flag::kThermalNodes) < s.NUMBR.size() ? s.FLAGS(flag::kThermalNodes) : s.NUMBR.size()))
+    return false;
+  if (!range(mdir::kFluidNodes, sp.fb, sp.nf,
+             s.FLAGS(flag::kFluidNodes) < s.FNUMB.size() ? s.FLAGS(flag::kFluidNodes) : s.FNUMB.size()))
+    return false;
+  if (!range(mdir::kLinks, sp.lb, sp.nl,
+             s.FLAGS(flag::kLinks) < s.FNPAIR.cols() ? s.FLAGS(flag::kLinks) : s.FNPAIR.cols()))
+    return false;
   sp.nums = std::span<const int>(s.NUMBR.data() + sp.b, static_cast<std::size_t>(sp.n));
   sp.fnums = std::span<const int>(s.FNUMB.data() + sp.fb, static_cast<std::size_t>(sp.nf));
 

@@ -13,6 +13,7 @@
 #include "diagnostics/messages.hpp"
 #include "startup/sequences.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -93,7 +94,7 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
     });
   if (!ok) return report_fpcs_failure(S, IERR);
 
-  const long long lf = std::min<long long>(s.FLAGS(35), s.FCSEQ.size());
+  const long long lf = std::min<long long>(s.FLAGS(flag::kFcseqLength), s.FCSEQ.size());
   const long long total = 5LL * nf + 2 * entries;
   if (FFILL < 0 || FFILL + total > lf) {
     IERR = 11;

@@ -5,6 +5,7 @@
 #include "diagnostics/guard.hpp"
 #include "startup/links.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -15,7 +16,7 @@ namespace {
 // it leads outside 1..NSUB.
 int submodel_of(int S, int r) {
   const long long m = static_cast<long long>(S) + r;
-  return (m >= 1 && m <= store().FLAGS(26)) ? static_cast<int>(m) : -1;
+  return (m >= 1 && m <= store().FLAGS(flag::kSubmodels)) ? static_cast<int>(m) : -1;
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int 
 void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FIRST, int S) {
   IERR = 0;
   ModelStore& s = store();
-  const long long links = std::min<long long>(s.FLAGS(33), s.FNPAIR.cols());
+  const long long links = std::min<long long>(s.FLAGS(flag::kLinks), s.FNPAIR.cols());
   if (N < 0 || SIZE != 4LL * N || 5LL * N > CAP || !detail::in_range(AREA, 5LL * N, W.size()) ||
       (N > 0 && !detail::in_range(FIRST, N, links))) {
     IERR = 1;
@@ -78,7 +79,7 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
   // submodel is loaded): its record stays in the region and the loader fails
   // the load when the last submodel is done.
   PassGuard guard("SGTFLN", 2'000'000'000);
-  const int nsub = s.FLAGS(26);
+  const int nsub = s.FLAGS(flag::kSubmodels);
   for (long long k = 1; k <= N; ++k) {
     guard.pass();
     const long long item = AREA + 4 * k - 4;

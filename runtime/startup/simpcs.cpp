@@ -11,6 +11,7 @@
 #include "startup/load_scratch.hpp"
 #include "startup/sequences.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -70,10 +71,10 @@ void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED,
   IERR = 0;
   ModelStore& s = store();
   if (NROW < 17 || s.MDIR.rows() < 17 || S < 1 || S > NSUB || S + 1 > s.MDIR.cols()) ERROR("SIMPCS");
-  const long long b = s.MDIR(3, S), n = s.MDIR(3, S + 1) - b;
-  const long long fb = s.MDIR(16, S), nf = s.MDIR(16, S + 1) - fb;
-  const long long lb = s.MDIR(17, S);
-  const long long base[4] = {0, s.MDIR(4, S), s.MDIR(6, S), s.MDIR(5, S)};
+  const long long b = s.MDIR(mdir::kThermalNodes, S), n = s.MDIR(mdir::kThermalNodes, S + 1) - b;
+  const long long fb = s.MDIR(mdir::kFluidNodes, S), nf = s.MDIR(mdir::kFluidNodes, S + 1) - fb;
+  const long long lb = s.MDIR(mdir::kLinks, S);
+  const long long base[4] = {0, s.MDIR(mdir::kGL, S), s.MDIR(mdir::kGR, S), s.MDIR(mdir::kGF, S)};
   if (!detail::in_range(b + 1, n, s.CSP.size()) || !detail::in_range(fb + 1, nf, s.FCSP.size())) {
     IERR = 11;
     return;

@@ -7,6 +7,7 @@
 #include "startup/links.hpp"
 #include "startup/load_scratch.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -14,7 +15,7 @@ namespace tnet {
 namespace {
 
 // MDIR row of each conductor kind's global indices.
-constexpr int kIndexRow[4] = {0, 4, 6, 5};
+constexpr int kIndexRow[4] = {0, mdir::kGL, mdir::kGR, mdir::kGF};
 
 // The records of conductor kind k: first word and count; false when the
 // region does not lie inside W.
@@ -30,8 +31,8 @@ bool region(const Block<int>& W, int kind, long long& first, long long& count) {
 // fluid numbers as NND + fluid index); 0 when m has no such node.
 int node_index(int m, long long x, int NND) {
   const ModelStore& s = store();
-  const long long b = s.MDIR(3, m), n = s.MDIR(3, m + 1) - b;
-  const long long fb = s.MDIR(16, m), nf = s.MDIR(16, m + 1) - fb;
+  const long long b = s.MDIR(mdir::kThermalNodes, m), n = s.MDIR(mdir::kThermalNodes, m + 1) - b;
+  const long long fb = s.MDIR(mdir::kFluidNodes, m), nf = s.MDIR(mdir::kFluidNodes, m + 1) - fb;
   if (detail::in_range(b + 1, n, s.NUMBR.size()) && n > 0) {
     const int p = detail::find_number({s.NUMBR.data() + b, static_cast<std::size_t>(n)}, x);
     if (p != 0) return static_cast<int>(b + p);

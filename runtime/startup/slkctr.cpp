@@ -5,6 +5,7 @@
 // with the new entries; the copy stops with status 11 before it would write
 // over a word still to be read.
 #include <algorithm>
+#include <optional>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -60,7 +61,37 @@ struct Mover {
     if (r + offset > limit) ERROR("SLKTRF");
     return seq(r + offset);
   }
+  // Copies the pair at r down to w, its first word given as x.
+  void copy_pair(int x) {
+    seq(w) = x;
+    seq(w + 1) = peek(1);
+    r += 2;
+    w += 2;
+    if (r <= w) full = true;
+  }
+  // Copies entries up to and including the closing pair (-q, 0), whose
+  // negative word keeps pointing at the 0 after it.
+  void copy_closed_section(PassGuard& guard) {
+    while (!full) {
+      guard.pass();
+      const int x = peek();
+      copy_pair(x < 0 ? static_cast<int>(x - shift) : x);
+      if (x < 0) break;
+    }
+  }
 };
+
+// Moves the `fill` words in use of seq (of `length` words) to its top and
+// sets m to copy them back down from position 1. False when the regions or
+// the fill do not fit.
+bool start_move(const Block<int>& W, int DYSTOR, long long nodes, Block<int>& seq, int length, int fill,
+                Regions& g, std::optional<Mover>& m) {
+  const long long len = std::min<long long>(length, seq.size());
+  if (!take_regions(W, DYSTOR, nodes, g) || fill < 0 || fill > len) return false;
+  detail::move_words(seq, 1, len - fill + 1, fill);
+  m.emplace(Mover{seq, len, len - fill + 1, 1});
+  return true;
+}
 
 // SLKADD / SFLUPD: the entries of node t's records of kind k, end 1's chain
 // then end 2's, as (other end, conductor word; a GF's end 1 gets its
@@ -88,33 +119,22 @@ void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<
   IERR = 0;
   ModelStore& s = store();
   Regions g;
-  const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
-  if (!take_regions(W, DYSTOR, static_cast<long long>(NND) + NFN, g) || FILL < 0 || FILL > lc ||
-      NND > s.CSP.size()) {
+  std::optional<Mover> mover;
+  if (NND > s.CSP.size() ||
+      !start_move(W, DYSTOR, static_cast<long long>(NND) + NFN, s.CSEQ, LCSEQ, FILL, g, mover)) {
     IERR = 11;
     return;
   }
-  detail::move_words(s.CSEQ, 1, lc - FILL + 1, FILL);
-  Mover m{s.CSEQ, lc, lc - FILL + 1, 1};
+  Mover& m = *mover;
   PassGuard nodes("SLKCTR");
   for (int t = 1; t <= NND && !m.full; ++t) {
     nodes.pass();
     s.CSP(t) = static_cast<int>(m.w);
     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
       add_links(W, g, kind, t, m, "SLKCTR");
-      // SLKTRF: the node's own entries and the closing pair, whose negative
-      // word keeps pointing at the 0 after it.
+      // SLKTRF: the node's own entries and the closing pair.
       PassGuard trf("SLKTRF");
-      while (!m.full) {
-        trf.pass();
-        const int x = m.peek(), y = m.peek(1);
-        s.CSEQ(m.w) = x < 0 ? static_cast<int>(x - m.shift) : x;
-        s.CSEQ(m.w + 1) = y;
-        m.r += 2;
-        m.w += 2;
-        if (m.r <= m.w) m.full = true;
-        if (x < 0) break;
-      }
+      m.copy_closed_section(trf);
     }
   }
   if (m.full) {
@@ -129,30 +149,20 @@ void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block
   IERR = 0;
   ModelStore& s = store();
   Regions g;
-  const long long lf = std::min<long long>(LFCSEQ, s.FCSEQ.size());
-  if (!take_regions(W, DYSTOR, static_cast<long long>(NND) + NFN, g) || FFILL < 0 || FFILL > lf ||
-      NFN > s.FCSP.size()) {
+  std::optional<Mover> mover;
+  if (NFN > s.FCSP.size() ||
+      !start_move(W, DYSTOR, static_cast<long long>(NND) + NFN, s.FCSEQ, LFCSEQ, FFILL, g, mover)) {
     IERR = 11;
     return;
   }
-  detail::move_words(s.FCSEQ, 1, lf - FFILL + 1, FFILL);
-  Mover m{s.FCSEQ, lf, lf - FFILL + 1, 1};
+  Mover& m = *mover;
   PassGuard nodes("SFLCTR");
   for (int f = 1; f <= NFN && !m.full; ++f) {
     nodes.pass();
     s.FCSP(f) = static_cast<int>(m.w);
     PassGuard trf("SFLTRF");
     // The link section with its closing pair.
-    while (!m.full) {
-      trf.pass();
-      const int x = m.peek(), y = m.peek(1);
-      s.FCSEQ(m.w) = x < 0 ? static_cast<int>(x - m.shift) : x;
-      s.FCSEQ(m.w + 1) = y;
-      m.r += 2;
-      m.w += 2;
-      if (m.r <= m.w) m.full = true;
-      if (x < 0) break;
-    }
+    m.copy_closed_section(trf);
     for (int kind = 1; kind <= 3 && !m.full; ++kind) {
       // Own entries up to the section's 0, then the links, then the 0.
       while (!m.full) {
@@ -160,11 +170,7 @@ void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block
         const int x = m.peek();
         if (x == 0) break;
         if (x < 0) ERROR("SFLTRF");
-        s.FCSEQ(m.w) = x;
-        s.FCSEQ(m.w + 1) = m.peek(1);
-        m.r += 2;
-        m.w += 2;
-        if (m.r <= m.w) m.full = true;
+        m.copy_pair(x);
       }
       add_links(W, g, kind, static_cast<long long>(NND) + f, m, "SFLUPD");
       if (m.full) break;

@@ -13,6 +13,7 @@
 #include "startup/links.hpp"
 #include "startup/load_scratch.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -55,7 +56,7 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
       const int p = detail::find_number(nums, W(r + 2 * e - 1));
       if (p == 0) {
         IERR = 1;
-        detail::report_link_failure(detail::holder_of(17, magnitude(W(r + 4)), S));
+        detail::report_link_failure(detail::holder_of(mdir::kLinks, magnitude(W(r + 4)), S));
         return;
       }
       W(r + 2 * e - 2) = 0;
@@ -84,7 +85,7 @@ void SFCUPD(Block<int>& W, int START, int LENGTH, int& IERR) {
     IERR = 1;
     return;
   }
-  const long long links = std::min<long long>(s.FLAGS(33), s.FNPAIR.cols());
+  const long long links = std::min<long long>(s.FLAGS(flag::kLinks), s.FNPAIR.cols());
   PassGuard guard("SFCUPD");
   for (long long j = 1; j <= count; ++j) {
     guard.pass();
@@ -113,7 +114,7 @@ void SADFLN(int DYSTOR, int LFCSEQ, int G, Block<int>& W, int KEY, int& FFILL, i
   if (KEY != G || W.size() < scratch::kHeaderWords) return;
   ModelStore& s = store();
   const long long lf = std::min<long long>(LFCSEQ, s.FCSEQ.size());
-  const long long links = std::min<long long>(s.FLAGS(33), s.FNPAIR.cols());
+  const long long links = std::min<long long>(s.FLAGS(flag::kLinks), s.FNPAIR.cols());
   PassGuard guard("SADFLN", 2'000'000'000);
   for (;;) {
     guard.pass();

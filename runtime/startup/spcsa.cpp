@@ -22,6 +22,7 @@
 #include "startup/load_scratch.hpp"
 #include "startup/sequences.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -163,7 +164,7 @@ void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, in
 
   // Room: CSEQ after FILL, and 3n words and one per pair of sequence
   // scratch from header word 11 up to word 8.
-  const long long lc = std::min<long long>(s.FLAGS(24), s.CSEQ.size());
+  const long long lc = std::min<long long>(s.FLAGS(flag::kCseqLength), s.CSEQ.size());
   bool room = FILL >= 0 && FILL <= lc && W.size() >= scratch::kHeaderWords;
   if (room) {
     const long long first = W(scratch::kSequenceScratch);

@@ -9,6 +9,7 @@
 #include "diagnostics/search.hpp"
 #include "startup/merged.hpp"
 #include "startup/sequences_impl.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -31,13 +32,14 @@ void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF
   IERR = 1;
   ModelStore& s = store();
   const int nsub = NCOL - 1;
-  const long long nnd = s.FLAGS(1);
-  if (NROW < 3 || s.MDIR.rows() < 3 || nsub < 1 || NCOL > s.MDIR.cols()) ERROR("SREDSP");
+  const long long nnd = s.FLAGS(flag::kThermalNodes);
+  if (NROW < mdir::kThermalNodes || s.MDIR.rows() < mdir::kThermalNodes || nsub < 1 || NCOL > s.MDIR.cols())
+    ERROR("SREDSP");
 
   // The buffer runs from BUF up to the head tables at the end of the
   // scratch; the table must fit it (2 words per entry) and CSEQ.
-  const long long buffer_end =
-      std::min<long long>(W.size(), static_cast<long long>(s.FLAGS(28)) - 6 * (nnd + s.FLAGS(32)));
+  const long long buffer_end = std::min<long long>(
+      W.size(), static_cast<long long>(s.FLAGS(flag::kDystor)) - 6 * (nnd + s.FLAGS(flag::kFluidNodes)));
   if (LTAB < 2 || !detail::in_range(BUF, 2LL * LTAB, buffer_end) ||
       !detail::in_range(TAB, LTAB, s.CSEQ.size()))
     return;
@@ -72,8 +74,8 @@ void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF
     const long long number = is_master ? -lo : lo;
     if (is_master != (members == 0)) return;  // a master where a member is due, or the reverse
     if (sub < 1 || sub > nsub || number > std::numeric_limits<int>::max()) return;
-    const long long first = s.MDIR(3, static_cast<int>(sub));
-    const long long count = s.MDIR(3, static_cast<int>(sub) + 1) - first;
+    const long long first = s.MDIR(mdir::kThermalNodes, static_cast<int>(sub));
+    const long long count = s.MDIR(mdir::kThermalNodes, static_cast<int>(sub) + 1) - first;
     if (first < 0 || count > std::numeric_limits<int>::max()) return;
     int index = 0, ierr = 0;
     PNDPOS(NND1, static_cast<int>(first + 1), static_cast<int>(count), static_cast<int>(number), index, ierr);

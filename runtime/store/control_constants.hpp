@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "store/control_counts.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -48,9 +49,6 @@ struct Info {
   int first;   // first character in GLOC (texts only)
   int length;  // characters (texts only)
 };
-
-inline constexpr int kCount = 92;
-inline constexpr int kTextLength = 702;
 
 // The 92 constants in NAMC order: position p (1-based) is table()[p - 1].
 const Info* table();

@@ -1,7 +1,9 @@
 #include "store/store.hpp"
 
+#include <algorithm>
 #include <memory>
 
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -14,7 +16,7 @@ ModelStore& store() { return *g_store; }
 void reset_store() { g_store = std::make_unique<ModelStore>(); }
 
 ModelStore::ModelStore() {
-  FLAGS.allocate(41, 0);
+  FLAGS.allocate(flag::kWords, 0);
   SPRSIZ.allocate(5, 0);
   SPRNOD.allocate(297);
   PRTINF.allocate(4, 0);
@@ -27,9 +29,10 @@ ModelStore::ModelStore() {
 void ModelStore::allocate() {
   auto w = [this](int i) -> long long { return FLAGS(i); };
   auto at_least_1 = [](long long n) { return n < 1 ? 1 : n; };
-  const long long nnd = w(1), nfn = w(32), nfc = w(33), nsub = w(26);
+  const long long nnd = w(flag::kThermalNodes), nfn = w(flag::kFluidNodes), nfc = w(flag::kLinks),
+                  nsub = w(flag::kSubmodels);
 
-  MDIR.allocate(18, nsub + 1, 0);
+  MDIR.allocate(mdir::kRows, nsub + 1, 0);
   NAMM.allocate(nsub);
   STATM.allocate(nsub, ' ');
 
@@ -48,48 +51,48 @@ void ModelStore::allocate() {
   FSPRNI.allocate(at_least_1(nfn) * at_least_1(SPRSIZ(4)), 0);
   FSPRNC.allocate(at_least_1(nfn) * at_least_1(SPRSIZ(3)));
 
-  GLIN.allocate(w(2), 0.0);
-  GFLO.allocate(w(3), 0.0);
-  GRAD.allocate(w(4), 0.0);
-  GVEW.allocate(w(5), 0.0);
-  GLST.allocate(w(2), ' ');
-  GFST.allocate(w(3), ' ');
-  GRST.allocate(w(4), ' ');
-  GVST.allocate(w(5), ' ');
-  CLST69.allocate(2 * w(2), 0);
-  CLST71.allocate(2 * w(3), 0);
-  CLST70.allocate(2 * w(4), 0);
-  VSEQ.allocate(2 * w(5), 0);
+  GLIN.allocate(w(flag::kGL), 0.0);
+  GFLO.allocate(w(flag::kGF), 0.0);
+  GRAD.allocate(w(flag::kGR), 0.0);
+  GVEW.allocate(w(flag::kGV), 0.0);
+  GLST.allocate(w(flag::kGL), ' ');
+  GFST.allocate(w(flag::kGF), ' ');
+  GRST.allocate(w(flag::kGR), ' ');
+  GVST.allocate(w(flag::kGV), ' ');
+  CLST69.allocate(2 * w(flag::kGL), 0);
+  CLST71.allocate(2 * w(flag::kGF), 0);
+  CLST70.allocate(2 * w(flag::kGR), 0);
+  VSEQ.allocate(2 * w(flag::kGV), 0);
 
   CSP.allocate(nnd + 1, 0);
-  CSEQ.allocate(w(24), 0);
-  NCSP.allocate(6 * nnd, 0);
-  NCSEQ.allocate(4 * (w(2) + w(3) + w(4)), 0);
+  CSEQ.allocate(w(flag::kCseqLength), 0);
+  NCSP.allocate(ncsp::ncsp_length(nnd), 0);
+  NCSEQ.allocate(ncsp::ncseq_length(w(flag::kGL), w(flag::kGR), w(flag::kGF)), 0);
   FCSP.allocate(nfn + 1, 0);
-  FCSEQ.allocate(w(35) + 1, 0);
+  FCSEQ.allocate(w(flag::kFcseqLength) + 1, 0);
 
-  UCNR.allocate(w(6), 0.0);
-  UCNI.allocate(w(7), 0);
-  UCNC.allocate(w(8));
-  UCPT.allocate(w(9), 0);
-  NAMU.allocate(w(16));
+  UCNR.allocate(w(flag::kUserReals), 0.0);
+  UCNI.allocate(w(flag::kUserInts), 0);
+  UCNC.allocate(w(flag::kUserTextRecords));
+  UCPT.allocate(w(flag::kUserTexts), 0);
+  NAMU.allocate(w(flag::kUserConstantNames));
 
-  NAMC.allocate(w(17));
-  LOCI.allocate(w(11), nsub, 0);
-  LOCR.allocate(w(10), nsub, 0.0);
+  NAMC.allocate(w(flag::kControlNames));
+  LOCI.allocate(w(flag::kLocalInts), nsub, 0);
+  LOCR.allocate(w(flag::kLocalReals), nsub, 0.0);
   LOCC.allocate(1, ' ');
-  GLOI.allocate(w(14) > 25 ? w(14) : 25, 0);
-  GLOR.allocate(w(13) > 49 ? w(13) : 49, 0.0);
+  GLOI.allocate(std::max<long long>(w(flag::kGlobalInts), cc::kGlobalIntCount), 0);
+  GLOR.allocate(std::max<long long>(w(flag::kGlobalReals), cc::kGlobalRealCount), 0.0);
 
-  AINF.allocate(w(18), 0);
-  ARPT.allocate(w(19), 0);
-  NAMA.allocate(w(19));
-  ARRR.allocate(w(20), 0.0);
-  ARRI.allocate(w(21), 0);
-  ARRC.allocate(w(22));
+  AINF.allocate(w(flag::kAinfLength), 0);
+  ARPT.allocate(w(flag::kArrays), 0);
+  NAMA.allocate(w(flag::kArrays));
+  ARRR.allocate(w(flag::kArrrLength), 0.0);
+  ARRI.allocate(w(flag::kArriLength), 0);
+  ARRC.allocate(w(flag::kArrcLength));
 
-  ALINAM.allocate(w(40));
-  ALIVAL.allocate(w(40), 0);
+  ALINAM.allocate(w(flag::kAliases));
+  ALIVAL.allocate(w(flag::kAliases), 0);
 
   FNUMB.allocate(nfn, 0);
   CMODND.allocate(nfn, 0);
@@ -113,8 +116,8 @@ void ModelStore::allocate() {
   CPHSON.allocate(2, nfc, 0);
   CPHSX.allocate(2, nfc, 0.0);
 
-  WORK.allocate(w(28), 0.0);
-  WORKI.allocate(w(28), 0);
+  WORK.allocate(w(flag::kDystor), 0.0);
+  WORKI.allocate(w(flag::kDystor), 0);
 }
 
 }  // namespace tnet

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "store/block.hpp"
+#include "store/control_counts.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
@@ -34,12 +35,12 @@ struct ModelStore {
   ModelStore();
 
   // Fixed records written by the generated main program before MAINA.
-  Block<int> FLAGS;     // 41 words
+  Block<int> FLAGS;     // flag::kWords words (store/layout.hpp)
   Block<int> SPRSIZ;    // 5 words
   Block<Name18> SPRNOD; // 297 names
 
   // Master model directory, submodel names and states.
-  Block2<int> MDIR;  // 18 x (submodels + 1)
+  Block2<int> MDIR;  // mdir::kRows x (submodels + 1) (store/layout.hpp)
   Block<Name24> NAMM;
   Block<char> STATM;
 
@@ -77,12 +78,12 @@ struct ModelStore {
 
   // Control constants.
   Block<Name18> NAMC;
-  Block2<int> LOCI;     // FLAGS(11) rows x submodels
-  Block2<double> LOCR;  // FLAGS(10) rows x submodels
+  Block2<int> LOCI;     // local integer constants (FLAGS word) x submodels
+  Block2<double> LOCR;  // local real constants x submodels
   Block<char> LOCC;     // no local character constants exist; one element
-  Block<int> GLOI;      // 25
-  Block<double> GLOR;   // 49
-  std::array<char, 702> GLOC;
+  Block<int> GLOI;      // cc::kGlobalIntCount
+  Block<double> GLOR;   // cc::kGlobalRealCount
+  std::array<char, cc::kTextLength> GLOC;
 
   // User arrays and tables.
   Block<int> AINF, ARPT;
@@ -112,7 +113,8 @@ struct ModelStore {
   Block2<int> CPHSON;     // 2 x links
   Block2<double> CPHSX;   // 2 x links
 
-  // Dynamic storage: stacks whose tops are FLAGS(29) and FLAGS(36).
+  // Dynamic storage: stacks whose tops are FLAGS words flag::kWorkTop and
+  // flag::kWorkiTop.
   Block<double> WORK;
   Block<int> WORKI;
 

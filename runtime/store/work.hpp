@@ -14,39 +14,45 @@
 #include <limits>
 
 #include "store/block.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
 class WorkMark {
  public:
-  WorkMark() : real_top_(store().FLAGS(29)), int_top_(store().FLAGS(36)) {}
+  WorkMark() : real_top_(store().FLAGS(flag::kWorkTop)), int_top_(store().FLAGS(flag::kWorkiTop)) {}
   ~WorkMark() {
 #ifndef NDEBUG
     poison_released_real();
 #endif
-    store().FLAGS(29) = real_top_;
-    store().FLAGS(36) = int_top_;
+    store().FLAGS(flag::kWorkTop) = real_top_;
+    store().FLAGS(flag::kWorkiTop) = int_top_;
   }
   WorkMark(const WorkMark&) = delete;
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() { return static_cast<long long>(store().FLAGS(28)) - store().FLAGS(29) + 1; }
-  static long long free_int() { return static_cast<long long>(store().FLAGS(28)) - store().FLAGS(36) + 1; }
+  static long long free_real() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
+  }
+  static long long free_int() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
+  }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
-    const int first = store().FLAGS(29);
-    TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().FLAGS(28) &&
+    const int first = store().FLAGS(flag::kWorkTop);
+    TNET_BOUNDS(n >= 0 && first >= 1 &&
+                static_cast<long long>(first) - 1 + n <= store().FLAGS(flag::kDystor) &&
                 static_cast<long long>(first) - 1 + n <= store().WORK.size());
-    store().FLAGS(29) = first + n;
+    store().FLAGS(flag::kWorkTop) = first + n;
     return first;
   }
   int take_int(int n) {
-    const int first = store().FLAGS(36);
+    const int first = store().FLAGS(flag::kWorkiTop);
     TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().WORKI.size());
-    store().FLAGS(36) = first + n;
+    store().FLAGS(flag::kWorkiTop) = first + n;
     return first;
   }
 
@@ -59,7 +65,7 @@ class WorkMark {
   void poison_released_real() const {
     Block<double>& work = store().WORK;
     const long long from = std::max(1, real_top_);
-    const long long to = std::min<long long>(store().FLAGS(29) - 1LL, work.size());
+    const long long to = std::min<long long>(store().FLAGS(flag::kWorkTop) - 1LL, work.size());
     for (long long i = from; i <= to; ++i) work(i) = std::numeric_limits<double>::quiet_NaN();
   }
 

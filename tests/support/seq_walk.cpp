@@ -10,6 +10,7 @@
 #include "startup/load_scratch.hpp"
 #include "startup/merged.hpp"
 #include "startup/sequences.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::test {
@@ -55,13 +56,9 @@ std::array<SeqSection, 4> fluid_sections(int f) { return walk<4>(store().FCSEQ, 
 
 std::array<SeqSection, 3> compact_sections(int n) {
   std::array<SeqSection, 3> out;
-  const ModelStore& s = store();
-  for (int k = 1; k <= 3; ++k) {
-    const int start = s.NCSP(1 + 2 * (k - 1) + 6 * (n - 1));
-    const int count = s.NCSP(2 + 2 * (k - 1) + 6 * (n - 1));
-    for (int i = 0; i < count; ++i)
-      out[static_cast<std::size_t>(k - 1)].push_back({s.NCSEQ(start + 2 * i), s.NCSEQ(start + 2 * i + 1)});
-  }
+  for (const Section k : {Section::GL, Section::GR, Section::GF})
+    for (const ConductorEntry e : conductors(store(), n, k))
+      out[static_cast<std::size_t>(k) - 1].push_back({e.neighbour, e.word});
   return out;
 }
 
@@ -118,22 +115,23 @@ LoadOutcome load_sequences(const ModelData& model) {
   const long long w25 = std::max<long long>(2, static_cast<long long>(list35.size() + 1) / 2);
 
   for (int i = 1; i <= 41; ++i) s.FLAGS(i) = 0;
-  s.FLAGS(1) = static_cast<int>(nnd);
-  s.FLAGS(2) = static_cast<int>(ngl);
-  s.FLAGS(3) = static_cast<int>(ngf);
-  s.FLAGS(4) = static_cast<int>(ngr);
-  s.FLAGS(17) = 92;
-  s.FLAGS(24) =
+  s.FLAGS(flag::kThermalNodes) = static_cast<int>(nnd);
+  s.FLAGS(flag::kGL) = static_cast<int>(ngl);
+  s.FLAGS(flag::kGF) = static_cast<int>(ngf);
+  s.FLAGS(flag::kGR) = static_cast<int>(ngr);
+  s.FLAGS(flag::kControlNames) = 92;
+  s.FLAGS(flag::kCseqLength) =
       static_cast<int>(model.cseq_words >= 0 ? model.cseq_words : 6 * nnd + 4 * (ngl + ngr + ngf) + 22);
-  s.FLAGS(25) = static_cast<int>(w25);
-  s.FLAGS(26) = nsub;
-  s.FLAGS(32) = static_cast<int>(nfn);
-  s.FLAGS(33) = static_cast<int>(nlinks);
-  s.FLAGS(35) = static_cast<int>(model.fcseq_words >= 0 ? model.fcseq_words
-                                                        : 5 * nfn + 4 * nlinks + 2 * (ngl + ngr + ngf) + 10);
-  s.FLAGS(28) = static_cast<int>(model.dystor >= 0 ? model.dystor
-                                                   : 12 + 5 * inter + 205 + 5 * nlinks + 3 * nnd + ngl + ngr +
-                                                         ngf + 6 + 2 * w25 + 6 * (nnd + nfn) + 100);
+  s.FLAGS(flag::kMergedTableLength) = static_cast<int>(w25);
+  s.FLAGS(flag::kSubmodels) = nsub;
+  s.FLAGS(flag::kFluidNodes) = static_cast<int>(nfn);
+  s.FLAGS(flag::kLinks) = static_cast<int>(nlinks);
+  s.FLAGS(flag::kFcseqLength) = static_cast<int>(
+      model.fcseq_words >= 0 ? model.fcseq_words : 5 * nfn + 4 * nlinks + 2 * (ngl + ngr + ngf) + 10);
+  s.FLAGS(flag::kDystor) =
+      static_cast<int>(model.dystor >= 0 ? model.dystor
+                                         : 12 + 5 * inter + 205 + 5 * nlinks + 3 * nnd + ngl + ngr + ngf + 6 +
+                                               2 * w25 + 6 * (nnd + nfn) + 100);
   s.allocate();
   for (int i = 1; i <= nsub; ++i) s.NAMM(i) = model.subs[static_cast<std::size_t>(i - 1)].name;
 
@@ -143,7 +141,7 @@ LoadOutcome load_sequences(const ModelData& model) {
     out.ierr = -1;
     return out;
   }
-  const int dystor = s.FLAGS(28);
+  const int dystor = s.FLAGS(flag::kDystor);
   // List 35 of the main model, read into the buffer at header word 8.
   if (static_cast<long long>(list35.size()) > 2 * w25) {
     out.ierr = 2;
@@ -165,16 +163,17 @@ LoadOutcome load_sequences(const ModelData& model) {
     const SubmodelData& m = model.subs[static_cast<std::size_t>(i - 1)];
     const int n = static_cast<int>(m.nodes.size());
     const int nf = static_cast<int>(m.fluid.size());
-    const int b = s.MDIR(3, i), fb = s.MDIR(16, i), lb = s.MDIR(17, i);
+    const int b = s.MDIR(mdir::kThermalNodes, i), fb = s.MDIR(mdir::kFluidNodes, i),
+              lb = s.MDIR(mdir::kLinks, i);
     for (int p = 0; p < n; ++p) s.NUMBR(b + p + 1) = m.nodes[static_cast<std::size_t>(p)];
     for (int p = 0; p < nf; ++p) s.FNUMB(fb + p + 1) = m.fluid[static_cast<std::size_t>(p)];
-    s.MDIR(3, i + 1) = b + n;
-    s.MDIR(16, i + 1) = fb + nf;
+    s.MDIR(mdir::kThermalNodes, i + 1) = b + n;
+    s.MDIR(mdir::kFluidNodes, i + 1) = fb + nf;
     const int gl = static_cast<int>(m.igl.size()), gr = static_cast<int>(m.igr.size()),
               gf = static_cast<int>(m.igf.size());
-    s.MDIR(4, i + 1) = s.MDIR(4, i) + static_cast<int>(m.gl.size()) + gl;
-    s.MDIR(6, i + 1) = s.MDIR(6, i) + static_cast<int>(m.gr.size()) + gr;
-    s.MDIR(5, i + 1) = s.MDIR(5, i) + static_cast<int>(m.gf.size()) + gf;
+    s.MDIR(mdir::kGL, i + 1) = s.MDIR(mdir::kGL, i) + static_cast<int>(m.gl.size()) + gl;
+    s.MDIR(mdir::kGR, i + 1) = s.MDIR(mdir::kGR, i) + static_cast<int>(m.gr.size()) + gr;
+    s.MDIR(mdir::kGF, i + 1) = s.MDIR(mdir::kGF, i) + static_cast<int>(m.gf.size()) + gf;
 
     // The inter-model node pairs (the list loader's LOADI).
     {
@@ -205,12 +204,14 @@ LoadOutcome load_sequences(const ModelData& model) {
       };
       int ierr = 0;
       if (gl > 0) {
-        SGTLNK(5 * gl + 1, gl, W, W(1) + W(2), ierr, 0, s.MDIR(4, i + 1) - gl + 1, i, 30, 10, reader(m.igl));
+        SGTLNK(5 * gl + 1, gl, W, W(1) + W(2), ierr, 0, s.MDIR(mdir::kGL, i + 1) - gl + 1, i, 30, 10,
+               reader(m.igl));
         if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
         W(2) += 5 * gl;
       }
       if (gr > 0) {
-        SGTLNK(5 * gr + 1, gr, W, W(3) + W(4), ierr, 0, s.MDIR(6, i + 1) - gr + 1, i, 31, 10, reader(m.igr));
+        SGTLNK(5 * gr + 1, gr, W, W(3) + W(4), ierr, 0, s.MDIR(mdir::kGR, i + 1) - gr + 1, i, 31, 10,
+               reader(m.igr));
         if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
         W(4) += 5 * gr;
       }
@@ -220,7 +221,8 @@ LoadOutcome load_sequences(const ModelData& model) {
           W(st + k) = W(W(5) + k);
           W(W(5) + k) = 0;
         }
-        SGTLNK(5 * gf + 1, gf, W, st + W(6), ierr, 1, s.MDIR(5, i + 1) - gf + 1, i, 32, 10, reader(m.igf));
+        SGTLNK(5 * gf + 1, gf, W, st + W(6), ierr, 1, s.MDIR(mdir::kGF, i + 1) - gf + 1, i, 32, 10,
+               reader(m.igf));
         if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
         W(6) += 5 * gf;
         W(5) = st;
@@ -242,7 +244,7 @@ LoadOutcome load_sequences(const ModelData& model) {
       s.FNPAIR(1, lb + k + 1) = m.links[static_cast<std::size_t>(k)].first;
       s.FNPAIR(2, lb + k + 1) = m.links[static_cast<std::size_t>(k)].second;
     }
-    s.MDIR(17, i + 1) = lb + nl;
+    s.MDIR(mdir::kLinks, i + 1) = lb + nl;
 
     Block2<int> dir;
     dir.allocate(2, 290, 0);
@@ -267,10 +269,10 @@ LoadOutcome load_sequences(const ModelData& model) {
       for (int q = 0; q < k; ++q)
         for (int v = 0; v < 4; ++v)
           W(area + 4 * q + v) = m.ilinks[static_cast<std::size_t>(q)][static_cast<std::size_t>(v)];
-      SGTFLN(4 * k, 5 * s.FLAGS(33) + 1, k, W, area, ierr, s.MDIR(17, i + 1) + 1, i);
+      SGTFLN(4 * k, 5 * s.FLAGS(flag::kLinks) + 1, k, W, area, ierr, s.MDIR(mdir::kLinks, i + 1) + 1, i);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
-    s.MDIR(17, i + 1) += k;
+    s.MDIR(mdir::kLinks, i + 1) += k;
     W(10) += 5 * k;
     if (W(10) > 0) {
       SLKNOD(5, W(10) / 5, i, std::max<int>(1, static_cast<int>(nfn)), nf, 0, 0,
@@ -279,8 +281,8 @@ LoadOutcome load_sequences(const ModelData& model) {
       SFCUPD(W, W(9), W(10), ierr);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
-    SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(35), s.FLAGS(24), ffill, fill,
-           ierr, static_cast<int>(nnd));
+    SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(flag::kFcseqLength),
+           s.FLAGS(flag::kCseqLength), ffill, fill, ierr, static_cast<int>(nnd));
     if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "UPDATE PCS", i);
     if (i == nsub && W(10) != 0) return fail(5, "", i);
   }
@@ -293,23 +295,23 @@ LoadOutcome load_sequences(const ModelData& model) {
            static_cast<int>(nnd), std::max<int>(1, static_cast<int>(nnd)), W, ierr, 24);
     if (ierr == 0) SLKPTS(dystor, static_cast<int>(nfn), static_cast<int>(nnd), W, ierr);
     if (ierr == 0 && nnd > 0)
-      SLKCTR(dystor, s.FLAGS(24), fill, static_cast<int>(nfn), static_cast<int>(nnd),
+      SLKCTR(dystor, s.FLAGS(flag::kCseqLength), fill, static_cast<int>(nfn), static_cast<int>(nnd),
              std::max<int>(1, static_cast<int>(nnd)), W, ierr);
     if (ierr == 0 && nfn > 0)
-      SFLCTR(dystor, s.FLAGS(35), ffill, static_cast<int>(nfn), std::max<int>(1, static_cast<int>(nfn)),
-             static_cast<int>(nnd), W, ierr);
+      SFLCTR(dystor, s.FLAGS(flag::kFcseqLength), ffill, static_cast<int>(nfn),
+             std::max<int>(1, static_cast<int>(nfn)), static_cast<int>(nnd), W, ierr);
     out.fill = fill;
     if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "", nsub);
   }
-  s.FLAGS(25) = W(W(8)) / 2;
-  const int f25 = s.FLAGS(25), f24 = s.FLAGS(24);
+  s.FLAGS(flag::kMergedTableLength) = W(W(8)) / 2;
+  const int f25 = s.FLAGS(flag::kMergedTableLength), f24 = s.FLAGS(flag::kCseqLength);
   if (f24 < fill + f25) return fail(2, "", nsub);
   const int t = f24 - f25 + 1;
   SREDSP(18, nsub + 1, std::max<int>(1, static_cast<int>(nnd)), f25, W, W(8), t, ierr);
   if (ierr != 0) return fail(ierr, "", nsub);
   if (f25 > 2) {
-    LINCSP(s.FLAGS(35), f24, std::max<int>(1, static_cast<int>(nfn)), std::max<int>(1, static_cast<int>(nnd)),
-           t + 2, f25 - 2, ierr);
+    LINCSP(s.FLAGS(flag::kFcseqLength), f24, std::max<int>(1, static_cast<int>(nfn)),
+           std::max<int>(1, static_cast<int>(nnd)), t + 2, f25 - 2, ierr);
     SUPINV(f25, t, W, W(8));
   }
   if (nnd > 0) {

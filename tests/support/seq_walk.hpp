@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/block.hpp"
+#include "store/layout.hpp"
 
 namespace tnet::test {
 
@@ -50,9 +51,9 @@ struct SubmodelData {
 struct ModelData {
   std::vector<SubmodelData> subs;
   std::vector<int> list35;     // the main model's list 35; empty gives (4, 0, 0, 0)
-  long long cseq_words = -1;   // FLAGS(24); -1: 6 NND + 4 (GL + GR + GF) + 22
-  long long fcseq_words = -1;  // FLAGS(35); -1: room enough
-  long long dystor = -1;       // FLAGS(28); -1: room enough
+  long long cseq_words = -1;   // FLAGS(flag::kCseqLength); -1: 6 NND + 4 (GL + GR + GF) + 22
+  long long fcseq_words = -1;  // FLAGS(flag::kFcseqLength); -1: room enough
+  long long dystor = -1;       // FLAGS(flag::kDystor); -1: room enough
 };
 
 // What the loader would report: IERR and the stage, the fill counts.

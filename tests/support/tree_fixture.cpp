@@ -1,6 +1,7 @@
 #include "support/tree_fixture.hpp"
 
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::test {
@@ -15,14 +16,14 @@ void build_tree(const std::vector<SubmodelSpec>& subs) {
     nnf += m.fluid;
     for (int k = 0; k < 5; ++k) nc[k] += m.conductors[k];
   }
-  s.FLAGS(1) = nnt;
-  s.FLAGS(2) = nc[0];  // GL
-  s.FLAGS(3) = nc[2];  // GF
-  s.FLAGS(4) = nc[1];  // GR
-  s.FLAGS(5) = nc[3];  // GV
-  s.FLAGS(26) = nsub;
-  s.FLAGS(32) = nnf;
-  s.FLAGS(33) = nc[4];
+  s.FLAGS(flag::kThermalNodes) = nnt;
+  s.FLAGS(flag::kGL) = nc[0];  // GL
+  s.FLAGS(flag::kGF) = nc[2];  // GF
+  s.FLAGS(flag::kGR) = nc[1];  // GR
+  s.FLAGS(flag::kGV) = nc[3];  // GV
+  s.FLAGS(flag::kSubmodels) = nsub;
+  s.FLAGS(flag::kFluidNodes) = nnf;
+  s.FLAGS(flag::kLinks) = nc[4];
   s.allocate();
 
   // MDIR rows of the families counted here: thermal, GL, GR, GF, GV, fluid, links.
@@ -30,15 +31,15 @@ void build_tree(const std::vector<SubmodelSpec>& subs) {
   int before_t = 0, before_f = 0;
   std::array<int, 5> before_c{};
   for (int m = 1; m <= nsub + 1; ++m) {
-    s.MDIR(3, m) = before_t;
-    s.MDIR(16, m) = before_f;
+    s.MDIR(mdir::kThermalNodes, m) = before_t;
+    s.MDIR(mdir::kFluidNodes, m) = before_f;
     for (int k = 0; k < 5; ++k) s.MDIR(kConductorRow[k], m) = before_c[k];
     if (m > nsub) break;
     const SubmodelSpec& sm = subs[static_cast<std::size_t>(m - 1)];
-    s.MDIR(1, m) = sm.level;
+    s.MDIR(mdir::kLevel, m) = sm.level;
     int size = 1;
     while (m - 1 + size < nsub && subs[static_cast<std::size_t>(m - 1 + size)].level > sm.level) ++size;
-    s.MDIR(2, m) = size;
+    s.MDIR(mdir::kSubtree, m) = size;
     s.NAMM(m) = sm.name;
     s.STATM(m) = 'A';
     for (int k = 0; k < sm.thermal; ++k) s.NUMBR(before_t + k + 1) = sm.first_user + k;

@@ -8,6 +8,7 @@
 #include "diagnostics/progress.hpp"
 #include "startup/model_program.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -16,9 +17,14 @@ void IN0001() {
   ModelStore& s = store();
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
-  s.QINT(s.MDIR(3, 1) + 1) = 5.0;
+  s.QINT(s.MDIR(mdir::kThermalNodes, 1) + 1) = 5.0;
   for (int j = 1; j <= 3; ++j)
-    listing_line(edit::Record().A(" INITIAL T(").I(1, j).A(") =").F(10, 3, s.TEMP(s.MDIR(3, 1) + j)).str());
+    listing_line(edit::Record()
+                     .A(" INITIAL T(")
+                     .I(1, j)
+                     .A(") =")
+                     .F(10, 3, s.TEMP(s.MDIR(mdir::kThermalNodes, 1) + j))
+                     .str());
   cc::OPBLOK() = "";
 }
 
@@ -28,9 +34,10 @@ void EXECTN() {
   cc::TIMEN() = 5.0;
   PROGRS(0);
   double energy = 0.0;
-  for (int j = 1; j <= 3; ++j) energy += s.CAP(s.MDIR(3, 1) + j) * s.TEMP(s.MDIR(3, 1) + j);
+  for (int j = 1; j <= 3; ++j)
+    energy += s.CAP(s.MDIR(mdir::kThermalNodes, 1) + j) * s.TEMP(s.MDIR(mdir::kThermalNodes, 1) + j);
   listing_line(edit::Record().A(" EXECUTION C*T =").F(12, 2, energy).A(" QI(1) =").F(8, 2, s.QINT(1)).str());
-  if (s.UCNR(s.MDIR(8, 1) + 1) > 0.0) SETERX("EXECUTION asked to fail", 4, 1, "EXECTN");
+  if (s.UCNR(s.MDIR(mdir::kUserReals, 1) + 1) > 0.0) SETERX("EXECUTION asked to fail", 4, 1, "EXECTN");
 }
 
 void V10001() {}

@@ -8,6 +8,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/undefined.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/tree_fixture.hpp"
@@ -302,7 +303,7 @@ TEST_F(SolutionHeader, UndefinedNodeIsShownAsOneAsterisk) {
 
 TEST_F(SolutionHeader, PathErrorEndsTheBlockAtOnce) {
   cc::MLEVEL() = 3;        // no FAILURE box in the way of the count
-  store().MDIR(1, 3) = 3;  // A1's level cannot be walked
+  store().MDIR(mdir::kLevel, 3) = 3;  // A1's level cannot be walked
   const auto lines = block("TRTH", "SLCRNC", 80);
   std::vector<std::string> own;
   for (const std::string& l : lines)

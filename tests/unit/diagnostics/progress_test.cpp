@@ -11,6 +11,7 @@
 #include "diagnostics/undefined.hpp"
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 
@@ -57,7 +58,7 @@ TEST_F(Progress, HeaderLines) {
   EXPECT_EQ(test::read_lines("M.MON"), Lines{kHeader});
   EXPECT_EQ(std::string(kHeader).size(), 77u);
 
-  store().FLAGS(32) = 2;  // fluid nodes
+  store().FLAGS(flag::kFluidNodes) = 2;  // fluid nodes
   ASSERT_EQ(io::rewind(9), 0);
   PROGHD(0);
   EXPECT_EQ(test::read_lines("M.MON"), Lines{kFluidHeader});
@@ -109,7 +110,7 @@ TEST_F(Progress, ColumnForms) {
 
 TEST_F(Progress, FluidColumns) {
   open_progress();
-  store().FLAGS(32) = 1;
+  store().FLAGS(flag::kFluidNodes) = 1;
   cc::SUMFLL() = 7;
   cc::RELXMC() = 1.0e-3;
   cc::SUMTHL() = 2147483647;  // undefined: does not fit I8

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/tree_fixture.hpp"
@@ -30,7 +31,7 @@ class SubmodelTree : public test::RuntimeTest {
 
   static std::vector<std::string> path_of(int model, int& nlev, int& ierr) {
     std::vector<Name24> names;
-    SCCNAM(store().MDIR, 18, store().FLAGS(26), store().NAMM, model, names, nlev, ierr);
+    SCCNAM(store().MDIR, 18, store().FLAGS(flag::kSubmodels), store().NAMM, model, names, nlev, ierr);
     std::vector<std::string> out;
     for (int k = 0; k < nlev && ierr == 0; ++k) out.emplace_back(names[static_cast<std::size_t>(k)].trim());
     return out;
@@ -71,7 +72,7 @@ TEST_F(SubmodelTree, PathOfAModelOutOfRangeIsAFailure) {
 
 TEST_F(SubmodelTree, BrokenDirectoryIsReported) {
   struct Case {
-    int model, entry, level;  // MDIR(1, entry) = level, then the path of model
+    int model, entry, level;  // MDIR(mdir::kLevel, entry) = level, then the path of model
   };
   for (const Case& c : std::vector<Case>{
            {3, 3, 3},  // A1 deeper than the submodels before it allow
@@ -80,7 +81,7 @@ TEST_F(SubmodelTree, BrokenDirectoryIsReported) {
        }) {
     test::reset_all();
     test::build_tree({{"MAIN", 0}, {"A", 1}, {"A1", 2}, {"B", 1}});
-    store().MDIR(1, c.entry) = c.level;
+    store().MDIR(mdir::kLevel, c.entry) = c.level;
     int nlev = 0, ierr = 0;
     path_of(c.model, nlev, ierr);
     EXPECT_EQ(ierr, 3) << "model " << c.model << " entry " << c.entry;
@@ -304,11 +305,11 @@ TEST_F(SubmodelTree, LspcnmStartsAPageWhenItsLinesDoNotFit) {
 // The loops count the pass that only finds their end: 999,999 submodels or
 // names searched to the end take the 1,000,000th pass and end the run.
 TEST_F(SubmodelTree, GuardsCountThePassThatFindsTheEnd) {
-  store().FLAGS(1) = 1;
+  store().FLAGS(flag::kThermalNodes) = 1;
   store().MDIR.allocate(3, 1'000'000, 0);  // thermal node 1 in none of the counts
-  store().FLAGS(26) = 999'998;
+  store().FLAGS(flag::kSubmodels) = 999'998;
   EXPECT_EQ(NDSSMD(1), 999'998);  // beyond the last count: the last submodel
-  store().FLAGS(26) = 999'999;
+  store().FLAGS(flag::kSubmodels) = 999'999;
   expect_error([] { (void)NDSSMD(1); }, "NDSSMD");
 
   const std::vector<Name24> names(999'999, Name24("X"));

@@ -1,3 +1,5 @@
+#include "startup/dump.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "startup/dump.hpp"
 #include "io/units.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 
@@ -108,21 +110,54 @@ TEST_F(DumpTest, RestoreGivesBackEveryDumpedBlockAndLeavesTheOthers) {
 std::vector<std::size_t> expected_record_lengths(const int (&f)[41]) {
   auto w = [&f](int i) -> std::size_t { return static_cast<std::size_t>(f[i - 1]); };
   auto min1 = [](std::size_t n) { return n < 1 ? std::size_t{1} : n; };
-  const std::size_t nd = min1(w(1)), fn = min1(w(32)), fc = min1(w(33));
-  std::vector<std::size_t> len = {24 + 17 + 8, 702, 39 * 4, 18 * (w(26) + 1) * 4, w(26), w(26) * 24, nd * 4};
+  const std::size_t nd = min1(w(flag::kThermalNodes)), fn = min1(w(flag::kFluidNodes)),
+                    fc = min1(w(flag::kLinks));
+  std::vector<std::size_t> len = {24 + 17 + 8,
+                                  702,
+                                  39 * 4,
+                                  18 * (w(flag::kSubmodels) + 1) * 4,
+                                  w(flag::kSubmodels),
+                                  w(flag::kSubmodels) * 24,
+                                  nd * 4};
   for (int k = 8; k <= 23; ++k) len.push_back(nd * 8);
-  for (std::size_t n : {nd, nd, nd * 24, min1(w(2)) * 8, min1(w(2)), min1(w(4)) * 8, min1(w(4)),
-                        min1(w(3)) * 8, min1(w(3)), min1(w(5)) * 8, min1(w(5)), min1(2 * w(5)) * 4,
-                        min1(w(16)) * 18, min1(w(6)) * 8, min1(w(7)) * 4, min1(w(9)) * 4, min1(w(8)) * 133,
-                        min1(w(19)) * 18, min1(w(19)) * 4, min1(w(18)) * 4, min1(w(21)) * 4, min1(w(20)) * 8,
-                        min1(w(22)) * 133, min1(w(17)) * 18, min1(w(14)) * 4, min1(w(13)) * 8,
-                        min1(w(11) * w(26)) * 4, min1(w(10) * w(26)) * 8, (w(1) + 1) * 4, w(24) * 4, fn * 4})
+  for (std::size_t n : {nd,
+                        nd,
+                        nd * 24,
+                        min1(w(flag::kGL)) * 8,
+                        min1(w(flag::kGL)),
+                        min1(w(flag::kGR)) * 8,
+                        min1(w(flag::kGR)),
+                        min1(w(flag::kGF)) * 8,
+                        min1(w(flag::kGF)),
+                        min1(w(flag::kGV)) * 8,
+                        min1(w(flag::kGV)),
+                        min1(2 * w(flag::kGV)) * 4,
+                        min1(w(flag::kUserConstantNames)) * 18,
+                        min1(w(flag::kUserReals)) * 8,
+                        min1(w(flag::kUserInts)) * 4,
+                        min1(w(flag::kUserTexts)) * 4,
+                        min1(w(flag::kUserTextRecords)) * 133,
+                        min1(w(flag::kArrays)) * 18,
+                        min1(w(flag::kArrays)) * 4,
+                        min1(w(flag::kAinfLength)) * 4,
+                        min1(w(flag::kArriLength)) * 4,
+                        min1(w(flag::kArrrLength)) * 8,
+                        min1(w(flag::kArrcLength)) * 133,
+                        min1(w(flag::kControlNames)) * 18,
+                        min1(w(flag::kGlobalInts)) * 4,
+                        min1(w(flag::kGlobalReals)) * 8,
+                        min1(w(flag::kLocalInts) * w(flag::kSubmodels)) * 4,
+                        min1(w(flag::kLocalReals) * w(flag::kSubmodels)) * 8,
+                        (w(flag::kThermalNodes) + 1) * 4,
+                        w(flag::kCseqLength) * 4,
+                        fn * 4})
     len.push_back(n);  // 24-54
   for (int k = 55; k <= 65; ++k) len.push_back(fn * 8);
   for (std::size_t n : {fn * 24, fn * 8, fn * 8, fn * 8, fn * 24, fn, fn * 8, fn * 8, fn * 4, fn * 4})
     len.push_back(n);  // 66-75
   for (int k = 76; k <= 80; ++k) len.push_back(fn * 8);
-  for (std::size_t n : {min1(2 * w(33)) * 4, fc * 8, fc * 8, fc, (w(32) + 1) * 4, (w(35) + 1) * 4})
+  for (std::size_t n : {min1(2 * w(flag::kLinks)) * 4, fc * 8, fc * 8, fc, (w(flag::kFluidNodes) + 1) * 4,
+                        (w(flag::kFcseqLength) + 1) * 4})
     len.push_back(n);  // 81-86
   return len;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
@@ -43,7 +44,7 @@ ModelData two_submodels() {
 }
 
 TEST_F(LinksTest, LinkRecordsOrderTheirEnds) {
-  store().FLAGS(26) = 2;
+  store().FLAGS(flag::kSubmodels) = 2;
   Block<int> W;
   W.allocate(40, 0);
   // A GL item (0, 5, 1, 7) and the same pair as a GF written (1, 7, 0, 5).
@@ -66,7 +67,7 @@ TEST_F(LinksTest, LinkRecordsOrderTheirEnds) {
 }
 
 TEST_F(LinksTest, SgtlnkNeedsExactlyFourIntegersPerConductor) {
-  store().FLAGS(26) = 2;
+  store().FLAGS(flag::kSubmodels) = 2;
   Block<int> W;
   W.allocate(40, 0);
   auto reader = [](int count) {
@@ -96,7 +97,7 @@ TEST_F(LinksTest, InterModelGlAndGfComeFirstInTheirSections) {
   model.subs[0].igf = {Quad{1, 7, 0, 5}};
   ASSERT_EQ(test::load_sequences(model).ierr, 0);
   ModelStore& s = store();
-  const int gl = s.MDIR(4, 2), gf = s.MDIR(5, 2);
+  const int gl = s.MDIR(mdir::kGL, 2), gf = s.MDIR(mdir::kGF, 2);
   EXPECT_EQ(gl, 2);
   EXPECT_EQ(gf, 2);
   const int n5 = 1, n6 = 2, n7 = 3;

@@ -8,6 +8,7 @@
 
 #include "loader_fixture.hpp"
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 namespace {
@@ -380,8 +381,9 @@ TEST_F(FluidChecks, InterModelLinkItemsNotInFours) {
 // FLAGS words.
 long long loading_minimum(const Flags& f) {
   auto w = [&f](int k) -> long long { return f[static_cast<std::size_t>(k - 1)]; };
-  return 11 + 6 * (w(1) + w(32)) + 2 * w(25) + 3 * w(1) + w(2) + w(3) + w(4) + 6 + 5 * w(33) +
-         std::max(205LL, w(17));
+  return 11 + 6 * (w(flag::kThermalNodes) + w(flag::kFluidNodes)) + 2 * w(flag::kMergedTableLength) +
+         3 * w(flag::kThermalNodes) + w(flag::kGL) + w(flag::kGF) + w(flag::kGR) + 6 + 5 * w(flag::kLinks) +
+         std::max(205LL, w(flag::kControlNames));
 }
 
 std::string dystor_text(const std::string& action, long long n1) {

@@ -7,6 +7,7 @@
 
 #include "startup/list_loaders.hpp"
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 
@@ -16,10 +17,10 @@ namespace {
 class ListLoaderTest : public test::RuntimeTest {
  protected:
   ListLoaderTest() {
-    store().FLAGS(26) = 2;
-    store().FLAGS(2) = 10;
-    store().FLAGS(4) = 10;
-    store().FLAGS(3) = 10;
+    store().FLAGS(flag::kSubmodels) = 2;
+    store().FLAGS(flag::kGL) = 10;
+    store().FLAGS(flag::kGR) = 10;
+    store().FLAGS(flag::kGF) = 10;
     store().allocate();
     DIR.allocate(2, 290, 0);  // no list present
     W.allocate(200, 0);
@@ -153,13 +154,13 @@ TEST_F(SaptupTest, TableTextsMustStayWithinTheDescriptorsAndTheTexts) {
 TEST(SetfnmTest, FluidNodesBelongToTheSubmodelThatHoldsThem) {
   Block2<int> mdir;
   mdir.allocate(18, 4, 0);
-  mdir(16, 4) = 2;  // counts 0, 0 and 2
+  mdir(mdir::kFluidNodes, 4) = 2;  // counts 0, 0 and 2
   Block<int> cmodnd;
   cmodnd.allocate(2, 0);
   SETFNM(mdir, 18, 3, 2, cmodnd);
   EXPECT_EQ(cmodnd(1), 3);
   EXPECT_EQ(cmodnd(2), 3);
-  mdir(16, 2) = 1;  // counts 1, 0 and 1
+  mdir(mdir::kFluidNodes, 2) = 1;  // counts 1, 0 and 1
   SETFNM(mdir, 18, 3, 2, cmodnd);
   EXPECT_EQ(cmodnd(1), 1);
   EXPECT_EQ(cmodnd(2), 3);

@@ -8,6 +8,7 @@
 #include "diagnostics/undefined.hpp"
 #include "loader_fixture.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 namespace {
@@ -76,8 +77,8 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
 
   // MDIR: column 1 holds the main model's start (0) and its tree data,
   // column 2 the totals.
-  EXPECT_EQ(s.MDIR(1, 1), 0);
-  EXPECT_EQ(s.MDIR(2, 1), 1);
+  EXPECT_EQ(s.MDIR(mdir::kLevel, 1), 0);
+  EXPECT_EQ(s.MDIR(mdir::kSubtree, 1), 1);
   // (rows 12 and 13 of a submodel's own column hold where its integer and
   // character constant names start: below)
   for (int row = 3; row <= 18; ++row)
@@ -126,9 +127,9 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
   // User constants: names real, integer, character.
   const char* names[4] = {"ALPHA", "K", "N", "TITLE"};
   for (int q = 1; q <= 4; ++q) EXPECT_EQ(s.NAMU(q), names[q - 1]);
-  EXPECT_EQ(s.MDIR(11, 1), 0);
-  EXPECT_EQ(s.MDIR(12, 1), 2);
-  EXPECT_EQ(s.MDIR(13, 1), 3);
+  EXPECT_EQ(s.MDIR(mdir::kRealNames, 1), 0);
+  EXPECT_EQ(s.MDIR(mdir::kIntNames, 1), 2);
+  EXPECT_EQ(s.MDIR(mdir::kTextNames, 1), 3);
   EXPECT_EQ(s.UCNR(1), 2.5);
   EXPECT_EQ(s.UCNR(2), 1.5);
   EXPECT_EQ(s.UCNI(1), 7);
@@ -218,7 +219,7 @@ TEST_F(LoaderTest, OneSubmodelLandsInEveryBlock) {
   EXPECT_EQ(s.CMODND(2), 1);
   EXPECT_EQ(s.FVCF(1), 'A');
   EXPECT_EQ(s.CMTYPE(1), 1);
-  EXPECT_EQ(s.FLAGS(25), 2);
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 2);
 }
 
 TEST_F(LoaderTest, NodeNumbersOfPairsBecomeInternalNumbers) {
@@ -276,13 +277,13 @@ TEST_F(LoaderTest, ThreeSubmodelsFollowOneAnother) {
   EXPECT_EQ(s.NAMM(3), "HINGE");
   const int tree[3][2] = {{0, 3}, {1, 2}, {2, 1}};
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(s.MDIR(1, i), tree[i - 1][0]);
-    EXPECT_EQ(s.MDIR(2, i), tree[i - 1][1]);
+    EXPECT_EQ(s.MDIR(mdir::kLevel, i), tree[i - 1][0]);
+    EXPECT_EQ(s.MDIR(mdir::kSubtree, i), tree[i - 1][1]);
     EXPECT_EQ(s.STATM(i), 'A');
   }
   // Thermal nodes: 2, 1, 2.
   const int row3[5] = {0, 0, 2, 3, 5};
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(s.MDIR(3, i), row3[i]);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(s.MDIR(mdir::kThermalNodes, i), row3[i]);
   const int numbers[5] = {1, 2, 7, 3, 4};
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(s.NUMBR(k), numbers[k - 1]);
@@ -295,15 +296,17 @@ TEST_F(LoaderTest, ThreeSubmodelsFollowOneAnother) {
 
   // Names of constants: the third submodel's after the first one's ten,
   // real first, then integer, then character.
-  EXPECT_EQ(s.MDIR(11, 3), 10);
-  EXPECT_EQ(s.MDIR(12, 3), 13);
-  EXPECT_EQ(s.MDIR(13, 3), 15);
+  EXPECT_EQ(s.MDIR(mdir::kRealNames, 3), 10);
+  EXPECT_EQ(s.MDIR(mdir::kIntNames, 3), 13);
+  EXPECT_EQ(s.MDIR(mdir::kTextNames, 3), 15);
   for (int row = 11; row <= 13; ++row) EXPECT_EQ(s.MDIR(row, 4), 16);
   const char* names[16] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "X", "Y", "Z", "I1", "I2", "S"};
   for (int q = 1; q <= 16; ++q) EXPECT_EQ(s.NAMU(q), names[q - 1]) << q;
-  EXPECT_EQ(s.UCNR(s.MDIR(8, 3) + 3), 3.0);
-  EXPECT_EQ(s.UCNI(s.MDIR(9, 3) + 2), 12);
-  EXPECT_EQ(text_at(s.UCNC, s.MDIR(15, 3) * 133 + s.UCPT(s.MDIR(10, 3) + 1)), "text");
+  EXPECT_EQ(s.UCNR(s.MDIR(mdir::kUserReals, 3) + 3), 3.0);
+  EXPECT_EQ(s.UCNI(s.MDIR(mdir::kUserInts, 3) + 2), 12);
+  EXPECT_EQ(text_at(s.UCNC,
+                    s.MDIR(mdir::kUserTextRecords, 3) * 133 + s.UCPT(s.MDIR(mdir::kUserTextOffsets, 3) + 1)),
+            "text");
 
   // Arrays of later submodels: descriptors relocated into the whole blocks.
   auto desc = [&](const mdb::Submodel& sub, const char* name) {
@@ -323,13 +326,13 @@ TEST_F(LoaderTest, ThreeSubmodelsFollowOneAnother) {
     EXPECT_EQ(s.ARRR(s.AINF(p + 4) + 5), 6.0);
     EXPECT_EQ(text_at(s.ARRC, s.AINF(p + 6)), " ");  // no text given
   }
-  EXPECT_EQ(s.MDIR(14, 2), 2);
-  EXPECT_EQ(s.MDIR(14, 3), 4);
-  EXPECT_EQ(s.MDIR(14, 4), 5);
+  EXPECT_EQ(s.MDIR(mdir::kArrays, 2), 2);
+  EXPECT_EQ(s.MDIR(mdir::kArrays, 3), 4);
+  EXPECT_EQ(s.MDIR(mdir::kArrays, 4), 5);
 
   // Fluid nodes only in the last submodel.
-  EXPECT_EQ(s.MDIR(16, 3), 0);
-  EXPECT_EQ(s.MDIR(16, 4), 2);
+  EXPECT_EQ(s.MDIR(mdir::kFluidNodes, 3), 0);
+  EXPECT_EQ(s.MDIR(mdir::kFluidNodes, 4), 2);
   EXPECT_EQ(s.CMODND(1), 3);
   EXPECT_EQ(s.CMODND(2), 3);
   EXPECT_EQ(s.FTEMP(2), 50.0);
@@ -351,13 +354,13 @@ TEST_F(LoaderTest, TwoSubmodelsAndAMultiBlockList) {
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(s.NUMBR(n), n);
   EXPECT_EQ(s.NUMBR(8), 100);
   EXPECT_EQ(s.NUMBR(9), 101);
-  EXPECT_EQ(s.MDIR(3, 2), 7);
-  EXPECT_EQ(s.MDIR(3, 3), 9);
-  EXPECT_EQ(s.MDIR(4, 2), 0);
-  EXPECT_EQ(s.MDIR(4, 3), 1);
-  EXPECT_EQ(s.MDIR(18, 2), 0);
+  EXPECT_EQ(s.MDIR(mdir::kThermalNodes, 2), 7);
+  EXPECT_EQ(s.MDIR(mdir::kThermalNodes, 3), 9);
+  EXPECT_EQ(s.MDIR(mdir::kGL, 2), 0);
+  EXPECT_EQ(s.MDIR(mdir::kGL, 3), 1);
+  EXPECT_EQ(s.MDIR(mdir::kAliases, 2), 0);
   EXPECT_EQ(s.ALINAM(1), "ONLY");
-  EXPECT_EQ(s.MDIR(18, 3), 1);
+  EXPECT_EQ(s.MDIR(mdir::kAliases, 3), 1);
 }
 
 TEST_F(LoaderTest, FileNameLongerThanTheProgramsIsCarriedByTheRun) {
@@ -435,9 +438,9 @@ TEST_F(LoaderTest, ConductorSequencesOfASubmodel) {
   const int ncseq[16] = {2, 1, 3, 1, 3, 1, 1, 1, 3, 2, 2, 2, 1, 1, 1, -1};
   for (int q = 1; q <= 16; ++q) EXPECT_EQ(st.NCSEQ(q), ncseq[q - 1]) << q;
   // No merged nodes: the table (2, 0) closes CSEQ.
-  EXPECT_EQ(st.FLAGS(25), 2);
-  EXPECT_EQ(st.CSEQ(st.FLAGS(24) - 1), 2);
-  EXPECT_EQ(st.CSEQ(st.FLAGS(24)), 0);
+  EXPECT_EQ(st.FLAGS(flag::kMergedTableLength), 2);
+  EXPECT_EQ(st.CSEQ(st.FLAGS(flag::kCseqLength) - 1), 2);
+  EXPECT_EQ(st.CSEQ(st.FLAGS(flag::kCseqLength)), 0);
 }
 
 TEST_F(LoaderTest, MergedNodeTakesLetterCAndTheTableClosesCseq) {
@@ -453,15 +456,18 @@ TEST_F(LoaderTest, MergedNodeTakesLetterCAndTheTableClosesCseq) {
   m.merge({top, 12}, {{sub, 40}});
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
-  EXPECT_EQ(s.FLAGS(25), 5);
-  const int t = s.FLAGS(24) - s.FLAGS(25) + 1;
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 5);
+  const int t = s.FLAGS(flag::kCseqLength) - s.FLAGS(flag::kMergedTableLength) + 1;
   ASSERT_EQ(s.CSEQ(t), 5);
   const int table[5] = {5, 1, 1, 1, 3};
   for (int q = 0; q < 5; ++q) EXPECT_EQ(s.CSEQ(t + q), table[q]);
   EXPECT_EQ(s.STATUS(3), 'C');
   EXPECT_EQ(s.STAT2(3), 'C');
   EXPECT_EQ(s.STATUS(1), 'D');
-  for (int q = 13; q <= 18; ++q) EXPECT_EQ(s.NCSP(q), 0);
+  for (const Section k : {Section::GL, Section::GR, Section::GF}) {
+    EXPECT_EQ(s.NCSP(ncsp::start_word(3, k)), 0);
+    EXPECT_EQ(s.NCSP(ncsp::count_word(3, k)), 0);
+  }
 }
 
 TEST_F(LoaderTest, InterModelConductorJoinsTheSequencesOfBothNodes) {
@@ -474,7 +480,7 @@ TEST_F(LoaderTest, InterModelConductorJoinsTheSequencesOfBothNodes) {
   top.gl({top, 5}, {sub, 7}, 2.0);
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
-  const int g = s.MDIR(4, 2);
+  const int g = s.MDIR(mdir::kGL, 2);
   EXPECT_EQ(g, 1);
   EXPECT_EQ(s.GLIN(g), 2.0);
   EXPECT_EQ(s.CSEQ(s.CSP(1)), 2);
@@ -494,7 +500,7 @@ TEST_F(LoaderTest, InterModelMassFlowLinkKeepsItsDirection) {
   top.link({sub, 3}, {top, 1}, 0.7);
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
-  ASSERT_EQ(s.MDIR(17, 3), 1);
+  ASSERT_EQ(s.MDIR(mdir::kLinks, 3), 1);
   EXPECT_EQ(s.FMFLO(1), 0.7);
   EXPECT_EQ(s.FNPAIR(1, 1), 3);  // fluid node 3 of SUB
   EXPECT_EQ(s.FNPAIR(2, 1), 1);  // fluid node 1 of the main model

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
@@ -23,7 +24,8 @@ class MergedTest : public test::RuntimeTest {};
 
 std::vector<int> table() {
   const ModelStore& s = store();
-  return test::cseq_words(s.FLAGS(24) - s.FLAGS(25) + 1, s.FLAGS(24));
+  return test::cseq_words(s.FLAGS(flag::kCseqLength) - s.FLAGS(flag::kMergedTableLength) + 1,
+                          s.FLAGS(flag::kCseqLength));
 }
 
 // Main model nodes 11 and 12; submodel 2 nodes 40 and 41 and fluid node 50.
@@ -51,7 +53,7 @@ TEST_F(MergedTest, MemberJoinsItsMaster) {
   ASSERT_EQ(test::load_sequences(model).ierr, 0);
   ModelStore& s = store();
   const int n11 = 1, n12 = 2, n40 = 3, n41 = 4, f50 = 5;
-  EXPECT_EQ(s.FLAGS(25), 5);
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 5);
   EXPECT_EQ(table(), (std::vector<int>{5, 1, n12, 1, n40}));
   EXPECT_EQ(s.STATUS(n40), 'C');
   EXPECT_NE(s.STATUS(n12), 'C');
@@ -66,7 +68,10 @@ TEST_F(MergedTest, MemberJoinsItsMaster) {
   EXPECT_EQ(test::thermal_sections(n41)[0], (SeqSection{{n12, 2}}));
   EXPECT_EQ(test::thermal_sections(n41)[1], (SeqSection{{n12, 1}}));
   EXPECT_EQ(test::fluid_sections(1)[1], (SeqSection{{n12, 3}}));
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(s.NCSP(i + 6 * (n40 - 1)), 0);
+  for (const Section k : {Section::GL, Section::GR, Section::GF}) {
+    EXPECT_EQ(s.NCSP(ncsp::start_word(n40, k)), 0);
+    EXPECT_EQ(s.NCSP(ncsp::count_word(n40, k)), 0);
+  }
 }
 
 // Two groups (master Q; member P), then (master R; member Q): P's and Q's
@@ -97,7 +102,7 @@ TEST_F(MergedTest, ChainedGroupsEndInTheLastMaster) {
 TEST_F(MergedTest, ModelWithoutGroupsKeepsItsSequences) {
   ModelData model = master_and_member({});
   ASSERT_EQ(test::load_sequences(model).ierr, 0);
-  EXPECT_EQ(store().FLAGS(25), 2);
+  EXPECT_EQ(store().FLAGS(flag::kMergedTableLength), 2);
   EXPECT_EQ(table(), (std::vector<int>{2, 0}));
   for (int n = 1; n <= 4; ++n) EXPECT_NE(store().STATUS(n), 'C');
   EXPECT_EQ(test::thermal_sections(2)[0], (SeqSection{{1, 1}}));
@@ -137,7 +142,7 @@ TEST_F(MergedTest, BrokenTablesFailTheLoad) {
 
 TEST_F(MergedTest, PndposFindsANumberWithinItsSubmodel) {
   ModelStore& s = store();
-  s.FLAGS(1) = 5;
+  s.FLAGS(flag::kThermalNodes) = 5;
   s.allocate();
   const int nums[] = {7, 3, 9, 3, 12};
   for (int i = 1; i <= 5; ++i) s.NUMBR(i) = nums[i - 1];

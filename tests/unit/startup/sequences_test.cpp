@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "startup/load_scratch.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
@@ -50,7 +51,7 @@ TEST_F(SequencesTest, LoadingScratchHeaderPlacesTheRegions) {
   EXPECT_EQ(header, (std::vector<int>{12, 0, 226, 0, 656, 0, 656, 923, 861, 0, 871}));
   for (long long i = 12; i <= W.size(); ++i) ASSERT_EQ(W(i), 0);
   EXPECT_EQ(scratch::head_table(1000, 12, 3, 2), 1000 - 72 + 1 + 48 + 12);
-  s.FLAGS(28) = 300;  // the regions no longer fit
+  s.FLAGS(flag::kDystor) = 300;  // the regions no longer fit
   EXPECT_FALSE(init_load_scratch(W));
 }
 
@@ -73,15 +74,15 @@ TEST_F(SequencesTest, ThreeNodeSubmodelGivesItsExactWords) {
   for (int n = 1; n <= 3; ++n)
     for (int k = 1; k <= 3; ++k)
       for (int i = 1; i <= 2; ++i)
-        EXPECT_EQ(s.NCSP(i + 2 * (k - 1) + 6 * (n - 1)), ncsp[n - 1][k - 1][i - 1])
+        EXPECT_EQ(s.NCSP(ncsp::start_word(n, static_cast<Section>(k)) + i - 1), ncsp[n - 1][k - 1][i - 1])
             << n << " " << k << " " << i;
   std::vector<int> ncseq;
   for (int i = 1; i <= 16; ++i) ncseq.push_back(s.NCSEQ(i));
   EXPECT_EQ(ncseq, (std::vector<int>{2, 1, 3, 1, 3, 1, 1, 1, 3, 2, 2, 2, 1, 1, 1, -1}));
   // The merged-node table of a model without merged nodes closes CSEQ.
-  EXPECT_EQ(s.FLAGS(25), 2);
-  EXPECT_EQ(s.CSEQ(s.FLAGS(24) - 1), 2);
-  EXPECT_EQ(s.CSEQ(s.FLAGS(24)), 0);
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 2);
+  EXPECT_EQ(s.CSEQ(s.FLAGS(flag::kCseqLength) - 1), 2);
+  EXPECT_EQ(s.CSEQ(s.FLAGS(flag::kCseqLength)), 0);
 }
 
 // A two-way GF, and GL/GR pairs written larger number first, give the same
@@ -331,13 +332,15 @@ TEST_F(SequencesTest, CompactCopySkipsMergedNodes) {
   ModelStore& s = store();
   s.STATUS(2) = 'C';
   int ierr = -1;
-  LPCSCN(s.FLAGS(24), 4 * 4, 3, ierr);
+  LPCSCN(s.FLAGS(flag::kCseqLength), 4 * 4, 3, ierr);
   EXPECT_EQ(ierr, 0);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(s.NCSP(6 + i), 0);
+  for (const Section k : {Section::GL, Section::GR, Section::GF})
+    EXPECT_EQ(s.NCSP(ncsp::start_word(2, k)), 0);
+  EXPECT_EQ(test::compact_sections(2), (std::array<SeqSection, 3>{}));
   EXPECT_EQ(test::compact_sections(3), test::thermal_sections(3));
   EXPECT_EQ(test::thermal_sections(2)[0], (SeqSection{{1, 1}, {3, 2}}));
   // NCSEQ one entry too short: status 11.
-  LPCSCN(s.FLAGS(24), 4 * 2 - 1, 3, ierr);
+  LPCSCN(s.FLAGS(flag::kCseqLength), 4 * 2 - 1, 3, ierr);
   EXPECT_EQ(ierr, 11);
 }
 

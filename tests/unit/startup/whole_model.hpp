@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "mdbwriter/model.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/seq_walk.hpp"
 
@@ -279,8 +280,8 @@ inline std::string show(const SeqSection& sec) {
 // FCSP/FCSEQ, the compact copy, the merged-node table, FNPAIR and VSEQ.
 inline void expect_loaded_as(const Described& d, bool compact = true) {
   const ModelStore& s = store();
-  ASSERT_EQ(s.FLAGS(1), d.nnd);
-  ASSERT_EQ(s.FLAGS(32), d.nfn);
+  ASSERT_EQ(s.FLAGS(flag::kThermalNodes), d.nnd);
+  ASSERT_EQ(s.FLAGS(flag::kFluidNodes), d.nfn);
   for (int t = 1; t <= d.nnd; ++t) {
     EXPECT_EQ(s.NUMBR(t), d.numbers[static_cast<std::size_t>(t - 1)]) << "node " << t;
     EXPECT_EQ(s.TEMP(t), d.temps[static_cast<std::size_t>(t - 1)]) << "node " << t;
@@ -308,7 +309,9 @@ inline void expect_loaded_as(const Described& d, bool compact = true) {
     if (d.member[static_cast<std::size_t>(t - 1)]) {
       EXPECT_EQ(s.STATUS(t), 'C') << "merged node " << t;
       if (compact) {
-        for (int i = 1; i <= 6; ++i) EXPECT_EQ(s.NCSP(6 * (t - 1) + i), 0) << "merged node " << t;
+        for (const Section k : {Section::GL, Section::GR, Section::GF})
+          EXPECT_TRUE(conductors(s, t, k).empty() && s.NCSP(ncsp::start_word(t, k)) == 0)
+              << "merged node " << t;
       }
       continue;
     }
@@ -319,9 +322,9 @@ inline void expect_loaded_as(const Described& d, bool compact = true) {
       EXPECT_EQ(show(got[k]), show(want[k])) << "thermal node " << t << " kind " << k + 1;
       if (!compact) continue;
       EXPECT_EQ(show(packed[k]), show(got[k])) << "compact, thermal node " << t << " kind " << k + 1;
-      EXPECT_EQ(s.NCSP(1 + 2 * static_cast<long long>(k) + 6 * (t - 1)), next)
+      EXPECT_EQ(s.NCSP(ncsp::start_word(t, static_cast<Section>(k + 1))), next)
           << "node " << t << " kind " << k + 1;
-      next += 2 * static_cast<long long>(want[k].size());
+      next += ncsp::kWordsPerEntry * static_cast<long long>(want[k].size());
     }
   }
   for (int f = 1; f <= d.nfn; ++f) {
@@ -334,8 +337,10 @@ inline void expect_loaded_as(const Described& d, bool compact = true) {
     std::sort(want[0].begin() + own, want[0].end());
     EXPECT_EQ(show(got[0]), show(want[0])) << "links of fluid node " << f;
   }
-  EXPECT_EQ(s.FLAGS(25), static_cast<int>(d.table.size()));
-  EXPECT_EQ(cseq_words(s.FLAGS(24) - s.FLAGS(25) + 1, s.FLAGS(24)), d.table);
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), static_cast<int>(d.table.size()));
+  EXPECT_EQ(cseq_words(s.FLAGS(flag::kCseqLength) - s.FLAGS(flag::kMergedTableLength) + 1,
+                       s.FLAGS(flag::kCseqLength)),
+            d.table);
 }
 
 }  // namespace tnet::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loader_fixture.hpp"
+#include "store/layout.hpp"
 #include "whole_model.hpp"
 
 namespace tnet {
@@ -86,8 +87,9 @@ TEST_F(LoaderTest, ConductorSequenceExamplesFromAFile) {
     EXPECT_EQ(ncsp_words(19, 30), (std::vector<int>{17, 0, 17, 0, 17, 0, 17, 0, 17, 0, 17, 0}));
 
     // No merged nodes: the table (2, 0) closes CSEQ and no node is "C".
-    EXPECT_EQ(s.FLAGS(25), 2);
-    EXPECT_EQ(test::cseq_words(s.FLAGS(24) - 1, s.FLAGS(24)), (std::vector<int>{2, 0}));
+    EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 2);
+    EXPECT_EQ(test::cseq_words(s.FLAGS(flag::kCseqLength) - 1, s.FLAGS(flag::kCseqLength)),
+              (std::vector<int>{2, 0}));
     for (int t = 1; t <= 5; ++t) EXPECT_EQ(s.STATUS(t), 'D');
     test::expect_loaded_as(test::describe(m));
   }
@@ -132,7 +134,7 @@ TEST_F(LoaderTest, InterModelConductorExamplesFromAFile) {
   ASSERT_EQ(written(m, 1, 32), (std::vector<int>{1, 7, 0, 5}));
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
-  const int gl = s.MDIR(4, 2), gf = s.MDIR(5, 2);
+  const int gl = s.MDIR(mdir::kGL, 2), gf = s.MDIR(mdir::kGF, 2);
   EXPECT_EQ(gl, 2);
   EXPECT_EQ(gf, 2);
   EXPECT_EQ(s.GLIN(gl), 3.0);
@@ -165,7 +167,7 @@ TEST_F(LoaderTest, InterModelMassFlowLinkExampleFromAFile) {
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
   const int l = 2;
-  ASSERT_EQ(s.MDIR(17, 2), 2);
+  ASSERT_EQ(s.MDIR(mdir::kLinks, 2), 2);
   EXPECT_EQ(s.FMFLO(l), 0.7);
   EXPECT_EQ(s.FNPAIR(1, l), 3);
   EXPECT_EQ(s.FNPAIR(2, l), 1);
@@ -246,8 +248,9 @@ TEST_F(LoaderTest, MergedNodeExampleFromAFile) {
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
   const int n11 = 1, n12 = 2, n40 = 3, n41 = 4, f50 = 5;
-  EXPECT_EQ(s.FLAGS(25), 5);
-  EXPECT_EQ(test::cseq_words(s.FLAGS(24) - 4, s.FLAGS(24)), (std::vector<int>{5, 1, n12, 1, n40}));
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 5);
+  EXPECT_EQ(test::cseq_words(s.FLAGS(flag::kCseqLength) - 4, s.FLAGS(flag::kCseqLength)),
+            (std::vector<int>{5, 1, n12, 1, n40}));
   EXPECT_EQ(s.STATUS(n40), 'C');
   EXPECT_EQ(s.STAT2(n40), 'C');
   EXPECT_EQ(s.STATUS(n12), 'D');
@@ -291,8 +294,9 @@ TEST_F(LoaderTest, ChainedMergedGroupsExampleFromAFile) {
   ASSERT_EQ(load(m), 0) << listing_.text();
   const ModelStore& s = store();
   const int r = 1, n = 2, q = 3, p = 4;
-  EXPECT_EQ(s.FLAGS(25), 8);
-  EXPECT_EQ(test::cseq_words(s.FLAGS(24) - 7, s.FLAGS(24)), (std::vector<int>{8, 2, r, 1, q, q, 1, p}));
+  EXPECT_EQ(s.FLAGS(flag::kMergedTableLength), 8);
+  EXPECT_EQ(test::cseq_words(s.FLAGS(flag::kCseqLength) - 7, s.FLAGS(flag::kCseqLength)),
+            (std::vector<int>{8, 2, r, 1, q, q, 1, p}));
   EXPECT_EQ(s.STATUS(q), 'C');
   EXPECT_EQ(s.STATUS(p), 'C');
   EXPECT_EQ(s.STATUS(r), 'D');

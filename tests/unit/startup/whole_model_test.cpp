@@ -20,6 +20,7 @@
 #include "mdbwriter/describe.hpp"
 #include "startup/dump.hpp"
 #include "io/units.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 namespace {
@@ -316,16 +317,17 @@ std::vector<Bytes> dumped_blocks() {
   ModelStore& s = store();
   auto w = [&s](int i) -> long long { return s.FLAGS(i); };
   auto one = [](long long n) { return n < 1 ? 1 : n; };
-  const long long nnd = one(w(1)), nfn = one(w(32)), nfc = one(w(33));
+  const long long nnd = one(w(flag::kThermalNodes)), nfn = one(w(flag::kFluidNodes)),
+                  nfc = one(w(flag::kLinks));
   std::vector<Bytes> v = {
       {"JOBINF.model", reinterpret_cast<unsigned char*>(s.JOBINF.model.data()), 24},
       {"JOBINF.date", reinterpret_cast<unsigned char*>(s.JOBINF.date.data()), 17},
       {"JOBINF.time", reinterpret_cast<unsigned char*>(s.JOBINF.time.data()), 8},
       {"GLOC", reinterpret_cast<unsigned char*>(s.GLOC.data()), 702},
       bytes_of("FLAGS 1-39", s.FLAGS, 39),
-      bytes_of("MDIR", s.MDIR, 18 * (w(26) + 1)),
-      bytes_of("STATM", s.STATM, w(26)),
-      bytes_of("NAMM", s.NAMM, w(26)),
+      bytes_of("MDIR", s.MDIR, 18 * (w(flag::kSubmodels) + 1)),
+      bytes_of("STATM", s.STATM, w(flag::kSubmodels)),
+      bytes_of("NAMM", s.NAMM, w(flag::kSubmodels)),
       bytes_of("NUMBR", s.NUMBR, nnd),
   };
   const std::pair<const char*, Block<double>*> nodal[] = {
@@ -337,33 +339,33 @@ std::vector<Bytes> dumped_blocks() {
   const Bytes rest[] = {bytes_of("STATUS", s.STATUS, nnd),
                         bytes_of("STAT2", s.STAT2, nnd),
                         bytes_of("LABEL", s.LABEL, nnd),
-                        bytes_of("GLIN", s.GLIN, one(w(2))),
-                        bytes_of("GLST", s.GLST, one(w(2))),
-                        bytes_of("GRAD", s.GRAD, one(w(4))),
-                        bytes_of("GRST", s.GRST, one(w(4))),
-                        bytes_of("GFLO", s.GFLO, one(w(3))),
-                        bytes_of("GFST", s.GFST, one(w(3))),
-                        bytes_of("GVEW", s.GVEW, one(w(5))),
-                        bytes_of("GVST", s.GVST, one(w(5))),
-                        bytes_of("VSEQ", s.VSEQ, one(2 * w(5))),
-                        bytes_of("NAMU", s.NAMU, one(w(16))),
-                        bytes_of("UCNR", s.UCNR, one(w(6))),
-                        bytes_of("UCNI", s.UCNI, one(w(7))),
-                        bytes_of("UCPT", s.UCPT, one(w(9))),
-                        bytes_of("UCNC", s.UCNC, one(w(8))),
-                        bytes_of("NAMA", s.NAMA, one(w(19))),
-                        bytes_of("ARPT", s.ARPT, one(w(19))),
-                        bytes_of("AINF", s.AINF, one(w(18))),
-                        bytes_of("ARRI", s.ARRI, one(w(21))),
-                        bytes_of("ARRR", s.ARRR, one(w(20))),
-                        bytes_of("ARRC", s.ARRC, one(w(22))),
-                        bytes_of("NAMC", s.NAMC, one(w(17))),
-                        bytes_of("GLOI", s.GLOI, one(w(14))),
-                        bytes_of("GLOR", s.GLOR, one(w(13))),
-                        bytes_of("LOCI", s.LOCI, one(w(11) * w(26))),
-                        bytes_of("LOCR", s.LOCR, one(w(10) * w(26))),
-                        bytes_of("CSP", s.CSP, w(1) + 1),
-                        bytes_of("CSEQ", s.CSEQ, w(24)),
+                        bytes_of("GLIN", s.GLIN, one(w(flag::kGL))),
+                        bytes_of("GLST", s.GLST, one(w(flag::kGL))),
+                        bytes_of("GRAD", s.GRAD, one(w(flag::kGR))),
+                        bytes_of("GRST", s.GRST, one(w(flag::kGR))),
+                        bytes_of("GFLO", s.GFLO, one(w(flag::kGF))),
+                        bytes_of("GFST", s.GFST, one(w(flag::kGF))),
+                        bytes_of("GVEW", s.GVEW, one(w(flag::kGV))),
+                        bytes_of("GVST", s.GVST, one(w(flag::kGV))),
+                        bytes_of("VSEQ", s.VSEQ, one(2 * w(flag::kGV))),
+                        bytes_of("NAMU", s.NAMU, one(w(flag::kUserConstantNames))),
+                        bytes_of("UCNR", s.UCNR, one(w(flag::kUserReals))),
+                        bytes_of("UCNI", s.UCNI, one(w(flag::kUserInts))),
+                        bytes_of("UCPT", s.UCPT, one(w(flag::kUserTexts))),
+                        bytes_of("UCNC", s.UCNC, one(w(flag::kUserTextRecords))),
+                        bytes_of("NAMA", s.NAMA, one(w(flag::kArrays))),
+                        bytes_of("ARPT", s.ARPT, one(w(flag::kArrays))),
+                        bytes_of("AINF", s.AINF, one(w(flag::kAinfLength))),
+                        bytes_of("ARRI", s.ARRI, one(w(flag::kArriLength))),
+                        bytes_of("ARRR", s.ARRR, one(w(flag::kArrrLength))),
+                        bytes_of("ARRC", s.ARRC, one(w(flag::kArrcLength))),
+                        bytes_of("NAMC", s.NAMC, one(w(flag::kControlNames))),
+                        bytes_of("GLOI", s.GLOI, one(w(flag::kGlobalInts))),
+                        bytes_of("GLOR", s.GLOR, one(w(flag::kGlobalReals))),
+                        bytes_of("LOCI", s.LOCI, one(w(flag::kLocalInts) * w(flag::kSubmodels))),
+                        bytes_of("LOCR", s.LOCR, one(w(flag::kLocalReals) * w(flag::kSubmodels))),
+                        bytes_of("CSP", s.CSP, w(flag::kThermalNodes) + 1),
+                        bytes_of("CSEQ", s.CSEQ, w(flag::kCseqLength)),
                         bytes_of("FNUMB", s.FNUMB, nfn)};
   v.insert(v.end(), std::begin(rest), std::end(rest));
   const std::pair<const char*, Block<double>*> fluid1[] = {
@@ -387,15 +389,15 @@ std::vector<Bytes> dumped_blocks() {
   v.push_back(bytes_of("FMFLO", s.FMFLO, nfc));
   v.push_back(bytes_of("FGP", s.FGP, nfc));
   v.push_back(bytes_of("FLST", s.FLST, nfc));
-  v.push_back(bytes_of("FCSP", s.FCSP, w(32) + 1));
-  v.push_back(bytes_of("FCSEQ", s.FCSEQ, w(35) + 1));
+  v.push_back(bytes_of("FCSP", s.FCSP, w(flag::kFluidNodes) + 1));
+  v.push_back(bytes_of("FCSEQ", s.FCSEQ, w(flag::kFcseqLength) + 1));
   return v;
 }
 
 // What it leaves out, whole blocks.
 std::vector<Bytes> kept_blocks() {
   ModelStore& s = store();
-  return {{"FLAGS 40-41", reinterpret_cast<unsigned char*>(&s.FLAGS(40)), 2 * sizeof(int)},
+  return {{"FLAGS 40-41", reinterpret_cast<unsigned char*>(&s.FLAGS(flag::kAliases)), 2 * sizeof(int)},
           whole("SPRSIZ", s.SPRSIZ),
           whole("SPRNOD", s.SPRNOD),
           whole("SPRNR", s.SPRNR),
@@ -582,8 +584,8 @@ TEST_F(FileForms, LinkValuesAndLettersMayBeAbsent) {
   test::reset_all();
   ASSERT_EQ(load_bytes(mdb::encode(f).bytes(), m.flags(), "RICH"), 0) << listing_.text();
   const ModelStore& s = store();
-  ASSERT_EQ(s.MDIR(17, 2), 0);
-  ASSERT_EQ(s.MDIR(17, 3), 2);
+  ASSERT_EQ(s.MDIR(mdir::kLinks, 2), 0);
+  ASSERT_EQ(s.MDIR(mdir::kLinks, 3), 2);
   EXPECT_EQ(s.FMFLO(1), 0.3);  // the own link's flow (list 220) is still read
   EXPECT_EQ(s.FGP(1), 0.0);
   EXPECT_EQ(s.FMFLO(2), 0.0);

@@ -1,10 +1,12 @@
+#include "store/store.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "store/control_constants.hpp"
-#include "store/store.hpp"
+#include "store/layout.hpp"
 #include "store/text.hpp"
 #include "store/work.hpp"
 #include "support/harness.hpp"
@@ -28,12 +30,12 @@ TEST(FixedText, AssignPadsOrCutsAndComparesIgnoringTrailingBlanks) {
 TEST(ModelStoreBlocks, SizesFollowFlagsWithOneElementForZeroCounts) {
   test::reset_all();
   ModelStore& s = store();
-  s.FLAGS(1) = 5;   // thermal nodes
-  s.FLAGS(2) = 3;   // GL
-  s.FLAGS(24) = 40;
-  s.FLAGS(26) = 2;
-  s.FLAGS(28) = 100;
-  s.FLAGS(35) = 22;
+  s.FLAGS(flag::kThermalNodes) = 5;  // thermal nodes
+  s.FLAGS(flag::kGL) = 3;            // GL
+  s.FLAGS(flag::kCseqLength) = 40;
+  s.FLAGS(flag::kSubmodels) = 2;
+  s.FLAGS(flag::kDystor) = 100;
+  s.FLAGS(flag::kFcseqLength) = 22;
   s.SPRSIZ(1) = 4;
   s.SPRSIZ(5) = 4;
   s.allocate();
@@ -48,7 +50,7 @@ TEST(ModelStoreBlocks, SizesFollowFlagsWithOneElementForZeroCounts) {
   EXPECT_EQ(s.SPRNR.size(), 20);
   EXPECT_EQ(s.SPRNI.size(), 5);
   EXPECT_EQ(s.WORK.size(), 100);
-  EXPECT_EQ(s.LOCI.rows(), 1);  // FLAGS(11) = 0 here
+  EXPECT_EQ(s.LOCI.rows(), 1);  // FLAGS(flag::kLocalInts) = 0 here
 }
 
 TEST(ControlConstants, ReachableByNameAndPosition) {
@@ -79,25 +81,25 @@ TEST(ControlConstants, ReachableByNameAndPosition) {
 
 TEST(WorkSpace, MarkRestoresBothTopsOnEveryExit) {
   test::reset_all();
-  store().FLAGS(28) = 50;
-  store().FLAGS(29) = 1;
-  store().FLAGS(36) = 1;
+  store().FLAGS(flag::kDystor) = 50;
+  store().FLAGS(flag::kWorkTop) = 1;
+  store().FLAGS(flag::kWorkiTop) = 1;
   store().allocate();
   auto borrow = [](bool throw_out) {
     WorkMark m;
     EXPECT_EQ(WorkMark::free_real(), 50);
     EXPECT_EQ(m.take_real(10), 1);
     EXPECT_EQ(m.take_int(7), 1);
-    EXPECT_EQ(store().FLAGS(29), 11);
+    EXPECT_EQ(store().FLAGS(flag::kWorkTop), 11);
     EXPECT_EQ(WorkMark::free_real(), 40);
     if (throw_out) throw 1;
   };
   borrow(false);
-  EXPECT_EQ(store().FLAGS(29), 1);
-  EXPECT_EQ(store().FLAGS(36), 1);
+  EXPECT_EQ(store().FLAGS(flag::kWorkTop), 1);
+  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), 1);
   EXPECT_THROW(borrow(true), int);
-  EXPECT_EQ(store().FLAGS(29), 1);
-  EXPECT_EQ(store().FLAGS(36), 1);
+  EXPECT_EQ(store().FLAGS(flag::kWorkTop), 1);
+  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), 1);
 }
 
 // The space a mark gives back reads as NaN in Debug builds; what lies below
