@@ -100,7 +100,20 @@ void OUTPUT() {
   for (int c = 1; c <= s.FLAGS(flag::kGF); ++c) print("GF", c, s.GFLO(c), s.GFST(c));
   for (int l = 1; l <= s.FLAGS(flag::kLinks); ++l) print("M", l, s.FMFLO(l), s.FLST(l));
   for (int l = 1; l <= s.FLAGS(flag::kLinks); ++l) print("GP", l, s.FGP(l), s.FLST(l));
-  DMPTMD(" ", constant(kMode) == 1 ? "NODES(L)" : "NODES, CONDUCTORS", 1, " ");
+  switch (constant(kMode)) {
+    case 1:
+      DMPTMD(" ", "NODES(L)", 1, " ");
+      break;
+    case 2:
+      DMPTMD(" ", "NODES, CONDUCTORS", 1, "missing-dir/OUT");
+      break;
+    case 3:
+      DMPTMD("#1-2", "NODES(T), CONDUCTORS(GL)", 1, " ");
+      break;
+    default:
+      DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
+      break;
+  }
   cc::OPBLOK() = "";
   PARWRT("OUTPUTS");
 }

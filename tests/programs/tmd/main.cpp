@@ -5,6 +5,23 @@
 #include "program.hpp"
 #include "startup/startup.hpp"
 #include "store/store.hpp"
+#include "tmd/model.hpp"
+
+// The program hooks live here rather than with the model's description, so
+// that tests may link the descriptions of several programs.
+namespace tnet::test {
+
+std::array<int, 41> program_flags() {
+  mdb::Model m("TMDMOD");
+  describe_tmd(m, TmdRun{});
+  return m.flags();
+}
+
+const char* program_model_name() { return "TMDMOD                  "; }
+
+void write_program_model() { write_tmd(TmdRun{}); }
+
+}  // namespace tnet::test
 
 int main() {
   using namespace tnet;

@@ -2,8 +2,6 @@
 // too: keep both in step).
 #include "tmd/model.hpp"
 
-#include "program.hpp"
-
 namespace tnet::test {
 
 void describe_tmd(mdb::Model& m, const TmdRun& run) {
@@ -52,15 +50,5 @@ void write_tmd(const TmdRun& run) {
   describe_tmd(m, run);
   m.write("TMDMOD.MDB");
 }
-
-std::array<int, 41> program_flags() {
-  mdb::Model m("TMDMOD");
-  describe_tmd(m, TmdRun{});
-  return m.flags();
-}
-
-const char* program_model_name() { return "TMDMOD                  "; }
-
-void write_program_model() { write_tmd(TmdRun{}); }
 
 }  // namespace tnet::test
