@@ -119,3 +119,9 @@ inline const std::string kSet = "/AnalysisSet1/";
 inline const std::string kData = "/AnalysisSet1/DataGroup1/";
 
 }  // namespace tnet::test
+
+namespace tnet::test {
+
+inline std::string text_padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+
+}  // namespace tnet::test
