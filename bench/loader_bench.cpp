@@ -10,10 +10,11 @@
 
 #include "diagnostics/messages.hpp"
 #include "mdbwriter/model.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
 #include "io/units.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/program_flags.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ void BM_SCOMLD(benchmark::State& state) {
   fs::current_path(dir);
   const Prepared p = prepare(static_cast<int>(state.range(0)));
   tnet::reset_store();
-  for (int k = 1; k <= 41; ++k) tnet::store().FLAGS(k) = p.flags[static_cast<std::size_t>(k - 1)];
+  tnet::test::set_flags(p.flags);
   tnet::store().allocate();
   for (auto _ : state) {
     tnet::store().JOBINF.model = p.model;

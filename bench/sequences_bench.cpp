@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "startup/load_scratch.hpp"
-#include "startup/sequences.hpp"
+#include "startup/loading_area.hpp"
+#include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -76,7 +76,7 @@ Model& setup(int scale) {
   }
   m.l69 = 2 * gl;
   m.l70 = 2 * gr;
-  if (!init_load_scratch(m.W)) std::abort();
+  if (!init_loading_area(m.W)) std::abort();
   m.dir.allocate(2, 290, 0);
   return m;
 }

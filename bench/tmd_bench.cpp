@@ -10,7 +10,7 @@
 #include "mdbwriter/model.hpp"
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"

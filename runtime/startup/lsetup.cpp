@@ -4,7 +4,7 @@
 #include "diagnostics/progress.hpp"
 #include "startup/dump.hpp"
 #include "startup/files.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
 #include "startup/startup.hpp"
 #include "io/units.hpp"
 #include "store/store.hpp"

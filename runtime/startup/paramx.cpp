@@ -1,6 +1,6 @@
 #include "diagnostics/messages.hpp"
+#include "model_program.hpp"
 #include "parameters/parameters.hpp"
-#include "startup/model_program.hpp"
 #include "startup/startup.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"

@@ -65,7 +65,7 @@ struct ModelStore {
   Block<int> CLST69, CLST70, CLST71, VSEQ;
 
   // Conductor sequences (CSP and FCSP hold one element more than the node
-  // counts, FCSEQ one more than its length word: the scratch-file records
+  // counts, FCSEQ one more than its length word: the records of the scratch file
   // are that long).
   Block<int> CSP, CSEQ, NCSP, NCSEQ, FCSP, FCSEQ;
 

@@ -1,21 +1,21 @@
-// Borrowing scratch space from the dynamic storage WORK (doubles) and WORKI
-// (integers). Both are stacks whose tops are FLAGS(29) and FLAGS(36). A
-// WorkMark saves both tops and restores them when it goes out of scope, on
-// every exit. Callers test the room they need (free_real/free_int) and report
+// Borrowing work space from the dynamic storage WORK (doubles) and WORKI
+// (integers). Both are stacks whose tops are the FLAGS words flag::kWorkTop
+// and flag::kWorkiTop. A WorkMark saves both tops and restores them when it
+// goes out of scope, on every exit. Callers test the room they need (free_real/free_int) and report
 // a shortage in their own words before they take it.
 //
 // Checked builds (TNET_CHECK_BOUNDS) fail on a take beyond the room: WORK
-// ends at DYSTOR (FLAGS(28)) and at its own size, WORKI at its size. Debug
+// ends at DYSTOR (flag::kDystor) and at its own size, WORKI at its size. Debug
 // builds fill the WORK space a mark gives back with NaN, so that a read of
-// stale scratch shows in the results.
+// stale work space shows in the results.
 #pragma once
 
 #include <algorithm>
 #include <limits>
 
 #include "store/block.hpp"
-#include "store/layout.hpp"
 #include "store/store.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -33,18 +33,13 @@ class WorkMark {
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() {
-    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
-  }
-  static long long free_int() {
-    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
-  }
+  static long long free_real() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1; }
+  static long long free_int() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1; }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
     const int first = store().FLAGS(flag::kWorkTop);
-    TNET_BOUNDS(n >= 0 && first >= 1 &&
-                static_cast<long long>(first) - 1 + n <= store().FLAGS(flag::kDystor) &&
+    TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().FLAGS(flag::kDystor) &&
                 static_cast<long long>(first) - 1 + n <= store().WORK.size());
     store().FLAGS(flag::kWorkTop) = first + n;
     return first;

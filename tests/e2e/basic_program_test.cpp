@@ -9,6 +9,7 @@
 #include "basic/model.hpp"
 #include "program.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 
 namespace tnet {
 namespace {
@@ -73,6 +74,7 @@ struct BrokenFile {
   const char* text;       // in the box
   const char* reference;  // the box's reference
 };
+TNET_PRINT_CASE_AS(BrokenFile, spoiler)
 
 class BasicProgramBrokenFile : public BasicProgram, public ::testing::WithParamInterface<BrokenFile> {};
 
@@ -90,13 +92,16 @@ TEST_P(BasicProgramBrokenFile, EndsTheRunWithItsFatalBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, BasicProgramBrokenFile,
-    ::testing::Values(
-        BrokenFile{"version 10", "@@@@  FATAL ERROR", "Different KORVEL version for MDB file and", "(SCOMLD,   3)"},
-        BrokenFile{"version 12", "@@@@  FATAL ERROR", "Different Korvel version for MDB file and", "(LOADB,   4)"},
-        BrokenFile{"name BASIX", "@@@@  FATAL ERROR", "Model name stored in MDB file is incorrect", "(LOADB,   2)"},
-        BrokenFile{"swap 1 1 2", "@@@@  FATAL ERROR", "NODAL PROPERTIES", "(LOADB,   5)"},
-        BrokenFile{"truncate -10", "@@@@  SYSTEM ERROR", "Unrecoverable error condition in module DBQRMK",
-                   "(DBQRMK,   1)"}));
+    ::testing::Values(BrokenFile{"version 10", "@@@@  FATAL ERROR",
+                                 "Different KORVEL version for MDB file and", "(SCOMLD,   3)"},
+                      BrokenFile{"version 12", "@@@@  FATAL ERROR",
+                                 "Different Korvel version for MDB file and", "(LOADB,   4)"},
+                      BrokenFile{"name BASIX", "@@@@  FATAL ERROR",
+                                 "Model name stored in MDB file is incorrect", "(LOADB,   2)"},
+                      BrokenFile{"swap 1 1 2", "@@@@  FATAL ERROR", "NODAL PROPERTIES", "(LOADB,   5)"},
+                      BrokenFile{"truncate -10", "@@@@  SYSTEM ERROR",
+                                 "Unrecoverable error condition in module DBQRMK", "(DBQRMK,   1)"}),
+    test::NameBy<&BrokenFile::spoiler>{});
 
 }  // namespace
 }  // namespace tnet

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "diagnostics/messages.hpp"
+#include "startup/startup.hpp"
 #include "io/units.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -110,6 +111,16 @@ RuntimeTest::RuntimeTest() { reset_all(); }
 RuntimeTest::~RuntimeTest() {
   set_exit_hook({});
   io::reset_units();
+}
+
+int run_main(std::string_view model) {
+  try {
+    MAINA(model);
+    SUCCES();
+  } catch (const RunEnded& e) {
+    return e.status;
+  }
+  return -1;
 }
 
 }  // namespace tnet::test

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tnet::test {
@@ -59,6 +60,10 @@ struct ChildResult {
   std::string out;
 };
 ChildResult run_child(const std::filesystem::path& program, const std::filesystem::path& dir);
+
+// Runs MAINA and then SUCCES, as a model's main program does, with the run
+// end caught: the exit status, or -1 when the run did not end.
+int run_main(std::string_view model);
 
 // Base fixture: reset_all() before each test, a captured listing, and a
 // temporary working directory.

@@ -6,10 +6,10 @@
 #include <numeric>
 #include <span>
 
-#include "startup/links.hpp"
-#include "startup/load_scratch.hpp"
-#include "startup/merged.hpp"
-#include "startup/sequences.hpp"
+#include "startup/loading_area.hpp"
+#include "startup/sequences/links.hpp"
+#include "startup/sequences/merged.hpp"
+#include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -47,7 +47,7 @@ std::array<SeqSection, K> walk(const Block<int>& seq, long long start) {
   return out;
 }
 
-Block<int> g_scratch;
+Block<int> g_loading_area;
 
 }  // namespace
 
@@ -73,7 +73,7 @@ std::vector<int> fcseq_words(int first, int last) {
   return v;
 }
 
-Block<int>& last_scratch() { return g_scratch; }
+Block<int>& last_loading_area() { return g_loading_area; }
 
 int fluid_index_of(const ModelData& model, int s, int x) {
   int base = 0;
@@ -135,9 +135,9 @@ LoadOutcome load_sequences(const ModelData& model) {
   s.allocate();
   for (int i = 1; i <= nsub; ++i) s.NAMM(i) = model.subs[static_cast<std::size_t>(i - 1)].name;
 
-  Block<int>& W = g_scratch;
-  if (!init_load_scratch(W)) {
-    ADD_FAILURE() << "loading scratch does not fit";
+  Block<int>& W = g_loading_area;
+  if (!init_loading_area(W)) {
+    ADD_FAILURE() << "loading area does not fit";
     out.ierr = -1;
     return out;
   }
@@ -149,7 +149,7 @@ LoadOutcome load_sequences(const ModelData& model) {
     return out;
   }
   for (std::size_t k = 0; k < list35.size(); ++k)
-    W(W(scratch::kMergedBuffer) + static_cast<long long>(k)) = list35[k];
+    W(W(loading::kMergedBuffer) + static_cast<long long>(k)) = list35[k];
 
   auto fail = [&](int ierr, const char* stage, int i) {
     out.ierr = ierr;

@@ -1,6 +1,6 @@
 // Test support for the conductor sequences: an independent reader of CSEQ,
 // FCSEQ and NCSEQ, and a small model fixture that fills the store blocks and
-// the loading scratch the way the model loader does and runs the sequence,
+// the loading area the way the model loader does and runs the sequence,
 // link and merged-node builders in the loader's order.
 #pragma once
 
@@ -72,8 +72,8 @@ struct LoadOutcome {
 // LPCSCN. Stops at the first nonzero status as the loader does.
 LoadOutcome load_sequences(const ModelData& model);
 
-// The loading scratch of the last load_sequences call.
-Block<int>& last_scratch();
+// The loading area of the last load_sequences call.
+Block<int>& last_loading_area();
 
 // Node index of user number x of submodel s (1-based): thermal index, or
 // NND + fluid index when x is a fluid node; 0 when absent.

@@ -1,6 +1,6 @@
 #include "support/stub_model.hpp"
 
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 
 namespace tnet {
 

@@ -9,6 +9,7 @@
 #include "startup/startup.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "support/program_flags.hpp"
 #include "support/stub_model.hpp"
 
 namespace tnet {
@@ -22,7 +23,7 @@ TEST_P(DeliverablesLoad, ModelDataFileLoads) {
     const modelgen::Deliverable& m = test::generated(name);
     modelgen::model_file(m)->write(name + ".MDB");
     ModelStore& s = store();
-    for (int w = 1; w <= 41; ++w) s.FLAGS(w) = m.d->flags[static_cast<std::size_t>(w - 1)];
+    test::set_flags(m.d->flags);
     const bool entities = name != "DULMAR";
     const int sprsiz[5] = {entities ? 4 : 1, 3, 0, 0, entities ? 4 : 0};
     for (int w = 1; w <= 5; ++w) s.SPRSIZ(w) = sprsiz[w - 1];
@@ -30,14 +31,7 @@ TEST_P(DeliverablesLoad, ModelDataFileLoads) {
       const char* names[4] = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"};
       for (int i = 1; i <= 4; ++i) s.SPRNOD(i) = names[i - 1];
     }
-    int status = -1;
-    try {
-      MAINA(name);
-      SUCCES();
-    } catch (const test::RunEnded& e) {
-      status = e.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::run_main(name), 0);
     const std::string listing = listing_.text();
     EXPECT_EQ(listing.find("PROGRAM FAILS"), std::string::npos) << listing.substr(0, 2000);
     EXPECT_EQ(listing.find("FATAL"), std::string::npos) << listing.substr(0, 2000);

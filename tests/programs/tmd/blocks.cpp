@@ -10,7 +10,7 @@
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "results/results.hpp"
-#include "startup/model_program.hpp"
+#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

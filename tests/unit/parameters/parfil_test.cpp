@@ -2,6 +2,7 @@
 
 #include "parameters/parameters.hpp"
 #include "store/text.hpp"
+#include "support/param_names.hpp"
 
 namespace tnet {
 namespace {
@@ -12,6 +13,7 @@ struct BaseNameCase {
   const char* title;
   const char* base;
 };
+TNET_PRINT_CASE_AS(BaseNameCase, base)
 
 class CaseBaseName : public ::testing::TestWithParam<BaseNameCase> {};
 
@@ -29,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BaseNameCase{"ASHVEL                  ", 0, "ORIGINAL", "ASHVEL_PAR0000_ORIGINAL"},
                       BaseNameCase{"LONGMODELNAME", 7, "HOT CASE", "LONGMODE_PAR0007_HOT-CASE"},
                       BaseNameCase{"ABC", 12, "", "ABC_PAR0012"},
-                      BaseNameCase{"ABC", 9999, "A  B C", "ABC_PAR9999_A--B-C"}));
+                      BaseNameCase{"ABC", 9999, "A  B C", "ABC_PAR9999_A--B-C"}),
+    test::NameBy<&BaseNameCase::base>{});
 
 }  // namespace
 }  // namespace tnet

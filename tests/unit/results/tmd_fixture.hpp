@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../model/boxes.hpp"
-#include "startup/loader.hpp"
+#include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -9,6 +9,7 @@
 
 #include "io/units.hpp"
 #include "store/layout.hpp"
+#include "startup/dump.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

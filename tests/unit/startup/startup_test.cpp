@@ -1,3 +1,5 @@
+#include "startup/startup.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,11 +8,13 @@
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
 #include "mdbwriter/model.hpp"
-#include "startup/startup.hpp"
 #include "io/units.hpp"
+#include "startup/startup.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
+#include "support/program_flags.hpp"
 #include "support/stub_model.hpp"
 
 namespace tnet {
@@ -27,17 +31,7 @@ class StartupTest : public test::RuntimeTest {
   }
   ~StartupTest() override { set_clock({}); }
 
-  // Runs MAINA and then SUCCES, as a model's main program does; returns the
-  // exit status.
-  int run(std::string_view model = "ABC") {
-    try {
-      MAINA(model);
-      SUCCES();
-    } catch (const test::RunEnded& e) {
-      return e.status;
-    }
-    return -1;
-  }
+  int run(std::string_view model = "ABC") { return test::run_main(model); }
   static void touch(const char* name, const char* text = "") { std::ofstream(name) << text; }
   // The model data file of a one-node model and the FLAGS of its program.
   static void model_file(const char* model = "ABC", const char* file = "ABC.MDB") {
@@ -45,8 +39,7 @@ class StartupTest : public test::RuntimeTest {
     m.dystor_base = 1000;
     m.main().node(1);
     m.write(file);
-    const auto flags = m.flags();
-    for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
+    test::set_flags(m.flags());
   }
 
   std::string calls_;
@@ -117,6 +110,7 @@ struct StartupFailure {
   bool progress_ended;  // the progress file got its END-FAILURE line
   const char* not_created;
 };
+TNET_PRINT_CASE_AS(StartupFailure, blocker)
 
 class StartupFailures : public StartupTest, public ::testing::WithParamInterface<StartupFailure> {};
 
@@ -147,13 +141,17 @@ TEST_P(StartupFailures, PrintTheirLineAndEndTheRunAsFailed) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupFailures,
     ::testing::Values(
-        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false, "ABC.MON"},
-        StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false, "ABC.TRA"},
+        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false,
+                       "ABC.MON"},
+        StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false,
+                       "ABC.TRA"},
         StartupFailure{"ABC.TRA", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true, ""},
-        StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true, true, "ABC.COM"},
+        StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true, true,
+                       "ABC.COM"},
         StartupFailure{"ABC.COM", true, " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***", true, true, ""},
-        StartupFailure{"ABC.COM (full device)", true, " *** PROGRAM FAILS IN USING SCRATCH FILE ***", false, true,
-                       ""}));
+        StartupFailure{"ABC.COM (full device)", true, " *** PROGRAM FAILS IN USING SCRATCH FILE ***", false,
+                       true, ""}),
+    test::NameBy<&StartupFailure::blocker>{});
 
 TEST_F(StartupTest, FatalErrorInsideABlockEndsTheRunWithEndFailure) {
   model_file();

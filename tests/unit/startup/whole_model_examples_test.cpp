@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "loader_fixture.hpp"
 #include "store/layout.hpp"
+#include "support/loader_fixture.hpp"
 #include "whole_model.hpp"
 
 namespace tnet {
@@ -264,7 +264,8 @@ TEST_F(LoaderTest, MergedNodeExampleFromAFile) {
   EXPECT_EQ(show(test::thermal_sections(n41)[1]), show({{n12, 1}}));
   EXPECT_EQ(show(test::fluid_sections(1)[1]), show({{n12, 3}}));
   // Node 40 has no compact entries; its own CSEQ words are still there.
-  EXPECT_EQ(ncsp_words(6 * (n40 - 1) + 1, 6 * n40), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ncsp_words(ncsp::start_word(n40, Section::GL), ncsp::count_word(n40, Section::GF)),
+            (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(test::cseq_words(s.CSP(n40), s.CSP(n40) + 3), (std::vector<int>{n41, 2, f50, 3}));
   test::expect_loaded_as(test::describe(m));
 }

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "loader_fixture.hpp"
 #include "mdbwriter/describe.hpp"
 #include "startup/dump.hpp"
 #include "io/units.hpp"
 #include "store/layout.hpp"
+#include "support/loader_fixture.hpp"
 
 namespace tnet {
 namespace {

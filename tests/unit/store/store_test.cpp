@@ -106,9 +106,9 @@ TEST(WorkSpace, MarkRestoresBothTopsOnEveryExit) {
 // the mark's saved top is untouched.
 TEST(WorkSpace, ReleasedSpaceIsNaNInDebug) {
   test::reset_all();
-  store().FLAGS(28) = 20;
-  store().FLAGS(29) = 1;
-  store().FLAGS(36) = 1;
+  store().FLAGS(flag::kDystor) = 20;
+  store().FLAGS(flag::kWorkTop) = 1;
+  store().FLAGS(flag::kWorkiTop) = 1;
   store().allocate();
   WorkMark outer;
   const int kept = outer.take_real(2);
@@ -134,9 +134,9 @@ TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto setup = [] {
     test::reset_all();
-    store().FLAGS(28) = 10;
-    store().FLAGS(29) = 1;
-    store().FLAGS(36) = 1;
+    store().FLAGS(flag::kDystor) = 10;
+    store().FLAGS(flag::kWorkTop) = 1;
+    store().FLAGS(flag::kWorkiTop) = 1;
     store().allocate();
   };
   setup();
@@ -163,7 +163,7 @@ TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
   EXPECT_DEATH(
       {
         setup();
-        store().FLAGS(28) = 5;  // DYSTOR below the space allocated
+        store().FLAGS(flag::kDystor) = 5;  // DYSTOR below the space allocated
         WorkMark m;
         (void)m.take_real(6);
       },

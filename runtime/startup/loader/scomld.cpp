@@ -1,0 +1,139 @@
+// SCOMLD: finds, checks and loads the model data file; the defaults the file
+// does not carry (SLDINC, SPRZER); the header record.
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
+#include "startup/files.hpp"
+#include "startup/loader/list_reading.hpp"
+#include "startup/loader/loader.hpp"
+#include "startup/loader/scntrl.hpp"
+#include "io/units.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+namespace {
+
+constexpr int kOldestRefused = 10;  // versions up to this one are refused at once
+
+}  // namespace
+
+LoadState::LoadState() { DIR.allocate(lists::kDirRows, lists::kDirLists, 0); }
+
+int read_mdb_header(int IUNIT, MdbHeader& h) {
+  std::vector<unsigned char> rec;
+  const int status = io::read_bytes(IUNIT, rec);
+  if (status != 0) return status;
+  io::RecordReader r(rec);
+  h.name = r.text(24);
+  for (int32_t& w : h.ints) w = r.i32();
+  h.date = r.text(17);
+  h.time = r.text(8);
+  h.version = r.i32();
+  return r.short_read() ? io::kBadRecord : 0;
+}
+
+std::string dystor_message(std::string_view action, long long need_at_least) {
+  const long long n2 = (need_at_least / 10000 + 1) * 10000;
+  auto number = [](long long n) {
+    return ITOC(static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX)));
+  };
+  std::string t = "Insufficient dynamic storage@";
+  t += action;
+  t += "@Need at least " + number(need_at_least) + " storage locations.<NL>";
+  t += "Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, DYSTOR = " + number(n2);
+  t += "@Initialising model before solution";
+  return t;
+}
+
+void SLDINC() {
+  cc::OPBLOK() = "";
+  cc::FORMAT() = "*";
+  cc::LINTYP() = "SOLID";
+  cc::MODULE() = "";
+  cc::TFORM() = "*";
+  cc::THEAD() = "";
+  cc::PARNAM() = "ORIGINAL";
+  cc::HEADER() = "";
+  cc::TFORMF() = "*";
+  cc::SOLTYP() = "";
+  cc::RESULT() = "";
+  cc::MFFB() = "HEM";
+  cc::TIMELA() = "NO";
+  cc::OUTIME() = "ALL";
+  cc::SOLVER() = "";
+  cc::QTRSOL() = "NO";
+}
+
+void SPRZER() {
+  ModelStore& s = store();
+  auto count = [&s](int kind_word, int node_word) {
+    return std::max(1LL, static_cast<long long>(s.SPRSIZ(kind_word))) *
+           std::max(1LL, static_cast<long long>(s.FLAGS(node_word)));
+  };
+  auto clear = [](auto& block, long long n, const auto& value) {
+    std::fill_n(block.data(), std::min(n, block.size()), value);
+  };
+  clear(s.SPRNR, count(5, 1), 0.0);
+  clear(s.SPRNI, count(4, 1), 0);
+  clear(s.SPRNC, count(3, 1), Name24());
+  clear(s.FSPRNR, count(5, 32), 0.0);
+  clear(s.FSPRNI, count(4, 32), 0);
+  clear(s.FSPRNC, count(3, 32), Name24());
+}
+
+void SCOMLD(int IUMDB, int& IERR) {
+  ModelStore& s = store();
+  IERR = 0;
+  bool exists = false;
+  SMODCH(s.JOBINF.model.view(), exists, IERR);
+  if (!exists) {
+    IERR = 1;
+  } else {
+    SOPEXT(s.JOBINF.model.view(), IUMDB, IERR);
+    if (IERR == 0) {
+      // A first look at the header: an old version is refused before the
+      // program check.
+      MdbHeader h;
+      if (read_mdb_header(IUMDB, h) != 0)
+        SETERX("Error reading the header record of the model data file, unable to read from MDB file", 4, 2,
+               "SCOMLD");
+      if (h.version <= kOldestRefused)
+        SETERX(
+            "Different KORVEL version for MDB file and solution@Repreprocess input file to produce "
+            "consistent  MDB file",
+            4, 3, "SCOMLD");
+      (void)io::rewind(IUMDB);
+
+      SCNTRL(s.FLAGS(flag::kGlobalTexts), s.FLAGS(flag::kGlobalInts), s.FLAGS(flag::kGlobalReals),
+             s.FLAGS(flag::kLocalTexts), s.FLAGS(flag::kLocalInts), s.FLAGS(flag::kLocalReals), s.NAMC.all(),
+             IERR);
+      if (IERR != 0) {
+        IERR = 2;
+        SETERX(
+            "Different Korvel version for MDB file and solution@Repreprocess input file to produce "
+            "consistent  MDB file",
+            4, 4, "SCOMLD");
+      }
+
+      SLDINC();
+      int ignored = 0;
+      SETZZZ("A", s.FLAGS(flag::kSubmodels), s.STATM.all(), ignored);
+      SPRZER();
+
+      LOADB(s.JOBINF.model.ref(), mdir::kRows, IUMDB, IERR);
+      if (s.FLAGS(flag::kThermalNodes) > 0)
+        SZCOPY(s.STATUS.all(), s.FLAGS(flag::kThermalNodes), ignored, s.STAT2.all());
+
+      SCLFIL("KEEP", IUMDB, ignored);
+    }
+  }
+  s.PRTINF(1) = cc::LENGTH();
+}
+
+}  // namespace tnet

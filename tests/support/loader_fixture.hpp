@@ -1,0 +1,143 @@
+// What the loader tests share (used by the whole-model tests, the deliverable
+// tests and the tests of later subsystems that load a model): writing a
+// model data file with the writer,
+// setting FLAGS as the generated program would, loading it through SCOMLD,
+// reading message boxes back from the listing, and probes that tell whether
+// the sequence and link builders are still the provisional ones.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mdbwriter/format.hpp"
+#include "mdbwriter/model.hpp"
+#include "startup/loader/loader.hpp"
+#include "startup/sequences/links.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+#include "support/program_flags.hpp"
+
+namespace tnet::test {
+
+// A message box read back from the listing: its heading, the text of its
+// fields joined (without the "@" separators and "<NL>" breaks) and its
+// reference line's contents.
+struct Box {
+  std::string heading, text, reference;
+};
+
+inline std::vector<Box> boxes_in(const std::vector<std::string>& lines) {
+  std::vector<Box> out;
+  const std::string ref_label = "@     Reference..........: ";
+  Box* cur = nullptr;
+  int stage = 0;  // 0 outside, 1 after the rule, 2 in the fields
+  for (const std::string& l : lines) {
+    if (l.find(" | MESSAGE ") != std::string::npos && l.size() > 2 && l.substr(l.size() - 2) == "|-") {
+      out.push_back({});
+      cur = &out.back();
+      stage = 1;
+      continue;
+    }
+    if (cur == nullptr || stage == 0) continue;
+    const std::string t = l.size() > 27 ? l.substr(27) : "";
+    if (stage == 1 && l.size() > 1 && l[1] == '@') {
+      cur->heading = l;
+      while (!cur->heading.empty() && cur->heading.back() == ' ') cur->heading.pop_back();
+      stage = 2;
+    } else if (stage == 2 && l.rfind(ref_label, 0) == 0) {
+      cur->reference = t;
+      stage = 0;
+    } else if (stage == 2) {
+      cur->text += t;
+    }
+  }
+  return out;
+}
+
+// A message text as a box shows it: "@" and "<NL>" dropped, trailing
+// blanks cut.
+inline std::string flat(std::string t) {
+  for (std::size_t p; (p = t.find("<NL>")) != std::string::npos;) t.erase(p, 4);
+  std::string out;
+  for (char c : t)
+    if (c != '@') out.push_back(c);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+class LoaderTest : public RuntimeTest {
+ protected:
+  // The file name of a model name: its stem and ".MDB".
+  static std::string file_of(const std::string& model) {
+    std::string stem = model.substr(0, 8);
+    stem = stem.substr(0, stem.find(' '));
+    return stem + ".MDB";
+  }
+
+  // FLAGS as the generated program sets them, the store sized from them and
+  // the job's model name.
+  static void program(const Flags& flags, const std::string& model) {
+    set_flags(flags);
+    store().allocate();
+    store().JOBINF.model = model;
+  }
+
+  // Loads the bytes as the model data file of `model`; SCOMLD's status.
+  static int load_bytes(const std::vector<unsigned char>& bytes, const Flags& flags,
+                        const std::string& model) {
+    mdb::write_bytes(file_of(model), bytes);
+    program(flags, model);
+    int ierr = -1;
+    SCOMLD(10, ierr);
+    return ierr;
+  }
+
+  // Writes and loads a model; `edit` may change the FLAGS first.
+  static int load(const mdb::Model& m, const std::function<void(Flags&)>& edit = {}) {
+    Flags f = m.flags();
+    if (edit) edit(f);
+    return load_bytes(mdb::encode(m.file()).bytes(), f, m.main().name());
+  }
+
+  // Loads bytes that must end the run with a FATAL message; returns the last
+  // box printed.
+  Box fatal_bytes(const std::vector<unsigned char>& bytes, const Flags& flags, const std::string& model) {
+    try {
+      load_bytes(bytes, flags, model);
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status, 1);
+      const auto b = boxes_in(listing_.lines());
+      if (b.empty()) {
+        ADD_FAILURE() << "no message box in:\n" << listing_.text();
+        return {};
+      }
+      return b.back();
+    }
+    ADD_FAILURE() << "the load did not end the run";
+    return {};
+  }
+  Box fatal(const mdb::File& f, const Flags& flags, const std::string& model) {
+    return fatal_bytes(mdb::encode(f).bytes(), flags, model);
+  }
+  Box fatal(const mdb::Model& m, const std::function<void(Flags&)>& edit = {}) {
+    Flags f = m.flags();
+    if (edit) edit(f);
+    return fatal(m.file(), f, m.main().name());
+  }
+};
+
+// The text of message 5 of LOADB.
+inline std::string load_error(const std::string& submodel, const std::string& index3,
+                              const std::string& stage, const std::string& zerror2) {
+  std::string name = submodel;
+  name.resize(24, ' ');
+  std::string st = stage;
+  st.resize(24, ' ');
+  return "Error in reading model " + name + "(" + index3 + ")@" + st + "  Zerror = " + zerror2;
+}
+
+}  // namespace tnet::test
