@@ -14,7 +14,7 @@ namespace tnet {
 
 namespace {
 
-// The submodels the directory can answer for: FLAGS(26), never beyond the
+// The submodels the directory can answer for: FLAGS(flag::kSubmodels), never beyond the
 // columns of MDIR (the last one holds the totals), at least 1.
 int submodel_count() {
   const ModelStore& s = store();

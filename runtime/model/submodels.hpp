@@ -4,8 +4,8 @@
 // from NAMM and the nesting levels in MDIR; the path printed into the listing.
 //
 // Submodels are numbered depth-first, the main model being 1. Internal node
-// numbers run over the thermal nodes (1..FLAGS(1)) and then the fluid nodes
-// (FLAGS(1) + 1..FLAGS(1) + FLAGS(32)).
+// numbers run over the thermal nodes (1..FLAGS(flag::kThermalNodes)) and then the fluid nodes
+// (FLAGS(flag::kThermalNodes) + 1..FLAGS(flag::kThermalNodes) + FLAGS(flag::kFluidNodes)).
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // The loading area: while the model data file is read, an integer area of
-// DYSTOR (FLAGS(28)) words, 1-based, kept apart from WORK. Its first 11 words
+// DYSTOR (FLAGS(flag::kDystor)) words, 1-based, kept apart from WORK. Its first 11 words
 // are a header that places the regions the loaders and builders share:
 //
 //   1-2   start and length of the GL link-record region
@@ -52,7 +52,7 @@ constexpr long long head_table(long long DYSTOR, long long N, int kind, int end)
 
 }  // namespace loading
 
-// Allocates W with FLAGS(28) words, all 0, and sets the header from the FLAGS
+// Allocates W with FLAGS(flag::kDystor) words, all 0, and sets the header from the FLAGS
 // words of the generated program. Returns false when the regions do not fit
 // in order inside DYSTOR words (the header is set all the same, as far as its
 // values are integers).

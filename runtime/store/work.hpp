@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "store/block.hpp"
-#include "store/store.hpp"
 #include "store/layout.hpp"
+#include "store/store.hpp"
 
 namespace tnet {
 
@@ -33,13 +33,18 @@ class WorkMark {
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1; }
-  static long long free_int() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1; }
+  static long long free_real() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
+  }
+  static long long free_int() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
+  }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
     const int first = store().FLAGS(flag::kWorkTop);
-    TNET_BOUNDS(n >= 0 && first >= 1 && static_cast<long long>(first) - 1 + n <= store().FLAGS(flag::kDystor) &&
+    TNET_BOUNDS(n >= 0 && first >= 1 &&
+                static_cast<long long>(first) - 1 + n <= store().FLAGS(flag::kDystor) &&
                 static_cast<long long>(first) - 1 + n <= store().WORK.size());
     store().FLAGS(flag::kWorkTop) = first + n;
     return first;

@@ -74,7 +74,8 @@ void LOADUP(int I, int N224, Block<int>& W, int DYSTOR, int& IERR);
 
 // Relocates the descriptors of ARPT entries FIRST + 1 .. LAST into the whole
 // blocks and checks them against the data the submodel brought. NBASE: 8;
-// LENREC: FLAGS(27); LAINF, LARPT: FLAGS(18), FLAGS(19). IERR 0 or 3.
+// LENREC: FLAGS(flag::kTextRecordLength); LAINF, LARPT: FLAGS(flag::kAinfLength), FLAGS(flag::kArrays). IERR
+// 0 or 3.
 void SAPTUP(std::array<int, 8>& BASES, int NBASE, int LENREC, int LAINF, int LARPT, int FIRST, int LAST,
             Block<int>& AINF, Block<int>& ARPT, int& IERR);
 

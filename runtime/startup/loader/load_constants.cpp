@@ -87,7 +87,7 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   if (IERR == 0 && count != c) IERR = 1;
   if (IERR != 0) return;
 
-  // 7. The texts, in records of FLAGS(27) characters.
+  // 7. The texts, in records of FLAGS(flag::kTextRecordLength) characters.
   count = 0;
   if (present(DIR, 51))
     SCOMZZ(mdir(mdir::kUserTextRecords, I), flag_value(flag::kUserTextRecords), 51, IUNIT,

@@ -47,7 +47,7 @@ void LOADC1(LoadState& st, int& IERR) {
       return;
     }
     // The main model's merged-node table goes to its buffer, which the
-    // generated program sized (2 x FLAGS(25) words); its first word, twice
+    // generated program sized (2 x FLAGS(flag::kMergedTableLength) words); its first word, twice
     // the table's length, must lie within what was read.
     Block<int>& W = st.W;
     const int at = W(loading::kMergedBuffer);

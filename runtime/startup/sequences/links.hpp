@@ -69,7 +69,7 @@ void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1
 void SLKPTS(int DYSTOR, int NFN, int NND, Block<int>& W, int& IERR);
 
 // Inserts the conductor links at the front of each thermal node's sections in
-// CSEQ and rebuilds CSP. LCSEQ: FLAGS(24). FILL (in/out) grows by 2 per entry
+// CSEQ and rebuilds CSP. LCSEQ: FLAGS(flag::kCseqLength). FILL (in/out) grows by 2 per entry
 // inserted. IERR 0 or 11 (CSEQ full).
 void SLKCTR(int DYSTOR, int LCSEQ, int& FILL, int NFN, int NND, int NND1, Block<int>& W, int& IERR);
 
@@ -90,7 +90,7 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
 // (fluid index FB + position), then sorts the records by the absolute values
 // of their words. NFDIM, NTDIM: max(1, NFN), max(1, NND). NT, NTB, TBASE: the
 // thermal side, 0 in every call (unused). FBNUM: base of the numbers in FNUMB,
-// FB: base of the fluid indices (both MDIR(16, S)). IERR 0; a node that
+// FB: base of the fluid indices (both MDIR(mdir::kFluidNodes, S)). IERR 0; a node that
 // submodel S does not have gives the FATAL message of SLKALL.
 void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTDIM, int FBNUM, int FB,
             Block<int>& W, int TABLE, int& IERR);
@@ -102,7 +102,7 @@ void SFCUPD(Block<int>& W, int START, int LENGTH, int& IERR);
 
 // Gives fluid node G its inter-model link entries at FCSEQ(FFILL + 1 ...)
 // while the region's first record is keyed on G (KEY: that record's key).
-// LFCSEQ: FLAGS(35). IERR 0, or 11 when FCSEQ is full.
+// LFCSEQ: FLAGS(flag::kFcseqLength). IERR 0, or 11 when FCSEQ is full.
 void SADFLN(int DYSTOR, int LFCSEQ, int G, Block<int>& W, int KEY, int& FFILL, int& IERR);
 
 // Moves the first of the N records (NW words each) of TABLE to its place

@@ -1,12 +1,11 @@
 // The merged-node table: groups of a master node and member nodes (list 35
 // of the main model) written at the end of CSEQ, CSEQ(T ... T + LTAB - 1)
-// with T = FLAGS(24) - FLAGS(25) + 1: the length, the number of groups, then
-// per group the master's node index, the member count and the members. Each
-// member gets the letter "C" and its conductors are chained into its
-// master's sections.
+// with T = FLAGS(flag::kCseqLength) - FLAGS(flag::kMergedTableLength) + 1: the length, the number of groups,
+// then per group the master's node index, the member count and the members. Each member gets the letter "C"
+// and its conductors are chained into its master's sections.
 //
 // Calling order (the loader, at the end of a load without failure): SREDSP;
-// when it succeeded and FLAGS(25) > 2, LINCSP and SUPINV.
+// when it succeeded and FLAGS(flag::kMergedTableLength) > 2, LINCSP and SUPINV.
 #pragma once
 
 #include "store/block.hpp"
@@ -15,7 +14,7 @@ namespace tnet {
 
 // Decodes the list-35 buffer at W(BUF ...) (2 x LTAB words) into the table at
 // CSEQ(TAB ...) and marks the members "C" in STATUS. NROW, NCOL: dimensions of
-// MDIR; NND1: max(1, NND); LTAB: FLAGS(25). IERR 0, or 1 when a node is not a
+// MDIR; NND1: max(1, NND); LTAB: FLAGS(flag::kMergedTableLength). IERR 0, or 1 when a node is not a
 // thermal node of its submodel, when the table does not fit its buffer or
 // CSEQ, or when the groups do not follow one another as a table (counts,
 // master and member places, a node merged twice or into itself).
@@ -28,7 +27,7 @@ void PNDPOS(int NND1, int FIRST, int COUNT, int NUMBER, int& INDEX, int& IERR);
 
 // Chains each member's sections into its master's (CSEQ) and turns every
 // neighbour's entry for a member into one for the master (CSEQ and FCSEQ).
-// ENTRIES: position in CSEQ of the first group (T + 2); NENT: FLAGS(25) - 2.
+// ENTRIES: position in CSEQ of the first group (T + 2); NENT: FLAGS(flag::kMergedTableLength) - 2.
 // IERR is set to 0.
 void LINCSP(int LFCSEQ, int LCSEQ, int NFN1, int NND1, int ENTRIES, int NENT, int& IERR);
 

@@ -57,14 +57,14 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
 // top of CSEQ (FCSEQ) and copies them back from FILL + 1 (FFILL + 1) in global
 // numbering, every section closed by a pair (-q, 0), FCSEQ conductor sections
 // by 0; inserts the inter-model mass flow links keyed on the submodel's fluid
-// nodes (SADFLN). LFCSEQ, LCSEQ: FLAGS(35), FLAGS(24). IERR 0, or 11 when a
+// nodes (SADFLN). LFCSEQ, LCSEQ: FLAGS(flag::kFcseqLength), FLAGS(flag::kCseqLength). IERR 0, or 11 when a
 // sequence does not fit.
 void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED, int NROW, int S, int NSUB,
             Block<int>& W, int LFCSEQ, int LCSEQ, int& FFILL, int& FILL, int& IERR, int NND);
 
 // The compact copy: for every thermal node whose STATUS is not "C" and kind k
 // (1 GL, 2 GR, 3 GF), NCSP(1, k, n) = start in NCSEQ, NCSP(2, k, n) = entries,
-// read from CSEQ by its reading rule. LCSEQ: FLAGS(24); LNCSEQ: the length of
+// read from CSEQ by its reading rule. LCSEQ: FLAGS(flag::kCseqLength); LNCSEQ: the length of
 // NCSEQ, max(1, 4 x (GL + GF + GR)). IERR (an argument of ours, last):
 // 0, or 11 when NCSEQ cannot hold the entries.
 void LPCSCN(int LCSEQ, int LNCSEQ, int NND, int& IERR);

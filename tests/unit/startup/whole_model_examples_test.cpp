@@ -117,7 +117,7 @@ TEST_F(LoaderTest, FluidNodeWithoutNeighboursExampleFromAFile) {
 // inter-model GL written (0, 5, 1, 7) in the main model's list 30 and a GF
 // written (1, 7, 0, 5) in its list 32, each the main model's only
 // inter-model conductor of its kind, so that its index is the last of the
-// main model's range: MDIR(4, 2) and MDIR(5, 2).
+// main model's range: MDIR(mdir::kGL, 2) and MDIR(mdir::kGF, 2).
 TEST_F(LoaderTest, InterModelConductorExamplesFromAFile) {
   mdb::Model m("LINKS");
   mdb::Submodel& top = m.main();

@@ -441,7 +441,7 @@ TEST_P(LinkStorage, ExhaustedLinkRegionsAskForMoreDystor) {
   top.gl({top, 1}, {sub, 1}, 1.0);
   top.gl({top, 1}, {sub, 2}, 1.0);
   Flags f = m.flags();
-  // FLAGS(17) only sizes the ID card region here: it sets N1.
+  // FLAGS(flag::kControlNames) only sizes the ID card region here: it sets N1.
   const long long target = GetParam();
   f[16] = 92;
   const long long base = loading_minimum(f) + 10;  // N1 with the regions at their smallest
