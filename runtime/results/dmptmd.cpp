@@ -40,9 +40,10 @@ std::string file_name(std::string_view base, int solution) {
   return name.substr(0, std::min(name.size(), kFileNameLength));
 }
 
-[[noreturn]] void fatal(int number, std::string_view action, std::string_view file, std::string_view context) {
-  std::string text = std::string(action) + std::string(file) + "@Writing TMD output@HDF error.@" +
-                     std::string(context);
+[[noreturn]] void fatal(int number, std::string_view action, std::string_view file,
+                        std::string_view context) {
+  std::string text =
+      std::string(action) + std::string(file) + "@Writing TMD output@HDF error.@" + std::string(context);
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   SETERX(text, 4, number, kRoutine);
   FAILUR();  // SETERX ends the run at severity 4; this only tells the compiler
@@ -71,10 +72,9 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
 
   // 1. The selections of the entity string.
   int nodes = 0, conductors = 0, constants = 0;
-  std::vector<int> nodesel(
-      static_cast<std::size_t>(kFixedNodeEntities + std::max(0, NREALUSER) + std::max(0, NINTUSER) +
-                               std::max(0, NSTRUSER)),
-      0);
+  std::vector<int> nodesel(static_cast<std::size_t>(kFixedNodeEntities + std::max(0, NREALUSER) +
+                                                    std::max(0, NINTUSER) + std::max(0, NSTRUSER)),
+                           0);
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(ENTITIES, CALLER, nodes, conductors, constants, nodesel, condsel);
 
@@ -92,9 +92,10 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   bool entered_now = false;
   if (index == 0) {
     if (t.numbasenames == kBaseNames) {
-      std::string text = "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file "
-                         "basenames is " +
-                         ITOC(kBaseNames) + ".<NL>Request denied: " + std::string(base.trim()) + "@" + context;
+      std::string text =
+          "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file "
+          "basenames is " +
+          ITOC(kBaseNames) + ".<NL>Request denied: " + std::string(base.trim()) + "@" + context;
       if (text.size() > kMessageLength) text.resize(kMessageLength);
       SETERX(text, 3, 2, kRoutine);
       return;
@@ -125,11 +126,10 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   }
 
   auto update = [&](std::string_view description) {
-    TmvThermalModelVariables::tmvvariablesupdate(MODEL, condsel, description, index, CALLER, JOBDATE, JOBNAME,
-                                                 JOBTIME, NSTRCONST, NLINKS, NGF, NGL, NGR, NGV, NINTCONST, NSUB,
-                                                 NNF, NNT, nodesel, NREALCONST, SPRNOD, NAMESPERKIND, NKINDS,
-                                                 TIMEN, NSTRUSER, NINTUSER, NREALUSER, conductors, constants,
-                                                 nodes, NODESPEC);
+    TmvThermalModelVariables::tmvvariablesupdate(
+        MODEL, condsel, description, index, CALLER, JOBDATE, JOBNAME, JOBTIME, NSTRCONST, NLINKS, NGF, NGL,
+        NGR, NGV, NINTCONST, NSUB, NNF, NNT, nodesel, NREALCONST, SPRNOD, NAMESPERKIND, NKINDS, TIMEN,
+        NSTRUSER, NINTUSER, NREALUSER, conductors, constants, nodes, NODESPEC);
   };
 
   // 8. A new solution: its file and datasets.

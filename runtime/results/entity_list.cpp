@@ -38,7 +38,7 @@ std::string caret_message(std::string_view problem, std::string_view entities, s
 }
 
 std::string element_message(std::string_view problem, std::string_view element, std::string_view entities,
-                             std::string_view caller) {
+                            std::string_view caller) {
   return std::string(problem) + "@Parsing GFF entity string@'" + std::string(text::rtrim(element)) +
          "' found in<NL>'" + std::string(entities) + "'@" + std::string(caller) + " called";
 }
@@ -87,7 +87,8 @@ void read_list(std::string_view list, Select select) {
   std::size_t p = 0;
   for (;;) {
     const std::size_t comma = list.find(',', p);
-    const std::string_view raw = list.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
+    const std::string_view raw =
+        list.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
     select(cut(skip_blanks(raw), kElementLength));
     if (comma == std::string_view::npos) break;
     p = comma + 1;

@@ -44,10 +44,9 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
 
   // 1. The selections of the entity string.
   int nodes = 0, conductors = 0, constants = 0;
-  std::vector<int> nodesel(
-      static_cast<std::size_t>(kFixedNodeEntities + std::max(0, NREALUSER) + std::max(0, NINTUSER) +
-                               std::max(0, NSTRUSER)),
-      0);
+  std::vector<int> nodesel(static_cast<std::size_t>(kFixedNodeEntities + std::max(0, NREALUSER) +
+                                                    std::max(0, NINTUSER) + std::max(0, NSTRUSER)),
+                           0);
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(TMDENT, CALLER, nodes, conductors, constants, nodesel, condsel);
 
@@ -60,11 +59,10 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     SETERX(text, 4, number, kRoutine);
   };
   auto update = [&](std::string_view description) {
-    TmvThermalModelVariables::tmvvariablesupdate(1, condsel, description, kCaseFileIndex, CALLER, JOBDATE,
-                                                 JOBNAME, JOBTIME, NSTRCONST, NLINKS, NGF, NGL, NGR, NGV,
-                                                 NINTCONST, NSUB, NNF, NNT, nodesel, NREALCONST, SPRNOD,
-                                                 NAMESPERKIND, NKINDS, TIMEN, NSTRUSER, NINTUSER, NREALUSER,
-                                                 conductors, constants, nodes, " ");
+    TmvThermalModelVariables::tmvvariablesupdate(
+        1, condsel, description, kCaseFileIndex, CALLER, JOBDATE, JOBNAME, JOBTIME, NSTRCONST, NLINKS, NGF,
+        NGL, NGR, NGV, NINTCONST, NSUB, NNF, NNT, nodesel, NREALCONST, SPRNOD, NAMESPERKIND, NKINDS, TIMEN,
+        NSTRUSER, NINTUSER, NREALUSER, conductors, constants, nodes, " ");
   };
   const FStr<100> description("Parameter case " + ITOC(ICASE) + " " + title.str());
 

@@ -29,7 +29,8 @@ namespace L = layout;
 // selection entries.
 constexpr RowKind kThermalRow[4] = {RowKind::GL, RowKind::GL, RowKind::GR, RowKind::GF};  // [1..3]
 constexpr int kThermalSel[4] = {0, L::kSelGL, L::kSelGR, L::kSelGF};
-constexpr RowKind kFluidRow[5] = {RowKind::M_GP, RowKind::M_GP, RowKind::GL, RowKind::GR, RowKind::GF};  // [1..4]
+constexpr RowKind kFluidRow[5] = {RowKind::M_GP, RowKind::M_GP, RowKind::GL, RowKind::GR,
+                                  RowKind::GF};  // [1..4]
 constexpr int kFluidSel[5] = {0, 0, L::kSelGL, L::kSelGR, L::kSelGF};
 
 bool listed(const std::vector<int>& nodes, int v) {

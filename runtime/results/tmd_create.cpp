@@ -157,7 +157,8 @@ void node_table(hid_t group, bool fluid, int& count, int& status) {
     rows.push_back(NDSSMD(n));
   }
   count = static_cast<int>(rows.size() / 2);
-  if (count > 0) integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, status);
+  if (count > 0)
+    integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, status);
 }
 
 }  // namespace
@@ -186,7 +187,8 @@ void modelscreate(hid_t group, int& status) {
   }
   hsrinsertstringfield(compound.get(), L::kModelName, 0, L::kModelNameSize, status);
   if (status == 0) hsrinsertintegerfield(compound.get(), L::kParentId, L::kModelNameSize, status);
-  if (status == 0) hsrinsertstringfield(compound.get(), L::kModelPath, path_offset, L::kModelPathSize, status);
+  if (status == 0)
+    hsrinsertstringfield(compound.get(), L::kModelPath, path_offset, L::kModelPathSize, status);
   if (status != 0) return;
 
   const hsize_t n = static_cast<hsize_t>(std::max(nsub, 0));
@@ -328,7 +330,8 @@ void tmdcreatedatasets(int& status) {
   sel.node_entities = v.nodeattributeflags;
   sel.node_entities.resize(
       static_cast<std::size_t>(kFixedNodeEntities + std::max(0, v.numuserrealattributes) +
-                               std::max(0, v.numuserintegerattributes) + std::max(0, v.numuserstringattributes)),
+                               std::max(0, v.numuserintegerattributes) +
+                               std::max(0, v.numuserstringattributes)),
       0);
   sel.conductor_kinds = v.conductortypeflags;
   sel.real_user = v.numuserrealattributes;

@@ -58,8 +58,8 @@ inline constexpr const char* kFluidIntegerAttributes = "fluidNodesIntegerAttribu
 inline constexpr const char* kFluidIntegerData = "fluidNodesIntegerData";
 
 // Conductor tables and data, by kind GL, GR, GF, GV; M and GP share a table.
-inline constexpr std::array<const char*, 4> kConductorTables = {"conductorsGL", "conductorsGR", "conductorsGF",
-                                                                "conductorsGV"};
+inline constexpr std::array<const char*, 4> kConductorTables = {"conductorsGL", "conductorsGR",
+                                                                "conductorsGF", "conductorsGV"};
 inline constexpr std::array<const char*, 4> kConductorData = {"conductorDataGL", "conductorDataGR",
                                                               "conductorDataGF", "conductorDataGV"};
 inline constexpr const char* kLinkTable = "conductorsM_GP";
@@ -69,7 +69,7 @@ inline constexpr int kConductorColumns = 4;  // from id, to id, sequence, submod
 inline constexpr int kConductorPair = 2;     // value, status value
 
 // Conductor status values.
-inline constexpr double kStatusOn = 1.0;     // letter "A"
+inline constexpr double kStatusOn = 1.0;  // letter "A"
 inline constexpr double kStatusOther = -2.0;
 
 // Chunking: the time dimension by 10, rows of data by 1000, name lists and

@@ -44,13 +44,14 @@ struct TmvState {
   int numberofsubmodels = 0;
   int numberofthermalnodes = 0;
   int numberoffluidnodes = 0;
-  std::vector<int> nodeattributeflags;               // 41 + R + I + K
+  std::vector<int> nodeattributeflags;                         // 41 + R + I + K
   std::vector<FStr<kAttributeNameLength>> userattributenames;  // SPRNOD's layout
-  int namesperkind = 0;                              // SPRSIZ(1), the column stride
+  int namesperkind = 0;                                        // SPRSIZ(1), the column stride
   double currenttime = 0.0;
   int numuserstringattributes = 0, numuserintegerattributes = 0, numuserrealattributes = 0;
   int wantconductorsflag = 0, wantconstantsflag = 0, wantnodesflag = 0;
   FStr<255> nodegroupspec;
+  int nodegroupspeclength = 0;     // the caller's length, at most 255
   std::vector<int> selectednodes;  // NNT + NNF entries, the first numselectednodes used
   int numselectednodes = 0;
 };

@@ -46,7 +46,8 @@ void tmvvariablesupdate(int model, std::span<const int> conductortypes, std::str
   v.nodeattributeflags.assign(nodeattributes.begin(), nodeattributes.end());
   v.numberofrealuserconstants = nrealconsts;
   v.namesperkind = namesperkind;
-  const long long names = std::min<long long>(static_cast<long long>(namesperkind) * nkinds, usernames.size());
+  const long long names =
+      std::min<long long>(static_cast<long long>(namesperkind) * nkinds, usernames.size());
   v.userattributenames.assign(static_cast<std::size_t>(std::max(0LL, names)), FStr<kAttributeNameLength>());
   for (long long i = 1; i <= names; ++i)
     v.userattributenames[static_cast<std::size_t>(i - 1)] = usernames(i).view();
@@ -58,16 +59,20 @@ void tmvvariablesupdate(int model, std::span<const int> conductortypes, std::str
   v.wantconstantsflag = constantsflag;
   v.wantnodesflag = nodesflag;
   v.nodegroupspec = nodespec;
+  v.nodegroupspeclength = static_cast<int>(std::min<std::size_t>(nodespec.size(), FStr<255>::size()));
 
   // The node list afresh: LSCHND's problems are its own messages, and the
-  // list holds what it could select.
+  // list holds what it could select. The selection string keeps the
+  // caller's length (cut to 255): a label is matched with its trailing
+  // blanks, so padding it would select nothing.
   const int room = std::max(0, nnt) + std::max(0, nnf);
   v.selectednodes.assign(static_cast<std::size_t>(room), 0);
   v.numselectednodes = 0;
   if (nodesflag != 0) {
     int ierr = 0;
-    LSCHND(model, room, "BOTH", 1, v.mainroutine.view(), model, v.nodegroupspec.view(), ierr, v.selectednodes,
-           v.numselectednodes);
+    LSCHND(model, room, "BOTH", 1, v.mainroutine.view(), model,
+           v.nodegroupspec.view().substr(0, static_cast<std::size_t>(v.nodegroupspeclength)), ierr,
+           v.selectednodes, v.numselectednodes);
   }
 }
 

@@ -36,9 +36,10 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // The number of output times in a TMD file, read with h5py.
 int times_in(const fs::path& file) {
-  const auto r = shell("/usr/bin/python3 -c \"import h5py, sys; "
-                       "print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
-                       quoted(file));
+  const auto r = shell(
+      "/usr/bin/python3 -c \"import h5py, sys; "
+      "print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
+      quoted(file));
   return r.status == 0 ? std::stoi(r.out) : -1;
 }
 
@@ -86,21 +87,24 @@ TEST_F(TmdProgram, EverySolutionIsCompleteAfterEndSuccess) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
   EXPECT_EQ(times_in("TMDMOD.TMD2"), 3);
-  EXPECT_NE(shell("h5dump -a /AnalysisSet1/DataGroup1/Description TMDMOD.TMD2").out.find("\"Solution number 2"),
-            std::string::npos);
+  EXPECT_NE(
+      shell("h5dump -a /AnalysisSet1/DataGroup1/Description TMDMOD.TMD2").out.find("\"Solution number 2"),
+      std::string::npos);
 }
 
 TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
   const auto r = run({.fail_at = 5, .restart = 1});
   ASSERT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("EXECUTION asked to fail"), std::string::npos);
-  for (const char* f : {"TMDMOD.TMD", "TMDMOD.TMD2"}) EXPECT_EQ(shell(std::string("h5dump ") + f).status, 0) << f;
+  for (const char* f : {"TMDMOD.TMD", "TMDMOD.TMD2"})
+    EXPECT_EQ(shell(std::string("h5dump ") + f).status, 0) << f;
   EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
   EXPECT_EQ(times_in("TMDMOD.TMD2"), 2);
 }
 
 // The four fields of a FATAL ERROR box of DmptmdReal.
-void expect_fatal(const std::string& out, int number, const std::string& problem, const std::string& context) {
+void expect_fatal(const std::string& out, int number, const std::string& problem,
+                  const std::string& context) {
   EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
   EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("@     Current action.....: Writing TMD output\n"), std::string::npos) << out;
@@ -124,7 +128,8 @@ TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
   expect_fatal(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
   const auto dump = shell("h5dump -n TMDMOD.TMD");
   ASSERT_EQ(dump.status, 0) << dump.out;
-  for (const char* o : {"/AnalysisSet1/models", "/AnalysisSet1/DataGroup1/times", "/AnalysisSet1/thermalNodes"})
+  for (const char* o :
+       {"/AnalysisSet1/models", "/AnalysisSet1/DataGroup1/times", "/AnalysisSet1/thermalNodes"})
     EXPECT_NE(dump.out.find(std::string(o) + "\n"), std::string::npos) << o << "\n" << dump.out;
   EXPECT_EQ(dump.out.find("RealData"), std::string::npos) << dump.out;
 }

@@ -1,8 +1,9 @@
 // What the TMDMOD program provides besides its blocks: FLAGS and the model
 // name from its description, and its user defined entities (two real, one
 // integer, one character; none when built with TMD_PLAIN).
-#include "mdbwriter/model.hpp"
 #include "program.hpp"
+
+#include "mdbwriter/model.hpp"
 #include "store/store.hpp"
 #include "tmd/model.hpp"
 

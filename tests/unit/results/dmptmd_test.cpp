@@ -65,7 +65,8 @@ TEST_P(DmptmdSolutions, BeginWhenTheTimeDoesNotAdvance) {
     const auto got = times(file);
     ASSERT_EQ(got.size(), expected.size()) << file;
     for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_TRUE(got[i] == expected[i] || (std::isnan(got[i]) && std::isnan(expected[i]))) << file << " " << i;
+      EXPECT_TRUE(got[i] == expected[i] || (std::isnan(got[i]) && std::isnan(expected[i])))
+          << file << " " << i;
   }
   EXPECT_FALSE(fs::exists("TMDMOD.TMD" + std::to_string(GetParam().files.size() + 1)));
 }
@@ -75,8 +76,9 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Times, DmptmdSolutions,
     ::testing::Values(SolutionCase{"SameTime", {0, 10, 10}, {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {10}}}},
-                      SolutionCase{"EarlierTime", {0, 10, 5, 0}, {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {5}},
-                                                                   {"TMDMOD.TMD3", {0}}}},
+                      SolutionCase{"EarlierTime",
+                                   {0, 10, 5, 0},
+                                   {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {5}}, {"TMDMOD.TMD3", {0}}}},
                       // "lasttimes >= TIMEN" is false for an undefined time.
                       SolutionCase{"UndefinedTime", {0, kNaN, 0}, {{"TMDMOD.TMD", {0, kNaN, 0}}}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -116,8 +118,9 @@ TEST_F(Dmptmd, AHundredthBaseNameIsRefusedAtEveryCall) {
     EXPECT_EQ(box.severity, "FAILURE");
     EXPECT_EQ(box.routine, "DmptmdReal");
     EXPECT_EQ(box.number, 2);
-    EXPECT_EQ(box.text, test::flat("Too many file basenames@Preparing to write TMD file@Maximum number of TMD "
-                                   "file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
+    EXPECT_EQ(box.text,
+              test::flat("Too many file basenames@Preparing to write TMD file@Maximum number of TMD "
+                         "file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
   }
 }
 
@@ -128,11 +131,23 @@ TEST_F(Dmptmd, TemperaturesAloneGiveOneNameInEachList) {
   write_at(0, " ", "NODES(T)");
   close_all();
   H5Reader r("TMDMOD.TMD");
-  EXPECT_EQ(r.texts(kSet + "thermalNodesRealAttributes"), std::vector<std::string>{test::text_padded("Temperature", 27)});
-  EXPECT_EQ(r.texts(kSet + "thermalNodesStringAttributes"), std::vector<std::string>{test::text_padded("Type", 27)});
+  EXPECT_EQ(r.texts(kSet + "thermalNodesRealAttributes"),
+            std::vector<std::string>{test::text_padded("Temperature", 27)});
+  EXPECT_EQ(r.texts(kSet + "thermalNodesStringAttributes"),
+            std::vector<std::string>{test::text_padded("Type", 27)});
   EXPECT_FALSE(r.has(kSet + "thermalNodesIntegerAttributes"));
   EXPECT_FALSE(r.has(kData + "thermalNodesIntegerData"));
   EXPECT_FALSE(r.has(kSet + "conductorsGL"));
+}
+
+// A label selection is matched as the caller passed it.
+TEST_F(Dmptmd, NodesSelectedByLabel) {
+  load();
+  write_at(0, "panel", "NODES(T)", "LAB");
+  close_all();
+  H5Reader r("LAB.TMD");
+  EXPECT_EQ(r.ints(kSet + "thermalNodes"), (std::vector<int>{10, 2, 11, 2}));
+  EXPECT_FALSE(r.has(kSet + "fluidNodes"));
 }
 
 TEST_F(Dmptmd, TheNodesFlagZeroGivesTheAttributesModelsAndTimesOnly) {
@@ -141,12 +156,13 @@ TEST_F(Dmptmd, TheNodesFlagZeroGivesTheAttributesModelsAndTimesOnly) {
   close_all();
   H5Reader r("TMDMOD.TMD");
   std::vector<std::string> names;
-  H5Literate_by_name(r.id(), "/AnalysisSet1", H5_INDEX_NAME, H5_ITER_INC, nullptr,
-                     [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
-                       static_cast<std::vector<std::string>*>(out)->push_back(name);
-                       return 0;
-                     },
-                     &names, H5P_DEFAULT);
+  H5Literate_by_name(
+      r.id(), "/AnalysisSet1", H5_INDEX_NAME, H5_ITER_INC, nullptr,
+      [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
+        static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &names, H5P_DEFAULT);
   EXPECT_EQ(names, (std::vector<std::string>{"DataGroup1", "models"}));
   EXPECT_EQ(r.shape(kData + "times"), std::vector<hsize_t>{1});
   EXPECT_EQ(r.attribute("/", "FileVersion"), "01.00");
@@ -188,12 +204,13 @@ TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
   close_all();
   H5Reader r("TMDMOD.TMD");
   std::vector<std::string> paths;
-  H5Ovisit(r.id(), H5_INDEX_NAME, H5_ITER_INC,
-           [](hid_t, const char* name, const H5O_info_t* info, void* out) -> herr_t {
-             if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(out)->push_back(name);
-             return 0;
-           },
-           &paths);
+  H5Ovisit(
+      r.id(), H5_INDEX_NAME, H5_ITER_INC,
+      [](hid_t, const char* name, const H5O_info_t* info, void* out) -> herr_t {
+        if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &paths);
   EXPECT_EQ(paths.size(), 25u);
   for (const std::string& p : paths) {
     const hid_t d = H5Dopen2(r.id(), p.c_str(), H5P_DEFAULT);
@@ -267,15 +284,12 @@ TEST_P(Dispatch, FollowsTheBlockOutputFromAndTheTmdOption) {
   EXPECT_EQ(fs::exists("CASE.TMD"), c.writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(TruthTable, Dispatch,
-                         ::testing::Values(DispatchCase{"OUTPUTS", 0, 1, true},
-                                           DispatchCase{"OUTPUTS  ", 0, 1, true},
-                                           DispatchCase{"VARIABLES2", 0, 1, false},
-                                           DispatchCase{"VARIABLES2", 1, 1, true},
-                                           DispatchCase{"OUTPUTS", 1, 1, false},
-                                           DispatchCase{"outputs", 0, 1, false},
-                                           DispatchCase{"OUTPUTS", 0, 0, false},
-                                           DispatchCase{"VARIABLES2", 1, 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    TruthTable, Dispatch,
+    ::testing::Values(DispatchCase{"OUTPUTS", 0, 1, true}, DispatchCase{"OUTPUTS  ", 0, 1, true},
+                      DispatchCase{"VARIABLES2", 0, 1, false}, DispatchCase{"VARIABLES2", 1, 1, true},
+                      DispatchCase{"OUTPUTS", 1, 1, false}, DispatchCase{"outputs", 0, 1, false},
+                      DispatchCase{"OUTPUTS", 0, 0, false}, DispatchCase{"VARIABLES2", 1, 0, false}));
 
 }  // namespace
 }  // namespace tnet

@@ -20,8 +20,8 @@ constexpr int kUntouched = 7;
 struct GrammarCase {
   std::string entities;
   int nodes, conductors, constants;
-  std::vector<int> node_entries;  // selected (1-based); {-1}: all; {0}: untouched
-  std::vector<int> kinds;         // selected (1-based GL..GP); {-1}: all; {0}: untouched
+  std::vector<int> node_entries;      // selected (1-based); {-1}: all; {0}: untouched
+  std::vector<int> kinds;             // selected (1-based GL..GP); {-1}: all; {0}: untouched
   std::vector<std::string> messages;  // "number|text", the text as a box shows it
 };
 
@@ -32,25 +32,70 @@ const std::vector<GrammarCase> kCases = {
     {"   ", 1, 1, 1, {-1}, {-1}, {}},
     {"NODES, CONDUCTORS", 1, 1, 0, {-1}, {-1}, {}},
     {"NODES(T, QS)", 1, 0, 0, {2, 8}, {0}, {}},
-    {"NODES()", 1, 0, 0, {}, {0}, {"3|Entity name invalid@Parsing GFF entity string@'' found in<NL>'NODES()'@DMPTMD called"}},
-    {"nodes", 0, 0, 0, {0}, {0}, {"5|Invalid block name@Parsing GFF entity string@Found \"nodes\"@DMPTMD called"}},
-    {"NODE", 0, 0, 0, {0}, {0}, {"5|Invalid block name@Parsing GFF entity string@Found \"NODE\"@DMPTMD called"}},
-    {"NODES(T", 1, 0, 0, {2}, {0},
+    {"NODES()",
+     1,
+     0,
+     0,
+     {},
+     {0},
+     {"3|Entity name invalid@Parsing GFF entity string@'' found in<NL>'NODES()'@DMPTMD called"}},
+    {"nodes",
+     0,
+     0,
+     0,
+     {0},
+     {0},
+     {"5|Invalid block name@Parsing GFF entity string@Found \"nodes\"@DMPTMD called"}},
+    {"NODE",
+     0,
+     0,
+     0,
+     {0},
+     {0},
+     {"5|Invalid block name@Parsing GFF entity string@Found \"NODE\"@DMPTMD called"}},
+    {"NODES(T",
+     1,
+     0,
+     0,
+     {2},
+     {0},
      {"2|Close-bracket missing@Parsing GFF entity string@'NODES(T'<NL>" + dots(6) + "^@DMPTMD called"}},
-    {"NODES(T) X, CONSTANTS", 1, 0, 1, {2}, {0},
+    {"NODES(T) X, CONSTANTS",
+     1,
+     0,
+     1,
+     {2},
+     {0},
      {"1|Comma missing after close-bracket@Parsing GFF entity string@'NODES(T) X, CONSTANTS'<NL>" + dots(9) +
       "^@DMPTMD called"}},
-    {"CONDUCTORS(GL, GX)", 0, 1, 0, {0}, {1},
-     {"4|Invalid conductor type@Parsing GFF entity string@'GX' found in<NL>'CONDUCTORS(GL, GX)'@DMPTMD called"}},
+    {"CONDUCTORS(GL, GX)",
+     0,
+     1,
+     0,
+     {0},
+     {1},
+     {"4|Invalid conductor type@Parsing GFF entity string@'GX' found in<NL>'CONDUCTORS(GL, GX)'@DMPTMD "
+      "called"}},
     {"CONSTANTS(ANY)", 0, 0, 1, {0}, {0}, {}},
     {"NODES(T), NODES(C)", 1, 0, 0, {3}, {0}, {}},
     {"NODES(TPLUS, COUNT,NOTE), CONDUCTORS(M)", 1, 1, 0, {42, 44, 45}, {5}, {}},
-    {"NODES(TPLUS_HALF_ENTITY1)", 1, 0, 0, {}, {0},
+    {"NODES(TPLUS_HALF_ENTITY1)",
+     1,
+     0,
+     0,
+     {},
+     {0},
      {"3|Entity name invalid@Parsing GFF entity string@'TPLUS_HALF' found in<NL>'NODES(TPLUS_HALF_ENTITY1)'@"
       "DMPTMD called"}},
     {"NODES(" + dots(99) + "TC)", 1, 0, 0, {2}, {0}, {}},
     {"NODES,", 1, 0, 0, {-1}, {0}, {}},
-    {"NODES,  ", 1, 0, 0, {-1}, {0}, {"5|Invalid block name@Parsing GFF entity string@Found \"\"@DMPTMD called"}},
+    {"NODES,  ",
+     1,
+     0,
+     0,
+     {-1},
+     {0},
+     {"5|Invalid block name@Parsing GFF entity string@Found \"\"@DMPTMD called"}},
 };
 
 class EntityGrammar : public test::TmdTest, public ::testing::WithParamInterface<GrammarCase> {};

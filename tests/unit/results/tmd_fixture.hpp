@@ -122,6 +122,8 @@ inline const std::string kData = "/AnalysisSet1/DataGroup1/";
 
 namespace tnet::test {
 
-inline std::string text_padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+inline std::string text_padded(const std::string& s, std::size_t n) {
+  return s + std::string(n - s.size(), ' ');
+}
 
 }  // namespace tnet::test
