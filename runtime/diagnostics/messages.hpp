@@ -13,6 +13,12 @@ namespace tnet {
 // value outside 1..4) ends the run through FAILUR.
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN);
 
+// Test seam: every message SETERX receives (its text as passed, the
+// severity, number and routine as passed) goes to the observer before the box
+// is printed. An empty function removes it.
+using MessageObserver = std::function<void(std::string_view, int, int, std::string_view)>;
+void set_message_observer(MessageObserver observer);
+
 // Appends the context of internal node NODE (user number and submodel) to the
 // blank-padded text MESSG; NODE = 0 leaves it unchanged.
 void MESBLD(int NODE, std::span<char> MESSG);

@@ -1,6 +1,7 @@
 // SETERX: the run-message reporter.
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "diagnostics/listing.hpp"
 #include "diagnostics/message_box.hpp"
@@ -25,7 +26,10 @@ const box::Style kStyle{44,
 
 }  // namespace
 
+void set_message_observer(MessageObserver observer) { run_state().message_observer = std::move(observer); }
+
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
+  if (run_state().message_observer) run_state().message_observer(MESSG, ISEV, NUMBER, ROUTIN);
   int& number = run_state().seterx_number;
   if (number < INT_MAX) ++number;
 

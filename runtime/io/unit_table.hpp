@@ -24,6 +24,7 @@ struct Connection {
   std::filesystem::path path;      // absolute, for the delete at close
   bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
   bool last_was_read = false;
+  bool read_only = false;  // opened for reading only (input files)
 };
 
 struct UnitTable {

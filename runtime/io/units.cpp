@@ -35,6 +35,7 @@ std::string upper_trim(std::string_view s) {
 // sequential write ends the file after the record.
 int prepare_write(Unit& u) {
   if (u.is_std) return 0;
+  if (u.read_only) return kReadOnly;
   if (u.last_was_read) {
     if (std::fseek(u.f, 0, SEEK_CUR) != 0) return platform_error();
     u.last_was_read = false;
@@ -75,10 +76,11 @@ bool get_u32(std::FILE* f, uint32_t& v, bool& eof_at_start) {
 
 }  // namespace
 
-int open(int unit, std::string_view name, Form form, std::string_view status) {
+int open(int unit, std::string_view name, Form form, std::string_view status, Access access) {
   if (!valid(unit)) return kBadUnit;
   const std::string st = upper_trim(status);
   if (st != "OLD" && st != "NEW" && st != "UNKNOWN" && st != "REPLACE") return kBadStatus;
+  if (access == Access::Read && st != "OLD") return kReadOnly;
   close(unit, true);
   const std::string path(text::rtrim(name));
   std::error_code ec;
@@ -86,7 +88,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
   const char* mode = nullptr;
   if (st == "OLD") {
     if (!exists) return kFileMissing;
-    mode = "r+b";
+    mode = access == Access::Read ? "rb" : "r+b";
   } else if (st == "NEW") {
     if (exists) return kFileExists;
     mode = "w+b";
@@ -95,8 +97,9 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
   } else {  // REPLACE
     mode = "w+b";
   }
+  // A directory opens for reading on this platform, but it is no record file.
+  if (exists && std::filesystem::is_directory(path, ec)) return kPlatformBase + EISDIR;
   std::FILE* f = std::fopen(path.c_str(), mode);
-  if (f == nullptr && st == "OLD" && errno == EACCES) f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return platform_error();
   Unit& u = unit_at(unit);
   u = Unit{};
@@ -106,6 +109,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status) {
   u.path = std::filesystem::absolute(path, ec);
   if (ec) u.path = path;
   u.truncate_on_write = exists && st != "REPLACE";
+  u.read_only = access == Access::Read;
   return 0;
 }
 

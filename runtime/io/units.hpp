@@ -27,6 +27,10 @@
 
 namespace tnet::io {
 
+// Input files (the model data file, the parameters file) are opened for
+// reading only, so that they open on a read-only file system too.
+enum class Access { ReadWrite, Read };
+
 inline constexpr int kEndOfFile = -1;
 inline constexpr int kPlatformBase = 5000;     // + errno
 inline constexpr int kNotConnected = 5901;     // read/write/rewind on a unit without a file
@@ -36,11 +40,13 @@ inline constexpr int kFileExists = 5904;       // status "NEW" on an existing fi
 inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
 inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
+inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
-// unit as it was). The unit is first disconnected from any file.
-int open(int unit, std::string_view name, Form form, std::string_view status);
+// unit as it was). The unit is first disconnected from any file. Access Read
+// takes status "OLD" only (else kReadOnly) and connects the file for reading.
+int open(int unit, std::string_view name, Form form, std::string_view status, Access access = Access::ReadWrite);
 
 // Closes unit, deleting its file when keep is false. A unit without a file
 // returns 0.

@@ -19,8 +19,22 @@ template <class XAt>
 void find_window(XAt x, int N, int IORDER, double X, int& IFIRST, int& NPTS, int& IERR) {
   IERR = 0;
   IFIRST = 1;
+  NPTS = 1;
+  if (SLUNDF(x(1))) {
+    IERR = 10;
+    return;
+  }
+  // Trailing elements without data lie beyond it: the search and the window
+  // keep to the defined points, so that no window reaches an undefined x.
+  if (SLUNDF(x(N))) {
+    int lo = 1, hi = N;  // x(lo) defined, x(hi) undefined
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      (SLUNDF(x(mid)) ? hi : lo) = mid;
+    }
+    N = lo;
+  }
   if (IORDER < 0) {
-    NPTS = 1;
     IERR = 1;
   } else {
     const int m = N < kMaxWindow ? N : kMaxWindow;
@@ -31,17 +45,13 @@ void find_window(XAt x, int N, int IORDER, double X, int& IFIRST, int& NPTS, int
       IERR = 1;
     }
   }
-  if (SLUNDF(x(1))) {
-    IERR = 10;
-    return;
-  }
   if (X < x(1)) {
     NPTS = 1;
     IFIRST = 1;
     IERR = 2;
     return;
   }
-  if (!SLUNDF(x(N)) && X > x(N)) {
+  if (X > x(N)) {
     NPTS = 1;
     IFIRST = N;
     IERR = 2;

@@ -116,7 +116,8 @@ void SMODCH(std::string_view MODELNAME, bool& EXISTS, int& IERR) {
   SFLXST(name, 1, EXISTS, IERR);
 }
 
-void SOPSQ(std::string_view FNAME, std::string_view FORM, std::string_view OSTAT, int IUNIT, int& IERR) {
+void SOPSQ(std::string_view FNAME, std::string_view FORM, std::string_view OSTAT, int IUNIT, int& IERR,
+           bool INPUT) {
   IERR = 0;
   if (text::is_blank(FNAME)) {
     IERR = 1;
@@ -130,7 +131,8 @@ void SOPSQ(std::string_view FNAME, std::string_view FORM, std::string_view OSTAT
   const std::string form = upper_trim(FORM);
   const std::string status = upper_trim(OSTAT);
   if (form == "FORMATTED" || form == "UNFORMATTED") {
-    IERR = io::open(IUNIT, name, form == "FORMATTED" ? io::Form::Formatted : io::Form::Unformatted, OSTAT);
+    IERR = io::open(IUNIT, name, form == "FORMATTED" ? io::Form::Formatted : io::Form::Unformatted, OSTAT,
+                    INPUT ? io::Access::Read : io::Access::ReadWrite);
   } else {
     IERR = io::kBadForm;
   }
@@ -151,7 +153,7 @@ void SOPEXT(std::string_view MODELNAME, int IUNIT, int& IERR) {
     IERR = -1;
     return;
   }
-  SOPSQ(name[0].view(), "UNFORMATTED", "OLD", IUNIT, IERR);
+  SOPSQ(name[0].view(), "UNFORMATTED", "OLD", IUNIT, IERR, true);
 }
 
 void SCLFIL(std::string_view CSTAT, int IUNIT, int& IERR) {

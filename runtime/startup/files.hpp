@@ -52,10 +52,13 @@ void SMODCH(std::string_view MODELNAME, bool& EXISTS, int& IERR);
 // Opens FNAME on unit IUNIT, sequential, FORM "FORMATTED" or "UNFORMATTED",
 // status OSTAT ("OLD", "UNKNOWN", ...). IERR: 0 opened (positioned at the
 // start); 1 when FNAME is blank (nothing opened, no box); else the status of
-// the failed open (with a SYSTEM ERROR box) or of the rewind.
-void SOPSQ(std::string_view FNAME, std::string_view FORM, std::string_view OSTAT, int IUNIT, int& IERR);
+// the failed open (with a SYSTEM ERROR box) or of the rewind. INPUT (an
+// argument of ours, last): true opens an input file ("OLD") for reading only.
+void SOPSQ(std::string_view FNAME, std::string_view FORM, std::string_view OSTAT, int IUNIT, int& IERR,
+           bool INPUT = false);
 
-// Opens the model data file (stem + ".MDB") unformatted, "OLD", on IUNIT.
+// Opens the model data file (stem + ".MDB") unformatted, "OLD", for reading
+// only, on IUNIT.
 // IERR -1 when the model name is refused (no box), else SOPSQ's status.
 void SOPEXT(std::string_view MODELNAME, int IUNIT, int& IERR);
 

@@ -66,7 +66,7 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
     return;
   }
   IPARAM = 1;
-  SOPSQ(names[kParName - 1].view(), "FORMATTED", "OLD", IUPAR, IERR);
+  SOPSQ(names[kParName - 1].view(), "FORMATTED", "OLD", IUPAR, IERR, true);
   if (IERR != 0) {
     IERR = 2;
     return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/dates.hpp"
@@ -30,6 +31,10 @@ struct RunState {
 
   // Reads the local clock; empty: the system's clock (tests fix the time).
   std::function<LocalTime()> clock;
+
+  // Test seam: sees every message SETERX receives, as passed (text,
+  // severity, number, routine); empty: none.
+  std::function<void(std::string_view, int, int, std::string_view)> message_observer;
 
   // Replaces the process exit of EEXIT; empty: the real exit (tests throw).
   std::function<void(int)> exit_hook;

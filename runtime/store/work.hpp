@@ -33,12 +33,8 @@ class WorkMark {
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() {
-    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
-  }
-  static long long free_int() {
-    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
-  }
+  static long long free_real() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1; }
+  static long long free_int() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1; }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {

@@ -283,7 +283,7 @@ LoadOutcome load_sequences(const ModelData& model) {
     }
     SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(flag::kFcseqLength),
            s.FLAGS(flag::kCseqLength), ffill, fill, ierr, static_cast<int>(nnd));
-    if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "UPDATE PCS", i);
+    if (ierr != 0) return fail(ierr, "PCS STORAGE ERROR", i);  // SIMPCS fails only when a sequence does not fit
     if (i == nsub && W(10) != 0) return fail(5, "", i);
   }
   out.fill = fill;

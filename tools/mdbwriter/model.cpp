@@ -856,10 +856,15 @@ std::vector<std::string> Model::problems() const {
       for (const Conductor& c : s->conductors())
         if (c.kind == CondKind::GF && c.two_way && !c.inter)
           out.push_back(where(*s) + ": a two-way GF in a submodel with thermal-fluid conductors");
-    for (const Link& l : s->links())
+    for (const Link& l : s->links()) {
+      const std::string what = where(*s) + ": link " + std::to_string(l.a.number) + "-" + std::to_string(l.b.number);
       if (!is_fluid(l.a) || !is_fluid(l.b) || (!l.inter && (l.a.sub != s || l.b.sub != s)))
-        out.push_back(where(*s) + ": link " + std::to_string(l.a.number) + "-" + std::to_string(l.b.number) +
-                      " names a node that is not a fluid node");
+        out.push_back(what + " names a node that is not a fluid node");
+      // The loader resolves a link's ends as each submodel is loaded, from
+      // the one that holds the link on.
+      else if (l.inter && (index_of(*l.a.sub) < index_of(*s) || index_of(*l.b.sub) < index_of(*s)))
+        out.push_back(what + " has an end in an earlier submodel");
+    }
     for (const auto& [k, v] : s->aliases_)
       if (!s->nodes().count(v) && !s->fnodes().count(v))
         out.push_back(where(*s) + ": alias " + k + " names no node");
@@ -880,10 +885,18 @@ std::vector<std::string> Model::problems() const {
       if (a.size != 0 && a.size < count) out.push_back(where(*s) + ": array " + a.name + " size below its elements");
     }
   }
-  for (const auto& [master, members] : merges_) {
+  auto same = [](const NodeRef& x, const NodeRef& y) { return x.sub == y.sub && x.number == y.number; };
+  for (std::size_t g = 0; g < merges_.size(); ++g) {
+    const auto& [master, members] = merges_[g];
     if (!is_thermal(master)) out.push_back("merged master " + std::to_string(master.number) + " is not a thermal node");
     for (const NodeRef& r : members)
       if (!is_thermal(r)) out.push_back("merged member " + std::to_string(r.number) + " is not a thermal node");
+    // A master that is a member of another group stands before that group.
+    for (std::size_t e = 0; e < g; ++e)
+      for (const NodeRef& r : merges_[e].second)
+        if (same(r, master))
+          out.push_back("merged master " + std::to_string(master.number) +
+                        " stands after the group it is a member of");
   }
   return out;
 }

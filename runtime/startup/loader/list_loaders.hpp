@@ -4,12 +4,16 @@
 // MDIR. They take the submodel directory DIR (2 x 290: list k is present
 // when DIR(2, k) is not 0), the submodel index I and the unit; IERR is 0, or
 // the code of the first failure, after which nothing more is read:
-//   1  a wrong list header, a count that does not match, a required list
-//      that is absent, a node number that is not a node of the submodel
+//   1  a wrong list header, a count that does not match (also node pairs
+//      against conductor values), a required list that is absent, a node
+//      number that is not a node of the submodel, a status letter that is
+//      not known, user-constant names that do not ascend
 //   2  a list that does not fit its block, names without their descriptors
 //      or data, descriptor positions whose counts differ from the names
-//   3  a descriptor position, data start or text position outside the data
-//      the submodel brought, or an unknown array type (SAPTUP)
+//   3  a descriptor position, data range or text position outside the data
+//      the submodel brought, an unknown array type, a rank outside 1..3 or
+//      dimensions above the size (SAPTUP); a character-constant text that
+//      starts or runs past the submodel's records (LOADL)
 // The blocks are those of the model store; a read failure of the file ends
 // the run inside the record readers.
 #pragma once

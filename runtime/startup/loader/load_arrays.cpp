@@ -12,6 +12,35 @@ namespace tnet {
 
 using lists::present;
 
+namespace {
+
+// Ranks that the interpolation and table routines take.
+constexpr long long kMaxRank = 3;
+
+// The descriptor of an array (not a table) at AINF(p): a rank of 1 to 3
+// whose dimensions lie within the descriptors (up to `last`), each at least 1,
+// their product not above the size.
+bool dimensions_fit(const Block<int>& AINF, long long p, long long last) {
+  const long long size = AINF(p + 1), rank = AINF(p + 3);
+  if (rank < 1 || rank > kMaxRank || p + 3 + rank > last) return false;
+  long long elements = 1;
+  for (long long j = p + 4; j <= p + 3 + rank; ++j) {
+    if (AINF(j) < 1) return false;
+    elements *= AINF(j);  // both factors below 2^31
+    if (elements > size) return false;
+  }
+  return true;
+}
+
+// The table described at AINF(p): a rank (word 6, which also counts its
+// texts) of 1 to 3, and at least one structure word and one data value.
+bool table_fits(const Block<int>& AINF, long long p) {
+  const long long words = AINF(p + 1), values = AINF(p + 3), rank = AINF(p + 5);
+  return rank >= 1 && rank <= kMaxRank && words >= 1 && values >= 1;
+}
+
+}  // namespace
+
 void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, int& IERR) {
   ModelStore& s = store();
   Block2<int>& mdir = s.MDIR;
@@ -150,8 +179,9 @@ void SAPTUP(std::array<int, 8>& BASES, int /*NBASE*/, int LENREC, int /*LAINF*/,
         IERR = 3;
         break;
       }
-      relocate(p + 2, base(2), base(6));
-      if (IERR == 0) relocate(p + 4, base(3), base(7));
+      relocate(p + 2, base(2), base(6) - AINF(p + 1) + 1);
+      if (IERR == 0) relocate(p + 4, base(3), base(7) - AINF(p + 3) + 1);
+      if (IERR == 0 && !table_fits(AINF, p)) IERR = 3;
       if (IERR != 0) break;
       const long long m = AINF(p + 5);
       if (m < 0 || p + 5 + m > end_desc) {
@@ -164,11 +194,13 @@ void SAPTUP(std::array<int, 8>& BASES, int /*NBASE*/, int LENREC, int /*LAINF*/,
         relocate(j, base(4), base(8));
       }
     } else {
-      if (p + 2 > end_desc) {
+      // Kind, size, data start, rank d and d dimensions whose product the
+      // size holds; the last element lies in the submodel's data.
+      if (p + 3 > end_desc || !dimensions_fit(AINF, p, end_desc)) {
         IERR = 3;
         break;
       }
-      relocate(p + 2, base(type + 1), base(type + 5));
+      relocate(p + 2, base(type + 1), base(type + 5) - AINF(p + 1) + 1);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "diagnostics/messages.hpp"
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loading_area.hpp"
 #include "startup/sequences/links.hpp"
@@ -58,6 +59,7 @@ void LOADF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
     int count = 0;
     if (present(DIR, 18 + k)) lists::letters(f.letters, b, flag_value(f.word), 18 + k, IUNIT, count, IERR);
     if (IERR == 0 && b + count != mdir(f.row, I + 1)) IERR = 1;
+    if (IERR == 0 && !load_checks::letters_known(f.letters, b, count, load_checks::kSwitchLetters)) IERR = 1;
   }
 }
 
@@ -88,6 +90,8 @@ void LOADH(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
     if (present(DIR, 26 + k))
       lists::letters(f.letters, mdir(f.row, I + 1) - g, flag_value(f.word), 26 + k, IUNIT, count, IERR);
     if (IERR == 0 && count != g) IERR = 1;
+    if (IERR == 0 && !load_checks::letters_known(f.letters, mdir(f.row, I + 1) - g, g, load_checks::kSwitchLetters))
+      IERR = 1;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "diagnostics/undefined.hpp"
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "startup/loading_area.hpp"
 #include "store/layout.hpp"
 
@@ -94,6 +95,13 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
            flag_value(flag::kTextRecordLength), as_chars(s.UCNC.all()), count, IERR);
   mdir(mdir::kUserTextRecords, I + 1) = mdir(mdir::kUserTextRecords, I) + count;
   if (IERR == 0 && ((count == 0 && c > 0) || (count > 0 && c == 0))) IERR = 1;
+
+  // Lookups bisect the names of each kind: they must ascend. Every text
+  // starts within the submodel's records and ends (NUL) before they do.
+  if (IERR == 0 && !(load_checks::names_ascending(s.NAMU, b, r) && load_checks::names_ascending(s.NAMU, b + r, a) &&
+                     load_checks::names_ascending(s.NAMU, b + r + a, c)))
+    IERR = 1;
+  if (IERR == 0 && !load_checks::texts_within_records(I)) IERR = 3;
 }
 
 void LOADP(const Block2<int>& DIR, int /*I*/, int IUNIT, Block<int>& W, int /*DYSTOR*/,

@@ -7,6 +7,7 @@
 
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "startup/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "store/layout.hpp"
@@ -37,6 +38,7 @@ void LOADEF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   if (IERR == 0 && count == nf)
     lists::letters(s.FLSTT, b, flag_value(flag::kFluidNodes), 218, IUNIT, count, IERR);
   if (IERR == 0 && count != nf) IERR = 1;
+  if (IERR == 0 && !load_checks::letters_known(s.FLSTT, b, nf, load_checks::kFluidLetters)) IERR = 1;
   if (IERR == 0) s.MDIR(mdir::kFluidNodes, I + 1) = b + nf;
 }
 
@@ -62,8 +64,10 @@ void LOADFF(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
   if (IERR == 0) lists::skip(DIR, 221, 221, IUNIT, IERR);
   if (IERR == 0 && count == links && present(DIR, 222))
     lists::reals(s.FGP, b, flag_value(flag::kLinks), 222, IUNIT, count, IERR);
-  if (IERR == 0 && count == links && present(DIR, 223))
+  if (IERR == 0 && count == links && present(DIR, 223)) {
     lists::letters(s.FLST, b, flag_value(flag::kLinks), 223, IUNIT, count, IERR);
+    if (IERR == 0 && !load_checks::letters_known(s.FLST, b, count, load_checks::kSwitchLetters)) IERR = 1;
+  }
   if (IERR == 0 && count != links) IERR = 1;
 }
 
@@ -117,6 +121,7 @@ void LOADGF(const Block2<int>& DIR, int I, int IUNIT, Block<int>& W, int& N224, 
   if (IERR == 0 && present(DIR, 228)) {
     lists::letters(s.FLST, b, flag_value(flag::kLinks), 228, IUNIT, count, IERR);
     check(count);
+    if (IERR == 0 && !load_checks::letters_known(s.FLST, b, count, load_checks::kSwitchLetters)) IERR = 1;
   }
 }
 

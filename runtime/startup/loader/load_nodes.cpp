@@ -4,6 +4,7 @@
 
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {
@@ -47,6 +48,8 @@ void LOADE(const Block2<int>& DIR, int I, int IUNIT, int& N, int& IERR) {
   if (IERR == 0 && count == N)
     lists::letters(s.STATUS, b, flag_value(flag::kThermalNodes), 13, IUNIT, count, IERR);
   if (IERR == 0 && count != N) IERR = 1;
+  // "C" is checked against the merged-node table once it is written.
+  if (IERR == 0 && !load_checks::letters_known(s.STATUS, b, N, load_checks::kNodeLetters)) IERR = 1;
   if (IERR == 0) s.MDIR(mdir::kThermalNodes, I + 1) = b + N;
 }
 

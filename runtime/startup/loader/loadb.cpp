@@ -11,6 +11,7 @@
 #include "diagnostics/messages.hpp"
 #include "startup/load_failure.hpp"
 #include "startup/loader/list_loaders.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loader/mdbread.hpp"
 #include "startup/loading_area.hpp"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kVersion = 11;
 constexpr std::string_view kStorageStage = "PCS STORAGE ERROR";
+// A generated program dimensioned for another model.
+constexpr std::string_view kOtherProgramStage = "MDB NOT MATCHING PROGRAM";
 
 // The smallest DYSTOR whose loading area holds all its regions in order.
 long long loading_dystor() {
@@ -150,6 +153,13 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     }
   }
 
+  // The program's counts are those of the model it was generated for; the
+  // joining below and everything after loading walk them.
+  if (IERR == 0 && load_checks::program_count_mismatch(nsub) != 0) {
+    st.stage = kOtherProgramStage;
+    IERR = 1;
+  }
+
   // 7. Inter-model conductors: resolve, chain and insert into the sequences.
   if (IERR == 0 && (W(loading::kGlUsed) != 0 || W(loading::kGrUsed) != 0 || W(loading::kGfUsed) != 0)) {
     SLKALL(dystor, NROW, nsub, nfn, nfn1, nnd, nnd1, W, IERR, 24);
@@ -176,6 +186,14 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
       IERR = 2;
     else
       SREDSP(NROW, nsub + 1, nnd1, f25, W, buffer, table, IERR);
+    // A node the file gives the letter "C" must be a merged node.
+    if (const int n = IERR == 0 ? load_checks::stray_merged_letter(table) : 0; n != 0) {
+      st.isub = 1;
+      while (st.isub < nsub && s.MDIR(mdir::kThermalNodes, st.isub + 1) < n) ++st.isub;
+      st.subname = s.NAMM(st.isub);
+      st.stage = "NODAL PROPERTIES";
+      IERR = 1;
+    }
     if (IERR == 0 && f25 > 2) {
       LINCSP(s.FLAGS(flag::kFcseqLength), f24, nfn1, nnd1, table + 2, f25 - 2, IERR);
       SUPINV(f25, table, W, buffer);

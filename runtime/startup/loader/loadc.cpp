@@ -5,6 +5,7 @@
 
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
+#include "startup/loader/load_checks.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loader/mdbread.hpp"
 #include "startup/loading_area.hpp"
@@ -70,7 +71,12 @@ void LOADC2(LoadState& st, int& IERR) {
         [&] { LOADP(dir, i, u, st.W, flag_value(flag::kDystor), st.tfc, st.trailing, IERR); });
   group(st, IERR, "SKIP LIST 67", [&] { skip(67, 67); });
   group(st, IERR, "CONTROL CONSTANTS", [&] { LOADQ(dir, i, u, IERR); });
-  group(st, IERR, "LISTS 69-71", [&] { LOADEM(dir, i, u, st.l69, st.l70, st.l71, IERR); });
+  group(st, IERR, "LISTS 69-71", [&] {
+    LOADEM(dir, i, u, st.l69, st.l70, st.l71, IERR);
+    // Two node numbers per conductor value, or conductors join no node (or
+    // the wrong one).
+    if (IERR == 0 && !load_checks::pairs_match_values(i, st.ng, st.l69, st.l70, st.l71)) IERR = 1;
+  });
   group(st, IERR, "ENTITIES QAI, QEI AND QSI", [&] { LOADEN(dir, i, u, st.n, IERR); });
   group(st, IERR, "SKIP LISTS 75-106", [&] { skip(75, 95); });
   group(st, IERR, "ENTITIES FX, FY & FZ", [&] { LoadThermalNodeCoordinates(dir, i, u, st.n, IERR); });
@@ -137,7 +143,7 @@ void LOADC(int I, LoadState& st, int& IERR) {
   SIMPCS(dystor, fbuilt2, built, built2, used, fused, mdir::kRows, I, nsub, st.W, s.FLAGS(flag::kFcseqLength),
          s.FLAGS(flag::kCseqLength), st.ffill, st.fill, IERR, nnd);
   if (IERR != 0) {
-    st.stage = "UPDATE PCS";
+    st.stage = kStorageStage;  // the relocation fails only when a sequence does not fit
     return;
   }
 

@@ -14,11 +14,12 @@
 //   written), other end node number (fluid index; then the fluid index of
 //   the node holding that entry), link index (negated once FNPAIR is set).
 //
-// Ends that name a submodel outside the model (or, for mass flow links, a
-// submodel before the one whose list holds them) or a node the submodel does
+// Ends that name a submodel outside the model or a node the submodel does
 // not have end the load with the FATAL message of SLKALL, "Error in reading
 // model <name>(  s)@UPDATE INTER-MODEL LINKS  Zerror =  1", naming the
-// submodel whose list held the item.
+// submodel whose list held the item. A mass flow link end in a submodel
+// loaded before the one whose list holds the link is never resolved: the
+// loader fails the load after the last submodel (Zerror 5).
 //
 // Calling order (the loader): per submodel SGTLNK for lists 30, 31, 32;
 // after the submodel's sequences are built SGVNOD for its link pairs, SGTFLN
@@ -81,8 +82,8 @@ void SFLCTR(int DYSTOR, int LFCSEQ, int FFILL, int NFN, int NFN1, int NND, Block
 // Turns the N items (SIZE = 4N words) of submodel S's list 224, read into
 // W(AREA ...), into N fluid link records there (CAP words available) and sets
 // the direction flags FNPAIR(1, FIRST + k - 1) = +1 or -1. IERR 0 or 1 (also
-// when the links do not fit FNPAIR); an end naming a submodel outside S..NSUB
-// gives the FATAL message of SLKALL.
+// when the links do not fit FNPAIR); an end naming a submodel outside the
+// model gives the FATAL message of SLKALL.
 void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FIRST, int S);
 
 // Resolves, in the NREC records (NW = 5 words) at W(TABLE ...), the ends

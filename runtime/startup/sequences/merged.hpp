@@ -17,7 +17,8 @@ namespace tnet {
 // MDIR; NND1: max(1, NND); LTAB: FLAGS(flag::kMergedTableLength). IERR 0, or 1 when a node is not a
 // thermal node of its submodel, when the table does not fit its buffer or
 // CSEQ, or when the groups do not follow one another as a table (counts,
-// master and member places, a node merged twice or into itself).
+// master and member places, a node merged twice or into itself, a master
+// that is a member of an earlier group).
 void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF, int TAB, int& IERR);
 
 // INDEX = FIRST + (position of NUMBER among NUMBR(FIRST ... FIRST + COUNT - 1),

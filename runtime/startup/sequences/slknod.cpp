@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -13,6 +12,7 @@
 #include "startup/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "startup/sequences/sequences_impl.hpp"
+#include "startup/sequences/ssmsrt.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -20,18 +20,7 @@ namespace tnet {
 
 namespace {
 
-using Record = std::array<int, 5>;
-
 long long magnitude(int v) { return v < 0 ? -static_cast<long long>(v) : v; }
-
-// Ascending by the absolute values of the words in turn.
-bool below_by_magnitude(const Record& a, const Record& b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const long long x = magnitude(a[i]), y = magnitude(b[i]);
-    if (x != y) return x < y;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -65,16 +54,10 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
     }
   }
   if (!resolved || NREC < 2) return;
-  // The records are distinct (each holds its own link index), so any sort
-  // into this order gives the same table.
-  std::vector<Record> records(static_cast<std::size_t>(NREC));
-  for (std::size_t j = 0; j < records.size(); ++j)
-    for (std::size_t i = 0; i < 5; ++i)
-      records[j][i] = W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i));
-  std::sort(records.begin(), records.end(), below_by_magnitude);
-  for (std::size_t j = 0; j < records.size(); ++j)
-    for (std::size_t i = 0; i < 5; ++i)
-      W(TABLE + 5 * static_cast<long long>(j) + static_cast<long long>(i)) = records[j][i];
+  // The records are distinct (each holds its own link index), so the sort
+  // gives one table whatever it does with records that compare equal.
+  int status = 0, dup = 0;
+  SSMSRT(NW, NREC, W.window(TABLE, 5LL * NREC), status, dup);
 }
 
 void SFCUPD(Block<int>& W, int START, int LENGTH, int& IERR) {

@@ -82,6 +82,9 @@ void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF
     if (ierr != 0 || index < 1 || index > nnd) return;
     tab(k) = index;
     if (is_master) {
+      // A master that is a member of an earlier group: that group's members
+      // would copy a temperature that its own master overwrites later.
+      if (master[static_cast<std::size_t>(index)] != 0) return;
       ++seen;
       current = index;
       count_due = true;

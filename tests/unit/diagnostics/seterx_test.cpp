@@ -9,6 +9,7 @@
 #include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "support/messages.hpp"
 
 namespace tnet {
 namespace {
@@ -224,6 +225,24 @@ TEST_F(Seterx, TextOfAMillionCharactersEndsTheRunInSlnlenEvenWhenNotPrinted) {
   SETERX(std::string(999'999, 'A'), 1, 1, "R");  // below the guard: returns, prints nothing
   EXPECT_TRUE(listing_.lines().empty());
   expect_error([] { SETERX(std::string(1'000'000, 'A'), 1, 1, "R"); }, "SLNLEN");
+  EXPECT_EQ(run_state().seterx_number, 2);
+}
+
+// The test seam sees every message as passed, printed or not.
+TEST_F(Seterx, ObserverSeesEveryMessageAsPassed) {
+  cc::MLEVEL() = 3;  // nothing below a fatal error is printed
+  {
+    test::MessageRecorder recorder;
+    SETERX("Quiet text@   ", 2, 7, "ROUT  ");
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    const test::Message& m = recorder.messages()[0];
+    EXPECT_EQ(m.text, "Quiet text@   ");
+    EXPECT_EQ(m.severity, 2);
+    EXPECT_EQ(m.number, 7);
+    EXPECT_EQ(m.routine, "ROUT  ");
+  }
+  SETERX("After the recorder", 1, 1, "ROUT");  // no observer left
+  EXPECT_EQ(listing_.text(), "");
   EXPECT_EQ(run_state().seterx_number, 2);
 }
 

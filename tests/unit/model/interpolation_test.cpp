@@ -75,13 +75,22 @@ TEST_F(InterpolationTest, WindowChoice) {
     EXPECT_EQ(npts, c.npts) << c.X << " order " << c.order;
     EXPECT_EQ(ierr, c.ierr) << c.X << " order " << c.order;
   }
-  // Trailing undefined values lie beyond the data; an undefined first one
-  // gives no window.
+  // Trailing undefined values lie beyond the data: no window reaches them,
+  // and an X beyond the last defined value is out of range. An undefined
+  // first value gives no window.
   const std::vector<double> tail{0, 1, 2, U, U};
   int first = 0, npts = 0, ierr = 0;
   LSPNT1(tail, 5, 1, 1.5, first, npts, ierr);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(ierr, 0);
+  LSPNT1(tail, 5, 3, 1.5, first, npts, ierr);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(npts, 3);
+  EXPECT_EQ(ierr, 1);
+  LSPNT1(tail, 5, 1, 2.5, first, npts, ierr);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(npts, 1);
+  EXPECT_EQ(ierr, 2);
   const std::vector<double> none{U, 1, 2};
   LSPNT1(none, 3, 1, 1.5, first, npts, ierr);
   EXPECT_EQ(ierr, 10);
@@ -142,8 +151,13 @@ TEST_F(InterpolationTest, LagrangeInPairs) {
   // y1 (0.5-1)/(0-1) (0.5-1)/(0-1) + y2 (0.5-0)/(1-0) + y3 (0.5-0)/(1-0)
   EXPECT_DOUBLE_EQ(expect, 0.0 + 1.0 * 0.5 + 5.0 * 0.5);
 
+  // Pairs without data at the end: beyond the last defined x, its value.
+  test::install_arrays({pairs({0, 0, 10, 100, U, U}), pairs({U, 0, 1, 1})});
+  EXPECT_EQ(INTRP1(12.0, 1, 2), 100.0);
+  EXPECT_EQ(new_boxes(), std::vector<std::string>{"WARNING INTRP1 5 Value out of range of data"});
+
   // An undefined first x value in the Lagrange path ends the run.
-  EXPECT_THROW((void)INTRP1(0.5, 4, 2), test::RunEnded);
+  EXPECT_THROW((void)INTRP1(0.5, 2, 2), test::RunEnded);
   EXPECT_EQ(new_boxes(), std::vector<std::string>{"FATAL ERROR INTRP1 9 First x value undefined"});
 }
 

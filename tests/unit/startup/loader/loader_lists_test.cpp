@@ -80,11 +80,11 @@ class SaptupTest : public test::RuntimeTest {
 TEST_F(SaptupTest, RelocatesEveryKindIntoTheWholeBlocks) {
   // Real array at descriptor 1, character array at 12, table at 23
   // (relative to the submodel's own descriptors).
-  const int real[4] = {2, 3, 4, 1};
-  const int chars[4] = {3, 1, 5, 1};
-  const int table[9] = {4, 6, 1, 4, 2, 3, 1, 10, 100};
-  for (int k = 0; k < 4; ++k) AINF(11 + k) = real[k];
-  for (int k = 0; k < 4; ++k) AINF(22 + k) = chars[k];
+  const int real[5] = {2, 3, 4, 1, 3};
+  const int chars[5] = {3, 1, 5, 1, 1};
+  const int table[9] = {4, 5, 1, 4, 2, 3, 1, 10, 100};
+  for (int k = 0; k < 5; ++k) AINF(11 + k) = real[k];
+  for (int k = 0; k < 5; ++k) AINF(22 + k) = chars[k];
   for (int k = 0; k < 9; ++k) AINF(33 + k) = table[k];
   ARPT(5) = 1;
   ARPT(6) = 12;
@@ -112,15 +112,20 @@ TEST_F(SaptupTest, RefusesWhatLiesOutsideTheSubmodelsData) {
     const char* what;
     int word, value;  // AINF word of the real array's descriptor at 11 set
   };
-  const Case cases[] = {{"type 7", 11, 7},
-                        {"type 0", 11, 0},
-                        {"data past the reals", 13, 11},
-                        {"data before the reals", 13, 0}};
+  // The submodel brought 10 reals; the descriptor is (2, size 1, start 1,
+  // rank 1, dimension 1).
+  const Case cases[] = {{"type 7", 11, 7},         {"type 0", 11, 0},          {"data past the reals", 13, 11},
+                        {"data before the reals", 13, 0}, {"last element past the reals", 12, 11},
+                        {"rank 0", 14, 0},         {"rank 4", 14, 4},          {"dimension 0", 15, 0},
+                        {"dimensions above the size", 15, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AINF.fill(0);
     AINF(11) = 2;
+    AINF(12) = 1;
     AINF(13) = 1;
+    AINF(14) = 1;
+    AINF(15) = 1;
     AINF(c.word) = c.value;
     ARPT(5) = 1;
     int ierr = 0;
@@ -137,13 +142,15 @@ TEST_F(SaptupTest, RefusesWhatLiesOutsideTheSubmodelsData) {
 }
 
 TEST_F(SaptupTest, TableTextsMustStayWithinTheDescriptorsAndTheTexts) {
-  const int table[8] = {4, 6, 1, 4, 2, 2, 1, 10};
+  const int table[8] = {4, 5, 1, 4, 2, 2, 1, 10};
   for (int k = 0; k < 8; ++k) AINF(11 + k) = table[k];
   ARPT(5) = 1;
   int ierr = 0;
   SAPTUP(bases, 8, 133, 60, 10, 4, 5, AINF, ARPT, ierr);
   EXPECT_EQ(ierr, 0);
-  for (auto [word, value] : {std::pair{16, 30}, {16, -1}, {18, 134}}) {
+  // Also: a text count (the rank) outside 1..3; structure words or data
+  // values beyond the submodel's (5 integers, 10 reals).
+  for (auto [word, value] : {std::pair{16, 30}, {16, -1}, {18, 134}, {16, 0}, {16, 4}, {12, 6}, {14, 10}}) {
     SCOPED_TRACE(word);
     for (int k = 0; k < 8; ++k) AINF(11 + k) = table[k];
     AINF(word) = value;

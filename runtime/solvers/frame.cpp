@@ -1,0 +1,130 @@
+#include "solvers/frame.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "solvers/solvers.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet::solver {
+
+double min_defined(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b < a ? b : a;
+}
+
+double max_defined(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b > a ? b : a;
+}
+
+namespace {
+bool cycle_kind() { return cc::SOLVER().view().substr(0, 2) == "CY"; }
+}  // namespace
+
+Frame::Frame(std::string_view name, int too_small_number) : name_(name), too_small_number_(too_small_number) {
+  cc::MODULE() = name;
+  if (!cycle_kind()) cc::SOLVER() = "TRTH";
+}
+
+Frame::~Frame() {
+  if (!cycle_kind()) cc::SOLVER() = "";
+}
+
+std::string Frame::text(std::string_view rest) const { return name_ + ": " + std::string(rest); }
+
+bool Frame::check_end_time() {
+  if (cc::TIMEO() < cc::TIMEND()) return true;
+  SETERX(text("TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions"), 3, 1,
+         name_);
+  return false;
+}
+
+void Frame::default_outint() {
+  if (!SDUNDF(cc::OUTINT())) return;
+  cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
+  SETERX(text("Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
+              name_ + " for a list of control constants"),
+         2, 2, name_);
+}
+
+void Frame::require(bool undefined, std::string_view constant, int number) {
+  if (!undefined) return;
+  SETERX(text("Control constant " + std::string(constant) + " not specified@See User Manual description of " +
+              name_ + " for a list of required control constants"),
+         4, number, name_);
+}
+
+void Frame::take_event_list() {
+  ModelStore& s = store();
+  const int top = s.FLAGS(flag::kWorkiTop);
+  const int maxn = s.FLAGS(flag::kDystor) - top;
+  int nev = 0, ierr = 0;
+  std::span<int> list = maxn > 0 ? s.WORKI.window(top, maxn) : std::span<int>();
+  SGTEVT(maxn, name_, nev, list, ierr);
+  events_ = list.first(static_cast<std::size_t>(nev));
+  (void)take_int(nev);
+}
+
+void Frame::check_work(long long int_need, long long real_need, int number) {
+  const long long need = int_need > real_need ? int_need : real_need;
+  if (need <= 0) return;
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%9lld", need);
+  std::string n(digits);
+  if (n.size() > 9) n = std::string(9, '*');
+  SETERX(text("Insufficient work space@An extra " + n +
+              " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
+              "block"),
+         4, number, name_);
+}
+
+void Frame::start_output_times(double from) {
+  output_base_ = from + cc::OUTINT();
+  next_output_ = min_defined(output_base_, cc::TIMEND());
+  LEVTIM(events_, "OUTPUT", event_count(), from, next_output_);
+}
+
+void Frame::output_rule() {
+  const double timen = cc::TIMEN();
+  if (!(timen >= next_output_)) return;
+  OUTPUT();
+  if (timen >= output_base_) output_base_ += cc::OUTINT();
+  next_output_ = min_defined(output_base_, cc::TIMEND());
+  LEVTIM(events_, "OUTPUT", event_count(), timen, next_output_);
+}
+
+void Frame::output_at_start() {
+  const double timen = cc::TIMEN();
+  cc::TIMEN() = cc::TIMEO();
+  OUTPUT();
+  cc::TIMEN() = timen;
+}
+
+void Frame::set_step_end() {
+  const double timeo = cc::TIMEO();
+  const double dtimeu = cc::DTIMEU();
+  double timen = min_defined(next_output_, timeo + 2.0 * dtimeu);
+  LEVTIM(events_, "TIMESTEP", event_count(), timeo, timen);
+  if (timen > timeo + dtimeu) timen = (timeo + timen) / 2.0;
+  cc::TIMEN() = timen;
+  cc::DTIMEU() = timen - timeo;
+  check_advance();
+}
+
+void Frame::check_advance() const {
+  if (!(cc::TIMEO() < cc::TIMEND())) return;
+  if (cc::TIMEN() > cc::TIMEO()) return;
+  SETERX(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
+              " for a list of control constants"),
+         4, too_small_number_, name_);
+}
+
+}  // namespace tnet::solver

@@ -1,0 +1,84 @@
+// The solver frame: the start, step and end sequence that every transient
+// thermal solver shares (names in MODULE and SOLVER, settings checks, the
+// event list and work space, output and event times, the set-up of each
+// step), as pieces each solver calls in its own order.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "store/work.hpp"
+
+namespace tnet::solver {
+
+// min and max that ignore an undefined (not-a-number) operand.
+[[nodiscard]] double min_defined(double a, double b);
+[[nodiscard]] double max_defined(double a, double b);
+
+class Frame {
+ public:
+  // Writes the name into MODULE and, unless SOLVER begins "CY", "TRTH" into
+  // SOLVER. too_small_number: the number of the "Time step too small" message.
+  Frame(std::string_view name, int too_small_number);
+  // Gives the work space back (both tops as on entry) and blanks SOLVER
+  // unless it begins "CY".
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Settings checks. False (after the FAILURE, number 1) when TIMEO is not
+  // below TIMEND.
+  bool check_end_time();
+  // An undefined OUTINT becomes TIMEND - TIMEO, with WARNING number 2.
+  void default_outint();
+  // FATAL ERROR NUMBER "Control constant <constant> not specified" when
+  // undefined.
+  void require(bool undefined, std::string_view constant, int number);
+
+  // The event list at the top of WORKI; the top advances by its length.
+  void take_event_list();
+  std::span<const int> events() const { return events_; }
+  int event_count() const { return static_cast<int>(events_.size()); }
+
+  // FATAL ERROR NUMBER "Insufficient work space" with the larger need when
+  // it is above 0.
+  void check_work(long long int_need, long long real_need, int number);
+  // Takes n words of WORKI / WORK; returns the first (1-based).
+  int take_int(long long n) { return mark_.take_int(static_cast<int>(n)); }
+  int take_real(long long n) { return mark_.take_real(static_cast<int>(n)); }
+
+  // Output times from `from`: base = from + OUTINT, next = min(base,
+  // TIMEND) lowered to a kind-6 event time.
+  void start_output_times(double from);
+  double next_output() const { return next_output_; }
+  // After an accepted step: OUTPUT when TIMEN has reached the next output
+  // time, then the base and next output times move on.
+  void output_rule();
+  // OUTPUT at the start time, TIMEN = TIMEO during the call.
+  void output_at_start();
+
+  // The end of the step from TIMEO: min(next output, TIMEO + 2 DTIMEU),
+  // lowered to an event time, two equal steps when it is more than one
+  // step away. Sets TIMEN and DTIMEU = TIMEN - TIMEO and checks that the
+  // step advances.
+  void set_step_end();
+  // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
+  // "Time step too small" FATAL ERROR.
+  void check_advance() const;
+
+  // The text "<name>: <rest>".
+  std::string text(std::string_view rest) const;
+
+ private:
+  std::string name_;
+  int too_small_number_;
+  WorkMark mark_;
+  std::span<const int> events_;
+  double output_base_ = 0.0;
+  double next_output_ = 0.0;
+};
+
+}  // namespace tnet::solver

@@ -1,0 +1,80 @@
+// The solvers' view of the network for their inner loops: a contiguous
+// neighbour table per node and conductor kind, built once at the start of a
+// solution from the compact sequences (NCSP/NCSEQ), and the absolute
+// temperatures and their fourth powers cached per node.
+//
+// The sums computed here are the node sums of S1GSUM and S4GSUM, term for
+// term in the same order (GR, then GL, then GF, pairs in sequence order), so
+// that they agree bit for bit; only the layout differs. Pairs that can never
+// count are left out at the build: GF pairs with a negative conductor word
+// and fluid neighbours. Conductor values and status flags are read where
+// they live (the store and the flag arrays), so changes made by the model's
+// blocks take effect at once.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace tnet::solver {
+
+// The four flag arrays of SLOGST (element i at [i - 1]).
+struct Flags {
+  std::span<const int> gf, gl, gr, node;
+};
+
+struct NodeSums1 {
+  double g, h, r, s;
+};
+
+class Neighbours {
+ public:
+  // Builds the table of the store's N thermal nodes.
+  void build();
+
+  // Caches from TEMP and TABS: every node, or one node.
+  void refresh();
+  void refresh(int i);
+  // TEMP(i) = t and its caches.
+  void set(int i, double t);
+
+  double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
+
+  // To be called whenever the flag arrays have been refreshed: notes
+  // whether every conductor of the table and every neighbour is active, so
+  // that the sums can skip the flag tests (the arithmetic is the same).
+  void flags_refreshed(const Flags& f);
+
+  // Node sums form 1 of node i at the current temperatures.
+  NodeSums1 form1(int i, const Flags& f, double stefan) const;
+  // Node sums form 4 at temperatures T (element j at [j - 1]): first fix T
+  // (its absolute values and their squares are kept), then node by node.
+  void prepare_form4(std::span<const double> t, double tabs);
+  void form4(int i, const Flags& f, double stefan, double& g, double& h) const;
+
+  int nodes() const { return n_; }
+  long long entries() const {
+    return static_cast<long long>(gr_.nb.size() + gl_.nb.size() + gf_.nb.size());
+  }
+
+ private:
+  struct Kind {
+    std::vector<int> first;  // per node, entries first[i-1] .. first[i]-1
+    std::vector<int> nb;     // neighbour, 0-based
+    std::vector<int> cond;   // conductor, 0-based
+  };
+  template <bool AllActive>
+  NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
+  template <bool AllActive>
+  void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
+
+  int n_ = 0;
+  Kind gr_, gl_, gf_;
+  std::vector<int> neighbours_;  // every node that is some node's neighbour, 0-based
+  bool all_active_ = false;
+  std::vector<double> ta_, t4_;
+  // The temperatures of form 4, absolute and squared.
+  std::span<const double> t_form4_;
+  std::vector<double> ta_form4_, ta2_form4_;
+};
+
+}  // namespace tnet::solver

@@ -1,0 +1,399 @@
+// SLCRNC: Crank-Nicolson solution of the thermal network. Transient nodes are
+// advanced by a damped node-by-node Newton iteration on the trapezoidal heat
+// balance (Gauss-Seidel order); quasi-steady nodes, whose time constant is at
+// most ARITH steps, are brought into balance by sweeps within the step. The
+// step follows DTPMAX and DTROCA; a step that breaks one of them is shrunk and
+// repeated.
+#include <cmath>
+#include <string>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/frame.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/solvers.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "store/text.hpp"
+
+namespace tnet {
+
+void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,
+            std::span<double> T) {
+  const int a = ITER % P;
+  const std::size_t n = static_cast<std::size_t>(N > 0 ? N : 0);
+  if (a == P - 2 * Q) {
+    for (std::size_t i = 0; i < n; ++i) T1[i] = T[i];
+  } else if (a == P - Q) {
+    for (std::size_t i = 0; i < n; ++i) T2[i] = T[i];
+  } else if (a == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(std::abs(T[i] - T2[i]) > TOL)) continue;
+      const double d1 = T2[i] - T1[i];
+      const double d2 = T[i] - T2[i];
+      if (std::abs(d1) < 1.0e-37) continue;
+      if (d2 / d1 >= 1.0) {
+        T[i] = T[i] + 10.0 * d2;
+      } else if (d1 * d2 > 0.0) {
+        const double g = (T1[i] * T[i] - T2[i] * T2[i]) / (T1[i] + T[i] - 2.0 * T2[i]);
+        T[i] = 10.0 * std::abs(d2) > std::abs(g - T[i]) ? g : T[i] + 10.0 * d2;
+      }
+    }
+  }
+}
+
+namespace {
+
+constexpr int kTooSmallNumber = 9;
+
+class CrankNicolson {
+ public:
+  explicit CrankNicolson(solver::Frame& frame) : frame_(frame), s_(store()) {}
+
+  void run();
+
+ private:
+  void S9SLVE();
+  void S9LOP1();
+  void S9NEWT();
+  void S9TCLC(int i, const solver::NodeSums1& x);
+  void S9ARTH();
+  bool S9TIME(double dtmax);
+
+  // Work space: the flag arrays in WORKI and nine arrays of N in WORK.
+  void place_work(int int_first, int real_first);
+  void refresh_flags();
+  void after_variables1();
+  double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
+  bool transient(int i) const {
+    return s_.STATUS(i) == 'D' && tau_[i - 1] > cc::ARITH() * cc::DTIMEU();
+  }
+  bool quasi_steady(int i) const {
+    return s_.STATUS(i) == 'D' && tau_[i - 1] <= cc::ARITH() * cc::DTIMEU();
+  }
+  [[noreturn]] void runaway_fatal(int node, std::string_view routine);
+  std::span<double> temp() { return s_.TEMP.window(1, n_); }
+
+  solver::Frame& frame_;
+  ModelStore& s_;
+  solver::Neighbours net_;
+  solver::Flags flags_;
+  std::span<int> lgf_, lgl_, lgr_, lnode_;
+  int n_ = 0;
+  double* tau_ = nullptr;
+  double* t0_ = nullptr;
+  double* r0_ = nullptr;
+  double* entry_ = nullptr;
+  double* last_ = nullptr;
+  std::span<double> it1_, it2_, sw1_, sw2_;
+  int runaway_node_ = 0;
+};
+
+void CrankNicolson::place_work(int int_first, int real_first) {
+  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)), ngr = std::max(1, s_.FLAGS(flag::kGR));
+  int p = int_first + 1;
+  lgf_ = s_.WORKI.window(p, ngf);
+  lgl_ = s_.WORKI.window(p += ngf, ngl);
+  lgr_ = s_.WORKI.window(p += ngl, ngr);
+  lnode_ = s_.WORKI.window(p += ngr, std::max(1, n_));
+  flags_ = {lgf_, lgl_, lgr_, lnode_};
+  auto array = [&](int k) { return s_.WORK.window(real_first + 1 + static_cast<long long>(k) * n_, n_); };
+  tau_ = array(0).data();
+  t0_ = array(1).data();
+  r0_ = array(2).data();
+  entry_ = array(3).data();
+  last_ = array(4).data();
+  it1_ = array(5);
+  it2_ = array(6);
+  sw1_ = array(7);
+  sw2_ = array(8);
+}
+
+void CrankNicolson::refresh_flags() {
+  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), n_,
+         s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  net_.flags_refreshed(flags_);
+}
+
+// VARIABLES1 may change any temperature (boundary nodes) and TABS.
+void CrankNicolson::after_variables1() { net_.refresh(); }
+
+void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
+  std::string messg = text::padded(frame_.text("Temperature > 1.0D10 detected@"), 256);
+  MESBLD(node, messg);
+  SETERX(messg, 4, 1, routine);
+  FAILUR();  // not reached: a FATAL ERROR ends the run
+}
+
+void CrankNicolson::run() {
+  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) + std::max(1, s_.FLAGS(flag::kGR));
+  n_ = s_.FLAGS(flag::kThermalNodes);
+
+  const bool solve = frame_.check_end_time();
+  frame_.default_outint();
+  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
+  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
+  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
+  frame_.take_event_list();
+  const long long dystor = s_.FLAGS(flag::kDystor);
+  frame_.check_work(static_cast<long long>(s_.FLAGS(flag::kWorkiTop)) + n_ + nflag - dystor,
+                    static_cast<long long>(s_.FLAGS(flag::kWorkTop)) + 9LL * n_ + 1 - dystor, 6);
+  const int int_first = frame_.take_int(static_cast<long long>(n_) + nflag + 1);
+  const int real_first = frame_.take_real(9LL * n_ + 1);
+  if (!solve) return;
+  place_work(int_first, real_first);
+  net_.build();
+
+  frame_.start_output_times(cc::TIMEO());
+  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  cc::TIMEM() = cc::TIMEO();
+  frame_.set_step_end();
+
+  V10001();
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(), s_.TEMP.all());
+  after_variables1();
+  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
+         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP,
+         cc::TABS());
+  frame_.output_at_start();
+
+  S9SLVE();
+  cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
+}
+
+void CrankNicolson::S9SLVE() {
+  int step = 1;
+  int count_relx = 0, count_dtp = 0, count_dtr = 0;
+  for (;;) {
+    cc::TIMEM() = cc::TIMEO();
+    V10001();
+    after_variables1();
+    refresh_flags();
+    S9LOP1();
+    cc::TIMEM() = cc::TIMEN();
+    for (;;) {
+      cc::LOOPCT() = 1;
+      S9NEWT();
+      double dtmax = 0.0;
+      for (int i = 1; i <= n_; ++i) {
+        if (s_.STATUS(i) != 'D') continue;
+        const double d = std::abs(s_.TEMP(i) - t0_[i - 1]);
+        if (d > dtmax) dtmax = d;
+      }
+      // The step test keeps its counts in the members below.
+      const bool relx = cc::RELXCC() > cc::RELXCA();
+      const bool exceed_p = dtmax > cc::DTPMAX();
+      const bool exceed_r = cc::DTROCC() > cc::DTROCA();
+      if (!S9TIME(dtmax)) continue;
+      if (relx) ++count_relx;
+      if (exceed_p) ++count_dtp;
+      if (exceed_r) ++count_dtr;
+      break;
+    }
+    ++step;
+    if (cc::TIMEO() >= cc::TIMEND()) break;
+  }
+  auto report = [&](int count, std::string_view limit, int number) {
+    if (count <= 0) return;
+    const double fraction = static_cast<double>(count) / static_cast<double>(step);
+    const bool low = fraction < 0.1;
+    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
+                                                 : " exceeded in more than 10% of time steps")),
+           2, low ? number : number + 1, "S9SLVE");
+  };
+  report(count_relx, "RELXCA", 3);
+  report(count_dtp, "DTPMAX", 5);
+  report(count_dtr, "DTROCA", 7);
+}
+
+void CrankNicolson::S9LOP1() {
+  cc::CSGMIN() = SRLMAX();
+  for (int i = 0; i < n_; ++i) {
+    tau_[i] = 0.0;
+    t0_[i] = s_.TEMP(i + 1);
+    r0_[i] = 0.0;
+  }
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
+  for (int i = 1; i <= n_; ++i) {
+    double g = 0.0, h = 0.0;
+    net_.form4(i, flags_, stefan, g, h);
+    const double c = s_.CAP(i);
+    double& tau = tau_[i - 1];
+    if (SMINRL(c)) {
+      tau = 0.0;
+    } else if (SMINRL(g)) {
+      tau = SRLMAX();
+    } else {
+      tau = c / g;
+    }
+    if (!SMINRL(c) && !SMINRL(g) && c / g < cc::CSGMIN()) {
+      cc::CSGMIN() = c / g;
+      cc::NCSGMN() = i;
+    }
+    if (!transient(i)) continue;
+    const double q = load(i);
+    const double a = c / cc::DTIMEU();
+    const double t0 = t0_[i - 1];
+    s_.TEMP(i) = (a * t0 + q + h) / (a + g);
+    r0_[i - 1] = (h + q - t0 * g) / c;
+    if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9LOP1");
+  }
+  net_.refresh();
+  S9ARTH();
+}
+
+void CrankNicolson::S9NEWT() {
+  const double relxca = cc::RELXCA();
+  for (int k = 1;; ++k) {
+    cc::LOOPCT() += 1;
+    if (k <= 2 || MTDTST(2)) {
+      V10001();
+      after_variables1();
+      refresh_flags();
+    }
+    cc::RELXCC() = 0.0;
+    cc::DTROCC() = 0.0;
+    runaway_node_ = 0;
+    const double stefan = cc::STEFAN();
+    for (int i = 1; i <= n_; ++i) {
+      if (!transient(i)) continue;
+      S9TCLC(i, net_.form1(i, flags_, stefan));
+    }
+    S9ARTH();
+    if (runaway_node_ != 0) runaway_fatal(runaway_node_, "S9NewT");
+    if (cc::RELXCC() <= relxca) return;
+    if (cc::LOOPCT() >= cc::NLOOP()) {
+      SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
+      return;
+    }
+    if (cc::RELXCC() < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) return;
+    S9EXTR(4, 1, k, n_, relxca, it1_, it2_, temp());
+    net_.refresh();
+  }
+}
+
+void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x) {
+  const double t = s_.TEMP(i);
+  const double ta = net_.abs_temp(i);
+  const double c = s_.CAP(i);
+  const double dt = cc::DTIMEU();
+  const double r0 = r0_[i - 1];
+  const double r3 = x.r * solver::pow3(ta);
+  const double f = (x.h + load(i) + x.s - ta * (x.g + r3)) / c;
+  const double u = std::abs(f - r0) * dt;
+  if (u > cc::DTROCC()) {
+    cc::DTROCC() = u;
+    cc::NDTROC() = i;
+  }
+  const double v = ((f + r0) / 2.0 * dt + t0_[i - 1] - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
+  net_.set(i, t + cc::DAMPT() * v);
+  if (std::abs(v) > cc::RELXCC()) {
+    cc::RELXCC() = std::abs(v);
+    cc::NRLXCC() = i;
+  }
+  if (solver::runaway(s_.TEMP(i))) {
+    PRTWAR(i);
+    runaway_node_ = i;
+  }
+}
+
+void CrankNicolson::S9ARTH() {
+  const double relxca = cc::RELXCA();
+  for (int i = 0; i < n_; ++i) {
+    last_[i] = relxca + 1.0;
+    entry_[i] = s_.TEMP(i + 1);
+  }
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
+  for (int j = 1;; ++j) {
+    double largest = 0.0;
+    bool swept = false;
+    for (int i = 1; i <= n_; ++i) {
+      double& last = last_[i - 1];
+      if (!(last > relxca && quasi_steady(i))) {
+        last = 0.0;
+        continue;
+      }
+      swept = true;
+      const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
+      const double q = load(i);
+      const double t = s_.TEMP(i);
+      const double ta = net_.abs_temp(i);
+      double d;
+      if (SMINRL(x.g) && SMINRL(x.r)) {
+        d = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
+      } else if (SMINRL(x.g)) {
+        d = solver::root4((x.s + q) / x.r) - tabs - t;
+      } else if (SMINRL(x.r)) {
+        d = (x.h + q) / x.g - tabs - t;
+      } else {
+        const double r3 = x.r * solver::pow3(ta);
+        d = (x.h + q + x.s - ta * (x.g + r3)) / (x.g + 4.0 * x.r * solver::pow3(ta));
+      }
+      net_.set(i, t + dampt * d);
+      r0_[i - 1] = (s_.TEMP(i) - t0_[i - 1]) / cc::DTIMEU();
+      last = std::abs(d);
+      if (last > largest) largest = last;
+      if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9ARTH");
+    }
+    if (largest > relxca) {
+      S9EXTR(4, 1, j, n_, relxca, sw1_, sw2_, temp());
+      net_.refresh();
+    }
+    if (!(largest > relxca) || j >= cc::NLOOP()) break;
+    (void)swept;
+  }
+  for (int i = 1; i <= n_; ++i) {
+    const double d = std::abs(s_.TEMP(i) - entry_[i - 1]);
+    if (d > cc::RELXCC()) {
+      cc::RELXCC() = d;
+      cc::NRLXCC() = i;
+    }
+  }
+}
+
+// True when the attempt is accepted (the next step then set up); false when
+// it is to be repeated with the shorter step and interpolated temperatures.
+bool CrankNicolson::S9TIME(double dtmax) {
+  const double dtimeu = cc::DTIMEU(), dtpmax = cc::DTPMAX(), dtroca = cc::DTROCA(), dtrocc = cc::DTROCC();
+  const bool exceeded = dtmax > dtpmax || dtrocc > dtroca;
+  const bool at_min = cc::DTMIN() * 1.0001 >= dtimeu;
+  const double p = dtpmax < 1.0e10 && std::abs(dtmax) >= 1.0e-37 ? dtimeu * 0.95 * dtpmax / dtmax : 1.0e10;
+  const double r =
+      dtroca < 1.0e10 && std::abs(dtrocc) >= 1.0e-37 ? dtimeu * 0.9 * std::sqrt(dtroca / dtrocc) : 1.0e10;
+  double h = r < p ? r : p;
+
+  if (exceeded && !at_min) {
+    h = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
+    const double d0 = dtimeu;
+    cc::DTIMEU() = h;
+    cc::TIMEN() = cc::TIMEO() + h;
+    for (int i = 1; i <= n_; ++i) {
+      const double t0 = t0_[i - 1];
+      s_.TEMP(i) = t0 + (s_.TEMP(i) - t0) * h / d0;
+    }
+    net_.refresh();
+    frame_.check_advance();
+    return false;
+  }
+
+  V20001();
+  frame_.output_rule();
+  if (h >= 1.0e10) h = cc::DTIMEI();
+  cc::DTIMEU() = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
+  cc::TIMEO() = cc::TIMEN();
+  frame_.set_step_end();
+  return true;
+}
+
+}  // namespace
+
+void SLCRNC() {
+  solver::Frame frame("SLCRNC", kTooSmallNumber);
+  CrankNicolson(frame).run();
+}
+
+}  // namespace tnet

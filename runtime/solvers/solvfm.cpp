@@ -1,0 +1,232 @@
+// SOLVFM: the steady-state solution of the thermal network, and S3SLVE, its
+// iteration loop.
+//
+// SOLVFM checks the settings, lays its arrays out in WORKI and WORK, orders
+// the nodes once and runs the iterations. Each iteration calls VARIABLES1,
+// assembles the network linearised about the current temperatures, solves it
+// directly and moves every temperature toward the solution with damping, a
+// limit of 50 degrees and, every tenth iteration, an extrapolation over the
+// values kept in the iterations ending in 6 and 8. The solution is accepted
+// when the largest change is below the running criterion (RELXCA, shrunk by
+// 0.75 after each balance that fails) and the energy balance meets INBALA and
+// INBALR.
+#include <cmath>
+#include <string>
+
+#include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "model/submodels.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/solvers.hpp"
+#include "solvers/steady_impl.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "store/work.hpp"
+
+namespace tnet {
+
+namespace {
+
+constexpr double kStepLimit = 50.0;
+
+bool begins_cy(std::string_view solver) { return solver.substr(0, 2) == "CY"; }
+
+// The FATAL ERROR of a group of nodes without a path to a boundary, naming
+// node n: its user number in 10 columns and its submodel path.
+void report_singular_group(int n) {
+  std::string text = "Singular submatrix encountered - run aborted"
+                     "@A group of nodes are connected to each other"
+                     " but not to a boundary - including node" +
+                     edit::I(10, NODNUM(n)) + " of submodel " + std::string(SUBMDN(n, "ALL").trim());
+  if (text.size() > 200) text.resize(200);
+  SETERX(text, 4, 1, "S3SLVE");
+}
+
+// T moved to within the limit of T' (the sign of the move kept).
+inline double limited(double t, double t_new) { return t_new > t ? t + kStepLimit : t - kStepLimit; }
+
+// Extrapolation of the iteration that starts with LOOPCT a multiple of 10,
+// from the values kept in the iterations that started with 6 and 8.
+inline double extrapolated(double t, double t_new, double t6, double t8, double criterion) {
+  if (!(std::fabs(t_new - t6) > criterion)) return t_new;
+  const double d1 = t8 - t6;
+  const double d2 = t_new - t8;
+  if (SMINRL(d1)) return t_new;
+  if (d2 / d1 >= 1.0) return t + 10.0 * d2;
+  if (d1 * d2 > 0.0) {
+    double aitken = (t6 * t_new - t8 * t8) / (t6 + t_new - 2.0 * t8);
+    if (std::fabs(aitken - t) > 10.0 * std::fabs(d2)) aitken = t + 10.0 * d2;
+    return aitken;
+  }
+  return t_new;
+}
+
+}  // namespace
+
+void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArrays& R, int& ISTAT) {
+  ModelStore& s = store();
+  double criterion = cc::RELXCA();
+  for (int k = 1; k <= N; ++k) {
+    R.T6(k) = 0.0;
+    R.T8(k) = 0.0;
+  }
+  ISTAT = 0;
+  const steady::Dimensions dims = steady::conductor_dimensions();
+  bool accepted = false;
+
+  do {
+    V10001();
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+           s.FLAGS(flag::kGR), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(), W.LGR.span(), W.LNODE.span());
+    S3COND(N, P, W, R.A, R.B);
+    int row = 0;
+    S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row);
+    if (row != 0) {
+      report_singular_group(W.INODE(row));
+      ISTAT = 1;
+      return;
+    }
+    S3SSUB(W.ICOL, W.IDIAG, R.A, N, P, R.B);
+
+    const double damping = cc::DAMPT();
+    const double tabs = cc::TABS();
+    const int loopct = cc::LOOPCT();
+    const int phase = loopct % 10;
+    cc::RELXCC() = 0.0;
+    for (int i = 1; i <= N; ++i) {
+      const int n = W.INODE(i);
+      const double t = s.TEMP(n);
+      double t_new = t + damping * ((R.B(i) - tabs) - t);
+      if (std::fabs(t - t_new) > kStepLimit) t_new = limited(t, t_new);
+      // A temperature that is not a number runs away too.
+      if (solver::runaway(t_new)) {
+        PRTWAR(n);
+        ISTAT = 3;
+      }
+      if (phase == 6) {
+        R.T6(n) = t_new;
+      } else if (phase == 8) {
+        R.T8(n) = t_new;
+      } else if (phase == 0 && loopct > 0) {
+        t_new = extrapolated(t, t_new, R.T6(n), R.T8(n), criterion);
+      }
+      double change = std::fabs(t - t_new);
+      if (change > kStepLimit) {
+        s.TEMP(n) = limited(t, t_new);
+        change = kStepLimit;
+      } else {
+        s.TEMP(n) = t_new;
+      }
+      if (change > cc::RELXCC()) {
+        cc::RELXCC() = change;
+        cc::NRLXCC() = n;
+      }
+    }
+    if (ISTAT != 0) {
+      SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, ISTAT, "S3SLVE");
+      return;
+    }
+    SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), N, s.CSEQ.all(), s.TEMP.all());
+    cc::LOOPCT() += 1;
+
+    bool failed = false;
+    if (criterion > cc::RELXCC()) {
+      V10001();
+      SENGBL();
+      if (cc::INBALA() >= cc::ENBALA() && cc::INBALR() >= cc::ENBALR()) {
+        accepted = true;
+      } else {
+        criterion *= 0.75;
+        // The limit reached with the balance still failing is the same
+        // failure as a temperature test that fails.
+        failed = cc::LOOPCT() >= cc::NLOOP();
+      }
+    } else {
+      failed = cc::LOOPCT() >= cc::NLOOP();
+    }
+    if (failed) {
+      SETERX("SOLVFM: Solution failed to converge@NLOOP count exceeded", 3, 4, "S3SLVE");
+      return;
+    }
+  } while (cc::LOOPCT() < cc::NLOOP() && !accepted && ISTAT <= 0);
+}
+
+void SOLVFM() {
+  ModelStore& s = store();
+  cc::MODULE() = "SOLVFM";
+  if (!begins_cy(cc::SOLVER())) cc::SOLVER() = "SSTH";
+  cc::LOOPCT() = 0;
+  WorkMark mark;
+
+  const int n = s.FLAGS(flag::kThermalNodes);
+  if (n == 0) {
+    SETERX("SOLVFM: Model does not contain any thermal nodes", 4, 5, "SOLVFM");
+    return;
+  }
+  if (SUNDCK(cc::NLOOP())) {
+    SETERX("SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
+           "required control constants",
+           4, 1, "SOLVFM");
+    return;
+  }
+  if (SLUNDF(cc::RELXCA())) {
+    SETERX("SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
+           "required control constants",
+           4, 2, "SOLVFM");
+    return;
+  }
+
+  const steady::Dimensions dims = steady::conductor_dimensions();
+  const std::int64_t int_excess = steady::integer_excess(s.FLAGS(flag::kWorkiTop), n, dims, s.FLAGS(flag::kDystor));
+  if (int_excess > 0) {
+    steady::report_short_space(int_excess, 3);
+    return;
+  }
+  auto take_int = [&](int count) { return Span1<int>::of(s.WORKI, mark.take_int(count), count); };
+  SteadyIntArrays w;
+  w.IDIAG = take_int(n);
+  w.ICOL = take_int(n);
+  w.IPOS = take_int(n);
+  w.INODE = take_int(n);
+  w.LGF = take_int(dims.gf);
+  w.LGL = take_int(dims.gl);
+  w.LGR = take_int(dims.gr);
+  w.LNODE = take_int(n);
+  const int scratch_first = s.FLAGS(flag::kWorkiTop);
+  std::int64_t p = 0;
+  S3PNTR(n, w.IDIAG, w.ICOL, w.IPOS, w.INODE, take_int(n), take_int(n), take_int(n), take_int(n), p);
+  s.FLAGS(flag::kWorkiTop) = scratch_first;  // the ordering scratch goes back
+
+  const std::int64_t real_excess = steady::real_excess(s.FLAGS(flag::kWorkTop), n, p, s.FLAGS(flag::kDystor));
+  if (real_excess > 0) {
+    steady::report_short_space(real_excess, 4);
+    return;
+  }
+  auto take_real = [&](std::int64_t count) {
+    return Span1<double>::of(s.WORK, mark.take_real(static_cast<int>(count)), count);
+  };
+  SteadyRealArrays r;
+  r.A = take_real(p);
+  r.B = take_real(n);
+  r.T6 = take_real(n);
+  r.T8 = take_real(n);
+
+  int status = 0;
+  S3SLVE(n, p, w, r, status);
+  if (status <= 0) {
+    s.FLAGS(flag::kWorkTop) = mark.saved_real_top();
+    s.FLAGS(flag::kWorkiTop) = mark.saved_int_top();
+    V10001();
+    SENGBL();
+    V20001();
+    OUTPUT();
+  }
+  s.FLAGS(flag::kWorkTop) = mark.saved_real_top();
+  s.FLAGS(flag::kWorkiTop) = mark.saved_int_top();
+  if (!begins_cy(cc::SOLVER())) cc::SOLVER() = "";
+}
+
+}  // namespace tnet

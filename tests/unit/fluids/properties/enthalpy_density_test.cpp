@@ -1,0 +1,190 @@
+// Saturated enthalpies, saturated densities and liquid densities: stated
+// values, junctions, last-interval windows, ends and the order of messages.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fixture.hpp"
+#include "fluids/properties/correlations.hpp"
+#include "fluids/properties/data/tables.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const std::string kEnthalpy = "Pressure out of range for vapour enthalpy function@";
+const std::string kLiquid = "Temperature out of range for liquid density function@";
+const std::string kVapour = "Pressure out of range for saturated vapour density function@";
+
+// Value i of segment k (1-based) of a table.
+template <class Table>
+double at(const Table& t, int k, int i) {
+  return t.segments[static_cast<std::size_t>(k - 1)].values[static_cast<std::size_t>(i)];
+}
+
+class Enthalpy : public test::FluidTest {};
+
+TEST_F(Enthalpy, WaterEndsJunctionsAndLastInterval) {
+  EXPECT_NEAR(PETH01(0, 0, 610), 746.8, 1e-4);
+  EXPECT_NEAR(PETH01(0, 10, 800), 16478.5, 1e-3);  // 810 Pa with the offset
+  EXPECT_NEAR(PETH01(0, 0, 20810), 255029.4, 1e-2);
+  expect_none();
+  EXPECT_NEAR(PETH01(0, 0, 609), 746.8, 1e-4);
+  expect_one(kEnthalpy, 2, 1, "PETH01");
+  EXPECT_NEAR(PETH01(0, 0, 20090810), 1833800.4, 0.1);
+  expect_one(kEnthalpy, 2, 1, "PETH01");
+  // The last three points of the fourth table: 19690810, 19890810, 20090810.
+  const auto& t = fluid_data::PETH01;
+  EXPECT_NEAR(PETH01(0, 0, 20000000),
+              test::lagrange3(19690810, 200000, at(t, 4, 88), at(t, 4, 89), at(t, 4, 90), 2e7), 1e-6 * 2e6);
+  // Between 20610 and 20810 the first table's 20410, 20610, 20810; from
+  // 20810 the second table's 20810, 21710, 22610.
+  const auto& v = fluid_data::PETH02;
+  EXPECT_NEAR(PETH02(0, 0, 20700),
+              test::lagrange3(20410, 200, at(v, 1, 99), at(v, 1, 100), at(v, 1, 101), 20700), 1e-3);
+  EXPECT_NEAR(PETH02(0, 0, 21000), test::lagrange3(20810, 900, at(v, 2, 0), at(v, 2, 1), at(v, 2, 2), 21000),
+              1e-3);
+  EXPECT_NEAR(PETH02(0, 0, 20810), 2609773, 0.5);
+  expect_none();
+}
+
+TEST_F(Enthalpy, AmmoniaEndsAndTheMovedThirdTable) {
+  EXPECT_NEAR(PETH15(0, 0, 9000), -435268.9, 0.1);
+  expect_one(kEnthalpy, 2, 1, "PETH15");  // a liquid member: the same text
+  EXPECT_NEAR(PETH15(0, 0, 15000), -410657.1, 0.1);
+  EXPECT_NEAR(PETH16(0, 0, 10000), 1036835.5, 0.1);
+  expect_none();
+  EXPECT_NEAR(PETH16(0, 0, 11000000), 655644.7, 0.1);
+  expect_one(kEnthalpy, 2, 1, "PETH16");
+  EXPECT_NEAR(PETH16(0, 0, 2e7), 655644.7, 0.1);
+  expect_one(kEnthalpy, 2, 1, "PETH16");
+  EXPECT_NEAR(PETH16(0, 0, kNaN), 655644.7, 0.1);
+  expect_one(kEnthalpy, 2, 1, "PETH16");
+
+  const auto& t = fluid_data::PETH16;
+  // Up to 3328000 Pa the second table's last three points (3268000,
+  // 3298000, 3328000 Pa), from 3298000 Pa on and just below it alike.
+  for (double p : {3297000.0, 3298000.0, 3310000.0, 3327999.0}) {
+    EXPECT_NEAR(PETH16(0, 0, p), test::lagrange3(3268000, 30000, at(t, 2, 89), at(t, 2, 90), at(t, 2, 91), p),
+                1e-3)
+        << p;
+  }
+  EXPECT_NEAR(PETH16(0, 0, 3328000 - 1e-6), 1166813.2, 0.1);
+  // From 3328000 Pa the third table from its origin 3300000 Pa.
+  EXPECT_NEAR(PETH16(0, 0, 3328000),
+              test::lagrange3(3300000, 50000, 1167081.2, 1166599.2, 1166101.6, 3328000), 0.1);
+  EXPECT_NEAR(PETH16(0, 0, 3350000), 1166599.2, 0.1);
+  expect_none();
+}
+
+class Density : public test::FluidTest {};
+
+TEST_F(Density, LiquidAndVapourEnds) {
+  EXPECT_NEAR(PRHO15(0, 195.45, 0), 732.71, 1e-4);
+  EXPECT_NEAR(PRHO15(0, 278.105, 0), 632.35, 1e-4);
+  expect_none();
+  EXPECT_NEAR(PRHO15(0, 190, 0), 732.71, 1e-4);
+  expect_one(kLiquid, 2, 1, "PRHO15");
+  EXPECT_NEAR(PRHO15(0, 362.905, 0), 482.83, 1e-4);
+  expect_one(kLiquid, 2, 1, "PRHO15");
+  EXPECT_NEAR(PRHO02(0, 0, 600), 0.0048, 1e-9);
+  expect_one(kVapour, 2, 1, "PRHO02");
+  EXPECT_NEAR(PRHO02(0, 0, 10999616), 63.4171, 1e-5);
+  expect_one(kVapour, 2, 1, "PRHO02");
+  EXPECT_NEAR(PRHO02(0, 0, kNaN), 63.4171, 1e-5);
+  expect_one(kVapour, 2, 1, "PRHO02");
+}
+
+TEST_F(Density, WaterVapourLastInterval) {
+  const auto& t = fluid_data::PRHO02;
+  for (double p : {39222.0, 39400.0, 39615.0}) {
+    EXPECT_NEAR(PRHO02(0, 0, p), test::lagrange3(38828, 394, at(t, 1, 97), at(t, 1, 98), at(t, 1, 99), p),
+                1e-9)
+        << p;
+  }
+  EXPECT_NEAR(PRHO02(0, 0, 39616), 0.2482, 1e-7);
+  EXPECT_NEAR(PRHO02(0, 0, 40000), test::lagrange3(39616, 9600, at(t, 2, 0), at(t, 2, 1), at(t, 2, 2), 40000),
+              1e-9);
+  expect_none();
+}
+
+TEST_F(Density, AmmoniaVapourMessagesNameTheTemperature) {
+  EXPECT_NEAR(PRHO16(0, -100, 273.15), 0.063, 1e-8);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text.size(), 500u);
+  EXPECT_EQ(messages()[0].trimmed().size(), 84u);
+  expect_one("Temperature too low for saturated vapour density of ammonia@Temperature =    -100.00", 2, 1,
+             "PRHO16");
+  EXPECT_NEAR(PRHO16(0, 150, 273.15), 197.996, 1e-4);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].trimmed().size(), 85u);
+  expect_one("Temperature too high for saturated vapour density of ammonia@Temperature =     150.00", 2, 2,
+             "PRHO16");
+  PRHO16(0, kNaN, 273.15);
+  expect_one("Temperature too high for saturated vapour density of ammonia@Temperature =        NaN", 2, 2,
+             "PRHO16");
+  PRHO16(0, -1e9, 0);
+  expect_one("Temperature too low for saturated vapour density of ammonia@Temperature = **********", 2, 1,
+             "PRHO16");
+}
+
+TEST_F(Density, R114LiquidIsLinear) {
+  EXPECT_NEAR(PRHO11(0, 373.65, 0), 1273.81, 1e-4);
+  EXPECT_NEAR(PRHO11(0, 200.95, 0), (1771.35f + at(fluid_data::PRHO11, 1, 1)) / 2, 1e-9);
+  expect_none();
+}
+
+class LiquidDensity : public test::FluidTest {};
+
+TEST_F(LiquidDensity, AtTheSaturationPressureTheSaturatedDensity) {
+  const double ps = PSAT02(0, 0, 350);
+  EXPECT_EQ(PROL01(ps, 0, 350, 0), PRHO01(0, 350, 0));
+  const double pa = PSAT16(0, 0, 250);
+  EXPECT_EQ(PROL15(0, 0, pa, 0, 250), PRHO15(0, 250, 0));
+  EXPECT_DOUBLE_EQ(PRHOL(0.2, 2e6, 4e6, 2e6, 300, 400, 1e-3), 1000.0);
+  // R502 ignores the pressure.
+  EXPECT_EQ(PROL13(0, 0, 1e5, 0, 250), PROL13(0, 0, 3e6, 0, 250));
+  EXPECT_EQ(PROL13(0, 0, 1e5, 0, 250), PRHO13(0, 250, 0));
+  // Compressed liquid is denser, below saturation lighter.
+  EXPECT_GT(PROL09(0, 0, 5e6, 0, 298.15), PRHO09(0, 298.15, 0));
+  EXPECT_LT(PROL09(0, 0, 5e5, 0, 298.15), PRHO09(0, 298.15, 0));
+  EXPECT_GT(PROL01(1e7, 0, 300, 0), PRHO01(0, 300, 0));
+  expect_none();
+}
+
+TEST_F(LiquidDensity, MessagesInTheOrderOfTheCalls) {
+  EXPECT_NEAR(PROL03(0, 0, 1e6, 0, 480), 690.39, 1e-4);
+  ASSERT_EQ(messages().size(), 3u);
+  EXPECT_EQ(messages()[0].routine, "PSAT04");
+  EXPECT_EQ(messages()[0].number, 2);
+  EXPECT_EQ(messages()[0].severity, 1);
+  EXPECT_EQ(messages()[1].routine, "PRHO03");
+  const test::Message prhol = messages()[2];
+  EXPECT_EQ(prhol.text.size(), 255u);
+  EXPECT_EQ(prhol.trimmed().size(), 157u);
+  clear_messages();
+  ASSERT_EQ(
+      prhol.trimmed(),
+      "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. "
+      "Temperature =    480.00 . Critical temperature assumed.");
+  EXPECT_EQ(prhol.severity, 2);
+  EXPECT_EQ(prhol.number, 1);
+  EXPECT_EQ(prhol.routine, "PRHOL ");
+
+  // Between Tc of the equation and the end of the table: the saturated
+  // density with the equation's WARNING only.
+  EXPECT_EQ(PROL05(0, 0, 1e6, 0, 384.96), PRHO05(0, 384.96, 0));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].routine, "PRHOL ");
+  clear_messages();
+
+  // Ammonia: PSAT16, PRHO15, PKT15.
+  PROL15(0, 0, 1e6, 0, 420);
+  ASSERT_EQ(messages().size(), 3u);
+  EXPECT_EQ(messages()[0].routine, "PSAT16");
+  EXPECT_EQ(messages()[1].routine, "PRHO15");
+  EXPECT_EQ(messages()[2].routine, "PKT15 ");
+}
+
+}  // namespace
+}  // namespace tnet
