@@ -1,6 +1,8 @@
 #include "store/run_state.hpp"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "io/units.hpp"
 
@@ -14,6 +16,10 @@ RunState& run_state() {
 }
 
 void reset_run_state() {
+  std::vector<RunEndCloser> closers = std::move(run_state().closers);
+  run_state().closers.clear();
+  for (RunEndCloser& c : closers)
+    if (c.close) c.close();
   io::reset_units();
   std::FILE* const out = run_state().units.standard_output;
   run_state() = RunState{};

@@ -12,6 +12,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "io/unit_table.hpp"
+#include "results/tmd_state.hpp"
 
 namespace tnet {
 
@@ -39,12 +40,16 @@ struct RunState {
   std::function<void(int)> exit_hook;
   // Called by EEXIT in the order of registration, before the units close.
   std::vector<RunEndCloser> closers;
+
+  // The TMD writer and its drivers (runtime/results).
+  results::TmdRunState tmd;
 };
 
 RunState& run_state();
 
-// Closes every file still connected (keeping it), then resets the whole run
-// state; only where standard output goes is kept.
+// Runs the run-end closers (what an ending run would still close: the TMD
+// files ...), closes every file still connected (keeping it), then resets
+// the whole run state; only where standard output goes is kept.
 void reset_run_state();
 
 }  // namespace tnet

@@ -1,0 +1,156 @@
+// DMPTMD: the results routine. Keeps up to 99 base names, each owning one
+// open TMD file (file index = its place in the table), and begins a new
+// solution, a new numbered file, whenever the output time does not advance
+// past the last one written under the name.
+#include <string>
+#include <vector>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
+#include "model/submodels.hpp"
+#include "results/results.hpp"
+#include "results/tmd_writer.hpp"
+#include "results/tmd_writer_impl.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+namespace {
+
+constexpr std::string_view kRoutine = "DmptmdReal";
+constexpr std::size_t kFileNameLength = 255;
+constexpr std::size_t kPathLength = 2500;
+constexpr std::size_t kMessageLength = 3000;
+
+// A name taken from the model data file (a submodel's own name) must not
+// lead out of the run directory: no separators, no NUL or other control
+// characters.
+bool safe_file_name(std::string_view name) {
+  for (const char ch : name)
+    if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
+  return true;
+}
+
+std::string file_name(std::string_view base, int solution) {
+  std::string name(text::rtrim(base));
+  name += ".TMD";
+  if (solution > 1) name += ITOC(solution);
+  return name.substr(0, std::min(name.size(), kFileNameLength));
+}
+
+[[noreturn]] void fatal(int number, std::string_view action, std::string_view file,
+                        std::string_view context) {
+  std::string text =
+      std::string(action) + std::string(file) + "@Writing TMD output@HDF error.@" + std::string(context);
+  if (text.size() > kMessageLength) text.resize(kMessageLength);
+  SETERX(text, 4, number, kRoutine);
+  FAILUR();  // SETERX ends the run at severity 4; this only tells the compiler
+}
+
+}  // namespace
+
+void DMPTMD(std::string_view NODESPEC, std::string_view ENTITIES, int MODEL, std::string_view BASENAME) {
+  ModelStore& s = store();
+  auto f = [&](int k) { return s.FLAGS(k); };
+  DmptmdReal(MODEL, ENTITIES, s.JOBINF.date.view(), s.JOBINF.model.view(), s.JOBINF.time.view(),
+             f(flag::kUserTexts), f(flag::kLinks), f(flag::kGL), f(flag::kGF), f(flag::kGR), f(flag::kGV),
+             f(flag::kUserInts), f(flag::kSubmodels), f(flag::kFluidNodes), f(flag::kThermalNodes),
+             f(flag::kUserReals), BASENAME, s.SPRNOD, s.SPRSIZ(1), s.SPRSIZ(2), "DMPTMD", cc::TIMEN(),
+             s.SPRSIZ(3), s.SPRSIZ(4), s.SPRSIZ(5), NODESPEC);
+}
+
+void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, std::string_view JOBNAME,
+                std::string_view JOBTIME, int NSTRCONST, int NLINKS, int NGL, int NGF, int NGR, int NGV,
+                int NINTCONST, int NSUB, int NNF, int NNT, int NREALCONST, std::string_view BASENAME,
+                TextList SPRNOD, int NAMESPERKIND, int NKINDS, std::string_view CALLER, double TIMEN,
+                int NSTRUSER, int NINTUSER, int NREALUSER, std::string_view NODESPEC) {
+  using namespace results;
+  namespace file = TmdThermalModelDataFile;
+  DmptmdState& t = tmd_state().dmptmd;
+
+  // 1. The selections of the entity string.
+  int nodes = 0, conductors = 0, constants = 0;
+  std::vector<int> nodesel(static_cast<std::size_t>(kFixedNodeEntities + std::max(0, NREALUSER) +
+                                                    std::max(0, NINTUSER) + std::max(0, NSTRUSER)),
+                           0);
+  std::array<int, kConductorKinds> condsel{};
+  GffParseEntityList(ENTITIES, CALLER, nodes, conductors, constants, nodesel, condsel);
+
+  // 2. The base name; a blank one is the current submodel's own name.
+  const bool from_model = text::is_blank(BASENAME);
+  const FStr<255> base = from_model ? std::string_view(SUBMOD("SUBMODEL").view()) : BASENAME;
+  const FStr<kPathLength> path = SUBMOD("ALL").view();
+  const std::string context = std::string(CALLER) + " called in " + path.str();
+
+  // 3.-5. Its entry, and whether a new solution begins.
+  int index = 0;
+  for (int i = 1; i <= t.numbasenames; ++i)
+    if (t.basenames[static_cast<std::size_t>(i - 1)].view() == base.view()) index = i;
+  bool new_solution = false;
+  bool entered_now = false;
+  if (index == 0) {
+    if (t.numbasenames == kBaseNames) {
+      std::string text =
+          "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file "
+          "basenames is " +
+          ITOC(kBaseNames) + ".<NL>Request denied: " + std::string(base.trim()) + "@" + context;
+      if (text.size() > kMessageLength) text.resize(kMessageLength);
+      SETERX(text, 3, 2, kRoutine);
+      return;
+    }
+    index = ++t.numbasenames;
+    t.basenames[static_cast<std::size_t>(index - 1)] = base;
+    t.suffixes[static_cast<std::size_t>(index - 1)] = 1;
+    new_solution = entered_now = true;
+  } else {
+    // Not advanced past the last time written (false for an undefined
+    // TIMEN, which continues the solution).
+    new_solution = t.lasttimes[static_cast<std::size_t>(index - 1)] >= TIMEN;
+  }
+  const std::size_t k = static_cast<std::size_t>(index - 1);
+
+  // 6.-7. The file name; a new solution of a known name closes its file
+  // and takes the next number.
+  std::string name = file_name(base.view(), 1);
+  int status = 0;
+  if (new_solution && !entered_now) {
+    const std::string closing = file_name(base.view(), t.suffixes[k]);
+    file::tmdclosefile(index, status);
+    if (status != 0) fatal(3, "Failed to close file ", closing, context);
+    ++t.suffixes[k];
+    name = file_name(base.view(), t.suffixes[k]);
+  } else if (!new_solution) {
+    name = file_name(base.view(), t.suffixes[k]);
+  }
+
+  auto update = [&](std::string_view description) {
+    TmvThermalModelVariables::tmvvariablesupdate(
+        MODEL, condsel, description, index, CALLER, JOBDATE, JOBNAME, JOBTIME, NSTRCONST, NLINKS, NGF, NGL,
+        NGR, NGV, NINTCONST, NSUB, NNF, NNT, nodesel, NREALCONST, SPRNOD, NAMESPERKIND, NKINDS, TIMEN,
+        NSTRUSER, NINTUSER, NREALUSER, conductors, constants, nodes, NODESPEC);
+  };
+
+  // 8. A new solution: its file and datasets.
+  const FStr<100> description(std::string("Solution number ") + FStr<10>(ITOC(t.suffixes[k])).str());
+  if (new_solution) {
+    if (from_model && !safe_file_name(base.trim())) {
+      status = -1;
+    } else {
+      file::tmdcreatefile(name, index, status);
+    }
+    if (status != 0) fatal(4, "Failed to open file ", name, context);
+    update(description.view());
+    file::tmdcreatedatasets(status);
+    if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
+  }
+
+  // 9. The time step.
+  update(description.view());
+  file::tmdwritedata(status);
+  if (status != 0) fatal(6, "Error writing data to ", name, context);
+  t.lasttimes[k] = TIMEN;
+}
+
+}  // namespace tnet

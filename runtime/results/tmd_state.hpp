@@ -1,0 +1,122 @@
+// The run-wide state of the TMD writer and of its two drivers: the writer
+// state of the caller of the moment, the per-file state of the 100 file
+// indexes, the base-name table of DMPTMD and the per-case file's state. It
+// lives in the run state (RunState::tmd) for the whole run.
+//
+// HDF5 ids are kept as 64-bit integers (hid_t), -1 while nothing is open,
+// so that this header does not need HDF5's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "store/text.hpp"
+
+namespace tnet::results {
+
+using h5id = std::int64_t;
+inline constexpr h5id kNoId = -1;
+
+inline constexpr int kFileIndexes = 100;  // 1..99 DMPTMD's base names, 100 the per-case file
+inline constexpr int kBaseNames = 99;
+inline constexpr int kCaseFileIndex = 100;
+inline constexpr int kConductorKinds = 6;  // GL, GR, GF, GV, M, GP
+inline constexpr int kFixedNodeEntities = 41;
+inline constexpr int kAttributeNameLength = 27;
+
+// Conductor tables: the kinds that own rows (M and GP share one table).
+enum class RowKind : int { GL = 0, GR = 1, GF = 2, GV = 3, M_GP = 4 };
+inline constexpr int kRowKinds = 5;
+
+// What the caller of the moment handed over (TmvThermalModelVariables).
+struct TmvState {
+  int submodelreference = 0;
+  std::array<int, kConductorKinds> conductortypeflags{};
+  FStr<100> description;
+  int fileindex = 0;
+  FStr<6> mainroutine;
+  FStr<17> thejobdate;
+  FStr<24> thejobname;
+  FStr<8> thejobtime;
+  int numberofstringuserconstants = 0, numberofintegeruserconstants = 0, numberofrealuserconstants = 0;
+  int numberofgls = 0, numberofgrs = 0, numberofgfs = 0, numberofgvs = 0, numberofm_gps = 0;
+  int numberofsubmodels = 0;
+  int numberofthermalnodes = 0;
+  int numberoffluidnodes = 0;
+  std::vector<int> nodeattributeflags;                         // 41 + R + I + K
+  std::vector<FStr<kAttributeNameLength>> userattributenames;  // SPRNOD's layout
+  int namesperkind = 0;                                        // SPRSIZ(1), the column stride
+  double currenttime = 0.0;
+  int numuserstringattributes = 0, numuserintegerattributes = 0, numuserrealattributes = 0;
+  int wantconductorsflag = 0, wantconstantsflag = 0, wantnodesflag = 0;
+  FStr<255> nodegroupspec;
+  int nodegroupspeclength = 0;     // the caller's length, at most 255
+  std::vector<int> selectednodes;  // NNT + NNF entries, the first numselectednodes used
+  int numselectednodes = 0;
+};
+
+// The selections a file was created with. Every write to the file gathers
+// from these, so that a later call with other arguments under the same file
+// index still fits the shapes fixed at creation.
+struct TmdSelection {
+  std::vector<int> nodes;  // internal numbers, ascending
+  int nodes_flag = 0;
+  int conductors_flag = 0;
+  std::vector<int> node_entities;  // 41 + R + I + K
+  std::array<int, kConductorKinds> conductor_kinds{};
+  int real_user = 0, int_user = 0, text_user = 0;  // R, I, K
+  int thermal_nodes = 0;                           // NNT of the model
+};
+
+// The file open under one file index (TmdThermalModelDataFile).
+struct TmdFileState {
+  h5id fileid = kNoId;
+  h5id analysisset1id = kNoId, datagroup1id = kNoId;
+  h5id timesdatasetid = kNoId;
+  h5id thermalnodesrealdatasetid = kNoId, thermalnodesstringdatasetid = kNoId,
+       thermalnodesintegerdatasetid = kNoId;
+  h5id fluidnodesrealdatasetid = kNoId, fluidnodesstringdatasetid = kNoId, fluidnodesintegerdatasetid = kNoId;
+  h5id gl_datasetid = kNoId, gr_datasetid = kNoId, gf_datasetid = kNoId, gv_datasetid = kNoId,
+       m_datasetid = kNoId, gp_datasetid = kNoId;
+  int numselectedthermalnodes = 0, numselectedfluidnodes = 0;
+  int numrealthermalattributes = 0, numstringthermalattributes = 0, numintegerthermalattributes = 0;
+  int numrealfluidattributes = 0, numstringfluidattributes = 0, numintegerfluidattributes = 0;
+  int countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
+  TmdSelection selection;
+};
+
+// DmptmdReal's table of base names.
+struct DmptmdState {
+  std::array<FStr<255>, kBaseNames> basenames{};
+  int numbasenames = 0;
+  std::array<int, kBaseNames> suffixes{};
+  std::array<double, kBaseNames> lasttimes = filled(-1e20);
+
+ private:
+  static std::array<double, kBaseNames> filled(double v) {
+    std::array<double, kBaseNames> a{};
+    a.fill(v);
+    return a;
+  }
+};
+
+// ParTmdBase's current per-case file.
+struct ParTmdState {
+  int parnumold = -1;
+  double lasttime = -1e20;
+  int suffix = 0;
+  FStr<255> filename;
+};
+
+struct TmdRunState {
+  TmvState tmv;
+  std::array<TmdFileState, kFileIndexes> files{};  // index i at [i - 1]
+  // Rows of each conductor kind between the conductor walk and the table
+  // writes of one tmdcreatedatasets: (from id, to id, sequence, submodel).
+  std::array<std::vector<std::array<int, 4>>, kRowKinds> rows;
+  DmptmdState dmptmd;
+  ParTmdState partmd;
+};
+
+}  // namespace tnet::results

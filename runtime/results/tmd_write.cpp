@@ -1,0 +1,258 @@
+// TMD files: one output time appended to the file of the current index,
+// and the closing of a file index.
+//
+// Every write gathers from the selections the file was created with (its
+// node list, flags, entity and conductor selections), so that the slabs
+// always fit the shapes fixed at creation.
+#include <string>
+#include <vector>
+
+#include "model/entities.hpp"
+#include "results/h5_handles.hpp"
+#include "results/tmd_layout.hpp"
+#include "results/tmd_writer.hpp"
+#include "results/tmd_writer_impl.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet::results::TmdThermalModelDataFile {
+
+namespace L = layout;
+
+namespace {
+
+// Extends the first dimension of DATASET by one and writes BUFFER, of the
+// memory shape [1][n][a] (rank 3) or [1] (rank 1), at its new last place.
+void append_slab(const void* buffer, hid_t dataset, hid_t type, int rank, int a, int n, int& status) {
+  hsize_t dims[3] = {0, 0, 0};
+  {
+    H5Space space(H5Dget_space(dataset));
+    if (!space.valid() || H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 0) {
+      status = -1;
+      return;
+    }
+  }
+  const hsize_t t = dims[0];
+  dims[0] = t + 1;
+  if (H5Dset_extent(dataset, dims) < 0) {
+    status = -1;
+    return;
+  }
+  H5Space file_space(H5Dget_space(dataset));
+  const hsize_t start[3] = {t, 0, 0};
+  const hsize_t count[3] = {1, static_cast<hsize_t>(n), static_cast<hsize_t>(a)};
+  if (!file_space.valid() ||
+      H5Sselect_hyperslab(file_space.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0) {
+    status = -1;
+    return;
+  }
+  H5Space memory(H5Screate_simple(rank, count, nullptr));
+  if (!memory.valid() || H5Dwrite(dataset, type, memory.get(), file_space.get(), H5P_DEFAULT, buffer) < 0)
+    status = -1;
+}
+
+bool entity_selected(const TmdSelection& sel, int code) {
+  return sel.node_entities[static_cast<std::size_t>(code - 1)] != 0;
+}
+
+// The node list entries of one kind: thermal entries 1..NT, fluid entries
+// NT + 1..NT + NF.
+std::span<const int> listed_nodes(const TmdFileState& f, bool fluid) {
+  const std::vector<int>& nodes = f.selection.nodes;
+  const std::size_t nt = static_cast<std::size_t>(f.numselectedthermalnodes);
+  const std::size_t nf = static_cast<std::size_t>(f.numselectedfluidnodes);
+  return fluid ? std::span<const int>(nodes).subspan(nt, nf) : std::span<const int>(nodes).first(nt);
+}
+
+template <std::size_t N>
+void gather_real(const std::array<L::NamedCode, N>& table, bool fluid, h5id dataset, int a, int& status) {
+  const TmdFileState& f = current_file();
+  const TmdSelection& sel = f.selection;
+  const std::span<const int> nodes = listed_nodes(f, fluid);
+  const int n = static_cast<int>(nodes.size());
+  std::vector<double> buffer(static_cast<std::size_t>(a) * nodes.size(), 0.0);
+  if (dataset == kNoId) return;
+  std::vector<int> codes;
+  for (const L::NamedCode& e : table)
+    if (entity_selected(sel, e.code)) codes.push_back(e.code);
+  for (int i = 1; i <= sel.real_user; ++i) codes.push_back(100 + i);
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const std::size_t row = k * static_cast<std::size_t>(a);
+    for (std::size_t j = 0; j < codes.size() && j < static_cast<std::size_t>(a); ++j)
+      if (const double* value = real_entity_value(codes[j], nodes[k])) buffer[row + j] = *value;
+  }
+  realdatawrite(buffer, dataset, H5T_NATIVE_DOUBLE, a, n, status);
+}
+
+void gather_integer(bool fluid, h5id dataset, int a, int& status) {
+  const TmdFileState& f = current_file();
+  const std::span<const int> nodes = listed_nodes(f, fluid);
+  std::vector<int> buffer(static_cast<std::size_t>(a) * nodes.size(), 0);
+  if (dataset == kNoId) return;
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    for (int i = 1; i <= f.selection.int_user && i <= a; ++i)
+      if (const int* value = int_entity_value(200 + i, nodes[k]))
+        buffer[k * static_cast<std::size_t>(a) + static_cast<std::size_t>(i - 1)] = *value;
+  integerdatawrite(buffer, dataset, H5T_NATIVE_INT, a, static_cast<int>(nodes.size()), status);
+}
+
+// The character user defined entity I of internal node NODE.
+std::string_view text_entity(int i, int node, int nnt) {
+  const ModelStore& s = store();
+  if (node <= nnt) return s.SPRNC(static_cast<long long>(i - 1) * nnt + node).view();
+  const int nnf = s.FLAGS(flag::kFluidNodes);
+  return s.FSPRNC(static_cast<long long>(i - 1) * nnf + (node - nnt)).view();
+}
+
+void gather_string(bool fluid, h5id dataset, int a, int& status) {
+  const TmdFileState& f = current_file();
+  const TmdSelection& sel = f.selection;
+  const ModelStore& s = store();
+  const int nnt = sel.thermal_nodes;
+  const std::span<const int> nodes = listed_nodes(f, fluid);
+  constexpr std::size_t w = L::kStringDataSize;
+  std::string buffer(static_cast<std::size_t>(a) * nodes.size() * w, ' ');
+  if (dataset == kNoId) return;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const int m = nodes[k];
+    std::size_t j = 0;
+    auto put = [&](std::string_view value) {
+      if (j < static_cast<std::size_t>(a))
+        text::assign(std::span<char>(buffer.data() + (k * static_cast<std::size_t>(a) + j) * w, w), value);
+      ++j;
+    };
+    if (!fluid) {
+      put(std::string_view(&s.STATUS(m), 1));
+      if (entity_selected(sel, L::kCodeLabel)) put(s.LABEL(m).view());
+    } else {
+      const int fi = m - nnt;
+      put(std::string_view(&s.FLSTT(fi), 1));
+      if (entity_selected(sel, L::kCodeLabel)) put(s.FLABEL(fi).view());
+      if (entity_selected(sel, L::kCodeFluidType)) put(s.FTYPE(fi).view());
+      if (entity_selected(sel, L::kCodeFlowRegime)) put(s.FLRG(fi).view());
+      if (entity_selected(sel, L::kCodeFluidState)) put(s.FFST(fi).view());
+    }
+    for (int i = 1; i <= sel.text_user; ++i) put(text_entity(i, m, nnt));
+  }
+  H5Type type(hsrmakestringdatatype(L::kStringDataSize));
+  if (!type.valid()) {
+    status = -1;
+    return;
+  }
+  stringdatawrite(buffer, dataset, type.get(), a, static_cast<int>(nodes.size()), status);
+}
+
+}  // namespace
+
+void realdatawrite(std::span<const double> buffer, hid_t dataset, hid_t type, int a, int n, int& status) {
+  append_slab(buffer.data(), dataset, type, 3, a, n, status);
+}
+
+void integerdatawrite(std::span<const int> buffer, hid_t dataset, hid_t type, int a, int n, int& status) {
+  append_slab(buffer.data(), dataset, type, 3, a, n, status);
+}
+
+void stringdatawrite(std::span<const char> buffer, hid_t dataset, hid_t type, int a, int n, int& status) {
+  append_slab(buffer.data(), dataset, type, 3, a, n, status);
+}
+
+void conductordatawrite(std::span<const double> pairs, hid_t dataset, int n, int& status) {
+  if (n > 0) realdatawrite(pairs, dataset, H5T_NATIVE_DOUBLE, L::kConductorPair, n, status);
+}
+
+void timeswrite(int& status) {
+  const TmdFileState& f = current_file();
+  if (f.timesdatasetid == kNoId) return;
+  const double time = tmd_state().tmv.currenttime;
+  append_slab(&time, f.timesdatasetid, H5T_NATIVE_DOUBLE, 1, 1, 1, status);
+}
+
+void thermalnodesrealdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_real(L::kThermalReal, false, f.thermalnodesrealdatasetid, f.numrealthermalattributes, status);
+}
+
+void fluidnodesrealdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_real(L::kFluidReal, true, f.fluidnodesrealdatasetid, f.numrealfluidattributes, status);
+}
+
+void thermalnodesstringdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_string(false, f.thermalnodesstringdatasetid, f.numstringthermalattributes, status);
+}
+
+void fluidnodesstringdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_string(true, f.fluidnodesstringdatasetid, f.numstringfluidattributes, status);
+}
+
+void thermalnodesintegerdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_integer(false, f.thermalnodesintegerdatasetid, f.numintegerthermalattributes, status);
+}
+
+void fluidnodesintegerdatawrite(int& status) {
+  const TmdFileState& f = current_file();
+  gather_integer(true, f.fluidnodesintegerdatasetid, f.numintegerfluidattributes, status);
+}
+
+void tmdwritedata(int& status) {
+  status = 0;
+  const TmdFileState& f = current_file();
+  const TmdSelection& sel = f.selection;
+  timeswrite(status);
+  if (status == 0 && sel.nodes_flag != 0 && f.numselectedthermalnodes > 0) {
+    thermalnodesrealdatawrite(status);
+    if (status == 0) thermalnodesstringdatawrite(status);
+    if (status == 0 && sel.int_user > 0) thermalnodesintegerdatawrite(status);
+  }
+  if (status == 0 && sel.nodes_flag != 0 && f.numselectedfluidnodes > 0) {
+    fluidnodesrealdatawrite(status);
+    if (status == 0) fluidnodesstringdatawrite(status);
+    if (status == 0 && sel.int_user > 0) fluidnodesintegerdatawrite(status);
+  }
+  if (status == 0 && sel.conductors_flag != 0) {
+    ConductorPairs pairs;
+    GetConductorData(pairs, status);
+    const h5id ids[6] = {f.gl_datasetid, f.gr_datasetid, f.gf_datasetid,
+                         f.gv_datasetid, f.m_datasetid,  f.gp_datasetid};
+    const int counts[6] = {f.countgl, f.countgr, f.countgf, f.countgv, f.countm_gp, f.countm_gp};
+    for (std::size_t k = 0; k < 6 && status == 0; ++k)
+      if (sel.conductor_kinds[k] != 0 && ids[k] != kNoId)
+        conductordatawrite(pairs.pairs[k], ids[k], counts[k], status);
+  }
+}
+
+void tmdclosefile(int index, int& status) {
+  status = 0;
+  TmdFileState& f = file_state(index);
+  if (f.fileid == kNoId) return;
+  // Every object of the file first: a file stays open while any of its
+  // objects is.
+  for (h5id* id : {&f.timesdatasetid, &f.thermalnodesrealdatasetid, &f.thermalnodesstringdatasetid,
+                   &f.thermalnodesintegerdatasetid, &f.fluidnodesrealdatasetid, &f.fluidnodesstringdatasetid,
+                   &f.fluidnodesintegerdatasetid, &f.gl_datasetid, &f.gr_datasetid, &f.gf_datasetid,
+                   &f.gv_datasetid, &f.m_datasetid, &f.gp_datasetid}) {
+    if (*id != kNoId && H5Dclose(*id) < 0) status = -1;
+    *id = kNoId;
+  }
+  for (h5id* id : {&f.datagroup1id, &f.analysisset1id}) {
+    if (*id != kNoId && H5Gclose(*id) < 0) status = -1;
+    *id = kNoId;
+  }
+  if (H5Fclose(f.fileid) < 0) status = -1;
+  f.fileid = kNoId;
+  f.numselectedthermalnodes = f.numselectedfluidnodes = 0;
+  f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;
+  f.selection = TmdSelection{};
+}
+
+void tmdcloseall() {
+  for (int index = 1; index <= kFileIndexes; ++index) {
+    int status = 0;
+    tmdclosefile(index, status);  // a failure here is ignored: the run is ending
+  }
+}
+
+}  // namespace tnet::results::TmdThermalModelDataFile

@@ -1,0 +1,81 @@
+// The TMD writer: the writer state of the caller of the moment
+// (TmvThermalModelVariables) and the files open under the 100 file indexes
+// (TmdThermalModelDataFile). Its drivers (DMPTMD's DmptmdReal, the per-case
+// ParTmdBase) run it in four steps: create a file, update the state, create
+// the datasets, then at every output call update the state and write.
+//
+// Statuses: 0 on success, -1 after a failed HDF5 operation; a step runs only
+// while the status is 0. HDF5's own error stack goes to standard error.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "results/tmd_state.hpp"
+#include "store/text.hpp"
+
+namespace tnet::results {
+
+namespace TmvThermalModelVariables {
+
+// Copies the caller's values into the writer state (texts cut or padded to
+// their fields) and makes the node list afresh with LSCHND (when the nodes
+// flag is set), reporting its problems under the caller's name.
+void tmvvariablesupdate(int model, std::span<const int> conductortypes, std::string_view description,
+                        int fileindex, std::string_view caller, std::string_view jobdate,
+                        std::string_view jobname, std::string_view jobtime, int nstringconsts, int nlinks,
+                        int ngf, int ngl, int ngr, int ngv, int nintegerconsts, int nsubmodels, int nnf,
+                        int nnt, std::span<const int> nodeattributes, int nrealconsts, TextList usernames,
+                        int namesperkind, int nkinds, double time, int nstringusers, int nintegerusers,
+                        int nrealusers, int conductorsflag, int constantsflag, int nodesflag,
+                        std::string_view nodespec);
+
+}  // namespace TmvThermalModelVariables
+
+// The value and status value of every row of the conductor tables of one
+// write, per kind (GL, GR, GF, GV, and M and GP for the links).
+struct ConductorPairs {
+  std::array<std::vector<double>, 6> pairs;  // by conductor kind selection entry
+};
+
+namespace TmdThermalModelDataFile {
+
+// Creates file NAME (trailing blanks not part of it) under file index
+// INDEX, truncating an existing one, with the groups AnalysisSet1 and
+// DataGroup1.
+void tmdcreatefile(std::string_view name, int index, int& status);
+
+// Writes the attributes and descriptive tables of the file of the writer
+// state's index and creates its time-dependent datasets.
+void tmdcreatedatasets(int& status);
+
+// Appends one output time to the file of the writer state's index.
+void tmdwritedata(int& status);
+
+// Closes the file of INDEX (its datasets and groups first) and forgets its
+// per-file state but its list lengths; nothing when no file is open there.
+void tmdclosefile(int index, int& status);
+
+// Closes every index that holds a file, ignoring failures: the run end.
+void tmdcloseall();
+
+// The conductor walk over the selected nodes of the current index: the rows
+// (at creation) and the value pairs (at every write).
+void GetConductorInfo(int& status);
+void GetConductorData(ConductorPairs& pairs, int& status);
+
+// The node id of internal node N in the current index's node list: +row of
+// "thermalNodes", -row of "fluidNodes"; -1 when N is not listed.
+[[nodiscard]] int getnodeid(int n);
+
+// 1.0 for the status letter "A", -2.0 for any other.
+[[nodiscard]] double statusvalue(char letter);
+
+// The per-file state of file index INDEX (1..100).
+[[nodiscard]] TmdFileState& file_state(int index);
+
+}  // namespace TmdThermalModelDataFile
+
+}  // namespace tnet::results

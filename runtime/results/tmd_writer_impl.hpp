@@ -1,0 +1,64 @@
+// Internals of the TMD writer: the building routines that make the file's
+// objects with the layout's common properties, and the slab writers.
+#pragma once
+
+#include <hdf5.h>
+
+#include <span>
+#include <string_view>
+
+#include "results/tmd_state.hpp"
+
+namespace tnet::results {
+
+// The writer's state in the run state.
+TmdRunState& tmd_state();
+// The per-file state of the writer state's current index.
+TmdFileState& current_file();
+
+namespace TmdThermalModelDataFile {
+
+// One chunked, deflated dataset with fill time at allocation.
+void hsrdatasetcreate(hid_t loc, std::span<const hsize_t> chunk, int rank, std::span<const hsize_t> dims,
+                      std::span<const hsize_t> maxdims, const char* name, hid_t type, hid_t& dataset,
+                      int& status);
+// A string attribute of SIZE characters in a one-element rank-1 dataspace.
+void hsrstringattributecreate(hid_t loc, int size, const char* name, std::string_view value, int& status);
+// A new fixed-size, blank-padded ASCII string type (the caller closes it).
+[[nodiscard]] hid_t hsrmakestringdatatype(int size);
+void hsrinsertintegerfield(hid_t compound, const char* name, std::size_t offset, int& status);
+void hsrinsertstringfield(hid_t compound, const char* name, std::size_t offset, int size, int& status);
+
+// Time-dependent dataset [0][n][a] of maximum [unlimited][n][a].
+void datacreate(hid_t& dataset, const char* name, hid_t type, hid_t group, int a, int n, int& status);
+void conductordatacreate(hid_t& dataset, const char* name, hid_t group, int n, int& status);
+void conductorscreate(std::span<const std::array<int, 4>> rows, const char* name, hid_t group, int n,
+                      int& status);
+void timescreate(hid_t group, int& status);
+void modelscreate(hid_t group, int& status);
+void thermalnodescreate(hid_t group, int& status);
+void fluidnodescreate(hid_t group, int& status);
+void thermalnodesrealattrscreate(hid_t group, int& status);
+void fluidnodesrealattributescreate(hid_t group, int& status);
+void thermalnodesstringattrscreate(hid_t group, int& status);
+void fluidnodesstringattrscreate(hid_t group, int& status);
+void integerattributescreate(const char* name, hid_t group, int& length, int& status);
+
+// Slab writers: append one [1][n][a] slab of BUFFER to DATASET.
+void realdatawrite(std::span<const double> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
+void integerdatawrite(std::span<const int> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
+void stringdatawrite(std::span<const char> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
+void conductordatawrite(std::span<const double> pairs, hid_t dataset, int n, int& status);
+void timeswrite(int& status);
+
+// Gatherers of one write.
+void thermalnodesrealdatawrite(int& status);
+void fluidnodesrealdatawrite(int& status);
+void thermalnodesstringdatawrite(int& status);
+void fluidnodesstringdatawrite(int& status);
+void thermalnodesintegerdatawrite(int& status);
+void fluidnodesintegerdatawrite(int& status);
+
+}  // namespace TmdThermalModelDataFile
+
+}  // namespace tnet::results

@@ -1,0 +1,149 @@
+// The TMD files of the test model program TMDMOD, read back with tools that
+// share no code with ours: h5py (Debian's python3) and h5dump.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "program.hpp"
+#include "support/harness.hpp"
+#include "tmd/model.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a shell command; its exit status and what it printed (standard
+// output and error).
+test::ChildResult shell(const std::string& command) {
+  test::ChildResult r;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The number of output times in a TMD file, read with h5py.
+int times_in(const fs::path& file) {
+  const auto r = shell(
+      "/usr/bin/python3 -c \"import h5py, sys; "
+      "print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
+      quoted(file));
+  return r.status == 0 ? std::stoi(r.out) : -1;
+}
+
+// h5dump -H -p without the lines that depend on the compressed sizes.
+std::string header_of(const fs::path& file) {
+  const auto r = shell("h5dump -H -p " + quoted(file));
+  static const std::regex size_line("\\n *SIZE [^\\n]*");
+  return std::regex_replace(r.out, size_line, "");
+}
+
+class TmdProgram : public ::testing::Test {
+ protected:
+  test::ChildResult run(const test::TmdRun& run, const char* program = TMD_PROGRAM) {
+    test::write_tmd(run);
+    auto r = test::run_child(program, dir_.path());
+    std::ofstream("listing.txt") << r.out;
+    return r;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(TmdProgram, H5pyReadsBackTheLayoutAndEveryPrintedValue) {
+  const auto r = run({});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto check = shell("/usr/bin/python3 " + quoted(CHECK_TMD_SCRIPT) + " " + quoted(dir_.path()));
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST_F(TmdProgram, FilesKeepTheFormatThatTheOlderLibraryReads) {
+  ASSERT_EQ(run({}).status, 0);
+  const auto boot = shell("h5dump -B -H TMDMOD.TMD");
+  EXPECT_NE(boot.out.find("SUPERBLOCK_VERSION 0"), std::string::npos) << boot.out;
+}
+
+// The header of a small file (nodes 1 and 2 of the plain model, "NODES(T),
+// CONDUCTORS(GL)") against the golden text worked out from the layout.
+TEST_F(TmdProgram, HeaderOfASmallFileIsTheGoldenOne) {
+  ASSERT_EQ(run({.mode = 3}, TMD_PLAIN_PROGRAM).status, 0);
+  const std::string golden = test::read_file(fs::path(TNET_FIXTURES_DIR) / "tmd" / "small_header.txt");
+  EXPECT_EQ(header_of("TMDMOD.TMD"), golden);
+}
+
+TEST_F(TmdProgram, EverySolutionIsCompleteAfterEndSuccess) {
+  const auto r = run({.restart = 1});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
+  EXPECT_EQ(times_in("TMDMOD.TMD2"), 3);
+  EXPECT_NE(
+      shell("h5dump -a /AnalysisSet1/DataGroup1/Description TMDMOD.TMD2").out.find("\"Solution number 2"),
+      std::string::npos);
+}
+
+TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
+  const auto r = run({.fail_at = 5, .restart = 1});
+  ASSERT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("EXECUTION asked to fail"), std::string::npos);
+  for (const char* f : {"TMDMOD.TMD", "TMDMOD.TMD2"})
+    EXPECT_EQ(shell(std::string("h5dump ") + f).status, 0) << f;
+  EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
+  EXPECT_EQ(times_in("TMDMOD.TMD2"), 2);
+}
+
+// The four fields of a FATAL ERROR box of DmptmdReal.
+void expect_fatal(const std::string& out, int number, const std::string& problem,
+                  const std::string& context) {
+  EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
+  EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("@     Current action.....: Writing TMD output\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("@     Info...............: HDF error.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("@     Context............: " + context + "\n"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("\\(DmptmdReal, +" + std::to_string(number) + "\\)"))) << out;
+  EXPECT_EQ(out.find("HDF5-DIAG"), std::string::npos) << "the error stack belongs to standard error";
+}
+
+TEST_F(TmdProgram, AFileThatCannotBeCreatedEndsTheRunWithMessage4) {
+  const auto r = run({.mode = 2});
+  EXPECT_EQ(r.status, 1);
+  expect_fatal(r.out, 4, "Failed to open file missing-dir/OUT.TMD", "DMPTMD called in TMDMOD");
+}
+
+// The empty real attribute-name list has a chunk of 0, which HDF5 refuses:
+// the run ends, and the file holds what was made before.
+TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
+  const auto r = run({.mode = 1}, TMD_PLAIN_PROGRAM);
+  EXPECT_EQ(r.status, 1);
+  expect_fatal(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
+  const auto dump = shell("h5dump -n TMDMOD.TMD");
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  for (const char* o :
+       {"/AnalysisSet1/models", "/AnalysisSet1/DataGroup1/times", "/AnalysisSet1/thermalNodes"})
+    EXPECT_NE(dump.out.find(std::string(o) + "\n"), std::string::npos) << o << "\n" << dump.out;
+  EXPECT_EQ(dump.out.find("RealData"), std::string::npos) << dump.out;
+}
+
+// A file name made from a submodel's name (a blank base name) stays in the
+// run directory: a name with "/" is refused as a file that cannot be made.
+TEST_F(TmdProgram, ASubmodelNameWithASlashIsRefusedWithMessage4) {
+  const auto r = run({.sub_output = 2, .panel_name = "PA/NL"});
+  EXPECT_EQ(r.status, 1);
+  expect_fatal(r.out, 4, "Failed to open file PA/NL.TMD", "DMPTMD called in TMDMOD:PA/NL");
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_EQ(e.path().extension().string().find(".TMD"), std::string::npos) << e.path();
+  EXPECT_FALSE(fs::exists("PA"));
+}
+
+}  // namespace
+}  // namespace tnet

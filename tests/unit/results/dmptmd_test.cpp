@@ -1,0 +1,295 @@
+// DMPTMD's files and solutions, the per-case file and PARWRT, on TMDMOD
+// loaded in-process; files read back through HDF5's own API.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "results/results.hpp"
+#include "results/tmd_writer.hpp"
+#include "tmd_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::H5Reader;
+using test::kData;
+using test::kSet;
+
+class Dmptmd : public test::TmdTest {
+ protected:
+  void write_at(double time, std::string_view nodes = " ", std::string_view entities = "NODES, CONDUCTORS",
+                std::string_view base = " ") {
+    cc::TIMEN() = time;
+    DMPTMD(nodes, entities, 1, base);
+  }
+  static void close_all() { results::TmdThermalModelDataFile::tmdcloseall(); }
+  static std::vector<double> times(const std::string& file) {
+    H5Reader r(file);
+    return r.reals(kData + "times");
+  }
+};
+
+TEST_F(Dmptmd, WritesAppendToTheFileOfTheCurrentSubmodel) {
+  load();
+  for (double t : {0.0, 10.0, 20.0}) write_at(t);
+  close_all();
+  H5Reader r("TMDMOD.TMD");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.attribute(kData, "Description"), test::text_padded("Solution number 1", 100));
+  EXPECT_EQ(r.reals(kData + "times"), (std::vector<double>{0.0, 10.0, 20.0}));
+  EXPECT_EQ(r.shape(kData + "thermalNodesRealData"), (std::vector<hsize_t>{3, 8, 18}));
+  EXPECT_EQ(r.shape(kData + "conductorDataGL"), (std::vector<hsize_t>{3, 6, 2}));
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+}
+
+// Output times in turn, and the files with the times each holds.
+struct SolutionCase {
+  const char* name;
+  std::vector<double> times;
+  std::vector<std::pair<std::string, std::vector<double>>> files;
+};
+
+class DmptmdSolutions : public Dmptmd, public ::testing::WithParamInterface<SolutionCase> {};
+
+TEST_P(DmptmdSolutions, BeginWhenTheTimeDoesNotAdvance) {
+  load();
+  for (double t : GetParam().times) write_at(t);
+  close_all();
+  for (const auto& [file, expected] : GetParam().files) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const auto got = times(file);
+    ASSERT_EQ(got.size(), expected.size()) << file;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i] == expected[i] || (std::isnan(got[i]) && std::isnan(expected[i])))
+          << file << " " << i;
+  }
+  EXPECT_FALSE(fs::exists("TMDMOD.TMD" + std::to_string(GetParam().files.size() + 1)));
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, DmptmdSolutions,
+    ::testing::Values(SolutionCase{"SameTime", {0, 10, 10}, {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {10}}}},
+                      SolutionCase{"EarlierTime",
+                                   {0, 10, 5, 0},
+                                   {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {5}}, {"TMDMOD.TMD3", {0}}}},
+                      // "lasttimes >= TIMEN" is false for an undefined time.
+                      SolutionCase{"UndefinedTime", {0, kNaN, 0}, {{"TMDMOD.TMD", {0, kNaN, 0}}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Dmptmd, TheSecondSolutionIsDescribedAsNumberTwo) {
+  load();
+  write_at(0);
+  write_at(0);
+  close_all();
+  H5Reader r("TMDMOD.TMD2");
+  EXPECT_EQ(r.attribute(kData, "Description"), test::text_padded("Solution number 2", 100));
+}
+
+TEST_F(Dmptmd, BaseNamesDifferingInCaseOrLeadingBlanksAreTwoFiles) {
+  load();
+  write_at(0, " ", "CONSTANTS", "b");
+  write_at(0, " ", "CONSTANTS", "B");
+  write_at(0, " ", "CONSTANTS", " B");
+  close_all();
+  for (const char* f : {"b.TMD", "B.TMD", " B.TMD"}) EXPECT_EQ(times(f).size(), 1u) << f;
+  EXPECT_FALSE(fs::exists("B.TMD2"));
+}
+
+TEST_F(Dmptmd, AHundredthBaseNameIsRefusedAtEveryCall) {
+  load();
+  for (int i = 1; i <= 99; ++i) write_at(0, " ", "CONSTANTS", "N" + std::to_string(i));
+  write_at(1, " ", "CONSTANTS", "N100");
+  write_at(1, " ", "CONSTANTS", "N1");
+  write_at(2, " ", "CONSTANTS", "N100");
+  close_all();
+  EXPECT_FALSE(fs::exists("N100.TMD"));
+  EXPECT_EQ(times("N1.TMD"), (std::vector<double>{0, 1}));
+  EXPECT_EQ(times("N99.TMD"), (std::vector<double>{0}));
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 2u) << listing_.text();
+  for (const auto& box : b) {
+    EXPECT_EQ(box.severity, "FAILURE");
+    EXPECT_EQ(box.routine, "DmptmdReal");
+    EXPECT_EQ(box.number, 2);
+    EXPECT_EQ(box.text,
+              test::flat("Too many file basenames@Preparing to write TMD file@Maximum number of TMD "
+                         "file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
+  }
+}
+
+// What a file holds for an entity string (plain model: no user defined
+// entities).
+TEST_F(Dmptmd, TemperaturesAloneGiveOneNameInEachList) {
+  load(true);
+  write_at(0, " ", "NODES(T)");
+  close_all();
+  H5Reader r("TMDMOD.TMD");
+  EXPECT_EQ(r.texts(kSet + "thermalNodesRealAttributes"),
+            std::vector<std::string>{test::text_padded("Temperature", 27)});
+  EXPECT_EQ(r.texts(kSet + "thermalNodesStringAttributes"),
+            std::vector<std::string>{test::text_padded("Type", 27)});
+  EXPECT_FALSE(r.has(kSet + "thermalNodesIntegerAttributes"));
+  EXPECT_FALSE(r.has(kData + "thermalNodesIntegerData"));
+  EXPECT_FALSE(r.has(kSet + "conductorsGL"));
+}
+
+// A label selection is matched as the caller passed it.
+TEST_F(Dmptmd, NodesSelectedByLabel) {
+  load();
+  write_at(0, "panel", "NODES(T)", "LAB");
+  close_all();
+  H5Reader r("LAB.TMD");
+  EXPECT_EQ(r.ints(kSet + "thermalNodes"), (std::vector<int>{10, 2, 11, 2}));
+  EXPECT_FALSE(r.has(kSet + "fluidNodes"));
+}
+
+TEST_F(Dmptmd, TheNodesFlagZeroGivesTheAttributesModelsAndTimesOnly) {
+  load();
+  write_at(0, " ", "CONDUCTORS");
+  close_all();
+  H5Reader r("TMDMOD.TMD");
+  std::vector<std::string> names;
+  H5Literate_by_name(
+      r.id(), "/AnalysisSet1", H5_INDEX_NAME, H5_ITER_INC, nullptr,
+      [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
+        static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &names, H5P_DEFAULT);
+  EXPECT_EQ(names, (std::vector<std::string>{"DataGroup1", "models"}));
+  EXPECT_EQ(r.shape(kData + "times"), std::vector<hsize_t>{1});
+  EXPECT_EQ(r.attribute("/", "FileVersion"), "01.00");
+  EXPECT_EQ(r.attribute(kData, "KORVEL_version"), "10.4.3              ");
+}
+
+// A later call under the same name with other arguments writes with the
+// selections of the file's creation: the shapes stay consistent.
+TEST_F(Dmptmd, AnotherSelectionUnderTheSameNameKeepsTheFileConsistent) {
+  load();
+  write_at(0);
+  const double t1 = store().TEMP(1);
+  store().TEMP(1) = t1 + 1.0;
+  write_at(10, "#1", "NODES(T)");
+  close_all();
+  H5Reader r("TMDMOD.TMD");
+  EXPECT_EQ(r.shape(kData + "thermalNodesRealData"), (std::vector<hsize_t>{2, 8, 18}));
+  EXPECT_EQ(r.shape(kData + "conductorDataGL"), (std::vector<hsize_t>{2, 6, 2}));
+  EXPECT_EQ(r.shape(kData + "fluidNodesRealData"), (std::vector<hsize_t>{2, 3, 23}));
+  const auto data = r.reals(kData + "thermalNodesRealData");
+  EXPECT_EQ(data[0], t1);
+  EXPECT_EQ(data[8 * 18], t1 + 1.0);
+}
+
+TEST_F(Dmptmd, ClosingEveryIndexLeavesNoObjectOpen) {
+  load();
+  write_at(0);
+  write_at(0, " ", "NODES", "OTHER");
+  write_at(5);
+  close_all();
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+}
+
+// Every chunked dataset keeps the version 1 B-tree index that the 1.8
+// library reads.
+TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
+  load();
+  write_at(0);
+  close_all();
+  H5Reader r("TMDMOD.TMD");
+  std::vector<std::string> paths;
+  H5Ovisit(
+      r.id(), H5_INDEX_NAME, H5_ITER_INC,
+      [](hid_t, const char* name, const H5O_info_t* info, void* out) -> herr_t {
+        if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &paths);
+  EXPECT_EQ(paths.size(), 25u);
+  for (const std::string& p : paths) {
+    const hid_t d = H5Dopen2(r.id(), p.c_str(), H5P_DEFAULT);
+    H5D_chunk_index_t index{};
+    EXPECT_GE(H5Dget_chunk_index_type(d, &index), 0);
+    EXPECT_EQ(index, H5D_CHUNK_IDX_BTREE) << p;
+    H5Dclose(d);
+  }
+}
+
+// The per-case file: index 100, every node, one file per case.
+class PerCase : public Dmptmd {
+ protected:
+  void start_case(int icase, std::string_view base, std::string_view title) {
+    store().PARNUM(parnum::kCase) = icase;
+    store().PARCHR.CASEBASE = base;
+    cc::PARNAM() = title;
+  }
+  void output(double time, std::string_view block = "OUTPUTS") {
+    cc::TIMEN() = time;
+    PARWRT(block);
+  }
+  void ask_for_tmd(std::string_view entities = "NODES(T)") {
+    store().PARNUM(parnum::kTmd) = 1;
+    store().PARCHR.TMDENT = entities;
+  }
+};
+
+TEST_F(PerCase, EachCaseWritesItsFileAndATimeRestartNumbersTheNext) {
+  load();
+  ask_for_tmd();
+  start_case(0, "TMDMOD_PAR0000_ORIGINAL", "ORIGINAL");
+  output(0);
+  output(10);
+  start_case(1, "TMDMOD_PAR0001", "");
+  output(0);
+  output(0);  // the same time again: the case's second file
+  start_case(3, "TMDMOD_PAR0003_HOT", "HOT");
+  output(0);
+  close_all();
+  EXPECT_EQ(times("TMDMOD_PAR0000_ORIGINAL.TMD"), (std::vector<double>{0, 10}));
+  EXPECT_EQ(times("TMDMOD_PAR0001.TMD"), (std::vector<double>{0}));
+  EXPECT_EQ(times("TMDMOD_PAR0001.TMD2"), (std::vector<double>{0}));
+  EXPECT_FALSE(fs::exists("TMDMOD_PAR0000_ORIGINAL.TMD2"));
+  H5Reader r("TMDMOD_PAR0003_HOT.TMD");
+  EXPECT_EQ(r.attribute(kData, "Description"), test::text_padded("Parameter case 3 HOT", 100));
+  // Every node of the model, nodes of status X included.
+  EXPECT_EQ(r.shape(kSet + "thermalNodes"), (std::vector<hsize_t>{8, 2}));
+  EXPECT_EQ(r.shape(kSet + "fluidNodes"), (std::vector<hsize_t>{3, 2}));
+}
+
+// PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
+// file only when it is asked for.
+struct DispatchCase {
+  const char* block;
+  int output_from;
+  int itmd;
+  bool writes;
+};
+
+class Dispatch : public PerCase, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(Dispatch, FollowsTheBlockOutputFromAndTheTmdOption) {
+  const DispatchCase& c = GetParam();
+  load();
+  start_case(0, "CASE", "");
+  store().PARNUM(parnum::kOutputFrom) = c.output_from;
+  if (c.itmd != 0) ask_for_tmd();
+  output(0, c.block);
+  close_all();
+  EXPECT_EQ(fs::exists("CASE.TMD"), c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TruthTable, Dispatch,
+    ::testing::Values(DispatchCase{"OUTPUTS", 0, 1, true}, DispatchCase{"OUTPUTS  ", 0, 1, true},
+                      DispatchCase{"VARIABLES2", 0, 1, false}, DispatchCase{"VARIABLES2", 1, 1, true},
+                      DispatchCase{"OUTPUTS", 1, 1, false}, DispatchCase{"outputs", 0, 1, false},
+                      DispatchCase{"OUTPUTS", 0, 0, false}, DispatchCase{"VARIABLES2", 1, 0, false}));
+
+}  // namespace
+}  // namespace tnet
