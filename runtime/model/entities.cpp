@@ -7,6 +7,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -229,7 +230,7 @@ Block<double>* real_block(int c, bool fluid) {
 // Node NODE as (fluid?, index within its kind); false when out of range.
 bool node_kind(int NODE, bool& fluid, int& index) {
   const ModelStore& s = store();
-  const int nnd = s.FLAGS(1), nfn = s.FLAGS(32);
+  const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   if (NODE >= 1 && NODE <= nnd) {
     fluid = false;
     index = NODE;
@@ -246,7 +247,8 @@ bool node_kind(int NODE, bool& fluid, int& index) {
 // The element of user entry i's values for node `index` of its kind.
 long long user_element(int i, bool fluid, int index) {
   const ModelStore& s = store();
-  return static_cast<long long>(i - 1) * (fluid ? s.FLAGS(32) : s.FLAGS(1)) + index;
+  return static_cast<long long>(i - 1) * (fluid ? s.FLAGS(flag::kFluidNodes) : s.FLAGS(flag::kThermalNodes)) +
+         index;
 }
 
 }  // namespace

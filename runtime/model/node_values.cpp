@@ -7,6 +7,7 @@
 #include "model/entities.hpp"
 #include "model/selection.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/work.hpp"
 
@@ -54,7 +55,7 @@ void SETNDR(std::string_view ZLABEL, std::string_view ZENT, double VALUE, int MO
     return;
   }
   const ModelStore& s = store();
-  const int nnd = s.FLAGS(1), nsub = s.FLAGS(26);
+  const int nnd = s.FLAGS(flag::kThermalNodes), nsub = s.FLAGS(flag::kSubmodels);
   int m = 0, e = 0;
   model_scope(MODEL, m, e);
   auto set = [&](int node) {
@@ -62,8 +63,8 @@ void SETNDR(std::string_view ZLABEL, std::string_view ZENT, double VALUE, int MO
     if (!NDOFZL(MODEL, nsub, nnd, node, 1, "SETNDR", ZLABEL, ierr)) return;
     if (double* v = real_entity_value(code, node)) *v = VALUE;
   };
-  for (int n = s.MDIR(3, m) + 1; n <= s.MDIR(3, e); ++n) set(n);
-  for (int j = s.MDIR(16, m) + 1; j <= s.MDIR(16, e); ++j) set(nnd + j);
+  for (int n = s.MDIR(mdir::kThermalNodes, m) + 1; n <= s.MDIR(mdir::kThermalNodes, e); ++n) set(n);
+  for (int j = s.MDIR(mdir::kFluidNodes, m) + 1; j <= s.MDIR(mdir::kFluidNodes, e); ++j) set(nnd + j);
 }
 
 void STORMM(std::string_view ZENT, std::string_view ZMIN, std::string_view ZTMIN, std::string_view ZMAX,
@@ -83,7 +84,7 @@ void STORMM(std::string_view ZENT, std::string_view ZMIN, std::string_view ZTMIN
   }
   const ModelStore& s = store();
   const double time = cc::TIMEN();
-  const int nodes = s.FLAGS(1) + s.FLAGS(32);
+  const int nodes = s.FLAGS(flag::kThermalNodes) + s.FLAGS(flag::kFluidNodes);
   // The time entities are read after the value and the extremes, so an
   // entity passed in two roles sees the value written first.
   auto keep = [&](auto v, auto* vmin, auto* vmax, int node) {
@@ -111,8 +112,8 @@ void FINITS(std::string_view ZLABEL, int MODEL) {
   ModelStore& s = store();
   WorkMark mark;  // gives the node list back on every return
   const int top = mark.saved_int_top();
-  const int nfn = s.FLAGS(32);
-  if (static_cast<long long>(top) + nfn > s.FLAGS(28)) {
+  const int nfn = s.FLAGS(flag::kFluidNodes);
+  if (static_cast<long long>(top) + nfn > s.FLAGS(flag::kDystor)) {
     SETERX("Insufficient dynamic core", 4, 1, "FINITS");
     return;
   }
@@ -123,7 +124,7 @@ void FINITS(std::string_view ZLABEL, int MODEL) {
   }
   int m = 0, e = 0;
   model_scope(MODEL, m, e);
-  if (s.MDIR(16, e) <= s.MDIR(16, m)) return;
+  if (s.MDIR(mdir::kFluidNodes, e) <= s.MDIR(mdir::kFluidNodes, m)) return;
 
   int ierr = 0, n = 0;
   LSCHND(MODEL, nfn, "FLUID", 1, "FINITS", MODEL, ZLABEL, ierr, s.WORKI.window(top, nfn), n);

@@ -8,6 +8,7 @@
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
 #include "model/selection.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -22,8 +23,8 @@ int last_submodel(const Block2<int>& MDIR, int NMOD) {
 
 // The last submodel of m's subtree, within the directory.
 int subtree_end(const Block2<int>& MDIR, int NMOD, int m) {
-  return static_cast<int>(
-      std::min<long long>(static_cast<long long>(m) + MDIR(2, m) - 1, last_submodel(MDIR, NMOD)));
+  return static_cast<int>(std::min<long long>(static_cast<long long>(m) + MDIR(mdir::kSubtree, m) - 1,
+                                              last_submodel(MDIR, NMOD)));
 }
 
 Name24 upper(std::string_view name) { return Name24(SLTOU(name)); }
@@ -105,7 +106,7 @@ void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
   }
   const Name24 first = upper(NAMES[0].view());
   const int end = subtree_end(MDIR, NMOD, MODEL);
-  const int child_level = MDIR(1, MODEL) + 1;
+  const int child_level = MDIR(mdir::kLevel, MODEL) + 1;
   // Each pass looks for the next descendant of the first name, from the
   // lowest number up.
   int from = MODEL + 1;
@@ -125,7 +126,7 @@ void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
       }
     }
     if (result != 0) {
-      if (MDIR(1, c) == child_level) {
+      if (MDIR(mdir::kLevel, c) == child_level) {
         NFOUND = 0;
         collect(result);
         return;
@@ -159,8 +160,8 @@ void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
     guard.pass();
     if (c >= nsub) return;  // the last submodel has no children
     int next = 0, ierr = 0;
-    SNMLVL(MDIR, NROW, NMOD, NAMM, MDIR(1, c) + 1, c + 1,
-           upper(NAMES[static_cast<std::size_t>(k)].view()).view(), MDIR(2, c) - 1, next, ierr);
+    SNMLVL(MDIR, NROW, NMOD, NAMM, MDIR(mdir::kLevel, c) + 1, c + 1,
+           upper(NAMES[static_cast<std::size_t>(k)].view()).view(), MDIR(mdir::kSubtree, c) - 1, next, ierr);
     if (ierr != 0 || next == 0) return;
     c = next;
   }
@@ -188,7 +189,7 @@ void SNMLVL(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
   PassGuard guard("SNMLVL");
   for (int i = START; i <= end; ++i) {
     guard.pass();
-    if (MDIR(1, i) == LEVEL && text::equal(NAMM(i).view(), NAME)) {
+    if (MDIR(mdir::kLevel, i) == LEVEL && text::equal(NAMM(i).view(), NAME)) {
       RESULT = i;
       return;
     }
@@ -203,8 +204,9 @@ void LGTALI(int MODEL, std::string_view ALIAS, int& NODE, int& IERR) {
     return;
   }
   ModelStore& s = store();
-  const int first = s.MDIR(18, MODEL) + 1;
-  const int count = std::min<int>(s.MDIR(18, MODEL + 1), static_cast<int>(s.ALINAM.size())) - first + 1;
+  const int first = s.MDIR(mdir::kAliases, MODEL) + 1;
+  const int count =
+      std::min<int>(s.MDIR(mdir::kAliases, MODEL + 1), static_cast<int>(s.ALINAM.size())) - first + 1;
   if (count <= 0) return;
   int error = 0, found = 0, position = 0;
   SOFNDZ(TextList(s.ALINAM).window(first, count), count, ALIAS, error, found, position);

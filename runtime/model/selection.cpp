@@ -8,6 +8,7 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
 #include "model/submodels.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
@@ -25,7 +26,7 @@ bool all_digits(std::string_view s) {
 
 int submodels_known() {
   const ModelStore& s = store();
-  return static_cast<int>(std::clamp<long long>(s.FLAGS(26), 0, s.MDIR.cols() - 1));
+  return static_cast<int>(std::clamp<long long>(s.FLAGS(flag::kSubmodels), 0, s.MDIR.cols() - 1));
 }
 
 bool legal_model_number(int MODEL) {
@@ -40,7 +41,7 @@ void report_illegal_model(int IREPORT, std::string_view ROUTIN) {
 
 void model_scope(int MODEL, int& m, int& e) {
   m = MODEL < 0 ? -MODEL : MODEL;
-  const long long span = MODEL < 0 ? 1 : store().MDIR(2, m);
+  const long long span = MODEL < 0 ? 1 : store().MDIR(mdir::kSubtree, m);
   e = static_cast<int>(std::clamp<long long>(m + span, m, submodels_known() + 1));
 }
 
@@ -52,7 +53,8 @@ bool NDOFZL(int MODEL, int NMOD, int NNT, int NODE, int IREPORT, std::string_vie
   int first = 0, last = 0;
   if (MODEL >= 1 && MODEL <= nsub) {
     first = MODEL;
-    last = static_cast<int>(std::min<long long>(static_cast<long long>(MODEL) + s.MDIR(2, MODEL) - 1, nsub));
+    last = static_cast<int>(
+        std::min<long long>(static_cast<long long>(MODEL) + s.MDIR(mdir::kSubtree, MODEL) - 1, nsub));
   } else if (MODEL <= -1 && MODEL >= -nsub) {
     first = last = -MODEL;
   } else {
@@ -91,7 +93,8 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
     return;
   }
   const ModelStore& s = store();
-  const int nnd = s.FLAGS(1), nfn = s.FLAGS(32), nsub = s.FLAGS(26);
+  const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes),
+            nsub = s.FLAGS(flag::kSubmodels);
   const int room = std::min(MAXN, static_cast<int>(LIST.size()));
   int m = 0, e = 0;
   model_scope(MSCOPE, m, e);
@@ -119,7 +122,7 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
   const bool fluid = text::equal(KIND, "FLUID") || text::equal(KIND, "BOTH");
   if (thermal && nnd > 0) {
     PassGuard guard("LSCHND");
-    for (int node = s.MDIR(3, m) + 1; node <= s.MDIR(3, e); ++node) {
+    for (int node = s.MDIR(mdir::kThermalNodes, m) + 1; node <= s.MDIR(mdir::kThermalNodes, e); ++node) {
       guard.pass();
       if (s.STATUS(node) == 'X' && INCLX == 0) continue;
       if (!visit(node)) return;
@@ -127,7 +130,7 @@ void LSCHND(int MODEL, int MAXN, std::string_view KIND, int INCLX, std::string_v
   }
   if (fluid && nfn > 0) {
     PassGuard guard("LSCHND");
-    for (int j = s.MDIR(16, m) + 1; j <= s.MDIR(16, e); ++j) {
+    for (int j = s.MDIR(mdir::kFluidNodes, m) + 1; j <= s.MDIR(mdir::kFluidNodes, e); ++j) {
       guard.pass();
       if (!visit(nnd + j)) return;
     }

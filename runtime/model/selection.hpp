@@ -97,8 +97,9 @@ void LGTALI(int MODEL, std::string_view ALIAS, int& NODE, int& IERR);
 void report_illegal_model(int IREPORT, std::string_view ROUTIN);
 
 // The node range of a legal model number: the submodel m = |MODEL| and the
-// submodel after its scope, e (thermal nodes MDIR(3, m) + 1..MDIR(3, e),
-// fluid nodes MDIR(16, m) + 1..MDIR(16, e)).
+// submodel after its scope, e (thermal nodes MDIR(mdir::kThermalNodes, m) + 1
+// .. MDIR(mdir::kThermalNodes, e), fluid nodes MDIR(mdir::kFluidNodes, m) + 1
+// .. MDIR(mdir::kFluidNodes, e)).
 void model_scope(int MODEL, int& m, int& e);
 
 }  // namespace tnet

@@ -2,6 +2,7 @@
 #include "model/walkers.hpp"
 
 #include "diagnostics/guard.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -54,14 +55,14 @@ void STUNPK(int ALLX, int /*NDIM*/, int NNT, int NODE, const Block<char>& STATUS
 
 void SUNPAK(int ALLX, int /*N1*/, int /*N2*/, int NODE, const Block<char>& STATUS, const Block<int>& CSEQ,
             const Block<int>& CSP, int& ISECT, int& IPTR, int& ICOND, int& INODE) {
-  const int nnt = store().FLAGS(1);
+  const int nnt = store().FLAGS(flag::kThermalNodes);
   auto skip = [&](int w, int) { return ALLX == 0 && w <= nnt && (STATUS(w) == 'X' || STATUS(w) == 'C'); };
   walk(CSEQ, CSP(NODE), 3, true, skip, "SUNPAK", ISECT, IPTR, ICOND, INODE);
 }
 
 void SFUNPK(int ALLX, int /*NSEQ*/, int /*NFN*/, int /*NNT*/, int NODE, const Block<char>& STATUS,
             const Block<int>& FCSEQ, const Block<int>& FCSP, int& ISECT, int& IPTR, int& ICOND, int& INODE) {
-  const int nnt = store().FLAGS(1);
+  const int nnt = store().FLAGS(flag::kThermalNodes);
   auto skip = [&](int w, int sect) { return ALLX == 0 && sect > 1 && w <= nnt && STATUS(w) == 'X'; };
   walk(FCSEQ, FCSP(NODE), 4, false, skip, "SFUNPK", ISECT, IPTR, ICOND, INODE);
 }

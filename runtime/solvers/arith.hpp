@@ -27,8 +27,5 @@ namespace tnet::solver {
 // The runaway test, written so that a NaN temperature counts as runaway.
 [[nodiscard]] inline bool runaway(double t) { return !(t <= 1.0e10); }
 
-// Positions in NCSP of node n's start and count for kind k (1 GL, 2 GR, 3 GF).
-[[nodiscard]] inline long long ncsp_start(int k, int n) { return 1 + 2LL * (k - 1) + 6LL * (n - 1); }
-[[nodiscard]] inline long long ncsp_count(int k, int n) { return 2 + 2LL * (k - 1) + 6LL * (n - 1); }
 
 }  // namespace tnet::solver

@@ -1,10 +1,13 @@
 // The event list and the lowering of output and step-end times to the next
 // event time.
+#include <array>
 #include <string>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
+#include "model/interpolation.hpp"
 #include "solvers/solvers.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 
@@ -15,22 +18,12 @@ namespace {
 constexpr long long kLongGuard = 2'000'000'000;
 
 // Data start, element count and kind of event array i; false when its
-// descriptor is not valid.
+// descriptor is not valid (APARS has reported it).
 bool event_descriptor(int i, int& data, int& count, int& kind) {
-  const ModelStore& s = store();
-  if (i < 1 || i > s.FLAGS(19) || i > s.ARPT.size()) return false;
-  const long long k = s.ARPT(i);
-  if (k < 1 || k + 4 > s.AINF.size()) return false;
-  kind = s.AINF(k);
-  const int size = s.AINF(k + 1);
-  data = s.AINF(k + 2);
-  const int ndim = s.AINF(k + 3);
-  if (ndim < 1 || k + 3 + ndim > s.AINF.size()) return false;
-  long long n = 1;
-  for (int d = 1; d <= ndim; ++d) n *= s.AINF(k + 3 + d);
-  if (n < 1 || n > size) return false;
-  count = static_cast<int>(n);
-  return data >= 1 && data - 1 + (count > 1 ? 2 : 1) <= s.ARRR.size();
+  int itptr = 0, ndim = 0, isize = 0, ierr = 0;
+  std::array<int, 8> idims{};
+  APARS(i, itptr, data, ndim, idims, isize, count, kind, ierr);
+  return ierr == 0;
 }
 
 }  // namespace
@@ -40,7 +33,7 @@ void SGTEVT(int MAXN, std::string_view ROUTIN, int& NEV, std::span<int> LIST, in
   NEV = 0;
   IERR = 0;
   PassGuard guard("SGTEVT", kLongGuard);
-  for (int i = 1; i <= s.FLAGS(19) && IERR == 0; ++i) {
+  for (int i = 1; i <= s.FLAGS(flag::kArrays) && IERR == 0; ++i) {
     guard.pass();
     const int kind = s.AINF(s.ARPT(i));
     if (kind != 5 && kind != 6) continue;

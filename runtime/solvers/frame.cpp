@@ -8,6 +8,7 @@
 #include "solvers/solvers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
@@ -63,8 +64,8 @@ void Frame::require(bool undefined, std::string_view constant, int number) {
 
 void Frame::take_event_list() {
   ModelStore& s = store();
-  const int top = s.FLAGS(36);
-  const int maxn = s.FLAGS(28) - top;
+  const int top = s.FLAGS(flag::kWorkiTop);
+  const int maxn = s.FLAGS(flag::kDystor) - top;
   int nev = 0, ierr = 0;
   std::span<int> list = maxn > 0 ? s.WORKI.window(top, maxn) : std::span<int>();
   SGTEVT(maxn, name_, nev, list, ierr);

@@ -2,25 +2,23 @@
 
 #include "solvers/arith.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
 
 void Neighbours::build() {
   const ModelStore& s = store();
-  n_ = s.FLAGS(1);
+  n_ = s.FLAGS(flag::kThermalNodes);
   const std::size_t n = static_cast<std::size_t>(n_ > 0 ? n_ : 0);
-  auto fill = [&](Kind& k, int kind, bool one_way) {
+  auto fill = [&](Kind& k, Section kind, bool one_way) {
     k.first.assign(n + 1, 0);
     k.nb.clear();
     k.cond.clear();
     for (int i = 1; i <= n_; ++i) {
       k.first[static_cast<std::size_t>(i - 1)] = static_cast<int>(k.nb.size());
-      const int start = s.NCSP(ncsp_start(kind, i));
-      const int count = s.NCSP(ncsp_count(kind, i));
-      for (int e = 0; e < count; ++e) {
-        const int j = s.NCSEQ(start + 2 * e);
-        const int c = s.NCSEQ(start + 2 * e + 1);
+      for (const ConductorEntry e : conductors(s, i, kind)) {
+        const int j = e.neighbour, c = e.word;
         if (j > n_ || (one_way && c <= 0)) continue;
         k.nb.push_back(j - 1);
         k.cond.push_back(c - 1);
@@ -28,11 +26,20 @@ void Neighbours::build() {
     }
     k.first[n] = static_cast<int>(k.nb.size());
   };
-  fill(gl_, 1, false);
-  fill(gr_, 2, false);
-  fill(gf_, 3, true);
+  fill(gl_, Section::GL, false);
+  fill(gr_, Section::GR, false);
+  fill(gf_, Section::GF, true);
+  std::vector<char> seen(n, 0);
+  for (const Kind* k : {&gl_, &gr_, &gf_})
+    for (const int j : k->nb) seen[static_cast<std::size_t>(j)] = 1;
+  neighbours_.clear();
+  for (std::size_t j = 0; j < n; ++j)
+    if (seen[j]) neighbours_.push_back(static_cast<int>(j));
+  all_active_ = false;
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
+  ta_form4_.assign(n, 0.0);
+  ta2_form4_.assign(n, 0.0);
   refresh();
 }
 
@@ -57,60 +64,112 @@ void Neighbours::set(int i, double t) {
   refresh(i);
 }
 
+void Neighbours::flags_refreshed(const Flags& f) {
+  auto all_one = [](std::span<const int> flags, std::size_t n) {
+    for (std::size_t c = 0; c < n; ++c)
+      if (flags[c] != 1) return false;
+    return true;
+  };
+  const ModelStore& s = store();
+  all_active_ = all_one(f.gl, static_cast<std::size_t>(s.FLAGS(flag::kGL))) &&
+                all_one(f.gr, static_cast<std::size_t>(s.FLAGS(flag::kGR))) &&
+                all_one(f.gf, static_cast<std::size_t>(s.FLAGS(flag::kGF)));
+  for (std::size_t e = 0; all_active_ && e < neighbours_.size(); ++e)
+    all_active_ = f.node[static_cast<std::size_t>(neighbours_[e])] == 1;
+}
+
 NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
+  return all_active_ ? form1_sums<true>(i, f, stefan) : form1_sums<false>(i, f, stefan);
+}
+
+void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
+  if (all_active_) {
+    form4_sums<true>(i, f, stefan, g, h);
+  } else {
+    form4_sums<false>(i, f, stefan, g, h);
+  }
+}
+
+// The inner loops read through local pointers: members and outputs reached
+// through `this` would be reloaded after every store the compiler cannot
+// rule out.
+template <bool AllActive>
+NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
+  const double* ta = ta_.data();
+  const double* t4 = t4_.data();
   double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
   {
+    const int* nb = gr_.nb.data();
+    const int* cond = gr_.cond.data();
     const int* lgr = f.gr.data();
     const double* grad = s.GRAD.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
-      if (lgr[c] != 1 || lnode[j] != 1) continue;
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
       r += grad[c];
-      q += grad[c] * t4_[static_cast<std::size_t>(j)];
+      q += grad[c] * t4[j];
     }
   }
   {
+    const int* nb = gl_.nb.data();
+    const int* cond = gl_.cond.data();
     const int* lgl = f.gl.data();
     const double* glin = s.GLIN.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
-      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
       g += glin[c];
-      h += glin[c] * ta_[static_cast<std::size_t>(j)];
+      h += glin[c] * ta[j];
     }
   }
   {
+    const int* nb = gf_.nb.data();
+    const int* cond = gf_.cond.data();
     const int* lgf = f.gf.data();
     const double* gflo = s.GFLO.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
-      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
       g += gflo[c];
-      h += gflo[c] * ta_[static_cast<std::size_t>(j)];
+      h += gflo[c] * ta[j];
     }
   }
   return {g, h, stefan * r, stefan * q};
 }
 
-void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::span<const double> t, double& g,
-                       double& h) const {
+void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
+  t_form4_ = t;
+  for (std::size_t k = 0; k < ta_form4_.size(); ++k) {
+    ta_form4_[k] = t[k] + tabs;
+    ta2_form4_[k] = ta_form4_[k] * ta_form4_[k];
+  }
+}
+
+template <bool AllActive>
+void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const {
   const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
-  const double* tt = t.data();
-  const double tai = tt[k] + tabs;
-  g = 0.0;
-  h = 0.0;
+  const double* tt = t_form4_.data();
+  const double* ta = ta_form4_.data();
+  const double* ta2 = ta2_form4_.data();
+  const double tai = ta[k], tai2 = ta2[k];
+  // Local sums: the outputs could alias the arrays read, which would keep
+  // them in memory through the loops.
+  double g = 0.0, h = 0.0;
   {
     const int* lgr = f.gr.data();
     const double* grad = s.GRAD.data();
+    const int* nb = gr_.nb.data();
+    const int* cond = gr_.cond.data();
     for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = gr_.nb[static_cast<std::size_t>(e)], c = gr_.cond[static_cast<std::size_t>(e)];
-      if (lgr[c] != 1 || lnode[j] != 1) continue;
-      const double x = radiative_linear(stefan, grad[c], tai, tt[j] + tabs);
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
+      // radiative_linear(stefan, grad[c], tai, ta[j]) with the squares kept.
+      const double x = stefan * grad[c] * (tai2 + ta2[j]) * (tai + ta[j]);
       g += x;
       h += x * tt[j];
     }
@@ -118,9 +177,11 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::s
   {
     const int* lgl = f.gl.data();
     const double* glin = s.GLIN.data();
+    const int* nb = gl_.nb.data();
+    const int* cond = gl_.cond.data();
     for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = gl_.nb[static_cast<std::size_t>(e)], c = gl_.cond[static_cast<std::size_t>(e)];
-      if (lgl[c] != 1 || lnode[j] != 1) continue;
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
       g += glin[c];
       h += glin[c] * tt[j];
     }
@@ -128,13 +189,17 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double tabs, std::s
   {
     const int* lgf = f.gf.data();
     const double* gflo = s.GFLO.data();
+    const int* nb = gf_.nb.data();
+    const int* cond = gf_.cond.data();
     for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = gf_.nb[static_cast<std::size_t>(e)], c = gf_.cond[static_cast<std::size_t>(e)];
-      if (lgf[c] != 1 || lnode[j] != 1) continue;
+      const int j = nb[e], c = cond[e];
+      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
       g += gflo[c];
       h += gflo[c] * tt[j];
     }
   }
+  G = g;
+  H = h;
 }
 
 }  // namespace tnet::solver

@@ -39,11 +39,17 @@ class Neighbours {
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
 
+  // To be called whenever the flag arrays have been refreshed: notes
+  // whether every conductor of the table and every neighbour is active, so
+  // that the sums can skip the flag tests (the arithmetic is the same).
+  void flags_refreshed(const Flags& f);
+
   // Node sums form 1 of node i at the current temperatures.
   NodeSums1 form1(int i, const Flags& f, double stefan) const;
-  // Node sums form 4 of node i at temperatures T (element j at [j - 1]).
-  void form4(int i, const Flags& f, double stefan, double tabs, std::span<const double> t, double& g,
-             double& h) const;
+  // Node sums form 4 at temperatures T (element j at [j - 1]): first fix T
+  // (its absolute values and their squares are kept), then node by node.
+  void prepare_form4(std::span<const double> t, double tabs);
+  void form4(int i, const Flags& f, double stefan, double& g, double& h) const;
 
   int nodes() const { return n_; }
   long long entries() const {
@@ -56,9 +62,19 @@ class Neighbours {
     std::vector<int> nb;     // neighbour, 0-based
     std::vector<int> cond;   // conductor, 0-based
   };
+  template <bool AllActive>
+  NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
+  template <bool AllActive>
+  void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
+
   int n_ = 0;
   Kind gr_, gl_, gf_;
+  std::vector<int> neighbours_;  // every node that is some node's neighbour, 0-based
+  bool all_active_ = false;
   std::vector<double> ta_, t4_;
+  // The temperatures of form 4, absolute and squared.
+  std::span<const double> t_form4_;
+  std::vector<double> ta_form4_, ta2_form4_;
 };
 
 }  // namespace tnet::solver

@@ -9,6 +9,7 @@
 #include "model/submodels.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -59,11 +60,11 @@ void PRTWAR(int NODE) {
     // A node beyond the directory would be searched until the guard ends the
     // run; end it before reading past MDIR.
     if (m + 1 > s.MDIR.cols()) ERROR("PRTWAR");
-    if (NODE <= s.MDIR(3, m + 1)) break;
+    if (NODE <= s.MDIR(mdir::kThermalNodes, m + 1)) break;
   }
   std::vector<Name24> names;
   int nlev = 0, ierr = 0;
-  SCCNAM(s.MDIR, 18, s.FLAGS(26), s.NAMM, m, names, nlev, ierr);
+  SCCNAM(s.MDIR, mdir::kRows, s.FLAGS(flag::kSubmodels), s.NAMM, m, names, nlev, ierr);
 
   const int needed = (nlev + 4) / 5 + 4;
   if (s.PRTINF(1) - s.PRTINF(2) < needed) {

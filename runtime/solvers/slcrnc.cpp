@@ -15,6 +15,7 @@
 #include "solvers/solvers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 
@@ -92,7 +93,7 @@ class CrankNicolson {
 };
 
 void CrankNicolson::place_work(int int_first, int real_first) {
-  const int ngf = std::max(1, s_.FLAGS(3)), ngl = std::max(1, s_.FLAGS(2)), ngr = std::max(1, s_.FLAGS(4));
+  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)), ngr = std::max(1, s_.FLAGS(flag::kGR));
   int p = int_first + 1;
   lgf_ = s_.WORKI.window(p, ngf);
   lgl_ = s_.WORKI.window(p += ngf, ngl);
@@ -112,8 +113,9 @@ void CrankNicolson::place_work(int int_first, int real_first) {
 }
 
 void CrankNicolson::refresh_flags() {
-  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(3), s_.FLAGS(2), s_.FLAGS(4), n_,
+  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), n_,
          s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  net_.flags_refreshed(flags_);
 }
 
 // VARIABLES1 may change any temperature (boundary nodes) and TABS.
@@ -127,8 +129,8 @@ void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
 }
 
 void CrankNicolson::run() {
-  const int nflag = std::max(1, s_.FLAGS(3)) + std::max(1, s_.FLAGS(2)) + std::max(1, s_.FLAGS(4));
-  n_ = s_.FLAGS(1);
+  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) + std::max(1, s_.FLAGS(flag::kGR));
+  n_ = s_.FLAGS(flag::kThermalNodes);
 
   const bool solve = frame_.check_end_time();
   frame_.default_outint();
@@ -136,9 +138,9 @@ void CrankNicolson::run() {
   frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
   frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
   frame_.take_event_list();
-  const long long dystor = s_.FLAGS(28);
-  frame_.check_work(static_cast<long long>(s_.FLAGS(36)) + n_ + nflag - dystor,
-                    static_cast<long long>(s_.FLAGS(29)) + 9LL * n_ + 1 - dystor, 6);
+  const long long dystor = s_.FLAGS(flag::kDystor);
+  frame_.check_work(static_cast<long long>(s_.FLAGS(flag::kWorkiTop)) + n_ + nflag - dystor,
+                    static_cast<long long>(s_.FLAGS(flag::kWorkTop)) + 9LL * n_ + 1 - dystor, 6);
   const int int_first = frame_.take_int(static_cast<long long>(n_) + nflag + 1);
   const int real_first = frame_.take_real(9LL * n_ + 1);
   if (!solve) return;
@@ -151,10 +153,10 @@ void CrankNicolson::run() {
   frame_.set_step_end();
 
   V10001();
-  SSNCNT(s_.FLAGS(24), s_.FLAGS(25), std::max(1, n_), s_.CSEQ.all(), s_.TEMP.all());
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(), s_.TEMP.all());
   after_variables1();
   S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(30), s_.FLAGS(24), s_.FLAGS(3), s_.FLAGS(2), s_.FLAGS(4), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP,
+         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP,
          cc::TABS());
   frame_.output_at_start();
 
@@ -215,10 +217,10 @@ void CrankNicolson::S9LOP1() {
     r0_[i] = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS();
-  const std::span<const double> saved(t0_, static_cast<std::size_t>(n_));
+  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
-    net_.form4(i, flags_, stefan, tabs, saved, g, h);
+    net_.form4(i, flags_, stefan, g, h);
     const double c = s_.CAP(i);
     double& tau = tau_[i - 1];
     if (SMINRL(c)) {

@@ -101,6 +101,20 @@ void SLCRNC();
 void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,
             std::span<double> T);
 
+// The rate of change of thermal node NODE (0 unless it is a diffusion node
+// with a capacitance), from SCNDHF's heat flows and the node's loads.
+void LPDTTM(const Block<double>& TEMP, const Block<double>& FTEMP, const Block<double>& CAP,
+            const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int LNCSEQ,
+            const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int NDGF, int NDGL,
+            int NDGR, int NDN, int NDFN, int N, int NODE, const Block<char>& STATUS, const Block<int>& NCSEQ,
+            const Block<int>& NCSP, const Block<double>& QALB, const Block<double>& QEAR,
+            const Block<double>& QINT, const Block<double>& QRES, const Block<double>& QSOL, double STEFAN,
+            double TABS, double& RATE);
+
+// The cycle report: cycle ICYC, the largest temperature change DTMX at node
+// NDT and the largest rate change DTDTMX at node NDTDT (0: not calculated).
+void LPRCYC(double DTDTMX, int ICYC, int NDTDT, int NDT, double DTMX);
+
 // Cyclic solution: the named transient solver run over PERIOD again and
 // again until two consecutive periods end alike.
 void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,

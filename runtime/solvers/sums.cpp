@@ -2,23 +2,23 @@
 // the heat flows into one node.
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
 namespace {
 
-// One kind's pairs of node n in NCSEQ: calls f(neighbour, conductor word).
+// One kind's pairs of node n in the compact sequences given: calls
+// f(neighbour, conductor word).
 template <class F>
-void for_pairs(std::span<const int> NCSEQ, std::span<const int> NCSP, int k, int n, F f) {
-  const int start = NCSP[static_cast<std::size_t>(solver::ncsp_start(k, n) - 1)];
-  const int count = NCSP[static_cast<std::size_t>(solver::ncsp_count(k, n) - 1)];
-  for (int e = 0; e < count; ++e) {
-    const std::size_t p = static_cast<std::size_t>(start - 1 + 2 * e);
-    f(NCSEQ[p], NCSEQ[p + 1]);
-  }
+void for_pairs(std::span<const int> NCSEQ, std::span<const int> NCSP, Section k, int n, F f) {
+  const int start = NCSP[static_cast<std::size_t>(ncsp::start_word(n, k) - 1)];
+  const int count = NCSP[static_cast<std::size_t>(ncsp::count_word(n, k) - 1)];
+  if (count <= 0) return;
+  for (const ConductorEntry e : ConductorSpan(NCSEQ.data() + (start - 1), count)) f(e.neighbour, e.word);
 }
 
-constexpr int kGL = 1, kGR = 2, kGF = 3;
+constexpr Section kGL = Section::GL, kGR = Section::GR, kGF = Section::GF;
 
 template <class T>
 const T& at(std::span<const T> a, long long i) {

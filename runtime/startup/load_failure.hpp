@@ -7,6 +7,10 @@
 
 namespace tnet {
 
+// The stage of a load that fails because a conductor sequence outgrows its
+// storage (status 11), whichever builder finds it.
+inline constexpr std::string_view kSequenceStorageStage = "PCS STORAGE ERROR";
+
 // The text of LOADB's message 5: "Error in reading model ", the submodel's
 // name (24 characters), its index I3 in parentheses, then the stage (24
 // characters) and the status I2.

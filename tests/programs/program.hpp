@@ -15,4 +15,8 @@ const char* program_model_name();
 // Writes the model data file into the current directory.
 void write_program_model();
 
+// The user defined entities, as the generated main program sets SPRSIZ and
+// SPRNOD before MAINA (after the defaults of no entities).
+void program_user_entities();
+
 }  // namespace tnet::test

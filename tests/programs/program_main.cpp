@@ -11,6 +11,7 @@ int main() {
   test::set_flags(test::program_flags());
   store().SPRSIZ(1) = 1;
   store().SPRSIZ(2) = 3;
+  test::program_user_entities();
   MAINA(test::program_model_name());
   SUCCES();
 }

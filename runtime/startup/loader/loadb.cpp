@@ -25,7 +25,6 @@ namespace tnet {
 namespace {
 
 constexpr int kVersion = 11;
-constexpr std::string_view kStorageStage = "PCS STORAGE ERROR";
 // A generated program dimensioned for another model.
 constexpr std::string_view kOtherProgramStage = "MDB NOT MATCHING PROGRAM";
 
@@ -166,11 +165,11 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     if (IERR == 0) SLKPTS(dystor, nfn, nnd, W, IERR);
     if (nnd > 0 && IERR == 0) {
       SLKCTR(dystor, s.FLAGS(flag::kCseqLength), st.fill, nfn, nnd, nnd1, W, IERR);
-      if (IERR == 11) st.stage = kStorageStage;
+      if (IERR == 11) st.stage = kSequenceStorageStage;
     }
     if (nfn > 0 && IERR == 0) {
       SFLCTR(dystor, s.FLAGS(flag::kFcseqLength), st.ffill, nfn, nfn1, nnd, W, IERR);
-      if (IERR == 11) st.stage = kStorageStage;
+      if (IERR == 11) st.stage = kSequenceStorageStage;
     }
   }
 
@@ -203,7 +202,7 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
           static_cast<long long>(s.FLAGS(flag::kGL)) + s.FLAGS(flag::kGF) + s.FLAGS(flag::kGR);
       LPCSCN(f24, static_cast<int>(std::clamp(4 * conductors, 1LL, static_cast<long long>(INT_MAX))), nnd,
              IERR);
-      if (IERR == 11) st.stage = kStorageStage;
+      if (IERR == 11) st.stage = kSequenceStorageStage;
     }
   }
 

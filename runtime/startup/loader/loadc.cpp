@@ -3,6 +3,7 @@
 // marker record.
 #include <string_view>
 
+#include "startup/load_failure.hpp"
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
 #include "startup/loader/load_checks.hpp"
@@ -15,8 +16,6 @@
 namespace tnet {
 
 namespace {
-
-constexpr std::string_view kStorageStage = "PCS STORAGE ERROR";
 
 // Runs one group while nothing has failed; a failing group names the stage.
 template <class F>
@@ -128,7 +127,7 @@ void LOADC(int I, LoadState& st, int& IERR) {
     SFPCSA(st.DIR, lists::kDirRows, lists::kDirLists, st.l69, st.l70, st.l71, mdir::kRows, I, nsub, st.tfc,
            st.ffill, fbuilt, fbuilt2, fused, IERR);
   if (IERR != 0) {
-    if (IERR == 11) st.stage = kStorageStage;
+    if (IERR == 11) st.stage = kSequenceStorageStage;
     return;
   }
 
@@ -143,7 +142,7 @@ void LOADC(int I, LoadState& st, int& IERR) {
   SIMPCS(dystor, fbuilt2, built, built2, used, fused, mdir::kRows, I, nsub, st.W, s.FLAGS(flag::kFcseqLength),
          s.FLAGS(flag::kCseqLength), st.ffill, st.fill, IERR, nnd);
   if (IERR != 0) {
-    st.stage = kStorageStage;  // the relocation fails only when a sequence does not fit
+    st.stage = kSequenceStorageStage;  // the relocation fails only when a sequence does not fit
     return;
   }
 

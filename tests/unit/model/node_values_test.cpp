@@ -10,6 +10,7 @@
 #include "boxes.hpp"
 #include "selection_fixture.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -38,12 +39,12 @@ class NodeValuesTest : public test::RuntimeTest {
 
   static double& user_real(int entry, int node) {
     ModelStore& s = store();
-    const int nnd = s.FLAGS(1), nfn = s.FLAGS(32);
+    const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
     return node <= nnd ? s.SPRNR((entry - 1) * nnd + node) : s.FSPRNR((entry - 1) * nfn + node - nnd);
   }
   static int& user_int(int entry, int node) {
     ModelStore& s = store();
-    const int nnd = s.FLAGS(1), nfn = s.FLAGS(32);
+    const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
     return node <= nnd ? s.SPRNI((entry - 1) * nnd + node) : s.FSPRNI((entry - 1) * nfn + node - nnd);
   }
   std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
@@ -218,22 +219,22 @@ class FinitsTest : public NodeValuesTest {
  protected:
   FinitsTest() {
     ModelStore& s = store();
-    s.FLAGS(28) = 40;
+    s.FLAGS(flag::kDystor) = 40;
     s.WORKI.allocate(40);
-    s.FLAGS(36) = 5;
+    s.FLAGS(flag::kWorkiTop) = 5;
   }
 };
 
 TEST_F(FinitsTest, ReturnsTheWorkSpaceOnEveryPath) {
   ModelStore& s = store();
   FINITS(" ", -1);  // no fluid nodes in the main model alone
-  EXPECT_EQ(s.FLAGS(36), 5);
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   FINITS(" ", 1);
   FINITS("#PANEL:51", 1);
-  EXPECT_EQ(s.FLAGS(36), 5);
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   EXPECT_EQ(listing_.text(), "");
   FINITS(" ", 0);
-  EXPECT_EQ(s.FLAGS(36), 5);
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].text, test::flat("FINITS: Illegal current model number@Contact central support"));
@@ -248,16 +249,16 @@ TEST_F(FinitsTest, FailuresAreFatal) {
   EXPECT_EQ(b[1].severity, "FATAL ERROR");
   EXPECT_EQ(b[1].routine, "FINITS");
   EXPECT_EQ(b[1].number, 2);
-  EXPECT_EQ(s.FLAGS(36), 5);
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
 
-  s.FLAGS(36) = 39;  // 39 + 2 fluid nodes exceed 40
+  s.FLAGS(flag::kWorkiTop) = 39;  // 39 + 2 fluid nodes exceed 40
   EXPECT_THROW(FINITS(" ", 1), test::RunEnded);
   b = boxes();
   ASSERT_EQ(b.size(), 3u);
   EXPECT_EQ(b[2].text, "Insufficient dynamic core");
   EXPECT_EQ(b[2].number, 1);
-  EXPECT_EQ(s.FLAGS(36), 39);
-  s.FLAGS(36) = 38;  // exactly fits
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 39);
+  s.FLAGS(flag::kWorkiTop) = 38;  // exactly fits
   FINITS(" ", 1);
   EXPECT_EQ(boxes().size(), 3u);
 }

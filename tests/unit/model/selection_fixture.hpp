@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/tree_fixture.hpp"
@@ -33,7 +34,7 @@ inline void build_selection_model() {
       {"A", 1, 1, 0, {}, 1, 1},
   });
   ModelStore& s = store();
-  for (int n = 1; n <= s.FLAGS(1); ++n) s.LABEL(n) = "NODE";
+  for (int n = 1; n <= s.FLAGS(flag::kThermalNodes); ++n) s.LABEL(n) = "NODE";
   s.LABEL(1) = "PANEL1";
   s.LABEL(2) = "SPAN";
   s.LABEL(3) = "PAN   X";
@@ -50,9 +51,9 @@ inline void build_selection_model() {
   s.ALIVAL(2) = 3;
   s.ALINAM(3) = "EDGE";
   s.ALIVAL(3) = 5;
-  s.MDIR(18, 1) = 0;
-  s.MDIR(18, 2) = 2;
-  for (int m = 3; m <= 8; ++m) s.MDIR(18, m) = 3;
+  s.MDIR(mdir::kAliases, 1) = 0;
+  s.MDIR(mdir::kAliases, 2) = 2;
+  for (int m = 3; m <= 8; ++m) s.MDIR(mdir::kAliases, m) = 3;
 }
 
 }  // namespace tnet::test

@@ -9,6 +9,7 @@
 
 #include "boxes.hpp"
 #include "selection_fixture.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -30,9 +31,11 @@ class SelectionTest : public test::RuntimeTest {
     const ModelStore& s = store();
     std::vector<int> out;
     if (first_error != nullptr) *first_error = 0;
-    for (int node = 1; node <= s.FLAGS(1) + s.FLAGS(32); ++node) {
+    for (int node = 1; node <= s.FLAGS(flag::kThermalNodes) + s.FLAGS(flag::kFluidNodes); ++node) {
       int ierr = -1;
-      if (NDOFZL(model, s.FLAGS(26), s.FLAGS(1), node, ireport, "TESTRT", zlabel, ierr)) out.push_back(node);
+      if (NDOFZL(model, s.FLAGS(flag::kSubmodels), s.FLAGS(flag::kThermalNodes), node, ireport, "TESTRT",
+                 zlabel, ierr))
+        out.push_back(node);
       if (ierr != 0 && first_error != nullptr && *first_error == 0) *first_error = ierr;
     }
     return out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
@@ -34,7 +35,8 @@ std::vector<Step> walk_all(Walker w, int node, int allx, Step* end = nullptr, in
   for (int guard = 0; guard < 100; ++guard) {
     switch (w) {
       case Walker::STUNPK:
-        STUNPK(allx, 0, s.FLAGS(1), node, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, inode);
+        STUNPK(allx, 0, s.FLAGS(flag::kThermalNodes), node, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond,
+               inode);
         break;
       case Walker::SUNPAK:
         SUNPAK(allx, 0, 0, node, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, inode);
@@ -69,8 +71,8 @@ class WalkerTest : public test::RuntimeTest {
  protected:
   WalkerTest() {
     ModelStore& s = store();
-    s.FLAGS(1) = 4;
-    s.FLAGS(32) = 1;
+    s.FLAGS(flag::kThermalNodes) = 4;
+    s.FLAGS(flag::kFluidNodes) = 1;
     s.STATUS.allocate(4, 'D');
     put(s.CSP, {1, 13, 16, 1});
     put(s.CSEQ, {2,  11, 3,   12, 0,  0, 4, -13, 5, 14, 0, 0,  // node 1 (1..12)
@@ -169,7 +171,7 @@ TEST(WalkerLoadedTest, WalksLoaderBuiltSequences) {
   ASSERT_EQ(test::load_sequences(model).ierr, 0);
   ModelStore& s = store();
   s.STATUS.fill('D');
-  for (int n = 1; n <= s.FLAGS(1); ++n) {
+  for (int n = 1; n <= s.FLAGS(flag::kThermalNodes); ++n) {
     const auto want = test::thermal_sections(n);
     std::vector<Step> expect;
     for (int k = 0; k < 3; ++k)
@@ -178,7 +180,7 @@ TEST(WalkerLoadedTest, WalksLoaderBuiltSequences) {
     EXPECT_EQ(walk_all(Walker::STUNPK, n, 0), expect) << "node " << n;
     EXPECT_EQ(walk_all(Walker::SUNPAK, n, 0), expect) << "node " << n;
   }
-  for (int f = 1; f <= s.FLAGS(32); ++f) {
+  for (int f = 1; f <= s.FLAGS(flag::kFluidNodes); ++f) {
     const auto want = test::fluid_sections(f);
     std::vector<Step> expect;
     for (int k = 0; k < 4; ++k)

@@ -30,4 +30,15 @@ void load_network(const Network& net);
 // OUTIME "ALL", SOLVER blank.
 void undefined_controls();
 
+// A message box read back from the listing: its severity word, the routine
+// and number of its reference, and its problem text with "@" where the text
+// started a new line (wrapped lines joined).
+struct Message {
+  std::string severity;
+  std::string routine;
+  int number = 0;
+  std::string text;
+};
+std::vector<Message> messages(const std::string& listing);
+
 }  // namespace tnet::test

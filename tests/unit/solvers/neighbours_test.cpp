@@ -1,0 +1,105 @@
+// The solvers' neighbour table computes the node sums of S1GSUM and S4GSUM
+// bit for bit, on a random network with switched-off conductors, nodes
+// taken out, boundary nodes and one-way conductors.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+class NeighbourTable : public test::RuntimeTest {};
+
+// Every node's sums of both forms, from the table and from the services.
+void expect_same_sums(int n, std::vector<int>& lgf, std::vector<int>& lgl, std::vector<int>& lgr,
+                      std::vector<int>& lnode, const std::vector<double>& other) {
+  ModelStore& s = store();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), n, s.STATUS.all(), lgf, lgl, lgr, lnode);
+  solver::Neighbours table;
+  table.build();
+  const solver::Flags flags{lgf, lgl, lgr, lnode};
+  table.flags_refreshed(flags);
+  table.prepare_form4(other, cc::TABS());
+  for (int i = 1; i <= n; ++i) {
+    double g = 0, h = 0, r = 0, q = 0;
+    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
+           n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+    const solver::NodeSums1 x = table.form1(i, flags, cc::STEFAN());
+    EXPECT_EQ(x.g, g) << i;
+    EXPECT_EQ(x.h, h) << i;
+    EXPECT_EQ(x.r, r) << i;
+    EXPECT_EQ(x.s, q) << i;
+    double g4 = 0, h4 = 0, f4g = 0, f4h = 0;
+    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
+           n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
+    table.form4(i, flags, cc::STEFAN(), f4g, f4h);
+    EXPECT_EQ(f4g, g4) << i;
+    EXPECT_EQ(f4h, h4) << i;
+  }
+}
+
+TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int n = 30;
+  test::Network net;
+  for (int i = 1; i <= n; ++i) net.nodes.push_back(i);
+  auto pair = [&] {
+    const int a = 1 + static_cast<int>(rng() % n);
+    int b = 1 + static_cast<int>(rng() % n);
+    if (b == a) b = a % n + 1;
+    return std::pair<int, int>{a, b};
+  };
+  for (int k = 0; k < 60; ++k) {
+    const auto [a, b] = pair();
+    net.gl.push_back({a, b, u(rng) * 3});
+  }
+  for (int k = 0; k < 150; ++k) {
+    const auto [a, b] = pair();
+    net.gr.push_back({a, b, u(rng) * 1e-2});
+  }
+  for (int k = 0; k < 20; ++k) {
+    const auto [a, b] = pair();
+    net.gf.push_back({a, b, u(rng)});
+  }
+  test::load_network(net);
+  ModelStore& s = store();
+  cc::TABS() = 273.15;
+  cc::STEFAN() = 5.67e-8;
+  for (int i = 1; i <= n; ++i) s.TEMP(i) = -50.0 + 150.0 * u(rng);
+  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
+      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
+  std::vector<double> other(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = 10.0 * u(rng);
+  // Every conductor and node active: the sums without flag tests.
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
+  for (int i = 1; i <= n; i += 7) s.STATUS(i) = 'X';
+  for (int i = 3; i <= n; i += 9) s.STATUS(i) = 'B';
+  for (long long c = 1; c <= s.FLAGS(flag::kGR); c += 5) s.GRST(c) = 'I';
+  for (long long c = 2; c <= s.FLAGS(flag::kGL); c += 6) s.GLST(c) = 'I';
+  s.GFST(1) = 'I';
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
+
+  solver::Neighbours table;
+  table.build();
+  const solver::Flags flags{lgf, lgl, lgr, lnode};
+  // Setting a temperature keeps the cached powers in step.
+  table.set(2, 400.0);
+  double g = 0, h = 0, r = 0, q = 0;
+  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, n,
+         5, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+  EXPECT_EQ(table.form1(5, flags, cc::STEFAN()).s, q);
+}
+
+}  // namespace
+}  // namespace tnet
