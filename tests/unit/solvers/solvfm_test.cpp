@@ -343,6 +343,46 @@ TEST_F(SolvfmSingle, NloopZeroRunsOneIteration) {
   }
 }
 
+// The branches of the extrapolation in the iteration that starts with LOOPCT
+// 10. With damping D the first network's error shrinks (or grows) by
+// r = 1 - D per iteration, so the new temperature of the k-th iteration is
+// 35 - 15 r^k; the extrapolation works on T6 = T(7), T8 = T(9), T' = T(11)
+// from T = T(10). NLOOP 11 stops the run right after it (with the FAILURE).
+TEST_F(SolvfmSingle, ExtrapolationBranches) {
+  auto t = [](double r, int k) { return 35.0 - 15.0 * std::pow(r, k); };
+  struct Case {
+    const char* name;
+    double r;
+    double expected;
+  };
+  auto step = [&](double r) { return 10.0 * (t(r, 11) - t(r, 9)); };  // 10 d2
+  const std::vector<Case> cases = {
+      // d2 / d1 = r^2 >= 1: T + 10 d2.
+      {"growing", 1.05, t(1.05, 10) + step(1.05)},
+      // The same, but 10 d2 is beyond the limit of 50.
+      {"growing past the limit", 1.1, t(1.1, 10) - 50.0},
+      // Aitken lands on 35, but that is more than 10 |d2| away: T + 10 d2.
+      {"Aitken capped", 0.98, t(0.98, 10) + step(0.98)},
+      // Every second value of an oscillation is geometric: Aitken lands on 35.
+      {"oscillating", -0.5, 35.0},
+      // The load is taken away in the eleventh iteration, so T' turns back
+      // (d1 d2 < 0): T' stays, halfway from T(10) to 20.
+      {"turning back", 0.5, 0.5 * (t(0.5, 10) + 20.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    load_single(30.0, {.dampt = 1.0 - c.r, .nloop = 11, .relxca = 1e-12});
+    if (std::string(c.name) == "turning back")
+      test::stub_model().variables1 = [] {
+        if (cc::LOOPCT() == 10) store().QINT(1) = 0.0;
+      };
+    SOLVFM();
+    EXPECT_EQ(cc::LOOPCT(), 11);
+    EXPECT_NEAR(temp(1), c.expected, 1e-9);
+  }
+}
+
 // The balance of the final state is computed after the last VARIABLES1.
 TEST_F(SolvfmSingle, FinalBalanceSeesTheLastVariables1) {
   load_single(30.0);
