@@ -78,24 +78,25 @@ void LSMINT(const Block2<int>& MDIR, int NROW, int NMOD, int IREPORT, int MODEL,
   }
 }
 
+namespace {
+
+// The argument checks SNMINC and SNMLVX share: -1 for an empty directory,
+// 1 for a model outside the submodels, 2 for no names, else 0.
+int path_arguments_status(const Block2<int>& MDIR, int NROW, int NMOD, int MODEL, int NNAME) {
+  if (NROW <= 0 || NMOD <= 0) return -1;
+  if (MODEL < 1 || MODEL > last_submodel(MDIR, NMOD)) return 1;
+  if (NNAME <= 0) return 2;
+  return 0;
+}
+
+}  // namespace
+
 void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
             std::span<const Name24> NAMES, int NNAME, int MODEL, int& NFOUND, std::span<int> LIST,
             int& IERR) {
   NFOUND = 0;
-  IERR = 0;
-  if (NROW <= 0 || NMOD <= 0) {
-    IERR = -1;
-    return;
-  }
-  const int nsub = last_submodel(MDIR, NMOD);
-  if (MODEL < 1 || MODEL > nsub) {
-    IERR = 1;
-    return;
-  }
-  if (NNAME <= 0) {
-    IERR = 2;
-    return;
-  }
+  IERR = path_arguments_status(MDIR, NROW, NMOD, MODEL, NNAME);
+  if (IERR != 0) return;
   auto collect = [&](int result) {
     if (NFOUND < static_cast<int>(LIST.size())) LIST[static_cast<std::size_t>(NFOUND)] = result;
     ++NFOUND;
@@ -140,20 +141,9 @@ void SNMINC(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NA
 void SNMLVX(const Block2<int>& MDIR, int NROW, int NMOD, const Block<Name24>& NAMM,
             std::span<const Name24> NAMES, int NNAME, int MODEL, int& RESULT, int& IERR) {
   RESULT = 0;
-  IERR = 0;
-  if (NROW <= 0 || NMOD <= 0) {
-    IERR = -1;
-    return;
-  }
+  IERR = path_arguments_status(MDIR, NROW, NMOD, MODEL, NNAME);
+  if (IERR != 0) return;
   const int nsub = last_submodel(MDIR, NMOD);
-  if (MODEL < 1 || MODEL > nsub) {
-    IERR = 1;
-    return;
-  }
-  if (NNAME <= 0) {
-    IERR = 2;
-    return;
-  }
   int c = MODEL;
   PassGuard guard("SNMLVX");
   for (int k = 0; k < NNAME; ++k) {
