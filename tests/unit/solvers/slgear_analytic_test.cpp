@@ -28,6 +28,7 @@ struct Solver {
   const char* name;
   void (*run)();
 };
+void PrintTo(const Solver& s, std::ostream* o) { *o << s.name; }
 const Solver kGear{"SLGEAR", &SLGEAR};
 const Solver kGrdj{"SLGRDJ", &SLGRDJ};
 
