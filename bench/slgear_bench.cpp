@@ -1,20 +1,25 @@
-// The Gear solvers on networks shaped like the largest deliverable's: N
-// nodes (one a boundary), 2.4 N GL conductors and up to 97 GR conductors
-// per node (97,000 at 1,000 nodes: the deliverable's size), capacitances of
-// 200 to 1,100, written with our writer and loaded by the loader; RELXCA
-// 0.01, loads constant. VARIABLES1 only sets constant loads here: the
-// deliverables' VARIABLES1 (orbit tables) is timed by slcrnc_bench's
-// BM_Variables1 and adds to every iteration.
-//   GearStep/N:    one SLGEAR call of one step of 10 s (start, the
-//                  corrector's iterations, each building and factorising
-//                  the dense Jacobian of N - 1 diffusion nodes, the output at
-//                  the end), with its corrector iterations.
+// The Gear solvers. SLGEAR on networks shaped like the largest
+// deliverable's: N nodes (one a boundary), 2.4 N GL conductors and up to 97
+// GR conductors per node, capacitances of 200 to 1,100, constant loads,
+// written with our writer and loaded by the loader (DYSTOR covers the dense
+// Jacobian); RELXCA 0.01. SLGRDJ on the deliverable-sized network of
+// bench/orbit_network.hpp, whose VARIABLES1 interpolates 2,940 orbit tables
+// in every corrector iteration.
+//   GearStep/N:    one SLGEAR step of at most 10 s (DTMAX): the
+//                  corrector's iterations, each building and factorising the
+//                  dense Jacobian of N - 1 diffusion nodes; measured as the
+//                  difference of solutions of 3 and 1 steps, with the
+//                  corrector iterations per step.
 //   CroutFactor/N: the factorisation of one Jacobian alone.
-//   GrdjStep:      one SLGRDJ call of one step of 10 s on the deliverable's
-//                  network, with its corrector iterations (all attempts).
+//   GrdjStep:      one SLGRDJ step of at most 10 s (DTMAX) with the
+//                  deliverables' NLOOP and RELXCA, measured as the
+//                  difference of solutions of 11 and 1 steps (so without the
+//                  set-up), with the corrector iterations per step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -24,6 +29,7 @@
 #include "diagnostics/undefined.hpp"
 #include "mdbwriter/model.hpp"
 #include "model_program.hpp"
+#include "orbit_network.hpp"
 #include "solvers/numeric/dense_lu.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/loader/loader.hpp"
@@ -38,8 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // VARIABLES1 calls: once at the start, once per corrector iteration, once
-// before the output at the end.
-long long g_variables1 = 0;
+// before each output. The orbit network's VARIABLES1 reads its tables.
+long long g_variables1 = 0, g_steps = 0;
+bool g_orbit = false;
 
 struct Written {
   std::string name;
@@ -58,7 +65,9 @@ void load_model(int n) {
     mdb::Model m(w.name);
     mdb::Submodel& top = m.main();
     for (int k = 1; k < n; ++k)
-      top.node(k, {.T = 20.0 + k % 17, .C = 200.0 + 100.0 * (k % 10), .QI = 5.0, .label = "N" + std::to_string(k)});
+      top.node(
+          k,
+          {.T = 20.0 + k % 17, .C = 200.0 + 100.0 * (k % 10), .QI = 5.0, .label = "N" + std::to_string(k)});
     top.node(n, {.T = -270.0, .label = "SPACE", .type = 'B'});
     const int gl = 24 * n / 10;
     for (int k = 0; k < gl; ++k) top.gl(k % n + 1, (k + 1 + k / n) % n + 1, 1.0);
@@ -68,6 +77,7 @@ void load_model(int n) {
     m.write(w.name + ".MDB");
     w.flags = m.flags();
   }
+  g_orbit = false;
   reset_store();
   for (int k = 1; k <= 41; ++k) store().FLAGS(k) = w.flags[static_cast<std::size_t>(k - 1)];
   store().allocate();
@@ -89,31 +99,44 @@ void load_model(int n) {
   cc::STEPCT() = 0;
 }
 
-// One call of a step of 10 s from the loaded state.
-void one_step_settings() {
+// Seconds of one SLGEAR solution of `steps` steps of at most 10 s on the
+// network of n nodes.
+double gear_seconds(int n, int steps) {
+  load_model(n);
   cc::TIMEO() = 0.0;
-  cc::TIMEND() = 10.0;
-  cc::OUTINT() = 10.0;
+  cc::TIMEND() = 10.0 * steps;
+  cc::OUTINT() = cc::TIMEND();
   cc::DTIMEI() = 10.0;
+  cc::DTMAX() = 10.0;
+  g_variables1 = g_steps = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  SLGEAR();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(t1 - t0).count();
 }
 
 void BM_GearStep(benchmark::State& state) {
+  constexpr int kSteps = 3;
   const int n = static_cast<int>(state.range(0));
-  long long iterations = 0, runs = 0;
+  long long iterations = 0, steps = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    load_model(n);
-    one_step_settings();
-    g_variables1 = 0;
-    state.ResumeTiming();
-    SLGEAR();
-    iterations += g_variables1 - 2;
-    ++runs;
+    const double one = gear_seconds(n, 1);
+    const long long one_iterations = g_variables1 - 2, one_steps = g_steps;
+    const double many = gear_seconds(n, kSteps);
+    iterations += g_variables1 - 2 - one_iterations;
+    steps += g_steps - one_steps;
+    state.SetIterationTime(std::max(0.0, (many - one) / static_cast<double>(g_steps - one_steps)));
   }
-  state.counters["iterations"] = static_cast<double>(iterations) / static_cast<double>(runs);
+  state.counters["iterations_per_step"] = static_cast<double>(iterations) / static_cast<double>(steps);
   state.counters["diffusion_nodes"] = n - 1;
 }
-BENCHMARK(BM_GearStep)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GearStep)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A Jacobian of the same shape: a strong diagonal, off-diagonal entries in
 // the rows of the conductors.
@@ -140,30 +163,46 @@ void BM_CroutFactor(benchmark::State& state) {
 }
 BENCHMARK(BM_CroutFactor)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_GrdjStep(benchmark::State& state) {
-  long long iterations = 0, runs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    load_model(1000);
-    one_step_settings();
-    g_variables1 = 0;
-    state.ResumeTiming();
-    SLGRDJ();
-    iterations += g_variables1 - 2;
-    ++runs;
-  }
-  state.counters["iterations"] = static_cast<double>(iterations) / static_cast<double>(runs);
+// Seconds of one SLGRDJ solution of `steps` steps of at most 10 s.
+double grdj_seconds(int steps) {
+  bench::load_orbit_network("tnet-slgear-bench");
+  g_orbit = true;
+  cc::TIMEND() = 10.0 * steps;
+  cc::OUTINT() = cc::TIMEND();
+  cc::DTMAX() = 10.0;
+  g_variables1 = g_steps = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  SLGRDJ();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(t1 - t0).count();
 }
-BENCHMARK(BM_GrdjStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GrdjStep(benchmark::State& state) {
+  constexpr int kSteps = 11;
+  long long iterations = 0, steps = 0;
+  for (auto _ : state) {
+    const double one = grdj_seconds(1);
+    const long long one_iterations = g_variables1 - 2, one_steps = g_steps;
+    const double many = grdj_seconds(kSteps);
+    iterations += g_variables1 - 2 - one_iterations;
+    steps += g_steps - one_steps;
+    state.SetIterationTime(std::max(0.0, (many - one) / static_cast<double>(g_steps - one_steps)));
+  }
+  state.counters["iterations_per_step"] = static_cast<double>(iterations) / static_cast<double>(steps);
+  state.counters["steps"] = static_cast<double>(g_steps);
+}
+BENCHMARK(BM_GrdjStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-// The operation blocks of the benchmark's model: the loads are those of the
-// model data.
+// The operation blocks of the benchmark's models.
 void IN0001() {}
 void EXECTN() {}
-void V10001() { ++g_variables1; }
-void V20001() {}
+void V10001() {
+  ++g_variables1;
+  if (g_orbit) bench::orbit_loads();
+}
+void V20001() { ++g_steps; }
 void OUTPUT() {}
 
 }  // namespace tnet

@@ -7,7 +7,6 @@
 // history; steps end only at event times and at TIMEND.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -18,7 +17,6 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
-#include "store/text.hpp"
 
 namespace tnet {
 
@@ -26,13 +24,6 @@ namespace solver::gear {
 
 std::span<double> History::column(int q) const {
   return store().WORK.window(top + static_cast<long long>(q - 1) * n, n);
-}
-
-void node_fatal(const Frame& frame, std::string_view problem, int number, int node) {
-  std::string messg = text::padded(frame.text(problem), 256);
-  MESBLD(node, messg);
-  SETERX(messg, 4, number, frame.name());
-  FAILUR();  // not reached: a FATAL ERROR ends the run
 }
 
 namespace {
@@ -167,7 +158,8 @@ void Gear::S5PRED() {
   const int k = h_.order;
   const int last = k < kMaxOrder ? k + 1 : k;
   const double tn1 = cc::TIMEN(), tn = h_.t_back(0);
-  for (int j = 1; j <= last; ++j) h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
+  for (int j = 1; j <= last; ++j)
+    h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
   std::span<const double> phi[kMaxOrder + 1];
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   PassGuard guard("S5PRED");

@@ -11,6 +11,7 @@
 #include "model/walkers.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/numeric/dense_lu.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "store/control_constants.hpp"
@@ -91,10 +92,12 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
   }
   const double c = s.CAP(i);
   const double q = s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i);
-  return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r, alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
+  return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
+          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
 }
 
-bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact, std::string_view routine) {
+bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
+                     std::string_view routine) {
   ModelStore& s = store();
   double largest = 0.0;
   int not_a_number = 0;
@@ -112,9 +115,11 @@ bool update_and_test(const Frame& frame, std::span<const double> delta, bool com
     if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
   }
   cc::RELXCC() = largest;
-  if (not_a_number != 0) node_fatal(frame, "Temperature is not a number@", 7, not_a_number);
+  if (not_a_number != 0)
+    node_fatal(frame.text("Temperature is not a number@"), not_a_number, 7, frame.name());
   if (largest <= cc::RELXCA()) return true;
-  if (cc::LOOPCT() >= cc::NLOOP()) SETERX(frame.text("Failed to converge within NLOOP iterations"), 4, 1, routine);
+  if (cc::LOOPCT() >= cc::NLOOP())
+    SETERX(frame.text("Failed to converge within NLOOP iterations"), 4, 1, routine);
   return false;
 }
 
@@ -156,8 +161,9 @@ Correction S5CORR(const Frame& frame, const History& h) {
     }
     const long long jacobian = nd * (nd - 1) + n;
     if (12LL * n + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
-      SETERX(frame.text("Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
-                        "Manual description of $EXECUTION block"),
+      SETERX(frame.text(
+                 "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
+                 "Manual description of $EXECUTION block"),
              4, 1, "S5JINT");
     std::span<double> jac = s.WORK.window(h.top + 12LL * n, jacobian);
 
@@ -184,7 +190,8 @@ Correction S5CORR(const Frame& frame, const History& h) {
 
     const int nd_int = static_cast<int>(nd);
     const int singular = numeric::crout_factor(jac.first(static_cast<std::size_t>(nd * nd)), nd_int);
-    if (singular != 0) node_fatal(frame, "Singular matrix in corrector@", 8, diffusion_node(singular));
+    if (singular != 0)
+      node_fatal(frame.text("Singular matrix in corrector@"), diffusion_node(singular), 8, frame.name());
     numeric::crout_solve(jac, nd_int, f.first(static_cast<std::size_t>(nd)));
 
     if (update_and_test(frame, f, true, "S5CONV")) return {alpha, true, true};

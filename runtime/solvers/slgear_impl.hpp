@@ -22,11 +22,11 @@ inline constexpr int kMaxOrder = 6;
 inline constexpr int kTooSmallNumber = 6;
 
 struct History {
-  int n = 0;             // thermal nodes
-  long long top = 0;     // the solver's WORK top: column 1 starts there
-  double times[kRing]{};  // accepted times; slots never filled hold 0
-  int pos = 0;           // slot of t_n
-  int order = 1;         // k
+  int n = 0;                     // thermal nodes
+  long long top = 0;             // the solver's WORK top: column 1 starts there
+  double times[kRing]{};         // accepted times; slots never filled hold 0
+  int pos = 0;                   // slot of t_n
+  int order = 1;                 // k
   double beta[kMaxOrder + 2]{};  // beta_0 .. beta_7 of the current step
 
   // The slot j places before t_n.
@@ -76,10 +76,7 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
 // their corrections (by node, or compact), RELXCC and NRLXCC. Ends the run
 // on a temperature that is not a number. True when RELXCC meets RELXCA;
 // ends the run when it does not and NLOOP iterations are done.
-bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact, std::string_view routine);
-
-// FATAL ERROR NUMBER "<solver>: PROBLEM" with the context of internal node
-// NODE, under the solver's name.
-[[noreturn]] void node_fatal(const Frame& frame, std::string_view problem, int number, int node);
+bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
+                     std::string_view routine);
 
 }  // namespace tnet::solver::gear

@@ -7,6 +7,7 @@
 
 #include "diagnostics/guard.hpp"
 #include "model_program.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -56,7 +57,8 @@ Correction S6CORR(const Frame& frame, const History& h) {
         guard.pass();
         if (s.STATUS(i) != 'D') continue;
         const std::size_t x = static_cast<std::size_t>(i - 1);
-        if (std::abs(diagonal[x]) < 1.0e-37) node_fatal(frame, "Singular matrix in corrector@", 8, i);
+        if (std::abs(diagonal[x]) < 1.0e-37)
+          node_fatal(frame.text("Singular matrix in corrector@"), i, 8, frame.name());
         f[x] = f[x] / diagonal[x];
       }
     }

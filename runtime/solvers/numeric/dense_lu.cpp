@@ -33,7 +33,8 @@ int crout_factor(std::span<double> a, int n) {
   double* base = a.subspan(0, un * un).data();
   for (int r = 0; r < n; ++r) {
     double* row = base + static_cast<std::size_t>(r) * un;
-    for (int m = 0; m < r; ++m) subtract_scaled(row, base + static_cast<std::size_t>(m) * un, row[m], m + 1, n);
+    for (int m = 0; m < r; ++m)
+      subtract_scaled(row, base + static_cast<std::size_t>(m) * un, row[m], m + 1, n);
     const double pivot = row[r];
     if (std::abs(pivot) < kSmallestPivot) return r + 1;
     for (int c = r + 1; c < n; ++c) row[c] /= pivot;

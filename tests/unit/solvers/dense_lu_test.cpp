@@ -1,13 +1,13 @@
 // The Crout factorisation of the Gear corrector: its factors against a
 // straightforward column-by-column Crout written here from the formulas,
 // bit for bit; solutions against known answers; the first small pivot.
+#include "solvers/numeric/dense_lu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#include "solvers/numeric/dense_lu.hpp"
 
 namespace tnet {
 namespace {
@@ -84,11 +84,14 @@ TEST(DenseLu, SolvesToRounding) {
   std::vector<double> x(n), b(n, 0.0);
   for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = std::sin(i + 1.0) * 100.0;
   for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) b[static_cast<std::size_t>(r)] += a[static_cast<std::size_t>(r * n + c)] * x[static_cast<std::size_t>(c)];
+    for (int c = 0; c < n; ++c)
+      b[static_cast<std::size_t>(r)] +=
+          a[static_cast<std::size_t>(r * n + c)] * x[static_cast<std::size_t>(c)];
   Matrix lu = a;
   ASSERT_EQ(numeric::crout_factor(lu, n), 0);
   numeric::crout_solve(lu, n, b);
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(b[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-9);
+  for (int i = 0; i < n; ++i)
+    EXPECT_NEAR(b[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-9);
 }
 
 TEST(DenseLu, FirstSmallPivotIsReported) {
@@ -96,10 +99,10 @@ TEST(DenseLu, FirstSmallPivotIsReported) {
     Matrix a;
     int n, pivot;
   } cases[] = {
-      {{0.0, 1.0, 1.0, 0.0}, 2, 1},                      // L(1, 1) = 0
-      {{1.0, 2.0, 2.0, 4.0}, 2, 2},                      // L(2, 2) = 4 - 2 x 2
+      {{0.0, 1.0, 1.0, 0.0}, 2, 1},                             // L(1, 1) = 0
+      {{1.0, 2.0, 2.0, 4.0}, 2, 2},                             // L(2, 2) = 4 - 2 x 2
       {{1.0, 0.0, 0.0, 0.0, 1e-38, 0.0, 0.0, 0.0, 0.0}, 3, 2},  // below 1.0E-37
-      {{1.0, 0.0, 0.0, -1e-37}, 2, 0},                   // 1.0E-37 itself is a pivot
+      {{1.0, 0.0, 0.0, -1e-37}, 2, 0},                          // 1.0E-37 itself is a pivot
       {{}, 0, 0},
   };
   for (Case& c : cases) EXPECT_EQ(numeric::crout_factor(c.a, c.n), c.pivot) << c.n;

@@ -17,6 +17,7 @@
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using test::Message;
 using test::Network;
 
+// A block call as test::Call records it, with node 1's temperature.
 struct Call {
   char block;  // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
   double timem, timen, timeo, dtimeu;
@@ -80,7 +82,8 @@ class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface
   }
   std::function<void()> record(char b) {
     return [this, b] {
-      calls.push_back({b, cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT(), store().TEMP(1)});
+      calls.push_back(
+          {b, cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT(), store().TEMP(1)});
     };
   }
   void run() { GetParam().run(); }
@@ -108,35 +111,14 @@ class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface
     return r;
   }
   std::vector<Message> boxes() { return test::messages(listing_.text()); }
-  void expect_last(const std::string& severity, int number, const std::string& routine, const std::string& text) {
+  void expect_last(const std::string& severity, int number, const std::string& routine,
+                   const std::string& text) {
     const std::vector<Message> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, severity);
     EXPECT_EQ(m.back().number, number);
     EXPECT_EQ(m.back().routine, routine);
     EXPECT_EQ(m.back().text, text);
-  }
-
-  // Event array `i` of kind `kind` holding the given values.
-  void event_arrays(const std::vector<std::pair<int, std::vector<double>>>& arrays) {
-    ModelStore& s = store();
-    const int n = static_cast<int>(arrays.size());
-    s.FLAGS(flag::kArrays) = n;
-    s.ARPT.allocate(n);
-    s.AINF.allocate(5 * n);
-    s.ARRR.allocate(2 * n);
-    for (int i = 1; i <= n; ++i) {
-      const auto& [kind, values] = arrays[static_cast<std::size_t>(i - 1)];
-      const int at = 5 * (i - 1) + 1;
-      s.ARPT(i) = at;
-      s.AINF(at) = kind;
-      s.AINF(at + 1) = static_cast<int>(values.size());
-      s.AINF(at + 2) = 2 * (i - 1) + 1;
-      s.AINF(at + 3) = 1;
-      s.AINF(at + 4) = static_cast<int>(values.size());
-      for (std::size_t k = 0; k < values.size(); ++k)
-        s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = values[k];
-    }
   }
 
   std::vector<Call> calls;
@@ -151,13 +133,14 @@ TEST_P(GearSteps, CallOrderAndTimesOfASolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   run();
   const std::vector<Call> expect{
-      {'1', 0, 0, 0, 0, 0, 0},     {'O', 0, 0, 0, 100, 0, 0},                                   // start
-      {'1', 2, 4, 0, 4, 1, 0},     {'1', 2, 4, 0, 4, 2, 0},     {'2', 2, 4, 0, 4, 2, 0},        // 0 -> 4
-      {'1', 5.5, 7, 4, 3, 1, 0},   {'1', 5.5, 7, 4, 3, 2, 0},   {'2', 5.5, 7, 4, 3, 2, 0},      // 4 -> 7
-      {'1', 8.5, 10, 7, 3, 1, 0},  {'1', 8.5, 10, 7, 3, 2, 0},  {'2', 8.5, 10, 7, 3, 2, 0},     // 7 -> 10
-      {'1', 8.5, 10, 7, 3, 2, 0},  {'O', 8.5, 10, 7, 3, 2, 0}};                                 // output
+      {'1', 0, 0, 0, 0, 0, 0},    {'O', 0, 0, 0, 100, 0, 0},                               // start
+      {'1', 2, 4, 0, 4, 1, 0},    {'1', 2, 4, 0, 4, 2, 0},    {'2', 2, 4, 0, 4, 2, 0},     // 0 -> 4
+      {'1', 5.5, 7, 4, 3, 1, 0},  {'1', 5.5, 7, 4, 3, 2, 0},  {'2', 5.5, 7, 4, 3, 2, 0},   // 4 -> 7
+      {'1', 8.5, 10, 7, 3, 1, 0}, {'1', 8.5, 10, 7, 3, 2, 0}, {'2', 8.5, 10, 7, 3, 2, 0},  // 7 -> 10
+      {'1', 8.5, 10, 7, 3, 2, 0}, {'O', 8.5, 10, 7, 3, 2, 0}};                             // output
   ASSERT_EQ(calls.size(), expect.size());
-  for (std::size_t k = 0; k < calls.size(); ++k) EXPECT_TRUE(same_times(calls[k], expect[k])) << k << " " << calls[k];
+  for (std::size_t k = 0; k < calls.size(); ++k)
+    EXPECT_TRUE(same_times(calls[k], expect[k])) << k << " " << calls[k];
   EXPECT_EQ(cc::TIMEO(), 10.0);
   EXPECT_EQ(cc::TIMEN(), 10.0);
   EXPECT_EQ(cc::TIMEM(), 10.0);
@@ -251,7 +234,7 @@ TEST_P(GearSteps, EventTimesEndSteps) {
       {{{6, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 5, 10}},
   };
   for (const Case& c : cases) {
-    event_arrays(c.arrays);
+    test::event_arrays(c.arrays);
     calls.clear();
     cc::TIMEO() = 0.0;
     run();
@@ -266,8 +249,8 @@ TEST_P(GearSteps, FirstStepWithinItsLimits) {
   } cases[] = {{4.0, NAN, 2.0, 2.0},
                {0.5, 1.0, NAN, 1.0},
                {4.0, 5.0, 2.0, 5.0},
-               {NAN, NAN, 3.0, 3.0},      // DTIMEI undefined: DTMAX
-               {NAN, NAN, NAN, 10.0}};    // nothing limits it: the first output time
+               {NAN, NAN, 3.0, 3.0},    // DTIMEI undefined: DTMAX
+               {NAN, NAN, NAN, 10.0}};  // nothing limits it: the first output time
   for (const Case& c : cases) {
     calls.clear();
     cc::TIMEO() = 0.0;
@@ -390,7 +373,10 @@ TEST_P(GearSteps, EndNotAfterStartSkipsTheSolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   for (double end : {0.0, static_cast<double>(NAN)}) {
     calls.clear();
-    if (std::isnan(end)) SETUND(cc::TIMEND()); else cc::TIMEND() = end;
+    if (std::isnan(end))
+      SETUND(cc::TIMEND());
+    else
+      cc::TIMEND() = end;
     run();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
@@ -402,7 +388,9 @@ TEST_P(GearSteps, EndNotAfterStartSkipsTheSolution) {
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
   EXPECT_EQ(m[0].routine, name());
-  EXPECT_EQ(m[0].text, name() + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+  EXPECT_EQ(
+      m[0].text,
+      name() + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
 }
 
 TEST_P(GearSteps, OutintDefaultWarnsOnce) {
@@ -417,8 +405,10 @@ TEST_P(GearSteps, OutintDefaultWarnsOnce) {
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
   EXPECT_EQ(m[0].routine, name());
-  EXPECT_EQ(m[0].text, name() + ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User "
-                                "Manual description of " + name() + " for a list of control constants");
+  EXPECT_EQ(m[0].text, name() +
+                           ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User "
+                           "Manual description of " +
+                           name() + " for a list of control constants");
 }
 
 // NLOOP and RELXCA are required, DTIMEI is not.
@@ -427,13 +417,19 @@ TEST_P(GearSteps, RequiredConstants) {
   cc::NLOOP() = SKUNDF();
   SETUND(cc::RELXCA());
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 3, name(), name() + ": Control constant NLOOP not specified@See User Manual "
-                                                 "description of " + name() + " for a list of required control constants");
+  expect_last("FATAL ERROR", 3, name(),
+              name() +
+                  ": Control constant NLOOP not specified@See User Manual "
+                  "description of " +
+                  name() + " for a list of required control constants");
   EXPECT_EQ(boxes().size(), 1u);
   cc::NLOOP() = 50;
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 4, name(), name() + ": Control constant RELXCA not specified@See User Manual "
-                                                 "description of " + name() + " for a list of required control constants");
+  expect_last("FATAL ERROR", 4, name(),
+              name() +
+                  ": Control constant RELXCA not specified@See User Manual "
+                  "description of " +
+                  name() + " for a list of required control constants");
   EXPECT_TRUE(calls.empty());
 }
 
@@ -443,8 +439,9 @@ TEST_P(GearSteps, WorkSpaceShortage) {
   s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 26 + 124;
   EXPECT_THROW(run(), test::RunEnded);
   expect_last("FATAL ERROR", 5, name(),
-              name() + ": Insufficient work space@An extra       124 words needed, increase DYSTOR on $EXECUTION "
-                       "record, see User Manual description of $EXECUTION block");
+              name() +
+                  ": Insufficient work space@An extra       124 words needed, increase DYSTOR on $EXECUTION "
+                  "record, see User Manual description of $EXECUTION block");
   EXPECT_TRUE(calls.empty());
 }
 
@@ -453,12 +450,14 @@ TEST_P(GearSteps, NloopExceeded) {
   cc::RELXCA() = -1.0;
   EXPECT_THROW(run(), test::RunEnded);
   const bool dense = name() == "SLGEAR";
-  expect_last("FATAL ERROR", 1, dense ? "S5CONV" : "S6CONV", name() + ": Failed to converge within NLOOP iterations");
+  expect_last("FATAL ERROR", 1, dense ? "S5CONV" : "S6CONV",
+              name() + ": Failed to converge within NLOOP iterations");
   EXPECT_EQ(of('1').back().loopct, 2);
 }
 
 TEST_P(GearSteps, StepThatNoLongerAdvancesEndsTheRun) {
-  const std::string text = name() + ": Time step too small, solution cannot advance@See User Manual description of " +
+  const std::string text = name() +
+                           ": Time step too small, solution cannot advance@See User Manual description of " +
                            name() + " for a list of control constants";
   cc::DTIMEI() = 0.0;  // the first step
   EXPECT_THROW(run(), test::RunEnded);
@@ -477,8 +476,8 @@ TEST_P(GrdjSteps, RejectionToAZeroStepEndsTheRun) {
   cc::RELXCA() = 0.0;
   EXPECT_THROW(run(), test::RunEnded);
   expect_last("FATAL ERROR", 6, name(),
-              name() + ": Time step too small, solution cannot advance@See User Manual description of " + name() +
-                  " for a list of control constants");
+              name() + ": Time step too small, solution cannot advance@See User Manual description of " +
+                  name() + " for a list of control constants");
 }
 
 TEST_P(GearSteps, TemperatureThatIsNotANumberEndsTheRun) {
@@ -522,7 +521,10 @@ TEST_P(GearSteps, RunsEndingAtOrBeforeTimeZero) {
     cc::TIMEO() = c.start;
     cc::TIMEND() = c.end;
     cc::OUTINT() = c.outint;
-    if (std::isnan(c.dtimei)) SETUND(cc::DTIMEI()); else cc::DTIMEI() = c.dtimei;
+    if (std::isnan(c.dtimei))
+      SETUND(cc::DTIMEI());
+    else
+      cc::DTIMEI() = c.dtimei;
     run();
     EXPECT_EQ(output_times(), c.outputs) << c.start << " " << c.end;
     EXPECT_EQ(step_ends().back(), c.end);
