@@ -1,8 +1,9 @@
-// Parameter cases: the case files.
+// Parameter cases: the options line and the case files.
 #pragma once
 
 #include <string_view>
 
+#include "parameters/options.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

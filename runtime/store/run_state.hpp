@@ -12,6 +12,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "io/unit_table.hpp"
+#include "parameters/par_blocks.hpp"
 #include "results/tmd_state.hpp"
 
 namespace tnet {
@@ -43,6 +44,9 @@ struct RunState {
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;
+
+  // PARNUM and PARCHR: the parameter-run options and the current case.
+  ParameterBlocks par;
 };
 
 RunState& run_state();
