@@ -1,8 +1,9 @@
-// Parameter cases: the options line and the case files.
+// Parameter cases: the options line, the case files and value expressions.
 #pragma once
 
 #include <string_view>
 
+#include "parameters/expressions.hpp"
 #include "parameters/options.hpp"
 #include "store/text.hpp"
 
