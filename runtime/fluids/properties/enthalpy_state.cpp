@@ -11,7 +11,7 @@ namespace tnet {
 
 namespace {
 
-constexpr int kLevels = 10;             // at most 1024 subintervals
+constexpr int kLevels = 10;  // at most 1024 subintervals
 constexpr double kIntegralTolerance = 1e-5;
 constexpr double kStepTolerance = 0.001;     // K: an explicit step this small ends XGTPH1
 constexpr double kBracketTolerance = 0.002;  // K: the bisection's end

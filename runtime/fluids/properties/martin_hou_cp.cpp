@@ -25,7 +25,8 @@ Heats heats(const MartinHouCp& s, double v, double tk) {
 
   const double cv0 = s.Q0 + s.Q1 * tk + s.Q2 * (tk * tk) + s.Q3 * (tk * tk * tk) + s.Q4 / (tk * tk);
   // cv: cv0 less the integral from infinite volume of Tk d2P/dTk2.
-  const double cv = cv0 - (s.k * s.k * tau * e * y / s.Tc) * (s.C2 + s.C3 * y / 2 + s.C4 * y2 / 3 + s.C5 * y3 / 4);
+  const double cv =
+      cv0 - (s.k * s.k * tau * e * y / s.Tc) * (s.C2 + s.C3 * y / 2 + s.C4 * y2 / 3 + s.C5 * y3 / 4);
   // dP/dTk at constant volume and dP/dv at constant temperature.
   const double pt = y * (s.R + y * (s.B2 + y * (s.B3 + y * (s.B4 + y * s.B5)))) -
                     y2 * (s.k * e / s.Tc) * (s.C2 + y * (s.C3 + y * (s.C4 + y * s.C5)));

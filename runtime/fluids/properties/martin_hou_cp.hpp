@@ -19,6 +19,7 @@ namespace martin_hou {
 // Single-precision constants. R502's B5 is negative, as the engineering-unit
 // set of the vapour density gives it (-9.3162e-11); R114's Tc is 753.95 R
 // in kelvins (418.86111).
+// clang-format off
 inline constexpr MartinHouCp kR11{-84.016821f,    -0.042508422f,  0.00017669205f, -1.5421446e-7f, 99.708642f,
                                   0.063772295f,   0.00014720045f, -3.4024774e-7f, 2.8810295e-10f, 2.1092601f,
                                   0.0001186132f,  -961.14885f,    2.0471124f,     0.0f,           -9.6648659e-7f,
@@ -45,6 +46,7 @@ inline constexpr MartinHouCp kR502{-87.632897f,    0.058487449f,  -8.981402e-5f,
                                    0.00010425476f, -651.57124f,   0.5581699f,     0.002347028f,  -2.42979e-6f,
                                    -0.0019113995f, 5.3983513e-7f, 0.0f,           4.2f,          74.47447f,
                                    355.3111f};
+// clang-format on
 
 // The heats at specific volume v (m3/kg, v != b) and Tk kelvins: the
 // ideal-gas cv, cv and cp, all J/(kg K).

@@ -46,6 +46,7 @@ struct PropertyFunction {
 constexpr Columns all(Route r) { return {r, r, r}; }
 
 // The functions without a quality argument always take the first column.
+// clang-format off
 constexpr PropertyFunction kXRHO{"XRHO  ", "density of ", false,
                                  {W(1), W(3), W(5)}, {kLiquid, kTwoPhase, W(5)}, all(W(5))};
 constexpr PropertyFunction kXCP{"XCP   ", "specific heat of ", false,
@@ -88,10 +89,11 @@ constexpr PropertyFunction kXPRESS{"XPRESS", "saturation pressure of ", true,
 constexpr PropertyFunction kXTEMPS{"XTEMPS", "", true, all(W(32)), all(W(32)), all(W(32))};
 constexpr PropertyFunction kXSIGS{"XSIGS ", "saturation surface tension of ", true,
                                   all(W(22)), all(kLiquid), all(kLiquid)};
+// clang-format on
 
 constexpr std::array<const PropertyFunction*, 20> kFunctions{
-    &kXRHO,  &kXCP,  &kXCOND,  &kXVISC,  &kXENTH,  &kXTEMP, &kXJT,    &kXKT,    &kXPRES,  &kXSIG,
-    &kXRHOS, &kXCPS, &kXCONDS, &kXVISCS, &kXENTHS, &kXJTS,  &kXKTS,   &kXPRESS, &kXTEMPS, &kXSIGS};
+    &kXRHO,  &kXCP,  &kXCOND,  &kXVISC,  &kXENTH,  &kXTEMP, &kXJT,  &kXKT,    &kXPRES,  &kXSIG,
+    &kXRHOS, &kXCPS, &kXCONDS, &kXVISCS, &kXENTHS, &kXJTS,  &kXKTS, &kXPRESS, &kXTEMPS, &kXSIGS};
 
 constexpr bool routes_exist(const Columns& columns, int fluid) {
   for (const Route& r : columns)
@@ -161,8 +163,12 @@ double evaluate(const PropertyFunction& f, double P, double T, double H, double 
 
 }  // namespace
 
-double XRHO(double P, double T, double X, int IFLUID, int NODE) { return evaluate(kXRHO, P, T, 0.0, X, IFLUID, NODE); }
-double XCP(double P, double T, double X, int IFLUID, int NODE) { return evaluate(kXCP, P, T, 0.0, X, IFLUID, NODE); }
+double XRHO(double P, double T, double X, int IFLUID, int NODE) {
+  return evaluate(kXRHO, P, T, 0.0, X, IFLUID, NODE);
+}
+double XCP(double P, double T, double X, int IFLUID, int NODE) {
+  return evaluate(kXCP, P, T, 0.0, X, IFLUID, NODE);
+}
 double XCOND(double P, double T, double X, int IFLUID, int NODE) {
   return evaluate(kXCOND, P, T, 0.0, X, IFLUID, NODE);
 }
@@ -175,12 +181,18 @@ double XENTH(double P, double T, double X, int IFLUID, int NODE) {
 double XTEMP(double P, double H, double X, int IFLUID, int NODE) {
   return evaluate(kXTEMP, P, 0.0, H, X, IFLUID, NODE);
 }
-double XJT(double P, double T, double X, int IFLUID, int NODE) { return evaluate(kXJT, P, T, 0.0, X, IFLUID, NODE); }
-double XKT(double P, double T, double X, int IFLUID, int NODE) { return evaluate(kXKT, P, T, 0.0, X, IFLUID, NODE); }
+double XJT(double P, double T, double X, int IFLUID, int NODE) {
+  return evaluate(kXJT, P, T, 0.0, X, IFLUID, NODE);
+}
+double XKT(double P, double T, double X, int IFLUID, int NODE) {
+  return evaluate(kXKT, P, T, 0.0, X, IFLUID, NODE);
+}
 double XPRES(double P, double T, double X, int IFLUID, int NODE) {
   return evaluate(kXPRES, P, T, 0.0, X, IFLUID, NODE);
 }
-double XSIG(double P, double T, int IFLUID, int NODE) { return evaluate(kXSIG, P, T, 0.0, 0.0, IFLUID, NODE); }
+double XSIG(double P, double T, int IFLUID, int NODE) {
+  return evaluate(kXSIG, P, T, 0.0, 0.0, IFLUID, NODE);
+}
 
 double XRHOS(double P, double T, double X, int IFLUID, int NODE) {
   return evaluate(kXRHOS, P, T, 0.0, X, IFLUID, NODE);
@@ -205,6 +217,8 @@ double XKTS(double P, double T, double X, int IFLUID, int NODE) {
 }
 double XPRESS(double T, int IFLUID, int NODE) { return evaluate(kXPRESS, 0.0, T, 0.0, 0.0, IFLUID, NODE); }
 double XTEMPS(double P, int IFLUID, int NODE) { return evaluate(kXTEMPS, P, 0.0, 0.0, 0.0, IFLUID, NODE); }
-double XSIGS(double P, double T, int IFLUID, int NODE) { return evaluate(kXSIGS, P, T, 0.0, 0.0, IFLUID, NODE); }
+double XSIGS(double P, double T, int IFLUID, int NODE) {
+  return evaluate(kXSIGS, P, T, 0.0, 0.0, IFLUID, NODE);
+}
 
 }  // namespace tnet

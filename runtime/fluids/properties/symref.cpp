@@ -13,9 +13,9 @@ const void* address(F f) {
 }
 
 const void* const kEntryPoints[] = {
-    address(&XCOND), address(&XCONDS), address(&XCP),    address(&XCPS),   address(&XENTH),  address(&XENTHS),
-    address(&XJT),   address(&XJTS),   address(&XKT),    address(&XKTS),   address(&XPRES),  address(&XPRESS),
-    address(&XRHO),  address(&XRHOS),  address(&XSIG),   address(&XSIGS),  address(&XTEMP),  address(&XTEMPS),
+    address(&XCOND), address(&XCONDS), address(&XCP),    address(&XCPS),  address(&XENTH), address(&XENTHS),
+    address(&XJT),   address(&XJTS),   address(&XKT),    address(&XKTS),  address(&XPRES), address(&XPRESS),
+    address(&XRHO),  address(&XRHOS),  address(&XSIG),   address(&XSIGS), address(&XTEMP), address(&XTEMPS),
     address(&XVISC), address(&XVISCS), address(&FTYPEC), address(&FTYPEI)};
 
 }  // namespace

@@ -152,7 +152,7 @@ double PROS14(double POFF, double P, double TOFF, double T) {
 }
 
 double PROS16(int NODE, double POFF, double P, double TOFF, double T) {
-  constexpr double molar_mass = 17.03f;  // kg/kmol
+  constexpr double molar_mass = 17.03f;     // kg/kmol
   constexpr double gas_constant = 8314.4f;  // J/(kmol K)
   const int ammonia = FTYPEI(FStr<24>("AMMONIA").view());
   // Within 5 K plus 0.6 K per bar of the saturation line the virial

@@ -5,11 +5,12 @@
 // (two-phase means, the state functions, numeric density derivatives, the
 // air formulas), and returns temperatures and pressures in the user's
 // scales. The wrappers test nothing and report nothing.
+#include "fluids/properties/wrappers.hpp"
+
 #include <array>
 
 #include "fluids/properties/correlations.hpp"
 #include "fluids/properties/properties.hpp"
-#include "fluids/properties/wrappers.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 
@@ -74,21 +75,21 @@ enum class LiquidCompressibility { numeric, ammonia, water };
 // Liquid and saturated liquid share the specific heat, conductivity and
 // viscosity, and so do vapour and saturated vapour.
 struct TwoPhaseFluid {
-  Correlation liquid_density;            // 01
-  Correlation saturated_liquid_density;  // 02
-  Correlation saturated_vapour_density;  // 04
-  Correlation vapour_density;            // 05
-  Correlation liquid_cp;                 // 06, 07
-  Correlation vapour_cp;                 // 09, 10
-  Correlation liquid_conductivity;       // 11, 12
-  Correlation vapour_conductivity;       // 14, 15
-  Correlation liquid_viscosity;          // 16, 17
-  Correlation vapour_viscosity;          // 19, 20
-  Correlation surface_tension;           // 22
-  Correlation saturated_liquid_enthalpy; // 27
-  Correlation saturated_vapour_enthalpy; // 29
-  Correlation saturation_temperature;    // 32, user scale
-  Correlation saturation_pressure;       // 37, user scale
+  Correlation liquid_density;                    // 01
+  Correlation saturated_liquid_density;          // 02
+  Correlation saturated_vapour_density;          // 04
+  Correlation vapour_density;                    // 05
+  Correlation liquid_cp;                         // 06, 07
+  Correlation vapour_cp;                         // 09, 10
+  Correlation liquid_conductivity;               // 11, 12
+  Correlation vapour_conductivity;               // 14, 15
+  Correlation liquid_viscosity;                  // 16, 17
+  Correlation vapour_viscosity;                  // 19, 20
+  Correlation surface_tension;                   // 22
+  Correlation saturated_liquid_enthalpy;         // 27
+  Correlation saturated_vapour_enthalpy;         // 29
+  Correlation saturation_temperature;            // 32, user scale
+  Correlation saturation_pressure;               // 37, user scale
   LiquidCompressibility liquid_compressibility;  // 46
 };
 
@@ -97,6 +98,7 @@ struct TwoPhaseFluid {
 // density over temperature, PROS16 with NODE, PKT15), water (PROL01's own
 // argument order, the liquid-water compressibility) and the Martin-Hou
 // vapour specific heats of R11, R114, R12, R22 and R502.
+// clang-format off
 constexpr std::array<TwoPhaseFluid, 11> kFluids = [] {
   using LC = LiquidCompressibility;
   std::array<TwoPhaseFluid, 11> f{};
@@ -150,6 +152,7 @@ constexpr std::array<TwoPhaseFluid, 11> kFluids = [] {
            LC::numeric};
   return f;
 }();
+// clang-format on
 
 // The caller's state and its user-scale values recomputed from the absolute
 // ones.
@@ -173,8 +176,8 @@ State state(double P, double T, double H, double X, int IFLUID, int NODE) {
 // The saturated wrapper of another code of the same fluid, with the
 // caller's own arguments.
 double same_fluid(int fluid, int code, const State& s) {
-  return kWrappers[static_cast<std::size_t>(fluid)][static_cast<std::size_t>(code)](s.P, s.T, s.H, s.X, s.IFLUID,
-                                                                                    s.NODE);
+  return kWrappers[static_cast<std::size_t>(fluid)][static_cast<std::size_t>(code)](s.P, s.T, s.H, s.X,
+                                                                                    s.IFLUID, s.NODE);
 }
 
 // Two-phase mean of the saturated liquid (code - 1) and vapour (code + 1),
@@ -247,7 +250,8 @@ double two_phase_wrapper(const State& s) {
   if constexpr (C == 44) return XJT(s.p, s.t, 1.0, s.IFLUID, s.NODE);
   if constexpr (C == 45) return numeric_joule_thomson(kJouleThomsonStep, s);
   if constexpr (C == 46) {
-    if constexpr (f.liquid_compressibility == LiquidCompressibility::ammonia) return PKT15(s.NODE, s.t, s.tabs);
+    if constexpr (f.liquid_compressibility == LiquidCompressibility::ammonia)
+      return PKT15(s.NODE, s.t, s.tabs);
     if constexpr (f.liquid_compressibility == LiquidCompressibility::water) {
       const double c = PSND01(s.p, s.t);  // speed of sound
       const double rho = XRHO(s.p, s.t, s.X, s.IFLUID, s.NODE);
@@ -290,7 +294,9 @@ double moist_air_saturated_cp(double w) { return (w * kVapourCp + kDryAirCp) / (
 
 // The dry-air value a and the water-vapour value v weighted by the partial
 // pressures.
-double pressure_weighted(double a, double v, double w) { return (a * kMolarRatio + w * v) / (w + kMolarRatio); }
+double pressure_weighted(double a, double v, double w) {
+  return (a * kMolarRatio + w * v) / (w + kMolarRatio);
+}
 
 template <int C>
 double moist_air_wrapper(const State& s) {
@@ -337,8 +343,8 @@ double wrapper(double P, double T, double H, double X, int IFLUID, int NODE) {
 
 }  // namespace
 
-#define TNET_DEFINE_WRAPPER(ff, pp)                                                      \
-  double QP##ff##pp(double P, double T, double H, double X, int IFLUID, int NODE) {      \
+#define TNET_DEFINE_WRAPPER(ff, pp)                                                     \
+  double QP##ff##pp(double P, double T, double H, double X, int IFLUID, int NODE) {     \
     return wrapper<TNET_TWO_DIGITS(ff), TNET_TWO_DIGITS(pp)>(P, T, H, X, IFLUID, NODE); \
   }
 TNET_PROPERTY_WRAPPERS(TNET_DEFINE_WRAPPER)

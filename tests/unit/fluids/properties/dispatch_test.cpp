@@ -39,6 +39,7 @@ struct Function {
   std::array<std::string, 3> two_phase, air, moist_air;
 };
 
+// clang-format off
 const std::vector<Function> kFunctions = {
     {"XRHO  ", "density of ", false, Form::PTX, {"01", "03", "05"}, {"L", "T", "05"}, {"05", "05", "05"}},
     {"XCP   ", "specific heat of ", false, Form::PTX, {"06", "08", "10"}, {"L", "T", "10"}, {"10", "10", "10"}},
@@ -68,30 +69,45 @@ const std::vector<Function> kFunctions = {
     {"XTEMPS", "", true, Form::P, {"32"}, {"32"}, {"32"}},
     {"XSIGS ", "saturation surface tension of ", true, Form::PT, {"22"}, {"L"}, {"L"}},
 };
+// clang-format on
 
 using Call = std::function<double(double P, double T, double H, double X, int IFLUID, int NODE)>;
 
 Call call_of(const std::string& name) {
-  if (name == "XRHO  ") return [](double P, double T, double, double X, int F, int N) { return XRHO(P, T, X, F, N); };
-  if (name == "XCP   ") return [](double P, double T, double, double X, int F, int N) { return XCP(P, T, X, F, N); };
-  if (name == "XCOND ") return [](double P, double T, double, double X, int F, int N) { return XCOND(P, T, X, F, N); };
-  if (name == "XVISC ") return [](double P, double T, double, double X, int F, int N) { return XVISC(P, T, X, F, N); };
-  if (name == "XENTH ") return [](double P, double T, double, double X, int F, int N) { return XENTH(P, T, X, F, N); };
-  if (name == "XTEMP ") return [](double P, double, double H, double X, int F, int N) { return XTEMP(P, H, X, F, N); };
-  if (name == "XJT   ") return [](double P, double T, double, double X, int F, int N) { return XJT(P, T, X, F, N); };
-  if (name == "XKT   ") return [](double P, double T, double, double X, int F, int N) { return XKT(P, T, X, F, N); };
-  if (name == "XPRES ") return [](double P, double T, double, double X, int F, int N) { return XPRES(P, T, X, F, N); };
-  if (name == "XSIG  ") return [](double P, double T, double, double, int F, int N) { return XSIG(P, T, F, N); };
-  if (name == "XRHOS ") return [](double P, double T, double, double X, int F, int N) { return XRHOS(P, T, X, F, N); };
-  if (name == "XCPS  ") return [](double P, double T, double, double X, int F, int N) { return XCPS(P, T, X, F, N); };
+  if (name == "XRHO  ")
+    return [](double P, double T, double, double X, int F, int N) { return XRHO(P, T, X, F, N); };
+  if (name == "XCP   ")
+    return [](double P, double T, double, double X, int F, int N) { return XCP(P, T, X, F, N); };
+  if (name == "XCOND ")
+    return [](double P, double T, double, double X, int F, int N) { return XCOND(P, T, X, F, N); };
+  if (name == "XVISC ")
+    return [](double P, double T, double, double X, int F, int N) { return XVISC(P, T, X, F, N); };
+  if (name == "XENTH ")
+    return [](double P, double T, double, double X, int F, int N) { return XENTH(P, T, X, F, N); };
+  if (name == "XTEMP ")
+    return [](double P, double, double H, double X, int F, int N) { return XTEMP(P, H, X, F, N); };
+  if (name == "XJT   ")
+    return [](double P, double T, double, double X, int F, int N) { return XJT(P, T, X, F, N); };
+  if (name == "XKT   ")
+    return [](double P, double T, double, double X, int F, int N) { return XKT(P, T, X, F, N); };
+  if (name == "XPRES ")
+    return [](double P, double T, double, double X, int F, int N) { return XPRES(P, T, X, F, N); };
+  if (name == "XSIG  ")
+    return [](double P, double T, double, double, int F, int N) { return XSIG(P, T, F, N); };
+  if (name == "XRHOS ")
+    return [](double P, double T, double, double X, int F, int N) { return XRHOS(P, T, X, F, N); };
+  if (name == "XCPS  ")
+    return [](double P, double T, double, double X, int F, int N) { return XCPS(P, T, X, F, N); };
   if (name == "XCONDS")
     return [](double P, double T, double, double X, int F, int N) { return XCONDS(P, T, X, F, N); };
   if (name == "XVISCS")
     return [](double P, double T, double, double X, int F, int N) { return XVISCS(P, T, X, F, N); };
   if (name == "XENTHS")
     return [](double P, double T, double, double X, int F, int N) { return XENTHS(P, T, X, F, N); };
-  if (name == "XJTS  ") return [](double P, double T, double, double X, int F, int N) { return XJTS(P, T, X, F, N); };
-  if (name == "XKTS  ") return [](double P, double T, double, double X, int F, int N) { return XKTS(P, T, X, F, N); };
+  if (name == "XJTS  ")
+    return [](double P, double T, double, double X, int F, int N) { return XJTS(P, T, X, F, N); };
+  if (name == "XKTS  ")
+    return [](double P, double T, double, double X, int F, int N) { return XKTS(P, T, X, F, N); };
   if (name == "XPRESS") return [](double, double T, double, double, int F, int N) { return XPRESS(T, F, N); };
   if (name == "XTEMPS") return [](double P, double, double, double, int F, int N) { return XTEMPS(P, F, N); };
   return [](double P, double T, double, double, int F, int N) { return XSIGS(P, T, F, N); };
@@ -156,7 +172,10 @@ TEST_F(Dispatch, EveryFunctionFluidAndPhaseClass) {
                    f.words + name + context;
           } else if (token.size() == 1) {
             number = f.saturation ? 12 : 2;
-            const std::string word = token == "L" ? "liquid" : token == "T" ? "two-phase" : token == "V" ? "vapour" : "";
+            const std::string word = token == "L"   ? "liquid"
+                                     : token == "T" ? "two-phase"
+                                     : token == "V" ? "vapour"
+                                                    : "";
             text = "Fluid property undefined.@Property required: " + f.words +
                    text::padded(word, f.saturation ? 6 : 9) + " " + name + context;
           }
@@ -207,11 +226,15 @@ TEST_F(Dispatch, EveryFunctionFluidAndPhaseClass) {
 }
 
 TEST_F(Dispatch, FluidNamesAndIndices) {
-  const std::vector<std::pair<std::string, int>> names = {
-      {"AMMONIA", 1}, {"AMMONIA                 ", 1}, {"ammonia", 0}, {" AMMONIA", 0}, {"WATER", 2},
-      {"AIR", 3},     {"AIRW", 4},                     {"AIR W", 0},   {"R11", 5},      {"R114", 6},
-      {"R12", 7},     {"R21", 8},                      {"R22", 9},     {"R502", 10},    {"R50", 0},
-      {"", 0},        {"    ", 0},                     {"WATER   X", 0}};
+  const std::vector<std::pair<std::string, int>> names = {{"AMMONIA", 1}, {"AMMONIA                 ", 1},
+                                                          {"ammonia", 0}, {" AMMONIA", 0},
+                                                          {"WATER", 2},   {"AIR", 3},
+                                                          {"AIRW", 4},    {"AIR W", 0},
+                                                          {"R11", 5},     {"R114", 6},
+                                                          {"R12", 7},     {"R21", 8},
+                                                          {"R22", 9},     {"R502", 10},
+                                                          {"R50", 0},     {"", 0},
+                                                          {"    ", 0},    {"WATER   X", 0}};
   for (const auto& [name, index] : names) EXPECT_EQ(FTYPEI(name), index) << "'" << name << "'";
   for (int i = 1; i <= 10; ++i) {
     EXPECT_EQ(FTYPEC(i).view(), text::padded(kNames[i - 1], 24));
@@ -256,8 +279,9 @@ TEST_F(Dispatch, MoistAirEnthalpyAndTemperatureOnTheirRoads) {
     test::WrapperLog log;
     EXPECT_THROW(XTEMP(0, 5e4, 0.0, 4, kNode), test::RunEnded);
     EXPECT_EQ(log.names(), (std::vector<std::string>{"QP0435", "QP0432", "QP0427"}));
-    expect_one("Fluid property undefined.@Property required: saturation specific heat of liquid AIRW" + kContext,
-               4, 12, "XCPS  ");
+    expect_one(
+        "Fluid property undefined.@Property required: saturation specific heat of liquid AIRW" + kContext, 4,
+        12, "XCPS  ");
   }
   // A humidity of 1 or above has a saturated state: the road is open.
   const double h = XENTH(0, 20, 1.0, 4, 0);

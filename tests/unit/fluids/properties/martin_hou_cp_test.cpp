@@ -2,6 +2,8 @@
 // value through PCP10, the agreement of its SI coefficient sets with the
 // engineering-unit sets of the vapour density, and its FATAL message; the
 // ammonia vapour density and its calls.
+#include "fluids/properties/martin_hou_cp.hpp"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -10,7 +12,6 @@
 #include "diagnostics/messages.hpp"
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
-#include "fluids/properties/martin_hou_cp.hpp"
 #include "fluids/properties/properties.hpp"
 #include "store/control_constants.hpp"
 #include "wrapper_log.hpp"
@@ -47,8 +48,8 @@ TEST_F(MartinHou, RoutinesPassTheirFluidAndNode) {
     double (*f)(double, double, int);
     std::string wrapper;
   };
-  for (const Case& c : std::vector<Case>{{PCP04, "QP0505"}, {PCP06, "QP0705"}, {PCP10, "QP0905"},
-                                         {PCP12, "QP0605"}, {PCP14, "QP1005"}}) {
+  for (const Case& c : std::vector<Case>{
+           {PCP04, "QP0505"}, {PCP06, "QP0705"}, {PCP10, "QP0905"}, {PCP12, "QP0605"}, {PCP14, "QP1005"}}) {
     test::WrapperLog log;
     EXPECT_GT(c.f(1e5, 330, 17), 0);
     ASSERT_EQ(log.calls().size(), 1u);
@@ -71,25 +72,40 @@ struct English {
 const English kEnglishR11{{-3.126759, -0.025341, 0.001687277, -2.35893e-05},
                           {0.001318523, 4.875121e-05, -1.805062e-06, 2.448303e-08},
                           {-35.76999, 1.220367, 0, -0.0001478379},
-                          4.5, 0.078117, 848.07, 0.0019};
+                          4.5,
+                          0.078117,
+                          848.07,
+                          0.0019};
 const English kEnglishR12{{-3.409727, 0.060239445, -0.000548737, 0},
                           {0.0015943485, -1.8796185e-05, 0, 3.468834e-09},
                           {-56.762768, 1.3113991, 0, -2.5439067e-05},
-                          5.475, 0.088734, 693.3, 0.006509389};
+                          5.475,
+                          0.088734,
+                          693.3,
+                          0.006509389};
 const English kEnglishR22{{-4.353547, -0.017464, 0.002310142, -3.724044e-05},
                           {0.002407252, 7.62789e-05, -3.605723e-06, 5.355465e-08},
                           {-44.066868, 1.483763, 0, -0.0001845051},
-                          4.2, 0.124098, 664.5, 0.002};
+                          4.2,
+                          0.124098,
+                          664.5,
+                          0.002};
 const English kEnglishR114{{-2.3856704, 0.034055687, -0.0003857481, 1.6017659e-06},
                            {0.0010801207, -5.3336494e-06, 0, 6.263241e-10},
                            {-6.564365, 0.16366057, 0, -1.0165314e-05},
-                           3, 0.062780805, 753.95, 0.005914907};
+                           3,
+                           0.062780805,
+                           753.95,
+                           0.005914907};
 const English kEnglishR502{{-3.2613344, 0.034866747, -0.00085765676, 8.836897e-06},
                            {0.0020576287, -8.6791315e-06, 7.024055e-07, -7.916809e-09},
                            {-24.24879, 0.3327478, 0.022412367, -0.0003716723},
-                           4.2, 0.096125, 639.56, 0.00167};
+                           4.2,
+                           0.096125,
+                           639.56,
+                           0.00167};
 
-constexpr double kPsi = 6894.757293168;                    // Pa
+constexpr double kPsi = 6894.757293168;                             // Pa
 constexpr double kCubicFootPerPound = 0.028316846592 / 0.45359237;  // m3/kg
 
 double english_pressure(const English& s, double v, double tk) {
@@ -128,12 +144,11 @@ double worst_difference(const MartinHouCp& si, const English& en) {
 }
 
 TEST_F(MartinHou, SiSetsAgreeWithTheEngineeringSets) {
-  const std::vector<std::pair<const MartinHouCp&, const English&>> sets = {
-      {martin_hou::kR11, kEnglishR11},
-      {martin_hou::kR12, kEnglishR12},
-      {martin_hou::kR22, kEnglishR22},
-      {martin_hou::kR114, kEnglishR114},
-      {martin_hou::kR502, kEnglishR502}};
+  const std::vector<std::pair<const MartinHouCp&, const English&>> sets = {{martin_hou::kR11, kEnglishR11},
+                                                                           {martin_hou::kR12, kEnglishR12},
+                                                                           {martin_hou::kR22, kEnglishR22},
+                                                                           {martin_hou::kR114, kEnglishR114},
+                                                                           {martin_hou::kR502, kEnglishR502}};
   for (const auto& [si, en] : sets) EXPECT_LT(worst_difference(si, en), 5e-5) << si.Tc;
   // The printed R502 B5 (positive) and R114 Tc (418.68111) fail the check.
   MartinHouCp r502 = martin_hou::kR502;
@@ -152,7 +167,8 @@ TEST_F(MartinHou, VolumeAtTheCoVolumeEndsTheRun) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text.size(), 500u);
   expect_one(
-      "Problem in Cp calculation@Pressure( =   1.0000E+05) and/or temperature( =   2.9815E+02) out of range in "
+      "Problem in Cp calculation@Pressure( =   1.0000E+05) and/or temperature( =   2.9815E+02) out of range "
+      "in "
       "Cp calculation for R22",
       4, 1, "PCP04 ");
 }
@@ -177,7 +193,8 @@ TEST_F(AmmoniaVapour, MeetsTheSaturatedDensityAtSaturation) {
     EXPECT_EQ(log.names(), (std::vector<std::string>{"QP0132", "QP0104"}));
     // Continuous across the edge of the band, where the weight is 0.
     const double band = p * 0.6f / 100000 + 5;
-    EXPECT_TRUE(test::near_rel(PROS16(0, 0, p, 0, ts + band * (1 - 1e-9)), PROS16(0, 0, p, 0, ts + band), 1e-7));
+    EXPECT_TRUE(
+        test::near_rel(PROS16(0, 0, p, 0, ts + band * (1 - 1e-9)), PROS16(0, 0, p, 0, ts + band), 1e-7));
   }
   expect_none();
 }

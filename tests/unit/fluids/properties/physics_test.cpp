@@ -24,7 +24,8 @@
 namespace tnet {
 namespace {
 
-constexpr int kAmmonia = 1, kWater = 2, kAir = 3, kR11 = 5, kR114 = 6, kR12 = 7, kR21 = 8, kR22 = 9, kR502 = 10;
+constexpr int kAmmonia = 1, kWater = 2, kAir = 3, kR11 = 5, kR114 = 6, kR12 = 7, kR21 = 8, kR22 = 9,
+              kR502 = 10;
 
 // Tolerances of tier B.
 constexpr double kPressure = 0.01, kDensity = 0.02, kLatent = 0.02, kSpecificHeat = 0.03, kTransport = 0.06;
@@ -93,11 +94,13 @@ TEST_F(TierB, WaterAndAmmoniaAgainstTheReference) {
     EXPECT_TRUE(test::near_rel(XRHOS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "rho_liquid"), kDensity));
     EXPECT_TRUE(test::near_rel(XRHOS(st.p, st.t, 1, s.fluid, 0), want(s.prefix + "rho_vapour"), kDensity));
     EXPECT_TRUE(test::near_rel(latent_heat(s.fluid, st), want(s.prefix + "latent_heat"), kLatent));
-    EXPECT_TRUE(test::near_rel(XCPS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "cp_liquid"), s.cp_tolerance));
+    EXPECT_TRUE(
+        test::near_rel(XCPS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "cp_liquid"), s.cp_tolerance));
     EXPECT_TRUE(test::near_rel(XSIGS(st.p, st.t, s.fluid, 0), want(s.prefix + "sigma"), kSpecificHeat));
     if (s.fluid == kWater) {
       EXPECT_TRUE(test::near_rel(XCONDS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "k_liquid"), kTransport));
-      EXPECT_TRUE(test::near_rel(XVISCS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "mu_liquid"), kTransport));
+      EXPECT_TRUE(
+          test::near_rel(XVISCS(st.p, st.t, 0, s.fluid, 0), want(s.prefix + "mu_liquid"), kTransport));
     }
   }
   const Saturated boiling = saturated(kWater, 373.15);
@@ -107,8 +110,8 @@ TEST_F(TierB, WaterAndAmmoniaAgainstTheReference) {
                              kTransport));
   EXPECT_TRUE(test::near_rel(XRHO(1e6 - 101325, 200, 1, kWater, 0), want("water.vapour.1e6Pa.473.15K.rho"),
                              kDensity));
-  EXPECT_TRUE(test::near_rel(XRHO(1e7 - 101325, 25, 0, kWater, 0), want("water.liquid.1e7Pa.298.15K.rho"),
-                             kDensity));
+  EXPECT_TRUE(
+      test::near_rel(XRHO(1e7 - 101325, 25, 0, kWater, 0), want("water.liquid.1e7Pa.298.15K.rho"), kDensity));
   expect_none();
 }
 

@@ -79,7 +79,8 @@ TEST_F(StateFunctions, EnthalpyAtTheSaturationTemperatureIsTheSaturatedValue) {
       const std::string f = std::string("QP") + ff;
       std::vector<std::string> names = log.names();
       names.resize(3);  // R22's vapour specific heat then asks its density
-      EXPECT_EQ(names, (std::vector<std::string>{f + "32", f + (x == 0 ? "27" : "29"), f + (x == 0 ? "07" : "09")}));
+      EXPECT_EQ(names,
+                (std::vector<std::string>{f + "32", f + (x == 0 ? "27" : "29"), f + (x == 0 ? "07" : "09")}));
       EXPECT_EQ(log.count(f + "10") + log.count(f + "06"), 0);  // no specific heat along the isobar
     }
   }
@@ -171,7 +172,8 @@ TEST_F(StateFunctions, DensityDerivativesAgreeWithCentralDifferences) {
       EXPECT_TRUE(test::near_rel(drdh, drdt / dhdt, 0.02)) << x;
       if (x == 1.0) {
         const double t_up = XTEMP(p + dp, h, x, fluid, 0), t_down = XTEMP(p - dp, h, x, fluid, 0);
-        const double central = (XRHO(p + dp, t_up, x, fluid, 0) - XRHO(p - dp, t_down, x, fluid, 0)) / (2 * dp);
+        const double central =
+            (XRHO(p + dp, t_up, x, fluid, 0) - XRHO(p - dp, t_down, x, fluid, 0)) / (2 * dp);
         EXPECT_TRUE(test::near_rel(drdp, central, 0.02)) << x;
       } else {
         // The liquid's enthalpy is the saturated value plus the integral of

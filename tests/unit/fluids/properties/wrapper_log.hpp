@@ -23,12 +23,13 @@ struct Reached {};
 class WrapperLog {
  public:
   explicit WrapperLog(bool stop = false) : stop_(stop) {
-    set_wrapper_observer([this](int fluid, int code, double P, double T, double H, double X, int IFLUID, int NODE) {
-      char name[16];
-      std::snprintf(name, sizeof name, "QP%02d%02d", fluid, code);
-      calls_.push_back({name, P, T, H, X, IFLUID, NODE});
-      if (stop_) throw Reached{};
-    });
+    set_wrapper_observer(
+        [this](int fluid, int code, double P, double T, double H, double X, int IFLUID, int NODE) {
+          char name[16];
+          std::snprintf(name, sizeof name, "QP%02d%02d", fluid, code);
+          calls_.push_back({name, P, T, H, X, IFLUID, NODE});
+          if (stop_) throw Reached{};
+        });
   }
   ~WrapperLog() { set_wrapper_observer({}); }
   WrapperLog(const WrapperLog&) = delete;

@@ -1,13 +1,14 @@
 // The property wrappers: the two-phase means and their call order, the
 // fixed air values, the numeric derivatives with their steps and call
 // orders, and the unit conversions through the absolute scales.
+#include "fluids/properties/wrappers.hpp"
+
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
 #include "fluids/properties/properties.hpp"
-#include "fluids/properties/wrappers.hpp"
 #include "store/control_constants.hpp"
 #include "wrapper_log.hpp"
 
@@ -56,8 +57,8 @@ TEST_F(Wrappers, TwoPhaseMeansCallTheSaturatedWrappersInOrder) {
   EXPECT_EQ(QP0103(p, t, 0, 0.0, 1, 0), 1 / (1 / rho_l));
   EXPECT_DOUBLE_EQ(QP0103(p, t, 0, 0.5, 1, 0), 1 / (0.5 / rho_l + 0.5 / rho_v));
   EXPECT_DOUBLE_EQ(QP0103(p, t, 0, 1.0, 1, 0), rho_v);
-  EXPECT_EQ(log.names(), (Names{"QP0103", "QP0102", "QP0104", "QP0103", "QP0102", "QP0104", "QP0103", "QP0102",
-                                "QP0104"}));
+  EXPECT_EQ(log.names(), (Names{"QP0103", "QP0102", "QP0104", "QP0103", "QP0102", "QP0104", "QP0103",
+                                "QP0102", "QP0104"}));
   expect_none();
 }
 
