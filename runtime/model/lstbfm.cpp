@@ -109,6 +109,7 @@ std::string model_format(TextRef user) {
 
 void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayout& L) {
   L.NCOL1 = L.NCOL2 = L.ISPLIT = 0;
+  for (auto& k : L.panel_columns) k[0] = k[1] = {};
 
   // The built layout, kept for the node kind without a model format.
   std::string fmt[2][2];  // [kind][panel]
@@ -130,6 +131,7 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
       if (p + c.w > WIDTH) continue;
     }
     (panel == 0 ? L.NCOL1 : L.NCOL2) += 1;
+    for (auto& k : L.panel_columns) k[panel].add(i + 1);
     append_descriptor(fmt[TableLayout::kFluid][panel], c.fluid);
     append_descriptor(fmt[TableLayout::kThermal][panel], c.thermal);
     head[panel].replace(static_cast<std::size_t>(p), std::min<std::size_t>(c.heading.size(), 132 - p),
@@ -137,8 +139,6 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
     p += c.w;
   }
   for (int k = 0; k < 2; ++k) {
-    L.panel_columns[k][0] = {1, L.NCOL1};
-    L.panel_columns[k][1] = {L.NCOL1 + 1, L.NCOL2};
     L.rows[k][0] = row_list(fmt[k][0]);
     L.rows[k][1] = L.ISPLIT != 0 ? row_list(fmt[k][1]) : std::nullopt;
   }
@@ -170,8 +170,9 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
       fmt[u.kind][0] = std::move(f);
       L.rows[u.kind][0] = std::move(list);
       L.rows[u.kind][1].reset();
-      L.panel_columns[u.kind][0] = {1, NENT};
-      L.panel_columns[u.kind][1] = {NENT + 1, 0};
+      L.panel_columns[u.kind][0] = {};
+      L.panel_columns[u.kind][1] = {};
+      for (int i = 1; i <= NENT; ++i) L.panel_columns[u.kind][0].add(i);
     }
   }
   if (any_user) {
