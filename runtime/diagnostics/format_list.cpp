@@ -196,9 +196,9 @@ std::optional<FormatList> FormatList::parse(std::string_view text) {
   FormatList f;
   Parser p(s);
   if (!p.list(f.nodes_, f.revert_)) return std::nullopt;
-  bool takes = false;
-  for (const Node& n : f.nodes_) takes = takes || n.op == Op::Value || n.op == Op::Text;
-  if (!takes) return std::nullopt;
+  bool values = false;
+  for (const Node& n : f.nodes_) values = values || n.op == Op::Value;
+  if (!values) return std::nullopt;
   return f;
 }
 

@@ -15,7 +15,8 @@
 // before a group (1P comes first: 1P3E12.4). Items are separated by commas;
 // "/" needs none around it. The whole list stands in one pair of
 // parentheses. Anything else cannot be parsed, nor can a list without any
-// value or text descriptor.
+// value descriptor (text descriptors alone take no number: a model's row
+// format of moves or texts only is refused, not written as asterisks).
 //
 // Writing: each item takes the next value or text descriptor. When the items
 // outrun the list, the record ends and the list goes on from the last group

@@ -17,10 +17,11 @@ TEST(FormatList, ParsesTheNotationAndRefusesAnythingElse) {
                          "(1X,A,1X,I10, 8X , A1)", "(I5,2(F8.2,2(1X,A4)))"}) {
     EXPECT_TRUE(FormatList::parse(ok).has_value()) << ok;
   }
-  for (const char* bad : {"I5,F10.2",  "(I5,F10.2", "(I5,F10.2))", "(I5,,F10.2)", "(,I5)",   "(I5,)",
-                          "()",        "(1X,5X)",   "(I5F10.2)",   "(F10)",       "(E12.0)", "(ES12.4)",
-                          "(2PE12.4)", "(1PF10.2)", "(I5,'TEXT')", "(X)",         "(3T10)",  "(0I5)",
-                          "(I5.2)",    "(E12.4E3)", "(I5,Z8)",     "(I5) X"}) {
+  for (const char* bad :
+       {"I5,F10.2",  "(I5,F10.2", "(I5,F10.2))", "(I5,,F10.2)", "(,I5)",   "(I5,)",
+        "()",        "(1X,5X)",   "(I5F10.2)",   "(F10)",       "(E12.0)", "(ES12.4)",
+        "(2PE12.4)", "(1PF10.2)", "(I5,'TEXT')", "(X)",         "(3T10)",  "(0I5)",
+        "(I5.2)",    "(E12.4E3)", "(I5,Z8)",     "(I5) X",      "(A)",     "(1X,A,1X,5X, A1)"}) {
     EXPECT_FALSE(FormatList::parse(bad).has_value()) << bad;
   }
 }

@@ -216,13 +216,18 @@ TEST_F(NodeTablesTest, ModelRowFormatsReplaceTheBuiltOnes) {
   // read is reported and the built layout stays.
   LSTBFM(ents, 6, 80, 3, L);
   EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
-  cc::TFORM() = "(I5,3Q12.3)";
-  LSTBFM(ents, 6, 80, 0, L);
-  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
-  const auto b = boxes();
-  ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].severity, "FAILURE");
-  EXPECT_EQ(b[0].routine, "LSTBFM");
+  // A format without any value descriptor (nothing for the node number and
+  // the values; a blank TFORM among them) cannot be read either.
+  for (const char* unreadable : {"(I5,3Q12.3)", "(5X)", "(A24)", ""}) {
+    cc::TFORM() = unreadable;
+    LSTBFM(ents, 6, 80, 0, L);
+    EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)") << unreadable;
+    EXPECT_EQ(L.panel_columns[TableLayout::kThermal][0].count, 4) << unreadable;
+    const auto b = new_boxes();
+    ASSERT_EQ(b.size(), 1u) << unreadable;
+    EXPECT_EQ(b[0].severity, "FAILURE");
+    EXPECT_EQ(b[0].routine, "LSTBFM");
+  }
 }
 
 TEST_F(NodeTablesTest, SortsAreStableAndNaNNeverStopsAMove) {
