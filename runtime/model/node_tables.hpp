@@ -54,8 +54,9 @@ void ACONI(int K, int N, int IVAL, std::span<int> IARR, int& IERR);
 // keeps the built panels. `panel_columns` gives, per node kind and panel,
 // the columns its rows hold: a column that fits in neither panel is left
 // out, so the second panel's columns need not follow each other in the
-// list. `rows` holds the parsed row formats (the format and ", A1)" as the
-// row writer applies them).
+// list. `rows` holds the parsed row formats; the cells that outrun a
+// model's format go on in new lines from its last group in parentheses (from
+// its first descriptor when it has none).
 struct TableLayout {
   FStr<132> FMTF1, FMTT1, FMTF2, FMTT2, HEAD1, HEAD2;
   int NCOL1 = 0, NCOL2 = 0, ISPLIT = 0;

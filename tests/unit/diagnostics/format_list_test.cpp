@@ -74,6 +74,34 @@ TEST(FormatList, WritesItemsInOrderWithReversionAndStops) {
   for (const Case& c : cases) EXPECT_EQ(write(c.format, c.items), c.records) << c.format;
 }
 
+TEST(FormatList, HeadItemsAreWrittenOnce) {
+  struct Case {
+    const char* format;
+    int head;
+    std::vector<Item> items;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      // A model's row format after the row's head: the cells that outrun it
+      // go on from its last group ...
+      {"(1X,A,1X,I5,(2F8.2))",
+       3,
+       {std::string("X"), 7LL, 1.0, 2.0, 3.0, 4.0, 5.0},
+       {" X     7    1.00    2.00", "    3.00    4.00", "    5.00"}},
+      // ... or from its first descriptor, never from the head.
+      {"(1X,A,1X,I5,F8.2)", 3, {std::string("X"), 7LL, 1.0, 8LL, 2.0}, {" X     7    1.00", "    8    2.00"}},
+      // A group among the head items does not count.
+      {"(2(1X),A,I3)", 2, {std::string("A"), 1LL, 2LL}, {"  A  1", "  2"}},
+  };
+  for (const Case& c : cases) {
+    const auto list = FormatList::parse(c.format, c.head);
+    ASSERT_TRUE(list.has_value()) << c.format;
+    FormatWriter w(*list);
+    for (const Item& i : c.items) std::visit([&](const auto& v) { w.put(v); }, i);
+    EXPECT_EQ(w.finish(), c.records) << c.format;
+  }
+}
+
 TEST(FormatList, AReversionPartWithoutDescriptorsDropsTheRest) {
   // After the first item the list reverts to a group that takes no item:
   // the remaining items are not written and the write ends.

@@ -230,6 +230,31 @@ TEST_F(NodeTablesTest, ModelRowFormatsReplaceTheBuiltOnes) {
   }
 }
 
+TEST_F(NodeTablesTest, CellsThatOutrunAModelFormatGoOnInNewLines) {
+  give_work_space();
+  ModelStore& s = store();
+  for (int n = 1; n <= 27; ++n) {
+    s.TEMP(n) = n;
+    s.CAP(n) = 0.5 * n;
+    s.QINT(n) = -n;
+  }
+  cc::TFORM() = "(I5,(2F8.2))";
+  cc::THEAD() = "NODE";
+  PRNDTB("#1-2", "T,C,QA,QE,QI", -1);
+  const std::vector<std::string> want = {
+      "",
+      "       1    1.00    0.50",
+      "    0.00    0.00",
+      "   -1.00",
+      "       2    2.00    1.00",
+      "    0.00    0.00",
+      "   -2.00",
+      "",
+  };
+  EXPECT_EQ(after("  NODE" + std::string(74, ' '), want.size()), want);
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(NodeTablesTest, SortsAreStableAndNaNNeverStopsAMove) {
   std::vector<int> nodes = {1, 2, 3, 4, 5};
   std::vector<double> keys = {3.0, 1.0, 3.0, std::numeric_limits<double>::quiet_NaN(), 2.0};
