@@ -80,7 +80,8 @@ void Modal::run() {
   frame_.take_event_list();
   const long long dystor = s_.FLAGS(flag::kDystor);
   const long long ints = modal::reserved_ints(n_), doubles = modal::reserved_doubles(n_);
-  frame_.check_work(s_.FLAGS(flag::kWorkiTop) + ints - 1 - dystor, s_.FLAGS(flag::kWorkTop) + doubles - 1 - dystor, 6);
+  frame_.check_work(s_.FLAGS(flag::kWorkiTop) + ints - 1 - dystor,
+                    s_.FLAGS(flag::kWorkTop) + doubles - 1 - dystor, 6);
   const int int_first = frame_.take_int(ints);
   const int real_first = frame_.take_real(doubles);
   if (!solve) return;
@@ -108,9 +109,9 @@ void Modal::run() {
 }
 
 void Modal::stability() {
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
+         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
+         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
 }
 
 void Modal::runaway_fatal(int node) {
@@ -173,8 +174,8 @@ void Modal::S8SLVE() {
     rows.pass();
     const int node = node_of(i);
     c_[static_cast<std::size_t>(i - 1)] = s_.CAP(node);
-    bf_[static_cast<std::size_t>(i - 1)] =
-        modal::S8RCLC(node, index_, g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
+    bf_[static_cast<std::size_t>(i - 1)] = modal::S8RCLC(
+        node, index_, g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
   }
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
@@ -204,7 +205,7 @@ void Modal::S8SLVE() {
     if (count <= 0) return;
     const bool low = static_cast<double>(count) / static_cast<double>(step) < limit;
     SETERX(frame_.text(std::string(constant) + (low ? " exceeded in up to 10% of time steps"
-                                                     : " exceeded in more than 10% of time steps")),
+                                                    : " exceeded in more than 10% of time steps")),
            2, low ? number : number + 1, "S8SLVE");
   };
   report(count_relx, static_cast<double>(0.1f), "RELXCA", 4);
@@ -226,7 +227,8 @@ void Modal::S8PMLT() {
 void Modal::S8CSVL() {
   const double tabs = cc::TABS();
   for (int i = 1; i <= m_; ++i)
-    scratch_[static_cast<std::size_t>(i - 1)] = c_[static_cast<std::size_t>(i - 1)] * (s_.TEMP(node_of(i)) + tabs);
+    scratch_[static_cast<std::size_t>(i - 1)] =
+        c_[static_cast<std::size_t>(i - 1)] * (s_.TEMP(node_of(i)) + tabs);
   for (int j = 1; j <= m_; ++j) {
     const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
     double sum = 0.0;
@@ -329,7 +331,8 @@ void Modal::S8ARTH() {
 
 double Modal::SRCOMP() const {
   double d = 0.0;
-  for (int i = 1; i <= n_; ++i) d = std::max(d, std::abs(s_.TEMP(i) - t_saved_[static_cast<std::size_t>(i - 1)]));
+  for (int i = 1; i <= n_; ++i)
+    d = std::max(d, std::abs(s_.TEMP(i) - t_saved_[static_cast<std::size_t>(i - 1)]));
   return d;
 }
 

@@ -31,7 +31,8 @@ void for_each_pair(int node, const char* routine, F f) {
   PassGuard guard(routine);
   for (;;) {
     guard.pass();
-    SUNPAK(0, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), node, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, inode);
+    SUNPAK(0, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), node, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond,
+           inode);
     if (iptr == 0 || isect > 3) return;
     f(isect, icond, inode);
   }
@@ -62,7 +63,9 @@ double S8RCLC(int node, std::span<const int> index, std::span<double> row) {
   const double tai = s.TEMP(node) + tabs;
   double& diag = row[static_cast<std::size_t>(index[static_cast<std::size_t>(node - 1)] - 1)];
   double b = load(node);
-  auto matrix_index = [&](int j) { return j <= nnt ? std::max(0, index[static_cast<std::size_t>(j - 1)]) : 0; };
+  auto matrix_index = [&](int j) {
+    return j <= nnt ? std::max(0, index[static_cast<std::size_t>(j - 1)]) : 0;
+  };
   for_each_pair(node, "S8RCLC", [&](int sect, int c, int j) {
     double g = 0.0;
     if (sect == 1) {

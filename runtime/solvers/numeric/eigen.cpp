@@ -21,9 +21,7 @@ void rotate(double* x, double* y, std::ptrdiff_t n, std::ptrdiff_t stride, Rotat
 class RowMajor {
  public:
   RowMajor(std::span<double> a, int m) : a_(a.data()), m_(m) {}
-  double& operator()(int i, int j) const {
-    return a_[static_cast<std::ptrdiff_t>(i - 1) * m_ + (j - 1)];
-  }
+  double& operator()(int i, int j) const { return a_[static_cast<std::ptrdiff_t>(i - 1) * m_ + (j - 1)]; }
 
  private:
   double* a_;
@@ -33,9 +31,7 @@ class RowMajor {
 class ColumnMajor {
  public:
   ColumnMajor(std::span<double> u, int m) : u_(u.data()), m_(m) {}
-  double& operator()(int i, int j) const {
-    return u_[static_cast<std::ptrdiff_t>(j - 1) * m_ + (i - 1)];
-  }
+  double& operator()(int i, int j) const { return u_[static_cast<std::ptrdiff_t>(j - 1) * m_ + (i - 1)]; }
 
  private:
   double* u_;
@@ -126,7 +122,8 @@ bool LDIAGN(int m, std::span<double> a, std::span<double> u, int& sweeps) {
 }
 
 void LSRTEV(int m, std::span<const double> a, std::span<double> lambda) {
-  for (std::ptrdiff_t i = 0; i < m; ++i) lambda[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i * (m + 1))];
+  for (std::ptrdiff_t i = 0; i < m; ++i)
+    lambda[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i * (m + 1))];
 }
 
 EigenStatus LEIGEN(int m, std::span<double> a, std::span<const double> c, std::span<double> v,

@@ -17,7 +17,8 @@ namespace {
 struct Network {
   int m = 0;
   std::vector<double> g, c;
-  explicit Network(int n) : m(n), g(static_cast<std::size_t>(n) * n, 0.0), c(static_cast<std::size_t>(n), 1.0) {}
+  explicit Network(int n)
+      : m(n), g(static_cast<std::size_t>(n) * n, 0.0), c(static_cast<std::size_t>(n), 1.0) {}
   double& G(int i, int j) { return g[static_cast<std::size_t>(i - 1) * m + (j - 1)]; }
   // A conductor between nodes i and j (1-based); j = 0 for a boundary.
   void link(int i, int j, double value) {
@@ -51,7 +52,8 @@ double projected(const Network& n, const Solution& s, int a, int b, bool g) {
   for (int i = 1; i <= n.m; ++i) {
     double xv = 0.0;
     if (g) {
-      for (int k = 1; k <= n.m; ++k) xv += n.g[static_cast<std::size_t>(i - 1) * n.m + (k - 1)] * s.V(k, b, n.m);
+      for (int k = 1; k <= n.m; ++k)
+        xv += n.g[static_cast<std::size_t>(i - 1) * n.m + (k - 1)] * s.V(k, b, n.m);
     } else {
       xv = n.c[static_cast<std::size_t>(i - 1)] * s.V(i, b, n.m);
     }
@@ -155,7 +157,8 @@ TEST(Eigen, TridiagonalFormIsSimilar) {
   const int m = 6;
   std::vector<double> a(m * m), t, u(m * m, 0.0);
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < m; ++j) a[static_cast<std::size_t>(i * m + j)] = i == j ? 10.0 + i : 1.0 / (1 + i + j);
+    for (int j = 0; j < m; ++j)
+      a[static_cast<std::size_t>(i * m + j)] = i == j ? 10.0 + i : 1.0 / (1 + i + j);
   a[2 * m + 0] = a[0 * m + 2] = 0.0;  // a zero below the sub-diagonal needs no rotation
   t = a;
   for (int i = 0; i < m; ++i) u[static_cast<std::size_t>(i * m + i)] = 1.0;

@@ -128,12 +128,12 @@ class ModalSteps : public test::RuntimeTest {
 TEST_F(ModalSteps, CallOrderAndTimesOfASolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   SLMODE();
-  const std::vector<Call> expect{
-      {'1', 0, 0, 0, 0, 0},       {'O', 0, 0, 0, kDtimei, 0},                                        // start
-      {'1', 2, 4, 0, 4, 0},                                                                         // set-up
-      {'2', 2, 4, 0, 4, 1},       {'1', 5.5, 7, 4, 3, 1},                                           // 0 -> 4
-      {'2', 5.5, 7, 4, 3, 1},     {'1', 8.5, 10, 7, 3, 1},                                          // 4 -> 7
-      {'2', 8.5, 10, 7, 3, 1},    {'O', 8.5, 10, 7, 3, 1},    {'1', 8.5, 10, 7, 3, 1}};             // 7 -> 10
+  const std::vector<Call> expect{{'1', 0, 0, 0, 0, 0},    {'O', 0, 0, 0, kDtimei, 0},  // start
+                                 {'1', 2, 4, 0, 4, 0},                                 // set-up
+                                 {'2', 2, 4, 0, 4, 1},    {'1', 5.5, 7, 4, 3, 1},      // 0 -> 4
+                                 {'2', 5.5, 7, 4, 3, 1},  {'1', 8.5, 10, 7, 3, 1},     // 4 -> 7
+                                 {'2', 8.5, 10, 7, 3, 1}, {'O', 8.5, 10, 7, 3, 1},
+                                 {'1', 8.5, 10, 7, 3, 1}};  // 7 -> 10
   EXPECT_EQ(calls, expect);
   EXPECT_EQ(cc::TIMEO(), 10.0);
   EXPECT_EQ(cc::TIMEN(), 10.0);
@@ -202,8 +202,14 @@ TEST_F(ModalSteps, FirstStepFromTheStabilityLimit) {
   for (const Case& c : cases) {
     restart();
     cc::DTIMEI() = c.dtimei;
-    if (std::isnan(c.dtmin)) SETUND(cc::DTMIN()); else cc::DTMIN() = c.dtmin;
-    if (std::isnan(c.dtmax)) SETUND(cc::DTMAX()); else cc::DTMAX() = c.dtmax;
+    if (std::isnan(c.dtmin))
+      SETUND(cc::DTMIN());
+    else
+      cc::DTMIN() = c.dtmin;
+    if (std::isnan(c.dtmax))
+      SETUND(cc::DTMAX());
+    else
+      cc::DTMAX() = c.dtmax;
     SLMODE();
     ASSERT_FALSE(of('2').empty());
     EXPECT_EQ(of('2').front().dtimeu, c.first) << c.dtimei;
@@ -300,7 +306,10 @@ TEST_F(ModalSteps, EndNotAfterStartSkipsTheSolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   for (double end : {0.0, static_cast<double>(NAN)}) {
     calls.clear();
-    if (std::isnan(end)) SETUND(cc::TIMEND()); else cc::TIMEND() = end;
+    if (std::isnan(end))
+      SETUND(cc::TIMEND());
+    else
+      cc::TIMEND() = end;
     SLMODE();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
@@ -313,7 +322,9 @@ TEST_F(ModalSteps, EndNotAfterStartSkipsTheSolution) {
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
   EXPECT_EQ(m[0].routine, "SLMODE");
-  EXPECT_EQ(m[0].text, "SLMODE: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+  EXPECT_EQ(
+      m[0].text,
+      "SLMODE: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
 }
 
 TEST_F(ModalSteps, OutintDefaultWarnsOnce) {
@@ -328,7 +339,8 @@ TEST_F(ModalSteps, OutintDefaultWarnsOnce) {
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
   EXPECT_EQ(m[0].text,
-            "SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
+            "SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
+            "description of "
             "SLMODE for a list of control constants");
 }
 
@@ -341,9 +353,10 @@ TEST_F(ModalSteps, RequiredConstants) {
     if (c.name == "NLOOP") cc::NLOOP() = SKUNDF();
     if (c.name == "DTIMEI") SETUND(cc::DTIMEI());
     if (c.name == "RELXCA") SETUND(cc::RELXCA());
-    expect_fatal("SLMODE", c.number,
-                 "SLMODE: Control constant " + c.name +
-                     " not specified@See User Manual description of SLMODE for a list of required control constants");
+    expect_fatal(
+        "SLMODE", c.number,
+        "SLMODE: Control constant " + c.name +
+            " not specified@See User Manual description of SLMODE for a list of required control constants");
     controls();
   }
   EXPECT_TRUE(calls.empty());
@@ -399,7 +412,8 @@ TEST_F(ModalSteps, NetworksTheModesCannotBeFormedFor) {
 
 TEST_F(ModalSteps, StepThatNoLongerAdvancesEndsTheRun) {
   const std::string text =
-      "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a list of "
+      "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a list "
+      "of "
       "control constants";
   cc::DTPMAX() = 0.0;  // the repeat of the first step has length 0
   expect_fatal("SLMODE", 8, text);
