@@ -18,13 +18,13 @@
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/numeric/eigen.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
-#include "store/text.hpp"
 
 namespace tnet {
 
@@ -52,7 +52,6 @@ class Modal {
   bool S8TIME(double d, int& count_dtp);
   void S8RHSV();
   void stability();
-  [[noreturn]] void runaway_fatal(int node);
 
   double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
   double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
@@ -112,13 +111,6 @@ void Modal::stability() {
   S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
          s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
          s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
-}
-
-void Modal::runaway_fatal(int node) {
-  std::string messg = text::padded(frame_.text("Temperature > 1.0D10 detected@"), 256);
-  MESBLD(node, messg);
-  SETERX(messg, 4, 1, "S8ARTH");
-  FAILUR();  // not reached: a FATAL ERROR ends the run
 }
 
 // Matrix nodes: the diffusion nodes with a capacitance, in node order;
@@ -320,7 +312,8 @@ void Modal::S8ARTH() {
         d = (h + q + s - ta * (g + r * solver::pow3(ta))) / (g + 4.0 * r * solver::pow3(ta));
       }
       s_.TEMP(i) = t + d;
-      if (solver::runaway(s_.TEMP(i))) runaway_fatal(i);
+      if (solver::runaway(s_.TEMP(i)))
+        solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S8ARTH");
       if (std::abs(d) > cc::RELXCC()) {
         cc::RELXCC() = std::abs(d);
         cc::NRLXCC() = i;

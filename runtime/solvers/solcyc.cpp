@@ -105,6 +105,8 @@ struct Repeatable {
 };
 constexpr Repeatable kSolvers[] = {
     {"SLCRNC", "CYTH", &SLCRNC},
+    {"SLFWBK", "CYTH", &SLFWBK},
+    {"SLFRWD", "CYTH", &SLFRWD},
     {"SLMODE", "CYTH", &SLMODE},
 };
 

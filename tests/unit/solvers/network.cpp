@@ -4,7 +4,6 @@
 
 #include "diagnostics/undefined.hpp"
 #include "store/control_constants.hpp"
-#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/seq_walk.hpp"
 #include "support/tree_fixture.hpp"
@@ -49,27 +48,6 @@ void load_network(const Network& net) {
   cc::STEFAN() = 5.67e-8;
   cc::TABS() = 0.0;
   start_listing();
-}
-
-void event_arrays(const std::vector<EventArray>& arrays) {
-  ModelStore& s = store();
-  const int n = static_cast<int>(arrays.size());
-  s.FLAGS(flag::kArrays) = n;
-  s.ARPT.allocate(n);
-  s.AINF.allocate(5 * n);
-  s.ARRR.allocate(2 * n);
-  for (int i = 1; i <= n; ++i) {
-    const EventArray& a = arrays[static_cast<std::size_t>(i - 1)];
-    const int at = 5 * (i - 1) + 1;
-    s.ARPT(i) = at;
-    s.AINF(at) = a.kind;
-    s.AINF(at + 1) = static_cast<int>(a.values.size());
-    s.AINF(at + 2) = 2 * (i - 1) + 1;
-    s.AINF(at + 3) = 1;
-    s.AINF(at + 4) = static_cast<int>(a.values.size());
-    for (std::size_t k = 0; k < a.values.size(); ++k)
-      s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = a.values[k];
-  }
 }
 
 std::vector<Message> messages(const std::string& listing) {

@@ -30,14 +30,6 @@ void load_network(const Network& net);
 // OUTIME "ALL", SOLVER blank.
 void undefined_controls();
 
-// Replaces the model's arrays by event-time arrays: array i has the kind
-// and the values of entry i (one time, or a start time and an interval).
-struct EventArray {
-  int kind = 5;
-  std::vector<double> values;
-};
-void event_arrays(const std::vector<EventArray>& arrays);
-
 // A message box read back from the listing: its severity word, the routine
 // and number of its reference, and its problem text with "@" where the text
 // started a new line (wrapped lines joined).

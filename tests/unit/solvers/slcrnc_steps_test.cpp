@@ -85,6 +85,27 @@ class Steps : public test::RuntimeTest {
   }
   std::vector<Message> boxes() { return test::messages(listing_.text()); }
 
+  // Event array `i` of kind `kind` holding the given values.
+  void event_arrays(const std::vector<std::pair<int, std::vector<double>>>& arrays) {
+    ModelStore& s = store();
+    const int n = static_cast<int>(arrays.size());
+    s.FLAGS(flag::kArrays) = n;
+    s.ARPT.allocate(n);
+    s.AINF.allocate(5 * n);
+    s.ARRR.allocate(2 * n);
+    for (int i = 1; i <= n; ++i) {
+      const auto& [kind, values] = arrays[static_cast<std::size_t>(i - 1)];
+      const int at = 5 * (i - 1) + 1;
+      s.ARPT(i) = at;
+      s.AINF(at) = kind;
+      s.AINF(at + 1) = static_cast<int>(values.size());
+      s.AINF(at + 2) = 2 * (i - 1) + 1;
+      s.AINF(at + 3) = 1;
+      s.AINF(at + 4) = static_cast<int>(values.size());
+      for (std::size_t k = 0; k < values.size(); ++k) s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = values[k];
+    }
+  }
+
   std::vector<Call> calls;
 };
 
@@ -132,7 +153,7 @@ TEST_F(Steps, SolverKindDuringTheRunAndInACycle) {
 
 TEST_F(Steps, OutputIntervalAndEventTimes) {
   struct Case {
-    std::vector<test::EventArray> arrays;
+    std::vector<std::pair<int, std::vector<double>>> arrays;
     std::vector<double> ends, outputs;
   } cases[] = {
       {{}, {4, 7, 10}, {0, 10}},
@@ -144,7 +165,7 @@ TEST_F(Steps, OutputIntervalAndEventTimes) {
       {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
   };
   for (const Case& c : cases) {
-    test::event_arrays(c.arrays);
+    event_arrays(c.arrays);
     calls.clear();
     cc::TIMEO() = 0.0;
     cc::DTIMEU() = 0.0;
@@ -153,7 +174,7 @@ TEST_F(Steps, OutputIntervalAndEventTimes) {
     EXPECT_EQ(output_times(), c.outputs) << c.arrays.size();
   }
   // OUTINT 3 within 0 .. 10: outputs at every multiple and at the end.
-  test::event_arrays({});
+  event_arrays({});
   calls.clear();
   cc::TIMEO() = 0.0;
   cc::OUTINT() = 3.0;

@@ -17,24 +17,14 @@
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
 
+using test::Call;
 using test::Message;
 using test::Network;
-
-struct Call {
-  char block;  // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
-  double timem, timen, timeo, dtimeu;
-  int loopct;
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Call& c) {
-  return o << c.block << "(M " << c.timem << ", N " << c.timen << ", O " << c.timeo << ", U " << c.dtimeu
-           << ", L " << c.loopct << ")";
-}
 
 // Both nodes' deviation from the mean of 40 decays with this rate (the
 // eigenvalue g (1/C1 + 1/C2)); the modes of this network are exact.
@@ -52,14 +42,6 @@ class ModalSteps : public test::RuntimeTest {
   ModalSteps() {
     two_nodes();
     controls();
-    auto record = [this](char b) {
-      return [this, b] {
-        calls.push_back({b, cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT()});
-      };
-    };
-    test::stub_model().variables1 = record('1');
-    test::stub_model().variables2 = record('2');
-    test::stub_model().outputs = record('O');
   }
   static void two_nodes() {
     Network n;
@@ -85,28 +67,12 @@ class ModalSteps : public test::RuntimeTest {
   }
   // A fresh run from 0 at the start temperatures.
   void restart() {
-    calls.clear();
+    rec.calls.clear();
     store().TEMP(1) = 100.0;
     store().TEMP(2) = 20.0;
     cc::TIMEO() = 0.0;
   }
 
-  std::vector<Call> of(char b) const {
-    std::vector<Call> r;
-    for (const Call& c : calls)
-      if (c.block == b) r.push_back(c);
-    return r;
-  }
-  std::vector<double> step_ends() const {
-    std::vector<double> r;
-    for (const Call& c : of('2')) r.push_back(c.timen);
-    return r;
-  }
-  std::vector<double> output_times() const {
-    std::vector<double> r;
-    for (const Call& c : of('O')) r.push_back(c.timen);
-    return r;
-  }
   std::vector<Message> boxes() { return test::messages(listing_.text()); }
   // The run must end with this FATAL ERROR.
   void expect_fatal(const std::string& routine, int number, const std::string& text) {
@@ -119,7 +85,7 @@ class ModalSteps : public test::RuntimeTest {
     EXPECT_EQ(m.back().text, text);
   }
 
-  std::vector<Call> calls;
+  test::CallRecorder rec;
 };
 
 // VARIABLES1 at the start time, OUTPUTS with the new DTIMEI, VARIABLES1 at
@@ -134,7 +100,7 @@ TEST_F(ModalSteps, CallOrderAndTimesOfASolution) {
                                  {'2', 5.5, 7, 4, 3, 1},  {'1', 8.5, 10, 7, 3, 1},     // 4 -> 7
                                  {'2', 8.5, 10, 7, 3, 1}, {'O', 8.5, 10, 7, 3, 1},
                                  {'1', 8.5, 10, 7, 3, 1}};  // 7 -> 10
-  EXPECT_EQ(calls, expect);
+  EXPECT_EQ(rec.calls, expect);
   EXPECT_EQ(cc::TIMEO(), 10.0);
   EXPECT_EQ(cc::TIMEN(), 10.0);
   EXPECT_EQ(cc::TIMEM(), 10.0);
@@ -149,9 +115,9 @@ TEST_F(ModalSteps, CallOrderAndTimesOfASolution) {
   EXPECT_NEAR(store().TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10);
   // A second solver runs in the space given back.
   cc::TIMEND() = 20.0;
-  calls.clear();
+  rec.calls.clear();
   SLMODE();
-  EXPECT_EQ(output_times(), (std::vector<double>{10.0, 20.0}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{10.0, 20.0}));
 }
 
 TEST_F(ModalSteps, SolverKindDuringTheRunAndInACycle) {
@@ -168,7 +134,7 @@ TEST_F(ModalSteps, SolverKindDuringTheRunAndInACycle) {
 
 TEST_F(ModalSteps, OutputIntervalAndEventTimes) {
   struct Case {
-    std::vector<test::EventArray> arrays;
+    std::vector<std::pair<int, std::vector<double>>> arrays;
     std::vector<double> ends, outputs;
   } cases[] = {
       {{}, {4, 7, 10}, {0, 10}},
@@ -181,8 +147,8 @@ TEST_F(ModalSteps, OutputIntervalAndEventTimes) {
     test::event_arrays(c.arrays);
     restart();
     SLMODE();
-    EXPECT_EQ(step_ends(), c.ends) << c.arrays.size();
-    EXPECT_EQ(output_times(), c.outputs) << c.arrays.size();
+    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
+    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
     // Whatever the steps, the answer is the exact one.
     EXPECT_NEAR(store().TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10);
   }
@@ -190,7 +156,7 @@ TEST_F(ModalSteps, OutputIntervalAndEventTimes) {
   restart();
   cc::OUTINT() = 3.0;
   SLMODE();
-  EXPECT_EQ(output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
 }
 
 // DTIMEI is replaced by 0.95 x CSGMIN whatever it holds; the first step is
@@ -211,8 +177,8 @@ TEST_F(ModalSteps, FirstStepFromTheStabilityLimit) {
     else
       cc::DTMAX() = c.dtmax;
     SLMODE();
-    ASSERT_FALSE(of('2').empty());
-    EXPECT_EQ(of('2').front().dtimeu, c.first) << c.dtimei;
+    ASSERT_FALSE(rec.of('2').empty());
+    EXPECT_EQ(rec.of('2').front().dtimeu, c.first) << c.dtimei;
     EXPECT_EQ(cc::DTIMEI(), kDtimei);
   }
 }
@@ -224,7 +190,7 @@ TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   cc::DTPMAX() = 2.0;
   SLMODE();
   const double h = 4.0 * 0.95 * 2.0 / change(4.0);
-  const std::vector<Call> v1 = of('1'), v2 = of('2');
+  const std::vector<Call> v1 = rec.of('1'), v2 = rec.of('2');
   ASSERT_GE(v1.size(), 4u);
   ASSERT_GE(v2.size(), 2u);
   EXPECT_EQ(v1[1].timem, 2.0);  // set-up: the middle of the first attempt
@@ -235,7 +201,7 @@ TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   EXPECT_LE(change(v2[0].dtimeu), 2.0);
   EXPECT_EQ(v1[2].timeo, v2[0].timen);
   EXPECT_DOUBLE_EQ(v1[2].dtimeu, 4.0);
-  EXPECT_EQ(step_ends().back(), 10.0);
+  EXPECT_EQ(rec.step_ends().back(), 10.0);
   for (const Call& c : v2) EXPECT_LE(c.dtimeu, 4.0);
   EXPECT_TRUE(boxes().empty());
 }
@@ -261,7 +227,7 @@ TEST_F(ModalSteps, DtpmaxStatistics) {
     cc::OUTINT() = c.end;
     const std::size_t before = boxes().size();
     SLMODE();
-    EXPECT_EQ(step_ends().size(), static_cast<std::size_t>(c.end));
+    EXPECT_EQ(rec.step_ends().size(), static_cast<std::size_t>(c.end));
     const std::vector<Message> m = boxes();
     ASSERT_EQ(m.size(), before + 1);
     EXPECT_EQ(m.back().severity, "WARNING");
@@ -283,7 +249,7 @@ TEST_F(ModalSteps, RelxcaStatistics) {
   cc::RELXCA() = -1.0;
   cc::NLOOP() = 3;
   SLMODE();
-  for (const Call& c : of('2')) EXPECT_EQ(c.loopct, 4);
+  for (const Call& c : rec.of('2')) EXPECT_EQ(c.loopct, 4);
   std::vector<Message> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].routine, "S8SLVE");
@@ -305,13 +271,13 @@ TEST_F(ModalSteps, RelxcaStatistics) {
 TEST_F(ModalSteps, EndNotAfterStartSkipsTheSolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   for (double end : {0.0, static_cast<double>(NAN)}) {
-    calls.clear();
+    rec.calls.clear();
     if (std::isnan(end))
       SETUND(cc::TIMEND());
     else
       cc::TIMEND() = end;
     SLMODE();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
     EXPECT_TRUE(cc::SOLVER().blank());
@@ -331,7 +297,7 @@ TEST_F(ModalSteps, OutintDefaultWarnsOnce) {
   SETUND(cc::OUTINT());
   SLMODE();
   EXPECT_EQ(cc::OUTINT(), 10.0);
-  EXPECT_EQ(output_times(), (std::vector<double>{0, 10}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
   restart();
   SLMODE();
   const std::vector<Message> m = boxes();
@@ -359,7 +325,7 @@ TEST_F(ModalSteps, RequiredConstants) {
             " not specified@See User Manual description of SLMODE for a list of required control constants");
     controls();
   }
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(rec.calls.empty());
 }
 
 // Two thermal nodes: the layout needs 2M^2 + 3M + max(M^2, 4M + N) = 24
@@ -417,7 +383,7 @@ TEST_F(ModalSteps, StepThatNoLongerAdvancesEndsTheRun) {
       "control constants";
   cc::DTPMAX() = 0.0;  // the repeat of the first step has length 0
   expect_fatal("SLMODE", 8, text);
-  EXPECT_EQ(of('2').size(), 0u);
+  EXPECT_EQ(rec.of('2').size(), 0u);
   cc::DTPMAX() = 100.0;
   restart();
   cc::OUTINT() = -1.0;  // an output time before the start: the first step
