@@ -109,6 +109,7 @@ constexpr Repeatable kSolvers[] = {
     {"SLFRWD", "CYTH", &SLFRWD},
     {"SLGEAR", "CYTH", &SLGEAR},
     {"SLGRDJ", "CYTH", &SLGRDJ},
+    {"SLMODE", "CYTH", &SLMODE},
 };
 
 const Repeatable* find_solver(std::string_view name) {
