@@ -3,7 +3,8 @@
 // digit strings beyond the 32-bit range.
 //
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged), 7 SUB 1,
-// 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9, 13-14 A 31-32.
+// 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9, 13-14 A 31-32. Submodel EMPTY
+// has no nodes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"star_only_in_sub", "*-ONLY", 2, 0, {7, 8, 9}},
         SpecCase{"star_only_fluid_submodel", "*-ONLY", 3, 0, {13, 14}},
         SpecCase{"path_star_only", "SUB:*-ONLY", 1, 0, {7, 8, 9}},
+        SpecCase{"star_only_without_nodes", "*-ONLY", pm::kEmpty, 0, {}},
+        SpecCase{"star_without_nodes", "EMPTY:*", 1, 0, {}},
         SpecCase{"star_without_dash", "*ONLY", 1, 5, {}, {"PARNDS 5 3: Unrecognised format for node reference@*ONLY"}},
         SpecCase{"star_lower_case", "*-only", 1, 5, {}, {"PARNDS 5 3: Unrecognised format for node reference@*-only"}},
         // Quoted selection strings: labels of the submodel and its descendants.
@@ -144,7 +147,7 @@ TEST_F(ParamModelTest, NodeSpecificationChecksRoomAndModelNumber) {
   EXPECT_EQ(status, 1);
   PARNDS("1", 0, kAll, list, n, status);
   EXPECT_EQ(status, 2);
-  PARNDS("1", 4, kAll, list, n, status);
+  PARNDS("1", 5, kAll, list, n, status);
   EXPECT_EQ(status, 2);
   // Both tests are made: two boxes, the last status.
   PARNDS("1", -1, kAll - 1, list, n, status);
@@ -173,7 +176,7 @@ TEST_F(ParamModelTest, LabelTextsSelectInTheScopeOfTheModelNumber) {
 
   NDSOZL("plate", 0, list, kAll, 1, n, status);
   EXPECT_EQ(status, 2);
-  NDSOZL("#1", 4, list, kAll, 1, n, status);
+  NDSOZL("#1", 5, list, kAll, 1, n, status);
   EXPECT_EQ(status, 2);
   NDSOZL("plate", 1, list, kAll - 1, 1, n, status);
   EXPECT_EQ(status, 1);
@@ -193,7 +196,7 @@ TEST_F(ParamModelTest, HashListMessagesNameTheCaller) {
   ModelStore& s = store();
   std::vector<int> list(kAll, 99);
   int n = -1, status = -1;
-  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 3, pm::kThermal, s.NUMBR, 1, "PRCNOD  ", s.NAMM, "#4-2", status,
+  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD  ", s.NAMM, "#4-2", status,
          list, n);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(n, 0);
@@ -201,13 +204,13 @@ TEST_F(ParamModelTest, HashListMessagesNameTheCaller) {
                         "LNDSZL 2 3: PRCNOD: Illegal range construct in ZLABEL@Second value less than first:#4-2"});
   messages_.clear();
   // A group path that names no submodel ends the list with LSMINT's status.
-  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 3, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#1;NONE:2", status,
+  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#1;NONE:2", status,
          list, n);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(said(), std::vector<std::string>{
                         "LSMINT 2 3: Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@NONE"});
   // The whole list is the marker array: what was in it does not matter.
-  LNDSZL(s.FNUMB, kAll, 2, s.MDIR, mdir::kRows, 3, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#12,1;A:32",
+  LNDSZL(s.FNUMB, kAll, 2, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#12,1;A:32",
          status, list, n);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + n), (std::vector<int>{7, 9, 14}));
