@@ -35,8 +35,8 @@ constexpr std::string_view kFluidLetters = "FHJKQRS";
 void undefined_element(int node, std::string_view routine) {
   std::string path(SUBMDN(node, "ALL").trim());
   if (path.size() > kPathInMessage) path.resize(kPathInMessage);
-  std::string text = std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) + "solution. Node " +
-                     edit::I(10, NODNUM(node)) + " in sub-model " + path;
+  std::string text = std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) +
+                     "solution. Node " + edit::I(10, NODNUM(node)) + " in sub-model " + path;
   if (text.size() > kUndefinedMessage) text.resize(kUndefinedMessage);
   SETERX(text, 3, 1, routine);
 }
@@ -67,8 +67,8 @@ void fluid_walk(std::span<const int> LIST, int N, int NNT, F f) {
 }
 
 template <class T>
-void store_value(std::span<const int> LIST, int N, int NNT, bool fluid, T VALUE, std::span<T> BLOCK, int& COUNT,
-                 int& ISTAT, std::string_view routine) {
+void store_value(std::span<const int> LIST, int N, int NNT, bool fluid, T VALUE, std::span<T> BLOCK,
+                 int& COUNT, int& ISTAT, std::string_view routine) {
   COUNT = 0;
   ISTAT = 0;
   auto set = [&](int node, std::size_t e) {
@@ -84,8 +84,8 @@ void store_value(std::span<const int> LIST, int N, int NNT, bool fluid, T VALUE,
 
 // A product that is not finite is refused like an undefined element: a
 // stored infinity or NaN would only surface much later in a solver.
-void scale_values(std::span<const int> LIST, int N, int NNT, bool fluid, double FACTOR, std::span<double> BLOCK,
-                  int& COUNT, int& ISTAT, std::string_view routine) {
+void scale_values(std::span<const int> LIST, int N, int NNT, bool fluid, double FACTOR,
+                  std::span<double> BLOCK, int& COUNT, int& ISTAT, std::string_view routine) {
   COUNT = 0;
   ISTAT = 0;
   auto scale = [&](int node, std::size_t e) {
@@ -248,12 +248,13 @@ void PARSFR(std::span<const int> LIST, int N, double FACTOR, int /*NNF*/, int NN
   scale_values(LIST, N, NNT, true, FACTOR, BLOCK, COUNT, ISTAT, "PARSFR");
 }
 
-void PARCNI(std::span<const int> LIST, int N, int VALUE, int NNT, std::span<int> BLOCK, int& COUNT, int& ISTAT) {
+void PARCNI(std::span<const int> LIST, int N, int VALUE, int NNT, std::span<int> BLOCK, int& COUNT,
+            int& ISTAT) {
   store_value(LIST, N, NNT, false, VALUE, BLOCK, COUNT, ISTAT, "PARCNI");
 }
 
-void PARCFI(std::span<const int> LIST, int N, int VALUE, int /*NNF*/, int NNT, std::span<int> BLOCK, int& COUNT,
-            int& ISTAT) {
+void PARCFI(std::span<const int> LIST, int N, int VALUE, int /*NNF*/, int NNT, std::span<int> BLOCK,
+            int& COUNT, int& ISTAT) {
   store_value(LIST, N, NNT, true, VALUE, BLOCK, COUNT, ISTAT, "PARCFI");
 }
 
@@ -267,8 +268,9 @@ void PARCFZ(std::span<const int> LIST, int N, std::string_view VALUE, int /*NNF*
   store_text(LIST, N, NNT, true, VALUE, BLOCK, COUNT, ISTAT);
 }
 
-void PARCNS(std::span<const int> LIST, int N, std::string_view VALUE, int /*NNF*/, int NNT, std::span<char> FLSTT,
-            std::span<char> STATUS, std::span<char> STAT2, int& NTHERM, int& NFLUID, int& ITERR, int& IFERR) {
+void PARCNS(std::span<const int> LIST, int N, std::string_view VALUE, int /*NNF*/, int NNT,
+            std::span<char> FLSTT, std::span<char> STATUS, std::span<char> STAT2, int& NTHERM, int& NFLUID,
+            int& ITERR, int& IFERR) {
   NTHERM = NFLUID = ITERR = IFERR = 0;
   const std::string_view kAll = "BDXFHJKQRS";
   if (STRLNA(VALUE) != 1 || kAll.find(VALUE.front()) == std::string_view::npos) {
@@ -306,8 +308,8 @@ void PARCNS(std::span<const int> LIST, int N, std::string_view VALUE, int /*NNF*
   }
 }
 
-void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, std::string_view VALUE, int& NFLUID,
-            int& NTHERM, int& ISTAT) {
+void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, std::string_view VALUE,
+            int& NFLUID, int& NTHERM, int& ISTAT) {
   ISTAT = 0;
   NFLUID = NTHERM = 0;
   ModelStore& s = store();
@@ -321,7 +323,8 @@ void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, s
     return block.window(static_cast<long long>(c - 1) * nodes + 1, nodes);
   };
   if (j >= 1 && j <= u.reals) {
-    if (!change_real(change, VALUE, LIST, N, column(s.SPRNR, j, nnt), column(s.FSPRNR, j, nnf), o, ISTAT)) return;
+    if (!change_real(change, VALUE, LIST, N, column(s.SPRNR, j, nnt), column(s.FSPRNR, j, nnf), o, ISTAT))
+      return;
   } else if (j > u.reals && j <= u.reals + u.ints) {
     int v = 0;
     PARIGT(VALUE, v, ISTAT);
@@ -350,7 +353,8 @@ void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, s
   NFLUID = o.fluid;
 }
 
-void PARNOD(std::string_view KEY, int ICODE, std::string_view REF, std::string_view VALUE, int MODEL, int& ISTAT) {
+void PARNOD(std::string_view KEY, int ICODE, std::string_view REF, std::string_view VALUE, int MODEL,
+            int& ISTAT) {
   ISTAT = 0;
   ModelStore& s = store();
   const int nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
@@ -389,8 +393,8 @@ void PARNOD(std::string_view KEY, int ICODE, std::string_view REF, std::string_v
           fail(8, "Cannot SCALE node status");
           return;
         }
-        PARCNS(list, n, VALUE, nnf, nnt, s.FLSTT.window(1, nnf), s.STATUS.window(1, nnt), s.STAT2.window(1, nnt),
-               o.thermal, o.fluid, o.thermal_status, o.fluid_status);
+        PARCNS(list, n, VALUE, nnf, nnt, s.FLSTT.window(1, nnf), s.STATUS.window(1, nnt),
+               s.STAT2.window(1, nnt), o.thermal, o.fluid, o.thermal_status, o.fluid_status);
         break;
       case Kind::None:
         fail(6, "Invalid or unrecognised entity type");

@@ -31,15 +31,16 @@ namespace tnet {
 // elements met by a SCALE; 2 SCALE of a text; 6 no changeable node entity;
 // 7 none of the selected nodes has the entity; 8 SCALE of a node status;
 // 1 or 2 status letters refused (PARCNS).
-void PARNOD(std::string_view KEY, int ICODE, std::string_view REF, std::string_view VALUE, int MODEL, int& ISTAT);
+void PARNOD(std::string_view KEY, int ICODE, std::string_view REF, std::string_view VALUE, int MODEL,
+            int& ISTAT);
 
 // The user defined entity -ICODE: real ones as a real entity of PARNOD on
 // their columns of SPRNR and FSPRNR; integer ones evaluated by PARIGT and
 // stored (CHANGE) or refused (SCALE, status 1); character ones read by
 // PARZVL and stored (CHANGE) or refused (SCALE, status 2). NFLUID and
 // NTHERM count the nodes changed, for PARNOD's count test.
-void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, std::string_view VALUE, int& NFLUID,
-            int& NTHERM, int& ISTAT);
+void PARUDE(std::string_view KEY, int ICODE, std::span<const int> LIST, int N, std::string_view VALUE,
+            int& NFLUID, int& NTHERM, int& ISTAT);
 
 // Sets the status letter VALUE (exactly one of "BDXFHJKQRS") of every node
 // of the list: B, D, X on thermal nodes whose letter is B, D or X (STATUS
@@ -62,7 +63,8 @@ void PARSNR(std::span<const int> LIST, int N, double FACTOR, int NNT, std::span<
 void PARSFR(std::span<const int> LIST, int N, double FACTOR, int NNF, int NNT, std::span<double> BLOCK,
             int& COUNT, int& ISTAT);
 // Integer values: store VALUE (an undefined old value gets its box; ISTAT 0).
-void PARCNI(std::span<const int> LIST, int N, int VALUE, int NNT, std::span<int> BLOCK, int& COUNT, int& ISTAT);
+void PARCNI(std::span<const int> LIST, int N, int VALUE, int NNT, std::span<int> BLOCK, int& COUNT,
+            int& ISTAT);
 void PARCFI(std::span<const int> LIST, int N, int VALUE, int NNF, int NNT, std::span<int> BLOCK, int& COUNT,
             int& ISTAT);
 // Texts: store VALUE cut or blank-padded to the block's element length

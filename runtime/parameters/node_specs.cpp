@@ -19,11 +19,11 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kSpecLength = 256;      // the buffer of a node specification
-constexpr std::size_t kSetText = 256;         // the text of a named node set
-constexpr std::size_t kListText = 512;        // a "#" list without its blanks
-constexpr std::size_t kItemLength = 40;       // one item of a "#" list
-constexpr std::size_t kSpecMessage = 300;     // PARNDS and LNDSZL
+constexpr std::size_t kSpecLength = 256;        // the buffer of a node specification
+constexpr std::size_t kSetText = 256;           // the text of a named node set
+constexpr std::size_t kListText = 512;          // a "#" list without its blanks
+constexpr std::size_t kItemLength = 40;         // one item of a "#" list
+constexpr std::size_t kSpecMessage = 300;       // PARNDS and LNDSZL
 constexpr std::size_t kSelectionMessage = 100;  // NDSOZL
 
 void failure(std::string text, std::size_t length, int number, std::string_view routine) {
@@ -95,9 +95,9 @@ void named_set(std::string_view BODY, int MODEL, int MAXN, std::span<int> LIST, 
     return;
   }
   constexpr int a = static_cast<int>(Rec133::size());
-  const int records =
-      static_cast<int>(std::min<long long>(s.FLAGS(flag::kUserTextRecords), s.UCNC.size()));
-  const int start = a * s.MDIR(mdir::kUserTextRecords, MODEL) + s.UCPT(s.MDIR(mdir::kUserTextOffsets, MODEL) + p);
+  const int records = static_cast<int>(std::min<long long>(s.FLAGS(flag::kUserTextRecords), s.UCNC.size()));
+  const int start =
+      a * s.MDIR(mdir::kUserTextRecords, MODEL) + s.UCPT(s.MDIR(mdir::kUserTextOffsets, MODEL) + p);
   FStr<kSetText> text;
   int length = 0;
   DBFZPK(TextList(s.UCNC), records, a * records, start, length, text.ref(), ISTAT);
@@ -141,8 +141,8 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
     LSMINT(s.MDIR, mdir::kRows, nsub, 1, MODEL, s.NAMM, spec, last, first, model, ISTAT);
     if (ISTAT != 0) return;
   }
-  const std::string_view body =
-      spec.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::max(0, last - first + 1)));
+  const std::string_view body = spec.substr(static_cast<std::size_t>(first - 1),
+                                            static_cast<std::size_t>(std::max(0, last - first + 1)));
   const char lead = body.empty() ? ' ' : body.front();
 
   if (is_digit(lead)) {
@@ -180,7 +180,8 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
   }
 }
 
-void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, int IREPORT, int& N, int& ISTAT) {
+void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, int IREPORT, int& N,
+            int& ISTAT) {
   N = 0;
   ISTAT = 0;
   ModelStore& s = store();
@@ -209,11 +210,12 @@ void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, i
   for (int i = s.MDIR(mdir::kThermalNodes, m) + 1; i <= s.MDIR(mdir::kThermalNodes, e); ++i)
     if (s.LABEL(i).view().find(ZLABEL) != std::string_view::npos) LIST[static_cast<std::size_t>(N++)] = i;
   for (int j = s.MDIR(mdir::kFluidNodes, m) + 1; j <= s.MDIR(mdir::kFluidNodes, e); ++j)
-    if (s.FLABEL(j).view().find(ZLABEL) != std::string_view::npos) LIST[static_cast<std::size_t>(N++)] = nnt + j;
+    if (s.FLABEL(j).view().find(ZLABEL) != std::string_view::npos)
+      LIST[static_cast<std::size_t>(N++)] = nnt + j;
 }
 
-void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NNT,
-            const Block<int>& NUMBR, int IREPORT, std::string_view ROUTIN, const Block<Name24>& NAMM,
+void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDIR, int NROW, int NMOD,
+            int NNT, const Block<int>& NUMBR, int IREPORT, std::string_view ROUTIN, const Block<Name24>& NAMM,
             std::string_view ZLABEL, int& ISTAT, std::span<int> LIST, int& N) {
   N = 0;
   ISTAT = 0;
@@ -256,9 +258,9 @@ void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDI
       if (ISTAT != 0) return;
     }
     do {
-      const std::string_view rest =
-          p <= group_end ? list.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(group_end - p + 1))
-                         : std::string_view();
+      const std::string_view rest = p <= group_end ? list.substr(static_cast<std::size_t>(p - 1),
+                                                                 static_cast<std::size_t>(group_end - p + 1))
+                                                   : std::string_view();
       const std::size_t stop = rest.find_first_of(",-");
       const std::string_view item = rest.substr(0, stop);
       const bool dash = stop != std::string_view::npos && rest[stop] == '-';
@@ -301,7 +303,8 @@ void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDI
   } while (p <= n);
 
   for (int i = 0; i < capacity; ++i)
-    if (LIST[static_cast<std::size_t>(i)] != 0) LIST[static_cast<std::size_t>(N++)] = LIST[static_cast<std::size_t>(i)];
+    if (LIST[static_cast<std::size_t>(i)] != 0)
+      LIST[static_cast<std::size_t>(N++)] = LIST[static_cast<std::size_t>(i)];
 }
 
 }  // namespace tnet

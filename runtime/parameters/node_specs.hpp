@@ -43,7 +43,8 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
 // submodel and its descendants, MODEL < 0 submodel -MODEL alone; an empty
 // text selects them all). IREPORT != 0 reports failures in boxes. ISTAT:
 // 1 room below NNT + NNF; 2 MODEL names no submodel; else LNDSZL's status.
-void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, int IREPORT, int& N, int& ISTAT);
+void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, int IREPORT, int& N,
+            int& ISTAT);
 
 // The nodes of the "#" list ZLABEL ("#" then groups separated by ";", each
 // an optional submodel path and ":", then items separated by ",": user
@@ -54,8 +55,8 @@ void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, i
 // nor an alias, or empty; 2 a range end below its start; 3 a further "-"
 // after a range; 4 a range without an end; or LSMINT's status for a group
 // path. Digit strings saturate at 2147483647.
-void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NNT,
-            const Block<int>& NUMBR, int IREPORT, std::string_view ROUTIN, const Block<Name24>& NAMM,
+void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDIR, int NROW, int NMOD,
+            int NNT, const Block<int>& NUMBR, int IREPORT, std::string_view ROUTIN, const Block<Name24>& NAMM,
             std::string_view ZLABEL, int& ISTAT, std::span<int> LIST, int& N);
 
 // The value of the decimal digit string DIGITS (digits only), held at

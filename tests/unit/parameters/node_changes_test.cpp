@@ -6,6 +6,8 @@
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged, status
 // C; 5 status B), 7 SUB 1, 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9
 // (status F, J, U), 13-14 A 31-32 (F, F).
+#include "parameters/node_changes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 
 #include "diagnostics/undefined.hpp"
 #include "model/entities.hpp"
-#include "parameters/node_changes.hpp"
 #include "store/layout.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"
@@ -50,7 +51,8 @@ class NodeChanges : public test::ParamModelTest {
     messages_.clear();
     return out;
   }
-  static std::string undefined_box(const std::string& routine, const std::string& node10, const std::string& path) {
+  static std::string undefined_box(const std::string& routine, const std::string& node10,
+                                   const std::string& path) {
     return routine + " 1 3: " + std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) +
            "solution. Node " + node10 + " in sub-model " + path;
   }
@@ -70,7 +72,7 @@ TEST_F(NodeChanges, RealEntityOfThermalAndFluidNodes) {
   EXPECT_EQ(scale("T", "SUB:*-ONLY", "2"), 0);
   EXPECT_EQ(s.TEMP(pm::kSub1), 25.0);
   EXPECT_EQ(s.TEMP(pm::kSub11), -2.0);
-  EXPECT_EQ(s.FTEMP(4), 12.5);  // A is not SUB's own
+  EXPECT_EQ(s.FTEMP(4), 12.5);                 // A is not SUB's own
   EXPECT_EQ(scale("P", "INLET", "1.5+1"), 0);  // the factor's exponent without a letter
   EXPECT_EQ(s.FPRESS(1), 1.5e6);
   EXPECT_EQ(taken(), std::vector<std::string>{});
@@ -164,9 +166,10 @@ TEST_F(NodeChanges, TextEntities) {
   EXPECT_EQ(scale("L", "1", "2"), 1);
   EXPECT_EQ(scale("L", "1", "'x'"), 2);
   EXPECT_EQ(change("L", "1", "unquoted"), 1);
-  EXPECT_EQ(taken(), (std::vector<std::string>{"PARZVL 1 3: String is not delimited with single quotes@>>2<<",
-                                               "PARNOD 2 3: Cannot SCALE character data",
-                                               "PARZVL 1 3: String is not delimited with single quotes@>>unquoted<<"}));
+  EXPECT_EQ(taken(), (std::vector<std::string>{
+                         "PARZVL 1 3: String is not delimited with single quotes@>>2<<",
+                         "PARNOD 2 3: Cannot SCALE character data",
+                         "PARZVL 1 3: String is not delimited with single quotes@>>unquoted<<"}));
   EXPECT_EQ(s.LABEL(1), "a label longer than twen");
 }
 
@@ -214,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         // F and J become H; U is no letter a case may change.
         StatusCase{"fluid_nodes", "'#7-9'", "H", 1, "DDDDBCDDD", "HHUFF", {kToThermal}},
         StatusCase{"both_kinds_refused", "'#6-7'", "X", 2, "DDDDBCDDD", "FJUFF", {kToFluid, kToThermal}},
-        StatusCase{"every_node", "*", "X", 2, "XXXXXCXXX", "FJUFF",
+        StatusCase{"every_node",
+                   "*",
+                   "X",
+                   2,
+                   "XXXXXCXXX",
+                   "FJUFF",
                    {kToFluid, kToThermal, kToThermal, kToThermal, kToThermal, kToThermal}}),
     test::NameBy<&StatusCase::name>{});
 
@@ -249,8 +257,9 @@ TEST_F(NodeChanges, UserDefinedEntitiesUseTheirColumns) {
   EXPECT_EQ(scale("ICOUNT", "*", "2"), 1);
   EXPECT_EQ(scale("ICOUNT", "*", "2.5"), 1);
   EXPECT_EQ(s.SPRNI(3), 3);
-  EXPECT_EQ(taken(), (std::vector<std::string>{"PARUDE 1 3: Cannot SCALE integer data",
-                                               "PARIVL 1 3: Assigned value is not recognised as an integer@2.5"}));
+  EXPECT_EQ(taken(),
+            (std::vector<std::string>{"PARUDE 1 3: Cannot SCALE integer data",
+                                      "PARIVL 1 3: Assigned value is not recognised as an integer@2.5"}));
 
   // Character entity NOTE: 24 characters, thermal and fluid columns.
   EXPECT_EQ(change("NOTE", "SUB:*", "'hot'"), 0);

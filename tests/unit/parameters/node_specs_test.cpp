@@ -5,12 +5,13 @@
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged), 7 SUB 1,
 // 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9, 13-14 A 31-32. Submodel EMPTY
 // has no nodes.
+#include "parameters/node_specs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parameters/node_specs.hpp"
 #include "store/layout.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"
@@ -38,8 +39,10 @@ std::string no_such(const std::string& number10) {
   return "Node does not exist in sub-model@Node Number: " + number10;
 }
 const std::string kUnknown = "NodeSpec cannot be interpreted@Not recognised as valid format or value";
-const std::string kRange = "LNDSZL 2 3: NDSOZL: Illegal range construct in ZLABEL@Second value less than first:";
-const std::string kDashes = "LNDSZL 3 3: NDSOZL: Illegal range construct in ZLABEL@Consecutive dashes as delimiters:";
+const std::string kRange =
+    "LNDSZL 2 3: NDSOZL: Illegal range construct in ZLABEL@Second value less than first:";
+const std::string kDashes =
+    "LNDSZL 3 3: NDSOZL: Illegal range construct in ZLABEL@Consecutive dashes as delimiters:";
 const std::string kOpen = "LNDSZL 4 3: NDSOZL: Illegal range construct in ZLABEL@No upper limit on range:";
 const std::string kItem = "LNDSZL 1 3: NDSOZL: Unrecognised sub-model / alias in ZLABEL@";
 
@@ -61,17 +64,29 @@ INSTANTIATE_TEST_SUITE_P(
     Parameters, NodeSpecs,
     ::testing::Values(
         // User numbers of the submodel alone; a path moves into a descendant.
-        SpecCase{"number", "2", 1, 0, {2}},
-        SpecCase{"fluid_number", "7", 1, 0, {10}},
+        SpecCase{"number", "2", 1, 0, {2}}, SpecCase{"fluid_number", "7", 1, 0, {10}},
         SpecCase{"number_of_a_child", "11", 1, 3, {}, {kNoNode, "PARNDS 3 3: " + no_such("        11")}},
-        SpecCase{"path_number", "SUB:11", 1, 0, {8}},
-        SpecCase{"nested_path", "SUB:A:31", 1, 0, {13}},
-        SpecCase{"grandchild_path", "A:32", 1, 0, {14}},
-        SpecCase{"number_in_get_submodel", "12", 2, 0, {9}},
+        SpecCase{"path_number", "SUB:11", 1, 0, {8}}, SpecCase{"nested_path", "SUB:A:31", 1, 0, {13}},
+        SpecCase{"grandchild_path", "A:32", 1, 0, {14}}, SpecCase{"number_in_get_submodel", "12", 2, 0, {9}},
         SpecCase{"trailing_blanks", "3     ", 1, 0, {3}},
-        SpecCase{"digits_then_letters", "12a", 1, 4, {}, {"PARNDS 4 3: Unrecognised format for node reference@12a"}},
-        SpecCase{"bad_path", "BAD:12", 1, 2, {}, {"LSMINT 2 3: Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@BAD"}},
-        SpecCase{"empty_path_name", ":12", 1, 1, {}, {"LSMINT 1 3: Mistake in ZENT/ZLABEL, syntax error at \":\"@"}},
+        SpecCase{"digits_then_letters",
+                 "12a",
+                 1,
+                 4,
+                 {},
+                 {"PARNDS 4 3: Unrecognised format for node reference@12a"}},
+        SpecCase{"bad_path",
+                 "BAD:12",
+                 1,
+                 2,
+                 {},
+                 {"LSMINT 2 3: Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@BAD"}},
+        SpecCase{"empty_path_name",
+                 ":12",
+                 1,
+                 1,
+                 {},
+                 {"LSMINT 1 3: Mistake in ZENT/ZLABEL, syntax error at \":\"@"}},
         // "*" and "*-ONLY".
         SpecCase{"star", "*", 1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
         SpecCase{"star_in_sub", "*", 2, 0, {7, 8, 9, 13, 14}},
@@ -80,13 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"path_star_only", "SUB:*-ONLY", 1, 0, {7, 8, 9}},
         SpecCase{"star_only_without_nodes", "*-ONLY", pm::kEmpty, 0, {}},
         SpecCase{"star_without_nodes", "EMPTY:*", 1, 0, {}},
-        SpecCase{"star_without_dash", "*ONLY", 1, 5, {}, {"PARNDS 5 3: Unrecognised format for node reference@*ONLY"}},
-        SpecCase{"star_lower_case", "*-only", 1, 5, {}, {"PARNDS 5 3: Unrecognised format for node reference@*-only"}},
+        SpecCase{"star_without_dash",
+                 "*ONLY",
+                 1,
+                 5,
+                 {},
+                 {"PARNDS 5 3: Unrecognised format for node reference@*ONLY"}},
+        SpecCase{"star_lower_case",
+                 "*-only",
+                 1,
+                 5,
+                 {},
+                 {"PARNDS 5 3: Unrecognised format for node reference@*-only"}},
         // Quoted selection strings: labels of the submodel and its descendants.
         SpecCase{"unclosed_quote", "'ABC", 1, 6, {}, {"PARNDS 6 3: String not terminated with quote@'ABC"}},
         SpecCase{"lone_quote", "'", 1, 6, {}, {"PARNDS 6 3: String not terminated with quote@'"}},
-        SpecCase{"empty_label", "''", 2, 0, {7, 8, 9, 13, 14}},
-        SpecCase{"label", "'panel'", 1, 0, {1, 2, 3}},
+        SpecCase{"empty_label", "''", 2, 0, {7, 8, 9, 13, 14}}, SpecCase{"label", "'panel'", 1, 0, {1, 2, 3}},
         SpecCase{"label_with_blank", "'panel '", 1, 0, {1, 2}},
         SpecCase{"label_in_descendants", "'plate'", 1, 0, {7, 8, 9}},
         SpecCase{"label_of_no_node", "'nothing like it'", 1, 0, {}},
@@ -97,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"open_range_in_group", "'#5-;6'", 1, 4, {}, {kOpen + "#5-;6"}},
         SpecCase{"two_commas", "'#1,,2'", 1, 1, {}, {kItem}},
         SpecCase{"leading_dash", "'#-5'", 1, 1, {}, {kItem}},
-        SpecCase{"hash_alone", "'#'", 1, 1, {}, {kItem}},
-        SpecCase{"trailing_comma", "'#1,'", 1, 0, {1}},
+        SpecCase{"hash_alone", "'#'", 1, 1, {}, {kItem}}, SpecCase{"trailing_comma", "'#1,'", 1, 0, {1}},
         SpecCase{"trailing_semicolon", "'#1;'", 1, 0, {1}},
         SpecCase{"range_thermal_and_fluid", "'#1-10'", 1, 0, {1, 2, 3, 4, 5, 6, 10, 11, 12}},
         SpecCase{"unsorted_with_duplicates", "'#9,1-3,2'", 1, 0, {1, 2, 3, 12}},
@@ -107,20 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"group_paths", "'#SUB:1-3;7'", 1, 0, {7, 10}},
         SpecCase{"nested_group_path", "'#SUB:A:31-40'", 1, 0, {13, 14}},
         SpecCase{"group_path_of_descendant", "'#A:31'", 1, 0, {13}},
-        SpecCase{"path_reads_into_quotes", "SUB:'#A:1-5'", 1, 2, {},
+        SpecCase{"path_reads_into_quotes",
+                 "SUB:'#A:1-5'",
+                 1,
+                 2,
+                 {},
                  {"LSMINT 2 3: Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@SUB:'#A"}},
         SpecCase{"alias_items", "'#PANEL-RADIATOR,INLET'", 1, 0, {1, 2, 3, 10}},
         SpecCase{"alias_of_no_node", "'#GHOST'", 1, 0, {}},
         SpecCase{"unknown_item", "'#1,NOPE'", 1, 1, {}, {kItem + "NOPE"}},
-        SpecCase{"item_beyond_40", "'#" + std::string(41, 'x') + "'", 1, 1, {}, {kItem + std::string(40, 'x')}},
+        SpecCase{
+            "item_beyond_40", "'#" + std::string(41, 'x') + "'", 1, 1, {}, {kItem + std::string(40, 'x')}},
         SpecCase{"long_digit_item", "'#" + std::string(44, '0') + "2'", 1, 0, {2}},
         // Aliases, then character constants holding a selection string.
-        SpecCase{"alias", "PANEL", 1, 0, {1}},
-        SpecCase{"alias_of_fluid_node", "INLET", 1, 0, {10}},
+        SpecCase{"alias", "PANEL", 1, 0, {1}}, SpecCase{"alias_of_fluid_node", "INLET", 1, 0, {10}},
         SpecCase{"alias_before_constant", "RADIATOR", 1, 0, {3}},
-        SpecCase{"alias_of_no_node_fails", "GHOST", 1, 7, {}, {kNoNode, "PARNDS 7 3: " + no_such("        99")}},
-        SpecCase{"alias_in_path", "SUB:EDGE", 1, 0, {8}},
-        SpecCase{"named_list", "HOTSET", 1, 0, {1, 2, 3}},
+        SpecCase{
+            "alias_of_no_node_fails", "GHOST", 1, 7, {}, {kNoNode, "PARNDS 7 3: " + no_such("        99")}},
+        SpecCase{"alias_in_path", "SUB:EDGE", 1, 0, {8}}, SpecCase{"named_list", "HOTSET", 1, 0, {1, 2, 3}},
         SpecCase{"named_label", "PANELS", 1, 0, {1, 2, 3}},
         SpecCase{"named_list_of_sub", "SUBSET", 2, 0, {8, 9}},
         SpecCase{"named_list_in_path", "SUB:SUBSET", 1, 0, {8, 9}},
@@ -130,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"no_constants", "A:NOSUCH", 1, 9, {}, {"PARNDS 9 3: " + kUnknown}},
         // Digit strings beyond the 32-bit range saturate: 4294967298 would
         // wrap to 2 and 4294967297 to 1.
-        SpecCase{"number_beyond_range", "4294967298", 1, 3, {}, {kNoNode, "PARNDS 3 3: " + no_such("2147483647")}},
+        SpecCase{
+            "number_beyond_range", "4294967298", 1, 3, {}, {kNoNode, "PARNDS 3 3: " + no_such("2147483647")}},
         SpecCase{"item_beyond_range", "'#4294967297'", 1, 0, {}},
         SpecCase{"range_end_beyond_range", "'#7-4294967297'", 1, 0, {10, 11, 12}},
         SpecCase{"range_start_beyond_range", "'#4294967297-4294967298'", 1, 0, {}}),
@@ -180,9 +208,10 @@ TEST_F(ParamModelTest, LabelTextsSelectInTheScopeOfTheModelNumber) {
   EXPECT_EQ(status, 2);
   NDSOZL("plate", 1, list, kAll - 1, 1, n, status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(said(), (std::vector<std::string>{"NDSOZL 2 3: Invalid model number@Contact central support",
-                                              "NDSOZL 2 3: Invalid model number@Contact central support",
-                                              "NDSOZL 1 3: Node list is too short for data@Contact central support"}));
+  EXPECT_EQ(said(), (std::vector<std::string>{
+                        "NDSOZL 2 3: Invalid model number@Contact central support",
+                        "NDSOZL 2 3: Invalid model number@Contact central support",
+                        "NDSOZL 1 3: Node list is too short for data@Contact central support"}));
   messages_.clear();
   // Without the report flag the statuses are the same and nothing is said.
   NDSOZL("plate", 0, list, kAll, 0, n, status);
@@ -196,16 +225,17 @@ TEST_F(ParamModelTest, HashListMessagesNameTheCaller) {
   ModelStore& s = store();
   std::vector<int> list(kAll, 99);
   int n = -1, status = -1;
-  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD  ", s.NAMM, "#4-2", status,
-         list, n);
+  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD  ", s.NAMM, "#4-2",
+         status, list, n);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(said(), std::vector<std::string>{
-                        "LNDSZL 2 3: PRCNOD: Illegal range construct in ZLABEL@Second value less than first:#4-2"});
+  EXPECT_EQ(said(),
+            std::vector<std::string>{
+                "LNDSZL 2 3: PRCNOD: Illegal range construct in ZLABEL@Second value less than first:#4-2"});
   messages_.clear();
   // A group path that names no submodel ends the list with LSMINT's status.
-  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#1;NONE:2", status,
-         list, n);
+  LNDSZL(s.FNUMB, kAll, 1, s.MDIR, mdir::kRows, 4, pm::kThermal, s.NUMBR, 1, "PRCNOD", s.NAMM, "#1;NONE:2",
+         status, list, n);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(said(), std::vector<std::string>{
                         "LSMINT 2 3: Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@NONE"});
