@@ -1,8 +1,12 @@
-// Parameter cases: the case files.
+// Parameter cases: the options line, the case files, value expressions and
+// the packed character store.
 #pragma once
 
 #include <string_view>
 
+#include "parameters/expressions.hpp"
+#include "parameters/options.hpp"
+#include "parameters/packed_text.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

@@ -107,6 +107,7 @@ constexpr Repeatable kSolvers[] = {
     {"SLCRNC", "CYTH", &SLCRNC},
     {"SLFWBK", "CYTH", &SLFWBK},
     {"SLFRWD", "CYTH", &SLFRWD},
+    {"SLMODE", "CYTH", &SLMODE},
 };
 
 const Repeatable* find_solver(std::string_view name) {

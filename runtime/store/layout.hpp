@@ -191,18 +191,3 @@ inline ConductorSpan conductors(const ModelStore& s, long long n, Section k) {
 }
 
 }  // namespace tnet
-
-namespace tnet {
-
-// PARNUM: the integer words of the parameter-case options.
-namespace parnum {
-inline constexpr int kCsvOutput = 1;   // ICSVOUT: 0 one CSV table, 1 one per case
-inline constexpr int kCase = 2;        // ICASE: 0 the base case, then 1..9999
-inline constexpr int kCsv = 3;         // ICSV: a CSV table is wanted
-inline constexpr int kGff = 4;         // IGFF: per-case GFF files are wanted
-inline constexpr int kOutputFrom = 5;  // IOUTFROM: 0 OUTPUTS, 1 VARIABLES2
-inline constexpr int kOutput = 6;      // IOUTPUT: 0 one listing, 1 one per case
-inline constexpr int kTmd = 7;         // ITMD: per-case TMD files are wanted
-}  // namespace parnum
-
-}  // namespace tnet

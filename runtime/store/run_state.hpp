@@ -12,6 +12,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "io/unit_table.hpp"
+#include "parameters/par_blocks.hpp"
 #include "results/tmd_state.hpp"
 
 namespace tnet {
@@ -35,6 +36,9 @@ struct RunState {
   // Test seam: sees every message SETERX receives, as passed (text,
   // severity, number, routine); empty: none.
   std::function<void(std::string_view, int, int, std::string_view)> message_observer;
+  // Test seam: sees every fluid-property wrapper QPffpp on entry (fluid,
+  // code, P, T, H, X, IFLUID, NODE); empty: none.
+  std::function<void(int, int, double, double, double, double, int, int)> wrapper_observer;
 
   // Replaces the process exit of EEXIT; empty: the real exit (tests throw).
   std::function<void(int)> exit_hook;
@@ -43,6 +47,9 @@ struct RunState {
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;
+
+  // PARNUM and PARCHR: the parameter-run options and the current case.
+  ParameterBlocks par;
 };
 
 RunState& run_state();

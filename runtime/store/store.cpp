@@ -20,7 +20,6 @@ ModelStore::ModelStore() {
   SPRSIZ.allocate(5, 0);
   SPRNOD.allocate(297);
   PRTINF.allocate(4, 0);
-  PARNUM.allocate(8, 0);
   GLOC.fill(' ');
   // Until allocate() runs, every block has its one element.
   allocate();

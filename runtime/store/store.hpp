@@ -23,14 +23,6 @@ struct JobInfo {
   FStr<24> model;
 };
 
-// Texts of the parameter-case options.
-struct ParChr {
-  FStr<256> CSVENT;
-  FStr<50> CASEBASE;
-  FStr<256> GFFENT;
-  FStr<256> TMDENT;
-};
-
 struct ModelStore {
   ModelStore();
 
@@ -121,8 +113,6 @@ struct ModelStore {
   // Run records that do not depend on the model.
   JobInfo JOBINF;
   Block<int> PRTINF;  // 4 words
-  Block<int> PARNUM;  // 8 words
-  ParChr PARCHR;
 
   // Sizes every model block from FLAGS and SPRSIZ (called once when a run
   // starts). Fixed records are left as they are.

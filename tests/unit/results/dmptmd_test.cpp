@@ -10,6 +10,7 @@
 
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
+#include "store/run_state.hpp"
 #include "support/messages.hpp"
 #include "tmd_fixture.hpp"
 
@@ -226,8 +227,8 @@ TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
 class PerCase : public Dmptmd {
  protected:
   void start_case(int icase, std::string_view base, std::string_view title) {
-    store().PARNUM(parnum::kCase) = icase;
-    store().PARCHR.CASEBASE = base;
+    run_state().par.ICASE = icase;
+    run_state().par.CASEBASE = base;
     cc::PARNAM() = title;
   }
   void output(double time, std::string_view block = "OUTPUTS") {
@@ -235,8 +236,8 @@ class PerCase : public Dmptmd {
     PARWRT(block);
   }
   void ask_for_tmd(std::string_view entities = "NODES(T)") {
-    store().PARNUM(parnum::kTmd) = 1;
-    store().PARCHR.TMDENT = entities;
+    run_state().par.ITMD = 1;
+    run_state().par.TMDENT = entities;
   }
 };
 
@@ -316,7 +317,7 @@ TEST_P(Dispatch, FollowsTheBlockOutputFromAndTheTmdOption) {
   const DispatchCase& c = GetParam();
   load();
   start_case(0, "CASE", "");
-  store().PARNUM(parnum::kOutputFrom) = c.output_from;
+  run_state().par.IOUTFROM = c.output_from;
   if (c.itmd != 0) ask_for_tmd();
   output(0, c.block);
   close_all();

@@ -11,6 +11,7 @@
 #include "io/units.hpp"
 #include "startup/startup.hpp"
 #include "store/control_constants.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
@@ -74,7 +75,7 @@ TEST_F(StartupTest, NormalRunCreatesRunFilesRunsTheBaseCaseAndCleansUp) {
   EXPECT_EQ(mon[0].substr(0, 16), "Realtime,SOLVER,");
   EXPECT_EQ(mon[1], "09:03:07,END-SUCCESS");
   EXPECT_EQ(store().JOBINF.date, "05 May 2011");
-  EXPECT_EQ(store().PARCHR.CASEBASE, "ABC_PAR0000_ORIGINAL");
+  EXPECT_EQ(run_state().par.CASEBASE, "ABC_PAR0000_ORIGINAL");
 }
 
 TEST_F(StartupTest, RunFilesAreNamedFromTheStem) {
