@@ -11,6 +11,11 @@
 #include "parameters/packed_text.hpp"
 #include "store/text.hpp"
 
+// Array and constant changes, and the control constants reached by name.
+#include "parameters/arrays.hpp"
+#include "parameters/case_constants.hpp"
+#include "parameters/constants.hpp"
+
 namespace tnet {
 
 // Forms the case base name of case ICASE into CASEBASE: the model name up to
