@@ -103,7 +103,11 @@ struct Repeatable {
   std::string_view kind;
   void (*run)();
 };
-constexpr Repeatable kSolvers[] = {{"SLCRNC", "CYTH", &SLCRNC}};
+constexpr Repeatable kSolvers[] = {
+    {"SLCRNC", "CYTH", &SLCRNC},
+    {"SLFWBK", "CYTH", &SLFWBK},
+    {"SLFRWD", "CYTH", &SLFRWD},
+};
 
 const Repeatable* find_solver(std::string_view name) {
   for (const Repeatable& r : kSolvers)

@@ -101,6 +101,26 @@ void SLCRNC();
 void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,
             std::span<double> T);
 
+// Forward-backward solution of the thermal network from TIMEO to TIMEND.
+void SLFWBK();
+
+// The forward-backward update of diffusion node NODE in TEMP: one damped
+// Newton step on its trapezoidal balance, whose forward half (its heat flow at
+// the start of the step) is WORK(IHALF + NODE) and whose start temperature is
+// WORK(ISAVE + NODE); a node without capacitance is brought into balance.
+// G, H, R, S: the node sums form 1 of NODE at the temperatures in TEMP.
+// CHANGE = |correction|, which raises RELXCC (NRLXCC); a temperature above
+// 1.0E10 ends the run. LWORK and N are not used.
+void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int LWORK, int NLOOP, int N, int NODE,
+            std::span<const double> QALB, std::span<const double> QEAR, std::span<const double> QINT, int IHALF,
+            std::span<const double> QRES, std::span<const double> QSOL, double RELXCA, double G, double H, double R,
+            double S, double TABS, int ISAVE, std::span<double> TEMP, std::span<const double> WORK, double& RELXCC,
+            int& NRLXCC, double& CHANGE);
+
+// Forward-difference (explicit) solution of the thermal network from TIMEO to
+// TIMEND, its step 0.95 x CSGMIN.
+void SLFRWD();
+
 // The rate of change of thermal node NODE (0 unless it is a diffusion node
 // with a capacitance), from SCNDHF's heat flows and the node's loads.
 void LPDTTM(const Block<double>& TEMP, const Block<double>& FTEMP, const Block<double>& CAP,

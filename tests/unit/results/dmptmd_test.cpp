@@ -11,6 +11,7 @@
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
 #include "store/run_state.hpp"
+#include "support/messages.hpp"
 #include "tmd_fixture.hpp"
 
 namespace tnet {
@@ -262,6 +263,44 @@ TEST_F(PerCase, EachCaseWritesItsFileAndATimeRestartNumbersTheNext) {
   EXPECT_EQ(r.shape(kSet + "thermalNodes"), (std::vector<hsize_t>{8, 2}));
   EXPECT_EQ(r.shape(kSet + "fluidNodes"), (std::vector<hsize_t>{3, 2}));
 }
+
+// A per-case file that cannot be made, and one whose datasets cannot (the
+// empty real name list of NODES(L) without user defined entities), end the
+// run with ParTmdBase's FATAL message naming the file, status and case.
+struct CaseFailure {
+  const char* name;
+  bool plain;
+  const char* base;
+  const char* entities;
+  int number;
+  const char* problem;
+};
+
+class PerCaseFailures : public PerCase, public ::testing::WithParamInterface<CaseFailure> {};
+
+TEST_P(PerCaseFailures, EndTheRunWithTheirMessage) {
+  const CaseFailure& c = GetParam();
+  load(c.plain);
+  ask_for_tmd(c.entities);
+  start_case(3, c.base, "HOT");
+  test::MessageRecorder recorder;
+  EXPECT_THROW(output(0), test::RunEnded);
+  ASSERT_FALSE(recorder.messages().empty());
+  const test::Message& m = recorder.messages().back();
+  EXPECT_EQ(m.severity, 4);
+  EXPECT_EQ(m.number, c.number);
+  EXPECT_EQ(m.routine, "ParTmdBase");
+  EXPECT_EQ(m.text, std::string(c.problem) + c.base +
+                        ".TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        "
+                        "@Running parameter case 3: " +
+                        test::text_padded("HOT", 24));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, PerCaseFailures,
+    ::testing::Values(CaseFailure{"Open", false, "missing-dir/CASE", "NODES(T)", 2, "Failed to open file "},
+                      CaseFailure{"Datasets", true, "CASE", "NODES(L)", 3, "Failed writing to file "}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
 // file only when it is asked for.

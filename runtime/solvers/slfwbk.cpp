@@ -1,0 +1,282 @@
+// SLFWBK: forward-backward solution of the thermal network. The trapezoidal
+// balance of each node with a capacitance is solved with its forward half,
+// the conductor heat flow at the start of the step, computed once per step
+// and frozen, and its backward half iterated node by node (Gauss-Seidel
+// order) at the end-of-step temperatures; the loads are taken at the middle
+// of the step. Nodes without capacitance are brought into balance. The step
+// follows DTPMAX; a step that breaks it is taken again from its start with a
+// shorter step.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/frame.hpp"
+#include "solvers/fwbk.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/solvers.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+namespace {
+
+constexpr int kTooSmallNumber = 7;
+
+class ForwardBackward {
+ public:
+  explicit ForwardBackward(solver::Frame& frame) : frame_(frame), s_(store()) {}
+
+  void run();
+
+ private:
+  void S4SLVE();
+  void S4LOP1();
+  void S4NEWT();
+  // True when the step is accepted (and the next one set up); false when it
+  // is to be taken again from its start with the shorter step.
+  bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
+
+  void place_work(int int_first, int real_first);
+  void refresh_flags();
+  double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
+  bool capacitive(int i) const { return s_.STATUS(i) == 'D' && !SMINRL(s_.CAP(i)); }
+  bool arithmetic(int i) const { return s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)); }
+  [[noreturn]] void runaway_fatal(int node, int number) {
+    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, number, "S4LOP1");
+  }
+  void middle() { cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0; }
+
+  solver::Frame& frame_;
+  ModelStore& s_;
+  solver::Neighbours net_;
+  solver::Flags flags_;
+  std::span<int> lgf_, lgl_, lgr_, lnode_;
+  int n_ = 0;
+  // WORK: one spare word, then the saved temperatures, the half-fluxes and
+  // the two extrapolation stores, N each, and one spare word. S4TCLC finds
+  // node i's saved temperature and half-flux at WORK(save_ + i) and
+  // WORK(half_ + i).
+  int save_ = 0, half_ = 0;
+  double* t0_ = nullptr;
+  double* e_ = nullptr;
+  std::span<double> st1_, st2_;
+};
+
+void ForwardBackward::place_work(int int_first, int real_first) {
+  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)),
+            ngr = std::max(1, s_.FLAGS(flag::kGR));
+  int p = int_first + 1;
+  lgf_ = s_.WORKI.window(p, ngf);
+  lgl_ = s_.WORKI.window(p += ngf, ngl);
+  lgr_ = s_.WORKI.window(p += ngl, ngr);
+  lnode_ = s_.WORKI.window(p += ngr, std::max(1, n_));
+  flags_ = {lgf_, lgl_, lgr_, lnode_};
+  save_ = real_first;
+  half_ = real_first + n_;
+  t0_ = s_.WORK.window(save_ + 1, n_).data();
+  e_ = s_.WORK.window(half_ + 1, n_).data();
+  st1_ = s_.WORK.window(real_first + 1 + 2LL * n_, n_);
+  st2_ = s_.WORK.window(real_first + 1 + 3LL * n_, n_);
+}
+
+void ForwardBackward::refresh_flags() {
+  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
+         s_.FLAGS(flag::kGR), n_, s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
+  net_.flags_refreshed(flags_);
+}
+
+void ForwardBackward::run() {
+  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) +
+                    std::max(1, s_.FLAGS(flag::kGR));
+  n_ = s_.FLAGS(flag::kThermalNodes);
+
+  const bool solve = frame_.check_end_time();
+  frame_.default_outint();
+  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
+  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
+  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
+  frame_.take_event_list();
+  const long long dystor = s_.FLAGS(flag::kDystor);
+  frame_.check_work(static_cast<long long>(s_.FLAGS(flag::kWorkiTop)) + n_ + nflag - dystor,
+                    static_cast<long long>(s_.FLAGS(flag::kWorkTop)) + 4LL * n_ + 2 - dystor, 6);
+  const int int_first = frame_.take_int(static_cast<long long>(n_) + nflag + 1);
+  const int real_first = frame_.take_real(4LL * n_ + 2);
+  if (!solve) return;
+  place_work(int_first, real_first);
+  net_.build();
+
+  frame_.start_output_times(cc::TIMEO());
+  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  frame_.set_step_end();
+  middle();
+
+  V10001();
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
+         s_.TEMP.all());
+  net_.refresh();
+  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
+         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
+         s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  frame_.output_at_start();
+
+  S4SLVE();
+  cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
+}
+
+void ForwardBackward::S4SLVE() {
+  long long passes = 0;
+  int count_relx = 0, count_dtp = 0;
+  cc::LOOPCT() = 1;
+  for (;;) {
+    // A repeated step comes back here too: VARIABLES1 at its new middle.
+    V10001();
+    net_.refresh();
+    refresh_flags();
+    S4LOP1();
+    S4NEWT();
+    double dtmax = 0.0;
+    for (int i = 1; i <= n_; ++i) {
+      if (s_.STATUS(i) != 'D') continue;
+      const double d = std::abs(s_.TEMP(i) - t0_[i - 1]);
+      if (d > dtmax) dtmax = d;
+    }
+    (void)S4TIME(dtmax, count_relx, count_dtp);
+    ++passes;
+    if (cc::TIMEO() >= cc::TIMEND()) break;
+  }
+  auto report = [&](int count, std::string_view limit, int number) {
+    if (count <= 0) return;
+    const double fraction = static_cast<double>(count) / static_cast<double>(passes);
+    const bool low = fraction < 0.1;
+    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
+                                                 : " exceeded in more than 10% of time steps")),
+           2, low ? number : number + 1, "S4SLVE");
+  };
+  report(count_relx, "RELXCA", 2);
+  report(count_dtp, "DTPMAX", 4);
+}
+
+void ForwardBackward::S4LOP1() {
+  cc::LOOPCT() = 1;
+  cc::CSGMIN() = SRLMAX();
+  for (int i = 0; i < n_; ++i) t0_[i] = s_.TEMP(i + 1);
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
+  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
+  // Nodes with a capacitance: their sums at the saved temperatures only, so
+  // the order of the nodes does not matter.
+  for (int i = 1; i <= n_; ++i) {
+    if (!capacitive(i)) continue;
+    double g = 0.0, h = 0.0;
+    net_.form4(i, flags_, stefan, g, h);
+    const double t0 = t0_[i - 1];
+    const double c = s_.CAP(i);
+    e_[i - 1] = h - t0 * g;
+    const double a = c / dtimeu;
+    net_.set(i, (a * t0 + load(i) + h) / (g + a));
+    if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, 1);
+    if (!SMINRL(g) && c / g < cc::CSGMIN()) {
+      cc::CSGMIN() = c / g;
+      cc::NCSGMN() = i;
+    }
+  }
+  // Nodes without capacitance, in balance with the temperatures so far.
+  const double dampt = cc::DAMPT(), relxca = cc::RELXCA();
+  const int nloop = cc::NLOOP();
+  for (int i = 1; i <= n_; ++i) {
+    if (!arithmetic(i)) continue;
+    const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
+    const double q = load(i);
+    double t = s_.TEMP(i);
+    if (SMINRL(x.g) && SMINRL(x.r)) {
+      if (std::abs(q) > 1.0e-37) t = 1.0e20;
+    } else if (SMINRL(x.g)) {
+      t = solver::root4((x.s + q) / x.r) - tabs;
+    } else if (SMINRL(x.r)) {
+      t = (x.h + q) / x.g - tabs;
+    } else {
+      t = solver::arithmetic_newton(t, x.g, x.h, x.r, x.s, q, tabs, dampt, nloop, relxca);
+    }
+    net_.set(i, t);
+    if (solver::runaway(t)) runaway_fatal(i, 2);
+  }
+}
+
+void ForwardBackward::S4NEWT() {
+  const double relxca = cc::RELXCA(), stefan = cc::STEFAN(), dampt = cc::DAMPT(), tabs = cc::TABS();
+  const double dtimeu = cc::DTIMEU();
+  const int nloop = cc::NLOOP();
+  const std::span<const double> cap = s_.CAP.all(), qalb = s_.QALB.all(), qear = s_.QEAR.all(),
+                                qint = s_.QINT.all(), qres = s_.QRES.all(), qsol = s_.QSOL.all(),
+                                work = s_.WORK.all();
+  const std::span<double> temp = s_.TEMP.all();
+  const int lwork = static_cast<int>(work.size());
+  for (int k = 1;; ++k) {
+    cc::RELXCC() = 0.0;
+    cc::LOOPCT() += 1;
+    for (int i = 1; i <= n_; ++i) {
+      if (s_.STATUS(i) != 'D') continue;
+      const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
+      double change = 0.0;
+      S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h, x.r,
+             x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
+      net_.refresh(i);
+    }
+    if (cc::RELXCC() <= relxca) return;
+    if (cc::LOOPCT() >= nloop) {
+      SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2, "S4NEWT");
+      return;
+    }
+    S9EXTR(4, 1, k, n_, relxca, st1_, st2_, s_.TEMP.window(1, n_));
+    net_.refresh();
+  }
+}
+
+bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
+  const bool relx = cc::RELXCC() > cc::RELXCA();
+  const double dtimeu = cc::DTIMEU(), dtpmax = cc::DTPMAX();
+  bool accepted = true;
+  if (dtmax > dtpmax) {
+    if (cc::DTMIN() * 1.0001 >= dtimeu) {
+      ++count_dtp;
+    } else {
+      accepted = false;
+    }
+  }
+  // No change at all leaves the proposal unbounded: only DTMAX and the
+  // output and event times bound the next step.
+  double h = cc::DTIMEI();
+  if (dtpmax < 1.0e9) h = dtmax > 0.0 ? dtimeu * 0.95 * dtpmax / dtmax : std::numeric_limits<double>::infinity();
+  cc::DTIMEU() = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
+
+  if (!accepted) {
+    cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
+    middle();
+    for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t0_[i - 1];
+    net_.refresh();
+    frame_.check_advance();
+    return false;
+  }
+  V20001();
+  frame_.output_rule();
+  cc::TIMEO() = cc::TIMEN();
+  frame_.set_step_end();
+  middle();
+  if (relx) ++count_relx;
+  return true;
+}
+
+}  // namespace
+
+void SLFWBK() {
+  solver::Frame frame("SLFWBK", kTooSmallNumber);
+  ForwardBackward(frame).run();
+}
+
+}  // namespace tnet

@@ -1,0 +1,368 @@
+// SLFRWD's frame and step control through the blocks it calls: the order of
+// the calls and the times each sees, the step taken from the stability limit
+// CSGMIN, output and event times, the sweeps over the nodes without
+// capacitance and their statistics, every message; and SOLCYC running it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "diagnostics/undefined.hpp"
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+#include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+using test::Call;
+using test::Message;
+using test::Network;
+
+class FrwdSteps : public test::RuntimeTest {
+ protected:
+  // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0
+  // (CSGMIN 100); run 0 to 10, OUTINT 10, DTMAX 4.
+  FrwdSteps() {
+    Network n;
+    n.nodes = {1, 2};
+    n.gl = {{1, 2, 1.0}};
+    test::load_network(n);
+    ModelStore& s = store();
+    s.STATUS(2) = 'B';
+    s.CAP(1) = 100.0;
+    s.TEMP(1) = 100.0;
+    s.TEMP(2) = 0.0;
+    controls();
+  }
+  // The settings of the fixture's run, also after loading another network.
+  void controls() {
+    test::undefined_controls();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = 10.0;
+    cc::OUTINT() = 10.0;
+    cc::DTMAX() = 4.0;
+    cc::DTIMEU() = 0.0;
+  }
+  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  void restart(double end) {
+    rec.calls.clear();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = end;
+    cc::OUTINT() = end;
+  }
+
+  test::CallRecorder rec;
+};
+
+// VARIABLES1 and OUTPUT at the start time, then per step VARIABLES1 at its
+// middle and VARIABLES2 at its end; steps of DTMAX 4 end at 4, 7 and 10.
+TEST_F(FrwdSteps, CallOrderAndTimesOfASolution) {
+  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
+  cc::DTIMEI() = 1.0;  // overwritten before the first step
+  SLFRWD();
+  const std::vector<Call> expect{
+      {'1', 0, 0, 0, 0, 0},     {'O', 0, 0, 0, 95, 0},                            // start
+      {'1', 2, 4, 0, 4, 0},     {'2', 2, 4, 0, 4, 1},                             // 0 -> 4
+      {'1', 5.5, 7, 4, 3, 1},   {'2', 5.5, 7, 4, 3, 1},                           // 4 -> 7
+      {'1', 8.5, 10, 7, 3, 1},  {'2', 8.5, 10, 7, 3, 1}, {'O', 8.5, 10, 7, 3, 1}};  // 7 -> 10
+  EXPECT_EQ(rec.calls, expect);
+  EXPECT_EQ(cc::TIMEO(), 10.0);
+  EXPECT_EQ(cc::TIMEN(), 10.0);
+  EXPECT_EQ(cc::TIMEM(), 10.0);
+  EXPECT_EQ(cc::DTIMEI(), 95.0);
+  EXPECT_EQ(cc::MODULE().trim(), "SLFRWD");
+  EXPECT_TRUE(cc::SOLVER().blank());
+  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
+  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
+  // Without NLOOP: one sweep per step, and the defaults stay.
+  EXPECT_EQ(cc::NLOOP(), 1);
+  EXPECT_EQ(cc::RELXCA(), 1.0e10);
+  EXPECT_TRUE(boxes().empty());
+  // Euler's explicit step: T (1 - dt / 100) per step.
+  EXPECT_NEAR(store().TEMP(1), 100.0 * 0.96 * 0.97 * 0.97, 1e-10);
+}
+
+TEST_F(FrwdSteps, SolverKindDuringTheRunAndInACycle) {
+  std::string seen;
+  test::stub_model().variables2 = [&] { seen = std::string(cc::SOLVER().view()); };
+  SLFRWD();
+  EXPECT_EQ(seen, "TRTH  ");
+  cc::SOLVER() = "CYTH";
+  cc::TIMEO() = 0.0;
+  SLFRWD();
+  EXPECT_EQ(seen, "CYTH  ");
+  EXPECT_EQ(cc::SOLVER().trim(), "CYTH");
+}
+
+// The step is 0.95 x CSGMIN, the smallest C / G over the nodes, which the
+// explicit update finds again in every step from the temperatures at its
+// start and which sets the next step. Node 1 (C 100, at 400 K) radiates
+// through GR 1 to space at 0 K: C / G = C / (STEFAN T^3), 27.6 s at 400 K;
+// node 2 (C 1000, GL 1) has C / G = 1000. A step of 0.95 x 27.6 s takes
+// node 1 95 % of the way to 0 K, after which node 2 sets the limit.
+TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
+  Network n;
+  n.nodes = {1, 2, 3};
+  n.gr = {{1, 3, 1.0}};
+  n.gl = {{2, 3, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(3) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 1000.0;
+  s.TEMP(1) = 400.0;
+  s.TEMP(2) = 10.0;
+  s.TEMP(3) = 0.0;
+  controls();
+  cc::TABS() = 0.0;
+  SETUND(cc::DTMAX());
+  restart(5000.0);
+  std::vector<double> steps;
+  std::vector<int> limiting;
+  test::stub_model().variables2 = [&] {
+    steps.push_back(cc::TIMEN() - cc::TIMEO());
+    limiting.push_back(cc::NCSGMN());
+  };
+  const double sigma = cc::STEFAN();
+  SLFRWD();
+  ASSERT_GE(steps.size(), 4u);
+  const double first = 0.95 * 100.0 / (sigma * 400.0 * 400.0 * 400.0);
+  EXPECT_NEAR(steps[0], first, 1e-12);
+  EXPECT_NEAR(steps[1], first, 1e-12);  // from the start of step 1, at 400 K
+  EXPECT_NEAR(steps[2], 950.0, 1e-9);
+  EXPECT_NEAR(steps[3], 950.0, 1e-9);
+  // The limiting node found in the step just taken.
+  EXPECT_EQ(limiting[0], 1);
+  EXPECT_EQ(limiting[1], 2);
+  EXPECT_EQ(cc::NCSGMN(), 2);
+  EXPECT_EQ(cc::DTIMEI(), 950.0);
+}
+
+TEST_F(FrwdSteps, OutputIntervalAndEventTimes) {
+  struct Case {
+    std::vector<std::pair<int, std::vector<double>>> arrays;
+    std::vector<double> ends, outputs;
+  } cases[] = {
+      {{}, {4, 7, 10}, {0, 10}},
+      {{{5, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 10}},
+      {{{6, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 5, 10}},
+      {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
+  };
+  for (const Case& c : cases) {
+    test::event_arrays(c.arrays);
+    restart(10.0);
+    SLFRWD();
+    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
+    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
+  }
+  test::event_arrays({});
+  restart(10.0);
+  cc::OUTINT() = 3.0;
+  SLFRWD();
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
+}
+
+// DTMIN above DTMAX: the first step takes DTMAX then DTMIN, later ones DTMIN
+// then DTMAX. No node with a capacitance and a conductance: CSGMIN stays
+// 1.0E38 and the steps run to the output times.
+TEST_F(FrwdSteps, StepLimits) {
+  cc::DTMIN() = 3.0;
+  cc::DTMAX() = 2.0;
+  restart(10.0);
+  SLFRWD();
+  EXPECT_EQ(rec.step_ends(), (std::vector<double>{3, 5, 7, 8.5, 10}));
+  store().GLST(1) = 'I';
+  SETUND(cc::DTMIN());
+  SETUND(cc::DTMAX());
+  restart(10.0);
+  cc::OUTINT() = 5.0;
+  SLFRWD();
+  EXPECT_EQ(rec.step_ends(), (std::vector<double>{5, 10}));
+  EXPECT_EQ(cc::CSGMIN(), 1.0e38);
+}
+
+// Node 2 without capacitance between node 1 and the boundary: each sweep
+// puts it in balance with node 1's new temperature, so the second sweep
+// finds nothing to change.
+TEST_F(FrwdSteps, SweepsBalanceTheNodesWithoutCapacitance) {
+  Network n;
+  n.nodes = {1, 2, 3};
+  n.gl = {{1, 2, 2.0}, {2, 3, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(3) = 'B';
+  s.CAP(1) = 100.0;
+  s.TEMP(1) = 100.0;
+  s.TEMP(3) = 10.0;
+  s.QINT(2) = 3.0;
+  controls();
+  cc::NLOOP() = 10;
+  cc::RELXCA() = 1.0e-9;
+  std::vector<int> loops;
+  test::stub_model().variables2 = [&] {
+    loops.push_back(cc::LOOPCT());
+    EXPECT_NEAR(s.TEMP(2), (2.0 * s.TEMP(1) + 10.0 + 3.0) / 3.0, 1e-9);
+  };
+  restart(10.0);
+  SLFRWD();
+  EXPECT_EQ(loops, (std::vector<int>{2, 2, 2}));
+  EXPECT_TRUE(boxes().empty());
+  // RELXCA not specified: every step makes NLOOP sweeps and counts nothing.
+  SETUND(cc::RELXCA());
+  loops.clear();
+  restart(10.0);
+  SLFRWD();
+  EXPECT_EQ(loops, (std::vector<int>{10, 10, 10}));
+  EXPECT_TRUE(boxes().empty());
+}
+
+// The statistics divide by the steps: one counted step in ten is 10 %,
+// "more than"; in eleven, "up to".
+TEST_F(FrwdSteps, RelxcaStatistics) {
+  cc::DTMAX() = 1.0;
+  cc::NLOOP() = 1;
+  test::stub_model().variables1 = [] { cc::RELXCA() = cc::TIMEM() > 4.0 && cc::TIMEM() < 5.0 ? -1.0 : 1.0e10; };
+  struct Case {
+    double end;
+    int number;
+    std::string text;
+  } cases[] = {{10.0, 3, "SLFRWD: RELXCA exceeded in more than 10% of time steps"},
+               {11.0, 2, "SLFRWD: RELXCA exceeded in up to 10% of time steps"}};
+  for (const Case& c : cases) {
+    restart(c.end);
+    const std::size_t before = boxes().size();
+    SLFRWD();
+    EXPECT_EQ(rec.step_ends().size(), static_cast<std::size_t>(c.end));
+    const std::vector<Message> m = boxes();
+    ASSERT_EQ(m.size(), before + 1);
+    EXPECT_EQ(m.back().severity, "WARNING");
+    EXPECT_EQ(m.back().routine, "S7SLVE");
+    EXPECT_EQ(m.back().number, c.number);
+    EXPECT_EQ(m.back().text, c.text);
+  }
+}
+
+TEST_F(FrwdSteps, EndNotAfterStartSkipsTheSolution) {
+  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
+  cc::TIMEND() = 0.0;
+  SLFRWD();
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
+  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
+  EXPECT_TRUE(cc::SOLVER().blank());
+  const std::vector<Message> m = boxes();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].severity, "FAILURE");
+  EXPECT_EQ(m[0].number, 1);
+  EXPECT_EQ(m[0].routine, "SLFRWD");
+  EXPECT_EQ(m[0].text, "SLFRWD: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+}
+
+TEST_F(FrwdSteps, OutintDefault) {
+  SETUND(cc::OUTINT());
+  SLFRWD();
+  EXPECT_EQ(cc::OUTINT(), 10.0);
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
+  const std::vector<Message> m = boxes();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].severity, "WARNING");
+  EXPECT_EQ(m[0].number, 2);
+  EXPECT_EQ(m[0].text,
+            "SLFRWD: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
+            "SLFRWD for a list of control constants");
+}
+
+TEST_F(FrwdSteps, WorkSpaceShortage) {
+  ModelStore& s = store();
+  // N + 3 doubles counted: WORK top + 5 must not pass DYSTOR.
+  s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 5 + 123;
+  EXPECT_THROW(SLFRWD(), test::RunEnded);
+  const std::vector<Message> m = boxes();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].number, 3);
+  EXPECT_EQ(m[0].routine, "SLFRWD");
+  EXPECT_EQ(m[0].text, "SLFRWD: Insufficient work space@An extra       123 words needed, increase DYSTOR on "
+                       "$EXECUTION record, see User Manual description of $EXECUTION block");
+}
+
+TEST_F(FrwdSteps, StepThatNoLongerAdvancesEndsTheRun) {
+  cc::DTMAX() = 0.0;
+  EXPECT_THROW(SLFRWD(), test::RunEnded);
+  const std::vector<Message> m = boxes();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().severity, "FATAL ERROR");
+  EXPECT_EQ(m.back().number, 4);
+  EXPECT_EQ(m.back().routine, "SLFRWD");
+  EXPECT_EQ(m.back().text,
+            "SLFRWD: Time step too small, solution cannot advance@See User Manual description of SLFRWD for a list "
+            "of control constants");
+}
+
+// Runaway temperatures, NaN among them, in the explicit update ("1.0E10")
+// and in the sweeps ("1.0D10").
+TEST_F(FrwdSteps, RunawayTemperatures) {
+  struct Case {
+    double boundary;
+    bool isolated;
+    std::string routine, text;
+  } cases[] = {{1.0e12, false, "S7DIFF", "SLFRWD: Temperature > 1.0E10 detected@ Node 1 in main model"},
+               {static_cast<double>(NAN), false, "S7DIFF", "SLFRWD: Temperature > 1.0E10 detected@ Node 1 in main model"},
+               {0.0, true, "S7ARTH", "SLFRWD: Temperature > 1.0D10 detected@ Node 1 in main model"}};
+  for (const Case& c : cases) {
+    ModelStore& s = store();
+    s.TEMP(1) = 100.0;
+    restart(10.0);
+    test::stub_model().variables1 = [&] { s.TEMP(2) = cc::TIMEM() > 0.0 ? c.boundary : 0.0; };
+    if (c.isolated) {
+      s.GLST(1) = 'I';
+      s.CAP(1) = 0.0;
+      s.QINT(1) = 1.0;
+    }
+    EXPECT_THROW(SLFRWD(), test::RunEnded);
+    const std::vector<Message> m = boxes();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().severity, "FATAL ERROR");
+    EXPECT_EQ(m.back().number, 1);
+    EXPECT_EQ(m.back().routine, c.routine);
+    EXPECT_EQ(m.back().text, c.text);
+  }
+}
+
+// SOLCYC repeats SLFRWD until the node under the load 10 + 5 sin(wt) reaches
+// its periodic state T(t) = Q0 / g + A sin(wt - phi), tan(phi) = C w / g.
+// Euler's step h with the load at its middle gains g h^2 T' / 2C per step on
+// the exact solution, so its error e follows e' = -a e + a (h / 2) T'
+// (a = g / C): at the start of a period e = a (h / 2) A w cos(2 phi) /
+// sqrt(a^2 + w^2), about -4.3E-4 for steps of 1 s; what is left is O(h^2).
+TEST_F(FrwdSteps, SolcycRunsIt) {
+  constexpr double kC = 1000.0, kG = 2.0, kQ0 = 10.0, kQ1 = 5.0, kPeriod = 600.0, kStep = 1.0;
+  ModelStore& s = store();
+  s.CAP(1) = kC;
+  s.GLIN(1) = kG;
+  SETUND(cc::TIMEND());
+  cc::OUTINT() = kPeriod;
+  cc::DTMAX() = kStep;
+  test::stub_model().variables1 = [] {
+    store().QINT(1) = kQ0 + kQ1 * std::sin(2.0 * std::numbers::pi * cc::TIMEM() / kPeriod);
+  };
+  SOLCYC("SLFRWD", 1.0e-6, 1.0e10, kPeriod, 500, " ", "NONE");
+  const double w = 2.0 * std::numbers::pi / kPeriod, a = kG / kC, phi = std::atan2(kC * w, kG);
+  const double amplitude = kQ1 / std::sqrt(kG * kG + kC * w * kC * w);
+  const double exact = kQ0 / kG - amplitude * std::sin(phi);
+  const double euler = a * kStep / 2.0 * amplitude * w * std::cos(2.0 * phi) / std::sqrt(a * a + w * w);
+  EXPECT_NEAR(s.TEMP(1), exact + euler, 0.05 * std::abs(euler));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(cc::MODULE().trim(), "SLFRWD");
+  EXPECT_TRUE(cc::SOLVER().blank());
+}
+
+}  // namespace
+}  // namespace tnet
