@@ -9,6 +9,9 @@
 #include "parameters/packed_text.hpp"
 #include "store/text.hpp"
 
+// Conductor references, their selection and conductor changes.
+#include "parameters/conductors.hpp"
+
 namespace tnet {
 
 // Forms the case base name of case ICASE into CASEBASE: the model name up to
