@@ -87,7 +87,7 @@ class Appender final : public ConductorVisitor {
     return true;
   }
 
- protected:
+ private:
   std::span<int> list_;
   int& count_;
   std::string_view routine_;
@@ -270,9 +270,8 @@ void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>&
 }
 
 void walk_fluid_conductors(const NodeLists& LISTS, int ISEQ, const Block2<int>& FNPAIR, const Block<int>& FCSEQ,
-                           const Block<int>& FCSP, int LOW, int HIGH, int ISECT, int LFCSEQ, int IROW, int NLINKS,
+                           const Block<int>& FCSP, int LOW, int HIGH, int ISECT, int LFCSEQ, int IROW, int /*NLINKS*/,
                            int NNF, int NNT, const Block<char>& STATUS, ConductorVisitor& VISITOR) {
-  (void)NLINKS;
   const int all = NNT + NNF;
   const bool two_way = ISECT == 2 || ISECT == 3;
   for (int i = 0; i < LISTS.n1; ++i) {
