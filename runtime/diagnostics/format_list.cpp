@@ -14,12 +14,16 @@ constexpr int kMaxNumber = 9999;
 
 class Parser {
  public:
-  explicit Parser(std::string_view s) : s_(s) {}
+  Parser(std::string_view s, int head_items) : s_(s), head_items_(head_items) {}
 
-  // The whole text: "(" items ")" and nothing after it.
+  // The whole text: "(" items ")" and nothing after it. revert: the Open of
+  // the last group in parentheses at the outer level after the head items,
+  // else the first node after them.
   bool list(std::vector<Node>& out, std::size_t& revert) {
     if (!eat('(')) return false;
-    if (!items(out, 0, revert)) return false;
+    std::size_t group = kNone;
+    if (!items(out, 0, group)) return false;
+    revert = group != kNone ? group : head_end_;
     return i_ == s_.size();
   }
 
@@ -42,8 +46,19 @@ class Parser {
     return static_cast<int>(n);
   }
 
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // At the outer level: notes where the item about to be read starts, once
+  // the head items are behind.
+  void outer_item(const std::vector<Node>& out, int depth) {
+    if (depth != 0) return;
+    if (outer_count_ == head_items_) head_end_ = out.size();
+    ++outer_count_;
+  }
+
   // Items up to and including the ")" that closes the group. revert is set
-  // (at depth 0) to the Open of the last group in parentheses.
+  // (at depth 0) to the Open of the last group in parentheses after the
+  // head items.
   bool items(std::vector<Node>& out, int depth, std::size_t& revert) {
     // need_sep: an item was read and a separator must follow; a "," may
     // also follow a "/".
@@ -63,6 +78,7 @@ class Parser {
         continue;
       }
       if (c == '/') {
+        outer_item(out, depth);
         ++i_;
         out.push_back({Op::Slash});
         need_sep = after_comma = false;
@@ -70,6 +86,7 @@ class Parser {
         continue;
       }
       if (need_sep) return false;
+      outer_item(out, depth);
       if (!item(out, depth, revert)) return false;
       any = true;
       after_comma = false;
@@ -101,7 +118,7 @@ class Parser {
         std::size_t inner = 0;
         if (!items(out, depth + 1, inner)) return false;
         repeat(out, first, counted ? r : 1, true);
-        if (depth == 0) revert = first;
+        if (depth == 0 && outer_count_ > head_items_) revert = first;
         return true;
       }
       case 'X':
@@ -182,11 +199,14 @@ class Parser {
 
   std::string_view s_;
   std::size_t i_ = 0;
+  int head_items_ = 0;
+  int outer_count_ = 0;       // items read at the outer level
+  std::size_t head_end_ = 0;  // the first node after the head items
 };
 
 }  // namespace
 
-std::optional<FormatList> FormatList::parse(std::string_view text) {
+std::optional<FormatList> FormatList::parse(std::string_view text, int head_items) {
   std::string s;
   s.reserve(text.size());
   for (const char c : text) {
@@ -194,11 +214,11 @@ std::optional<FormatList> FormatList::parse(std::string_view text) {
     s.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
   FormatList f;
-  Parser p(s);
+  Parser p(s, head_items);
   if (!p.list(f.nodes_, f.revert_)) return std::nullopt;
-  bool takes = false;
-  for (const Node& n : f.nodes_) takes = takes || n.op == Op::Value || n.op == Op::Text;
-  if (!takes) return std::nullopt;
+  bool values = false;
+  for (const Node& n : f.nodes_) values = values || n.op == Op::Value;
+  if (!values) return std::nullopt;
   return f;
 }
 

@@ -15,12 +15,16 @@
 // before a group (1P comes first: 1P3E12.4). Items are separated by commas;
 // "/" needs none around it. The whole list stands in one pair of
 // parentheses. Anything else cannot be parsed, nor can a list without any
-// value or text descriptor.
+// value descriptor (text descriptors alone take no number: a model's row
+// format of moves or texts only is refused, not written as asterisks).
 //
 // Writing: each item takes the next value or text descriptor. When the items
 // outrun the list, the record ends and the list goes on from the last group
 // in parentheses at its outer level (with its repeat count), or from its
-// start when it has none. When the items run out, the write stops at the
+// start when it has none. A list may begin with head items that are written
+// once (a node table's leading blank, row mark and blank before a model's
+// own row format): then only a group after them counts, and without one the
+// list goes on from the first item after them. When the items run out, the write stops at the
 // next value or text descriptor or at the end of the list (moves and "/"
 // before it are still done). An item that does not suit its descriptor (a
 // text under a number descriptor, a number under A) fills the field with
@@ -39,8 +43,9 @@ namespace tnet::edit {
 
 class FormatList {
  public:
-  // Nothing when the text cannot be parsed.
-  [[nodiscard]] static std::optional<FormatList> parse(std::string_view text);
+  // Nothing when the text cannot be parsed. The first `head_items` items of
+  // the outer level are written once (above).
+  [[nodiscard]] static std::optional<FormatList> parse(std::string_view text, int head_items = 0);
 
   enum class Op : unsigned char { Value, Text, Skip, Tab, Slash, Open, Close };
   struct Node {

@@ -83,19 +83,24 @@ void append_descriptor(std::string& f, std::string_view d) {
 }
 
 // The row format as the row writer applies it: the text up to its last
-// non-blank character excluded, then ", A1)".
-std::optional<edit::FormatList> row_list(std::string_view format) {
+// non-blank character excluded, then ")". The writer stops by itself after
+// the row's last cell, so no closing item is needed; one would take the
+// first cell that outruns a model's format, which instead goes on in a new
+// line. `head_items`: the items before a model's own format ("1X,A,1X"),
+// which that new line does not repeat.
+std::optional<edit::FormatList> row_list(std::string_view format, int head_items = 0) {
   const std::string_view t = text::rtrim(format);
   if (t.empty()) return std::nullopt;
   std::string s(t.substr(0, t.size() - 1));
-  s += ", A1)";
-  return edit::FormatList::parse(s);
+  s += ')';
+  return edit::FormatList::parse(s, head_items);
 }
 
 bool is_star(TextRef t) { return text::equal(t.view(), "*"); }
 
 // A model's row format: "(1X,A,1X," and the text after its first "(" (all
 // of it without one), cut to 132 characters.
+constexpr int kModelFormatHead = 3;  // 1X, A, 1X
 std::string model_format(TextRef user) {
   const std::string_view u = user.view();
   const std::size_t open = u.find('(');
@@ -109,6 +114,7 @@ std::string model_format(TextRef user) {
 
 void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayout& L) {
   L.NCOL1 = L.NCOL2 = L.ISPLIT = 0;
+  for (auto& k : L.panel_columns) k[0] = k[1] = {};
 
   // The built layout, kept for the node kind without a model format.
   std::string fmt[2][2];  // [kind][panel]
@@ -130,6 +136,7 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
       if (p + c.w > WIDTH) continue;
     }
     (panel == 0 ? L.NCOL1 : L.NCOL2) += 1;
+    for (auto& k : L.panel_columns) k[panel].add(i + 1);
     append_descriptor(fmt[TableLayout::kFluid][panel], c.fluid);
     append_descriptor(fmt[TableLayout::kThermal][panel], c.thermal);
     head[panel].replace(static_cast<std::size_t>(p), std::min<std::size_t>(c.heading.size(), 132 - p),
@@ -137,8 +144,6 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
     p += c.w;
   }
   for (int k = 0; k < 2; ++k) {
-    L.panel_columns[k][0] = {1, L.NCOL1};
-    L.panel_columns[k][1] = {L.NCOL1 + 1, L.NCOL2};
     L.rows[k][0] = row_list(fmt[k][0]);
     L.rows[k][1] = L.ISPLIT != 0 ? row_list(fmt[k][1]) : std::nullopt;
   }
@@ -159,7 +164,7 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
     for (const User& u : users) {
       if (is_star(u.text)) continue;
       std::string f = model_format(u.text);
-      auto list = row_list(f);
+      auto list = row_list(f, kModelFormatHead);
       if (!list) {
         SETERX("PRNDTB: Mistake in " + std::string(u.name) + ", row format cannot be read@" +
                    std::string(u.name) + "=" + std::string(u.text.trim()),
@@ -170,8 +175,9 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
       fmt[u.kind][0] = std::move(f);
       L.rows[u.kind][0] = std::move(list);
       L.rows[u.kind][1].reset();
-      L.panel_columns[u.kind][0] = {1, NENT};
-      L.panel_columns[u.kind][1] = {NENT + 1, 0};
+      L.panel_columns[u.kind][0] = {};
+      L.panel_columns[u.kind][1] = {};
+      for (int i = 1; i <= NENT; ++i) L.panel_columns[u.kind][0].add(i);
     }
   }
   if (any_user) {

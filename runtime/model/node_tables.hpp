@@ -7,6 +7,7 @@
 // NND + NFN. NFNd = max(1, NFN).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -44,23 +45,29 @@ void LSNTID(int MAXN, int MAXC, int MAXCODE, int ICODE, std::string_view ROUTIN,
 // IARR(1), IARR(1 + K), ... up to index N set to IVAL; IERR = 0.
 void ACONI(int K, int N, int IVAL, std::span<int> IARR, int& IERR);
 
-// The layout of a table's columns. Columns 1..NCOL1 form the first panel,
-// the next NCOL2 the second (ISPLIT 1 when it exists). FMTF/FMTT are the
-// fluid-row and thermal-row formats, HEAD the headings.
+// The layout of a table's columns. NCOL1 columns form the first panel,
+// NCOL2 the second (ISPLIT 1 when it exists). FMTF/FMTT are the fluid-row
+// and thermal-row formats, HEAD the headings.
 //
 // A model's own row format (TFORM for thermal rows, TFORMF for fluid rows)
 // puts all NENT columns of its node kind in the first panel; the other kind
 // keeps the built panels. `panel_columns` gives, per node kind and panel,
-// the columns its rows hold; `rows` the parsed row formats (the format and
-// ", A1)" as the row writer applies them).
+// the columns its rows hold: a column that fits in neither panel is left
+// out, so the second panel's columns need not follow each other in the
+// list. `rows` holds the parsed row formats; the cells that outrun a
+// model's format go on in new lines from its last group in parentheses (from
+// its first descriptor when it has none).
 struct TableLayout {
   FStr<132> FMTF1, FMTT1, FMTF2, FMTT2, HEAD1, HEAD2;
   int NCOL1 = 0, NCOL2 = 0, ISPLIT = 0;
 
   enum Kind { kThermal = 0, kFluid = 1 };
   struct Columns {
-    int first = 1;  // 1-based position in the column list
+    std::array<int, kMaxTableColumns> at{};  // 1-based positions in the column list
     int count = 0;
+    void add(int position) {
+      if (count < kMaxTableColumns) at[static_cast<std::size_t>(count++)] = position;
+    }
   };
   Columns panel_columns[2][2];                 // [kind][panel]
   std::optional<edit::FormatList> rows[2][2];  // [kind][panel]

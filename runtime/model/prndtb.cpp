@@ -141,15 +141,16 @@ void LS1TAB(const TableLayout& L, int panel, std::span<const int> ENTS, std::spa
     if (fluid) listing_line("");
     const int kind = fluid ? TableLayout::kFluid : TableLayout::kThermal;
     const auto& format = L.rows[kind][panel];
-    const TableLayout::Columns cols = L.panel_columns[kind][panel];
+    const TableLayout::Columns& placed = L.panel_columns[kind][panel];
+    std::array<int, kMaxTableColumns> codes{};
+    for (int k = 0; k < placed.count; ++k)
+      codes[static_cast<std::size_t>(k)] =
+          ENTS[static_cast<std::size_t>(placed.at[static_cast<std::size_t>(k)] - 1)];
+    const std::span<const int> cols(codes.data(), static_cast<std::size_t>(placed.count));
     for (const int node : nodes) {
       guard.pass();
       if ((node > c.nnd) != fluid || !format) continue;
-      if (!row_cells(
-              s, c, node,
-              ENTS.subspan(static_cast<std::size_t>(cols.first - 1), static_cast<std::size_t>(cols.count)),
-              cells, texts, IERR))
-        return;
+      if (!row_cells(s, c, node, cols, cells, texts, IERR)) return;
       if (s.PRTINF(2) >= s.PRTINF(1)) {
         PRPAGE();
         write_heading(head, width);

@@ -36,6 +36,9 @@ struct RunState {
   // Test seam: sees every message SETERX receives, as passed (text,
   // severity, number, routine); empty: none.
   std::function<void(std::string_view, int, int, std::string_view)> message_observer;
+  // Test seam: sees every fluid-property wrapper QPffpp on entry (fluid,
+  // code, P, T, H, X, IFLUID, NODE); empty: none.
+  std::function<void(int, int, double, double, double, double, int, int)> wrapper_observer;
 
   // Replaces the process exit of EEXIT; empty: the real exit (tests throw).
   std::function<void(int)> exit_hook;

@@ -1,7 +1,8 @@
 // The test model program TABLES: node tables and group summaries in the
 // listing, compared character for character with the approved listing in
 // tests/golden/tables.lst (the run date and time masked), and the summaries'
-// flows checked against the conductors of the model description.
+// flows checked against the conductors and mass flow links of the model
+// description.
 //
 // To approve a changed listing: TNET_UPDATE_GOLDEN=1 ctest -R TablesProgram,
 // then review the diff of tests/golden/tables.lst line by line.
@@ -82,15 +83,17 @@ TEST_F(TablesProgram, ListingMatchesTheApprovedOne) {
 
 // The heat into a group, from the model description: every active
 // conductor with one end in the group and the other outside it (nodes of
-// status X belong to neither side).
+// status X belong to neither side), and the enthalpy that every active mass
+// flow link carries across the group's boundary.
 struct Flows {
-  double gl = 0, gr = 0, gf = 0;
+  double gl = 0, gr = 0, gf = 0, m = 0;
 };
 
 Flows independent_flows(const std::set<std::pair<int, int>>& group) {
   mdb::Model m("TABLES");
   test::describe_tables(m);
   const auto subs = m.submodels();
+  auto enthalpy = [&](const mdb::NodeRef& r) { return r.sub->fnodes().at(r.number).FE; };
   auto temp = [&](const mdb::NodeRef& r) {
     const auto& nodes = r.sub->nodes();
     return nodes.count(r.number) ? nodes.at(r.number).T : r.sub->fnodes().at(r.number).T;
@@ -122,6 +125,16 @@ Flows independent_flows(const std::set<std::pair<int, int>>& group) {
           break;
       }
     }
+    for (const mdb::Link& l : s->links()) {
+      mdb::NodeRef a = l.a, b = l.b;
+      if (a.sub == nullptr) a.sub = s;
+      if (b.sub == nullptr) b.sub = s;
+      if (l.status == 'I' || (group.count(key(a)) != 0) == (group.count(key(b)) != 0)) continue;
+      // The flow carries its upstream node's enthalpy downstream.
+      const mdb::NodeRef& up = l.mflow >= 0 ? a : b;
+      const mdb::NodeRef& down = l.mflow >= 0 ? b : a;
+      f.m += (group.count(key(down)) != 0 ? 1 : -1) * enthalpy(up) * std::fabs(l.mflow);
+    }
   }
   return f;
 }
@@ -132,7 +145,7 @@ TEST_F(TablesProgram, SummaryFlowsAreTheConductorFlowsAcrossTheBoundary) {
     std::string zlabel;
     std::set<std::pair<int, int>> group;  // (submodel, user number)
   };
-  const Case cases[] = {{"PANEL", {{2, 1}, {2, 2}, {2, 3}}}, {"#1,2", {{1, 1}, {1, 2}}}};
+  const Case cases[] = {{"PANEL", {{2, 1}, {2, 2}, {2, 3}}}, {"#1,2,10", {{1, 1}, {1, 2}, {1, 10}}}};
   for (const Case& c : cases) {
     const Flows f = independent_flows(c.group);
     EXPECT_NEAR(summary_value(c.zlabel, " Total Linear Heat Flux (GL)"), f.gl, 0.005 + 1e-4 * std::fabs(f.gl))
@@ -142,6 +155,8 @@ TEST_F(TablesProgram, SummaryFlowsAreTheConductorFlowsAcrossTheBoundary) {
         << c.zlabel;
     EXPECT_NEAR(summary_value(c.zlabel, " Total One-Way Heat Flux (GF)"), f.gf,
                 0.005 + 1e-4 * std::fabs(f.gf))
+        << c.zlabel;
+    EXPECT_NEAR(summary_value(c.zlabel, " Total Mass Flow Heat Flux (M)"), f.m, 0.005 + 1e-4 * std::fabs(f.m))
         << c.zlabel;
   }
 }

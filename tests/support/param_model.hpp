@@ -4,7 +4,8 @@
 // target that uses it links tnet_mdbwriter.
 //
 // Submodels (depth-first): 1 PARMOD (main), 2 SUB (child of PARMOD), 3 A
-// (child of SUB; named like the entity code A).
+// (child of SUB; named like the entity code A), 4 EMPTY (child of PARMOD;
+// no nodes, conductors, constants or arrays).
 //
 // Thermal nodes (internal number: submodel, user number, label, values):
 //    1  PARMOD 1  "inner panel"      D  T 20   C 100  QI 5
@@ -66,7 +67,7 @@
 //   6 SUB    SVEC  real (2)        5, 6
 // Control constants: WIDTH 132, LENGTH 60, MLEVEL 0, MSHORT 0, TRACE 0,
 //   PRGFBK 0, TIMEND 3600, OUTINT 100; NODES: PARMOD 9, SUB 3 (NODESM 1), A
-//   undefined; the rest undefined.
+//   and EMPTY undefined; the rest undefined.
 // User defined entities (SPRSIZ 2, 3, 1, 1, 2): real HEATFLUX (code 101)
 //   and TMAX (102), integer ICOUNT (201), character NOTE (301). Values set
 //   after loading: HEATFLUX of thermal node i = 10 i (node 2 undefined), of
@@ -88,7 +89,7 @@ namespace tnet::test {
 
 namespace parmod {
 inline constexpr const char* kName = "PARMOD";
-inline constexpr int kMain = 1, kSub = 2, kA = 3;
+inline constexpr int kMain = 1, kSub = 2, kA = 3, kEmpty = 4;
 inline constexpr int kThermal = 9, kFluid = 5;
 // Internal numbers of the nodes named in the tests.
 inline constexpr int kMerged = 6;                   // PARMOD 6, status C
@@ -108,6 +109,7 @@ inline void describe_param_model(mdb::Model& m) {
   mdb::Submodel& top = m.main();
   mdb::Submodel& sub = top.add_submodel("SUB");
   mdb::Submodel& a = sub.add_submodel("A");
+  top.add_submodel("EMPTY");
   const double u = mdb::undefined();
 
   top.node(1, {.T = 20, .C = 100, .QI = 5, .label = "inner panel"});

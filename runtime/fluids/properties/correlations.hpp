@@ -97,6 +97,14 @@ double PSIG15(double T, double TOFF);
 double PSND01(double P, double T);
 double PKT15(int NODE, double T, double TOFF);
 
+// Vapour specific heat of R11, R12, R22, R114 and R502 at user-scale P and T
+// from the Martin-Hou equation of state (CPMAHO, martin_hou_cp.hpp).
+double PCP04(double P, double T, int NODE);
+double PCP06(double P, double T, int NODE);
+double PCP10(double P, double T, int NODE);
+double PCP12(double P, double T, int NODE);
+double PCP14(double P, double T, int NODE);
+
 // Saturated enthalpy at P + POFF pascals.
 double PETH01(int NODE, double POFF, double P);
 double PETH02(int NODE, double POFF, double P);
@@ -158,6 +166,9 @@ double PROS08(double POFF, double P, double TOFF, double T);
 double PROS10(double POFF, double P, double TOFF, double T);
 double PROS12(double POFF, double P, double TOFF, double T);
 double PROS14(double POFF, double P, double TOFF, double T);
+// Ammonia vapour: the second virial coefficient, corrected near the
+// saturation line to meet the saturated vapour density.
+double PROS16(int NODE, double POFF, double P, double TOFF, double T);
 double PB16(int NODE, double T, double TOFF);
 double PFRHOV(std::span<const double, 4> A, std::span<const double, 4> B, std::span<const double, 4> C,
               double K, double PA, double R, double TK, double TC, double BV);

@@ -1,6 +1,7 @@
 // Gas and vapour densities: dry air (ideal gas), water vapour (a virial
-// equation solved by Newton's method), the second virial coefficient of
-// ammonia, and the refrigerants through the Martin-Hou equation solved for
+// equation solved by Newton's method), ammonia vapour (the second virial
+// coefficient, met to the saturated vapour density near the saturation
+// line), and the refrigerants through the Martin-Hou equation solved for
 // the volume by the secant method.
 #include <array>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "diagnostics/messages.hpp"
 #include "fluids/properties/correlations.hpp"
 #include "fluids/properties/data/tables.hpp"
+#include "fluids/properties/properties.hpp"
 #include "fluids/properties/table_engines.hpp"
 #include "store/text.hpp"
 
@@ -147,6 +149,26 @@ double PROS12(double POFF, double P, double TOFF, double T) {
 }
 double PROS14(double POFF, double P, double TOFF, double T) {
   return martin_hou_density(kR502, POFF, P, TOFF, T);
+}
+
+double PROS16(int NODE, double POFF, double P, double TOFF, double T) {
+  constexpr double molar_mass = 17.03f;     // kg/kmol
+  constexpr double gas_constant = 8314.4f;  // J/(kmol K)
+  const int ammonia = FTYPEI(FStr<24>("AMMONIA").view());
+  // Within 5 K plus 0.6 K per bar of the saturation line the virial
+  // coefficient is scaled to meet the saturated vapour density at TS, the
+  // scaling fading with the square of the distance.
+  const double band = (P + POFF) * 0.6f / 100000 + 5;
+  const double ts = XTEMPS(P, ammonia, NODE);
+  double f = 1;
+  if (band > std::abs(T - ts)) {
+    const double rho_g = XRHOS(P, ts, 1.0, ammonia, NODE);
+    const double bs = molar_mass / rho_g - gas_constant * (ts + TOFF) / (P + POFF);
+    const double w = ((ts + band - T) / band) * ((ts + band - T) / band);
+    f = (bs / PB16(NODE, ts, TOFF) - 1) * w + 1;
+  }
+  const double vm = PB16(NODE, T, TOFF) * f + gas_constant * (T + TOFF) / (P + POFF);
+  return molar_mass / vm;
 }
 
 double PB16(int NODE, double T, double TOFF) {

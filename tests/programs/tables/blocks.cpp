@@ -49,7 +49,7 @@ void EXECTN() {
   cc::TFORM() = "*";
   PRTGRP("PANEL", 1);
   cc::FORMAT() = "1PE12.4";
-  PRTGRP("#1,2", 1);
+  PRTGRP("#1,2,10", 1);
   cc::FORMAT() = "*";
   PRTGRP(" ", -2);
 }

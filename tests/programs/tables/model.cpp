@@ -16,8 +16,20 @@ void describe_tables(mdb::Model& m) {
   top.node(3, {.T = 80.0, .C = 1.0, .QS = 12.25, .label = "HOT SPOT"});
   top.node(4, {.T = -10.0, .label = "SINK", .type = 'B'});
   top.node(5, {.T = 45.0, .C = 0.5, .label = "SPARE"});
-  top.fnode(10, {.P = 1.5e5, .T = 15.0, .fluid = "WATER", .label = "PIPE IN", .FRG = "BUBL", .FST = "LIQ"});
-  top.fnode(11, {.P = 1.2e5, .T = 25.0, .fluid = "WATER", .label = "PIPE OUT", .FRG = "SLUG", .FST = "TWO"});
+  top.fnode(10, {.P = 1.5e5,
+                 .FE = 6.3e4,
+                 .T = 15.0,
+                 .fluid = "WATER",
+                 .label = "PIPE IN",
+                 .FRG = "BUBL",
+                 .FST = "LIQ"});
+  top.fnode(11, {.P = 1.2e5,
+                 .FE = 1.05e5,
+                 .T = 25.0,
+                 .fluid = "WATER",
+                 .label = "PIPE OUT",
+                 .FRG = "SLUG",
+                 .FST = "TWO"});
   panel.node(1, {.T = 5.0, .C = 3.0, .QA = 0.5, .label = "PANEL A"});
   panel.node(2, {.T = -5.0, .C = 3.0, .QA = 0.25, .label = "PANEL B"});
   panel.node(3, {.T = 0.0, .C = 3.0, .label = "PANEL C"});

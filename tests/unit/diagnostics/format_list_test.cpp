@@ -17,10 +17,11 @@ TEST(FormatList, ParsesTheNotationAndRefusesAnythingElse) {
                          "(1X,A,1X,I10, 8X , A1)", "(I5,2(F8.2,2(1X,A4)))"}) {
     EXPECT_TRUE(FormatList::parse(ok).has_value()) << ok;
   }
-  for (const char* bad : {"I5,F10.2",  "(I5,F10.2", "(I5,F10.2))", "(I5,,F10.2)", "(,I5)",   "(I5,)",
-                          "()",        "(1X,5X)",   "(I5F10.2)",   "(F10)",       "(E12.0)", "(ES12.4)",
-                          "(2PE12.4)", "(1PF10.2)", "(I5,'TEXT')", "(X)",         "(3T10)",  "(0I5)",
-                          "(I5.2)",    "(E12.4E3)", "(I5,Z8)",     "(I5) X"}) {
+  for (const char* bad :
+       {"I5,F10.2",  "(I5,F10.2", "(I5,F10.2))", "(I5,,F10.2)", "(,I5)",   "(I5,)",
+        "()",        "(1X,5X)",   "(I5F10.2)",   "(F10)",       "(E12.0)", "(ES12.4)",
+        "(2PE12.4)", "(1PF10.2)", "(I5,'TEXT')", "(X)",         "(3T10)",  "(0I5)",
+        "(I5.2)",    "(E12.4E3)", "(I5,Z8)",     "(I5) X",      "(A)",     "(1X,A,1X,5X, A1)"}) {
     EXPECT_FALSE(FormatList::parse(bad).has_value()) << bad;
   }
 }
@@ -71,6 +72,34 @@ TEST(FormatList, WritesItemsInOrderWithReversionAndStops) {
       {"(F6.1,I4)", {7LL, -2.9}, {"   7.0  -2"}},
   };
   for (const Case& c : cases) EXPECT_EQ(write(c.format, c.items), c.records) << c.format;
+}
+
+TEST(FormatList, HeadItemsAreWrittenOnce) {
+  struct Case {
+    const char* format;
+    int head;
+    std::vector<Item> items;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      // A model's row format after the row's head: the cells that outrun it
+      // go on from its last group ...
+      {"(1X,A,1X,I5,(2F8.2))",
+       3,
+       {std::string("X"), 7LL, 1.0, 2.0, 3.0, 4.0, 5.0},
+       {" X     7    1.00    2.00", "    3.00    4.00", "    5.00"}},
+      // ... or from its first descriptor, never from the head.
+      {"(1X,A,1X,I5,F8.2)", 3, {std::string("X"), 7LL, 1.0, 8LL, 2.0}, {" X     7    1.00", "    8    2.00"}},
+      // A group among the head items does not count.
+      {"(2(1X),A,I3)", 2, {std::string("A"), 1LL, 2LL}, {"  A  1", "  2"}},
+  };
+  for (const Case& c : cases) {
+    const auto list = FormatList::parse(c.format, c.head);
+    ASSERT_TRUE(list.has_value()) << c.format;
+    FormatWriter w(*list);
+    for (const Item& i : c.items) std::visit([&](const auto& v) { w.put(v); }, i);
+    EXPECT_EQ(w.finish(), c.records) << c.format;
+  }
 }
 
 TEST(FormatList, AReversionPartWithoutDescriptorsDropsTheRest) {

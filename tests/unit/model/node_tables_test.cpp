@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "model/groups.hpp"
 #include "selection_fixture.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -37,6 +39,27 @@ class NodeTablesTest : public test::RuntimeTest {
     cc::TFORM() = "*";
     cc::TFORMF() = "*";
     cc::THEAD() = "";
+  }
+  // Room for the node lists and sort keys of PRNDTB and PRTGRP.
+  static void give_work_space() {
+    ModelStore& s = store();
+    s.FLAGS(flag::kDystor) = 200;
+    s.WORK.allocate(200);
+    s.WORKI.allocate(200);
+    s.FLAGS(flag::kWorkTop) = 1;
+    s.FLAGS(flag::kWorkiTop) = 1;
+  }
+  // The records that follow the first record equal to `heading`.
+  std::vector<std::string> after(const std::string& heading, std::size_t count) {
+    const auto lines = listing_.lines();
+    auto at = std::find(lines.begin(), lines.end(), heading);
+    if (at == lines.end()) {
+      ADD_FAILURE() << "no heading |" << heading << "|";
+      return {};
+    }
+    ++at;
+    const auto rest = static_cast<std::size_t>(lines.end() - at);
+    return {at, at + static_cast<std::ptrdiff_t>(std::min(count, rest))};
   }
   std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
   // The boxes printed since the last call.
@@ -144,6 +167,35 @@ TEST_F(NodeTablesTest, LaysOutColumnsInPanels) {
   EXPECT_EQ(L.HEAD1.view().substr(16, 15), " FOURTEEN_CHARS");
 }
 
+TEST_F(NodeTablesTest, SecondPanelRowsHoldTheColumnsPlacedInIt) {
+  give_work_space();
+  ModelStore& s = store();
+  s.FTYPE(1) = "WATER";
+  s.FTYPE(2) = "AIR";
+  s.FLRG(1) = "BUBL";
+  s.FLRG(2) = "SLUG";
+  // WIDTH 80: T, C, QA and QE fill the first panel; the second takes L and
+  // FT, leaves out FOURTEEN_CHARS (18 wide, P = 72) and still places FRG.
+  PRNDTB(" ", "T,C,QA,QE,L,FT,FOURTEEN_CHARS,FRG", -2);
+  const std::string heading =
+      "          NODE   LABEL" + std::string(22, ' ') + " FLUID TYPE" + std::string(17, ' ') + " FRG    ";
+  ASSERT_EQ(heading.size(), 80u);
+  const std::string label = "NODE" + std::string(20, ' ');
+  const std::vector<std::string> want = {
+      "",
+      "            1    " + label,
+      "            2    " + label,
+      "            3    " + label,
+      "            4    " + label,
+      "            5    " + label,
+      "",
+      "           51    PANFLUID" + std::string(16, ' ') + "    WATER" + std::string(19, ' ') + "    BUBL",
+      "           52    PIPE" + std::string(20, ' ') + "    AIR" + std::string(21, ' ') + "    SLUG",
+  };
+  EXPECT_EQ(after(heading, want.size()), want);
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(NodeTablesTest, ModelRowFormatsReplaceTheBuiltOnes) {
   TableLayout L;
   const std::vector<int> ents = {2, 3, 4, 5, 6, 7};
@@ -164,13 +216,43 @@ TEST_F(NodeTablesTest, ModelRowFormatsReplaceTheBuiltOnes) {
   // read is reported and the built layout stays.
   LSTBFM(ents, 6, 80, 3, L);
   EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
-  cc::TFORM() = "(I5,3Q12.3)";
-  LSTBFM(ents, 6, 80, 0, L);
-  EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)");
-  const auto b = boxes();
-  ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].severity, "FAILURE");
-  EXPECT_EQ(b[0].routine, "LSTBFM");
+  // A format without any value descriptor (nothing for the node number and
+  // the values; a blank TFORM among them) cannot be read either.
+  for (const char* unreadable : {"(I5,3Q12.3)", "(5X)", "(A24)", ""}) {
+    cc::TFORM() = unreadable;
+    LSTBFM(ents, 6, 80, 0, L);
+    EXPECT_EQ(L.FMTT1.trim(), "(1X,A,1X,I10,4X,F10.2,4X,F10.2,4X,F10.2,4X,F10.2)") << unreadable;
+    EXPECT_EQ(L.panel_columns[TableLayout::kThermal][0].count, 4) << unreadable;
+    const auto b = new_boxes();
+    ASSERT_EQ(b.size(), 1u) << unreadable;
+    EXPECT_EQ(b[0].severity, "FAILURE");
+    EXPECT_EQ(b[0].routine, "LSTBFM");
+  }
+}
+
+TEST_F(NodeTablesTest, CellsThatOutrunAModelFormatGoOnInNewLines) {
+  give_work_space();
+  ModelStore& s = store();
+  for (int n = 1; n <= 27; ++n) {
+    s.TEMP(n) = n;
+    s.CAP(n) = 0.5 * n;
+    s.QINT(n) = -n;
+  }
+  cc::TFORM() = "(I5,(2F8.2))";
+  cc::THEAD() = "NODE";
+  PRNDTB("#1-2", "T,C,QA,QE,QI", -1);
+  const std::vector<std::string> want = {
+      "",
+      "       1    1.00    0.50",
+      "    0.00    0.00",
+      "   -1.00",
+      "       2    2.00    1.00",
+      "    0.00    0.00",
+      "   -2.00",
+      "",
+  };
+  EXPECT_EQ(after("  NODE" + std::string(74, ' '), want.size()), want);
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(NodeTablesTest, SortsAreStableAndNaNNeverStopsAMove) {

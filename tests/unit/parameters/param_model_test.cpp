@@ -20,12 +20,17 @@ TEST_F(ParamModelTest, NodesAreNumberedAsDocumented) {
   ModelStore& s = store();
   ASSERT_EQ(s.FLAGS(flag::kThermalNodes), pm::kThermal);
   ASSERT_EQ(s.FLAGS(flag::kFluidNodes), pm::kFluid);
-  ASSERT_EQ(s.FLAGS(flag::kSubmodels), 3);
+  ASSERT_EQ(s.FLAGS(flag::kSubmodels), 4);
   EXPECT_EQ(listing_.text(), "");  // loaded without a message
   EXPECT_EQ(s.NAMM(2), "SUB");
   EXPECT_EQ(s.NAMM(3), "A");
+  EXPECT_EQ(s.NAMM(4), "EMPTY");
   EXPECT_EQ(s.MDIR(mdir::kLevel, 3), 2);
+  EXPECT_EQ(s.MDIR(mdir::kLevel, 4), 1);
+  EXPECT_EQ(s.MDIR(mdir::kSubtree, 1), 4);
   EXPECT_EQ(s.MDIR(mdir::kSubtree, 2), 2);
+  for (int row = mdir::kThermalNodes; row <= mdir::kRows; ++row)
+    EXPECT_EQ(s.MDIR(row, 4), s.MDIR(row, 5)) << "EMPTY holds items of MDIR row " << row;
 
   const std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 1, 11, 12};
   const std::string letters = "DDDDBCDDD";
