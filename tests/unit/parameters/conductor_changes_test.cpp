@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {kSearch, "PARCND 11 3: No matching conductors found"}},
         Refusal{"no_match", "CHANGE", kGL, "(1,3)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
         Refusal{"sequence_beyond", "SCALE", kGL, "(1,2,3)", "2", 11, {"PARCND 11 3: No matching conductors found"}},
+        Refusal{"no_nodes", "CHANGE", kGV, "EMPTY:(*)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
         Refusal{"held_by_SUB", "CHANGE", kGF, "(SUB:12,2)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
         // The value is read before the collection.
         Refusal{"expression", "CHANGE", kGL, "(1,2)", "1/", 1,

@@ -181,7 +181,7 @@ TEST_F(ParamModelTest, StarAndStarOnlyBuildTheSameListsWithDifferentRanges) {
     EXPECT_EQ(r->seq, 0);
     EXPECT_EQ(r->first, pm::kMain);
   }
-  EXPECT_EQ(star.last, pm::kA);
+  EXPECT_EQ(star.last, pm::kEmpty);
   EXPECT_EQ(only.last, pm::kMain);
   EXPECT_EQ(pair.last, pm::kMain);
 
@@ -191,6 +191,12 @@ TEST_F(ParamModelTest, StarAndStarOnlyBuildTheSameListsWithDifferentRanges) {
   EXPECT_EQ(sub.last, pm::kA);
   const Reference sub_only = parse("SUB:(*-ONLY)");
   EXPECT_EQ(sub_only.last, pm::kSub);
+
+  // A submodel without nodes: empty lists.
+  const Reference empty = parse("EMPTY:(*)");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_TRUE(empty.list1.empty());
+  EXPECT_TRUE(empty.list2.empty());
 
   const Reference seq = parse("SUB:A:(31,32,12)");
   EXPECT_EQ(seq.status, 0);
