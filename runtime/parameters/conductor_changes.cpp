@@ -120,8 +120,8 @@ void PARCND(std::string_view VERB, int ICODE, std::string_view REF, std::string_
 
   int low = 0, high = 0, count = 0;
   item_range(*kind, mfirst, mlast, low, high);
-  collect_conductors(*kind, s.WORKI.window(l1, n1), n1, s.WORKI.window(l2, n2), n2, iseq, low, high, work, count,
-                     ISTAT);
+  collect_conductors(*kind, s.WORKI.window(l1, n1), n1, s.WORKI.window(l2, n2), n2, iseq, low, high, work,
+                     count, ISTAT);
 
   if (letter) {
     if (kind->letters == nullptr) {

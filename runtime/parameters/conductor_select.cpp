@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "diagnostics/strings.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
+#include "diagnostics/strings.hpp"
 #include "model/selection.hpp"
 #include "model/walkers.hpp"
 #include "parameters/conductors.hpp"
@@ -56,7 +56,9 @@ std::string_view piece(std::string_view text, int first, int last) {
   return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-std::string_view cut(std::string_view text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
+std::string_view cut(std::string_view text, std::size_t n) {
+  return text.substr(0, std::min(n, text.size()));
+}
 
 bool all_digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -231,9 +233,9 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
   }
 }
 
-void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& NCSEQ, const Block<int>& NCSP,
-                             int LOW, int HIGH, int NNF, int NNT, int ISUB, int OWNER_ROW,
-                             ConductorVisitor& VISITOR) {
+void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& NCSEQ,
+                             const Block<int>& NCSP, int LOW, int HIGH, int NNF, int NNT, int ISUB,
+                             int OWNER_ROW, ConductorVisitor& VISITOR) {
   const int all = NNT + NNF;
   const Section kind = static_cast<Section>((ISUB + 1) / 2);
   const bool two_way = kind != Section::GF;  // a GL or GR is in both its nodes' sequences
@@ -269,9 +271,10 @@ void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>&
   }
 }
 
-void walk_fluid_conductors(const NodeLists& LISTS, int ISEQ, const Block2<int>& FNPAIR, const Block<int>& FCSEQ,
-                           const Block<int>& FCSP, int LOW, int HIGH, int ISECT, int LFCSEQ, int IROW, int /*NLINKS*/,
-                           int NNF, int NNT, const Block<char>& STATUS, ConductorVisitor& VISITOR) {
+void walk_fluid_conductors(const NodeLists& LISTS, int ISEQ, const Block2<int>& FNPAIR,
+                           const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH, int ISECT,
+                           int LFCSEQ, int IROW, int /*NLINKS*/, int NNF, int NNT, const Block<char>& STATUS,
+                           ConductorVisitor& VISITOR) {
   const int all = NNT + NNF;
   const bool two_way = ISECT == 2 || ISECT == 3;
   for (int i = 0; i < LISTS.n1; ++i) {
@@ -311,7 +314,9 @@ int walk_gv_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& VSEQ,
   const int n = HIGH - LOW + 1;
   const std::span<const int> pairs =
       n > 0 ? VSEQ.all().subspan(2 * at(LOW - 1), 2 * at(n)) : std::span<const int>{};
-  auto equal_at = [&](int p, int a, int b) { return pairs[2 * at(p - 1)] == a && pairs[2 * at(p - 1) + 1] == b; };
+  auto equal_at = [&](int p, int a, int b) {
+    return pairs[2 * at(p - 1)] == a && pairs[2 * at(p - 1) + 1] == b;
+  };
   int status = 0;
   for (int i = 0; i < LISTS.n1; ++i) {
     const int a = LISTS.list1[at(i)];
@@ -348,13 +353,13 @@ void PARGNP(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int 
 }
 
 void PARGFP(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int N2, int ISEQ,
-            const Block2<int>& FNPAIR, const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH, int ISECT,
-            int LFCSEQ, int IROW, int NLINKS, int NNF, int NNT, const Block<char>& STATUS, std::span<int> WLIST,
-            int& NCOUNT, int& ISTAT) {
+            const Block2<int>& FNPAIR, const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH,
+            int ISECT, int LFCSEQ, int IROW, int NLINKS, int NNF, int NNT, const Block<char>& STATUS,
+            std::span<int> WLIST, int& NCOUNT, int& ISTAT) {
   ISTAT = 0;
   Appender append(WLIST, NCOUNT, "PARGFP");
-  walk_fluid_conductors({LIST1, N1, LIST2, N2}, ISEQ, FNPAIR, FCSEQ, FCSP, LOW, HIGH, ISECT, LFCSEQ, IROW, NLINKS,
-                        NNF, NNT, STATUS, append);
+  walk_fluid_conductors({LIST1, N1, LIST2, N2}, ISEQ, FNPAIR, FCSEQ, FCSP, LOW, HIGH, ISECT, LFCSEQ, IROW,
+                        NLINKS, NNF, NNT, STATUS, append);
 }
 
 void PARGGV(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int N2, int ISEQ,
@@ -363,8 +368,9 @@ void PARGGV(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int 
   ISTAT = walk_gv_conductors({LIST1, N1, LIST2, N2}, ISEQ, VSEQ, LOW, HIGH, append);
 }
 
-void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, int N1, std::span<const int> LIST2,
-                        int N2, int ISEQ, int LOW, int HIGH, std::span<int> WLIST, int& NCOUNT, int& ISTAT) {
+void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, int N1,
+                        std::span<const int> LIST2, int N2, int ISEQ, int LOW, int HIGH, std::span<int> WLIST,
+                        int& NCOUNT, int& ISTAT) {
   const ModelStore& s = store();
   const int nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   ISTAT = 0;
@@ -379,7 +385,8 @@ void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, i
     std::swap(N1, N2);
   }
   if (KIND.sublist != 0)
-    PARGNP(LIST1, N1, LIST2, N2, ISEQ, s.NCSEQ, s.NCSP, LOW, HIGH, nnf, nnt, KIND.sublist, WLIST, NCOUNT, ISTAT);
+    PARGNP(LIST1, N1, LIST2, N2, ISEQ, s.NCSEQ, s.NCSP, LOW, HIGH, nnf, nnt, KIND.sublist, WLIST, NCOUNT,
+           ISTAT);
   PARGFP(LIST1, N1, LIST2, N2, ISEQ, s.FNPAIR, s.FCSEQ, s.FCSP, LOW, HIGH, KIND.section,
          s.FLAGS(flag::kFcseqLength), KIND.mdir_row, s.FLAGS(flag::kLinks), nnf, nnt, s.STATUS, WLIST, NCOUNT,
          ISTAT);

@@ -34,16 +34,16 @@ namespace tnet {
 // Conductor kinds (entity codes 42 to 47), one row per type.
 
 struct ConductorKind {
-  int code;                            // entity code
-  std::string_view name;               // "GL", "GR", "GF", "GV", "M", "GP"
-  int mdir_row;                        // MDIR row of the family's item counts
-  int count_flag;                      // FLAGS word of the family's count
-  int reserve_factor;                  // the work list holds factor x count
-  int sublist;                         // NCSP sublist walked (1 GL, 3 GR, 5 GF); 0 none
-  int section;                         // FCSEQ section walked (1 links, 2 GL, 3 GR, 4 GF); 0 none
-  bool exchanged;                      // GF: the walks scan the reference's second list
-  Block<double> ModelStore::* values;  // GLIN, GRAD, GFLO, GVEW, FMFLO, FGP
-  Block<char> ModelStore::* letters;   // GLST, GRST, GFST, FLST; nullptr for GV and GP
+  int code;                           // entity code
+  std::string_view name;              // "GL", "GR", "GF", "GV", "M", "GP"
+  int mdir_row;                       // MDIR row of the family's item counts
+  int count_flag;                     // FLAGS word of the family's count
+  int reserve_factor;                 // the work list holds factor x count
+  int sublist;                        // NCSP sublist walked (1 GL, 3 GR, 5 GF); 0 none
+  int section;                        // FCSEQ section walked (1 links, 2 GL, 3 GR, 4 GF); 0 none
+  bool exchanged;                     // GF: the walks scan the reference's second list
+  Block<double> ModelStore::*values;  // GLIN, GRAD, GFLO, GVEW, FMFLO, FGP
+  Block<char> ModelStore::*letters;   // GLST, GRST, GFST, FLST; nullptr for GV and GP
 };
 
 inline constexpr int kFirstConductorCode = 42;  // GL
@@ -120,22 +120,23 @@ class ConductorVisitor {
 // The running count restarts when the neighbour changes; with OWNER_ROW
 // (an MDIR row; 0 for none) it also restarts when the owner submodel of
 // the conductor changes, as the CSV titles count.
-void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& NCSEQ, const Block<int>& NCSP,
-                             int LOW, int HIGH, int NNF, int NNT, int ISUB, int OWNER_ROW,
-                             ConductorVisitor& VISITOR);
+void walk_thermal_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& NCSEQ,
+                             const Block<int>& NCSP, int LOW, int HIGH, int NNF, int NNT, int ISUB,
+                             int OWNER_ROW, ConductorVisitor& VISITOR);
 
 // PARGFP's walk over the sequences (FCSP, FCSEQ) of the fluid nodes of
 // list 1, section ISECT (1 links, 2 GL, 3 GR, 4 GF), conductors LOW..HIGH;
 // IROW is the family's MDIR row (owners for the count).
-void walk_fluid_conductors(const NodeLists& LISTS, int ISEQ, const Block2<int>& FNPAIR, const Block<int>& FCSEQ,
-                           const Block<int>& FCSP, int LOW, int HIGH, int ISECT, int LFCSEQ, int IROW, int NLINKS,
-                           int NNF, int NNT, const Block<char>& STATUS, ConductorVisitor& VISITOR);
+void walk_fluid_conductors(const NodeLists& LISTS, int ISEQ, const Block2<int>& FNPAIR,
+                           const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH, int ISECT,
+                           int LFCSEQ, int IROW, int NLINKS, int NNF, int NNT, const Block<char>& STATUS,
+                           ConductorVisitor& VISITOR);
 
 // PARGGV's walk: for each node of list 1 and each node of list 2 the binary
 // search of the pair among VSEQ's pairs LOW..HIGH. Returns 1 when the last
 // search failed, else 0.
-[[nodiscard]] int walk_gv_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& VSEQ, int LOW, int HIGH,
-                                     ConductorVisitor& VISITOR);
+[[nodiscard]] int walk_gv_conductors(const NodeLists& LISTS, int ISEQ, const Block<int>& VSEQ, int LOW,
+                                     int HIGH, ConductorVisitor& VISITOR);
 
 // ---------------------------------------------------------------------
 // The collectors: each appends to the work list WLIST (its reserved words;
@@ -146,9 +147,9 @@ void PARGNP(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int 
             std::span<int> WLIST, int& NCOUNT, int& ISTAT);
 
 void PARGFP(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int N2, int ISEQ,
-            const Block2<int>& FNPAIR, const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH, int ISECT,
-            int LFCSEQ, int IROW, int NLINKS, int NNF, int NNT, const Block<char>& STATUS, std::span<int> WLIST,
-            int& NCOUNT, int& ISTAT);
+            const Block2<int>& FNPAIR, const Block<int>& FCSEQ, const Block<int>& FCSP, int LOW, int HIGH,
+            int ISECT, int LFCSEQ, int IROW, int NLINKS, int NNF, int NNT, const Block<char>& STATUS,
+            std::span<int> WLIST, int& NCOUNT, int& ISTAT);
 
 // ISTAT 1 when the last search failed (FAILURE "Error searching node pair
 // list", one box per failed search), else 0.
@@ -159,8 +160,9 @@ void PARGGV(std::span<const int> LIST1, int N1, std::span<const int> LIST2, int 
 // the fluid sequences, GF with the lists exchanged; GV: the node pairs;
 // M, GP: the links), conductors LOW..HIGH, appended to WLIST from NCOUNT
 // on. ISTAT: the last collector's status.
-void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, int N1, std::span<const int> LIST2,
-                        int N2, int ISEQ, int LOW, int HIGH, std::span<int> WLIST, int& NCOUNT, int& ISTAT);
+void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, int N1,
+                        std::span<const int> LIST2, int N2, int ISEQ, int LOW, int HIGH, std::span<int> WLIST,
+                        int& NCOUNT, int& ISTAT);
 
 // ---------------------------------------------------------------------
 // Conductor changes.

@@ -25,7 +25,8 @@ constexpr int kGL = 42, kGR = 43, kGF = 44, kGV = 45, kM = 46, kGP = 47;
 
 // One statement as the statement reader hands it over: the reference in 256
 // characters; the WORKI top must come back.
-int parcnd(std::string_view verb, int code, std::string_view ref, std::string_view value, int model = pm::kMain) {
+int parcnd(std::string_view verb, int code, std::string_view ref, std::string_view value,
+           int model = pm::kMain) {
   const int top = store().FLAGS(flag::kWorkiTop);
   int status = -1;
   PARCND(verb, code, text::padded(ref, 256), value, model, status);
@@ -39,7 +40,8 @@ struct Snapshot {
   std::string letters;
   int switched_off = 0;
   bool operator==(const Snapshot& o) const {
-    if (values.size() != o.values.size() || letters != o.letters || switched_off != o.switched_off) return false;
+    if (values.size() != o.values.size() || letters != o.letters || switched_off != o.switched_off)
+      return false;
     for (std::size_t i = 0; i < values.size(); ++i)
       if (std::bit_cast<std::uint64_t>(values[i]) != std::bit_cast<std::uint64_t>(o.values[i])) return false;
     return true;
@@ -105,7 +107,8 @@ TEST_F(ParamModelTest, OnAndOffSetOnlyTheStatusLetters) {
   // Only the letters moved: values and the switch-off flag are as loaded.
   const Snapshot after = snapshot();
   EXPECT_EQ(after.values.size(), before.values.size());
-  for (std::size_t i = 0; i < before.values.size(); ++i) EXPECT_DOUBLE_EQ(after.values[i], before.values[i]) << i;
+  for (std::size_t i = 0; i < before.values.size(); ++i)
+    EXPECT_DOUBLE_EQ(after.values[i], before.values[i]) << i;
   EXPECT_EQ(after.switched_off, before.switched_off);
   EXPECT_TRUE(said().empty());
 }
@@ -141,32 +144,90 @@ const std::string kSearch = "PARGGV 1 3: Error searching node pair list@Contact 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ConductorRefusals,
     ::testing::Values(
-        Refusal{"code_41", "CHANGE", 41, "(1,2)", "1", 1, {"PARCND 1 3: Invalid entity type - not a conductor"}},
-        Refusal{"code_48", "CHANGE", 48, "(1,2)", "1", 1, {"PARCND 1 3: Invalid entity type - not a conductor"}},
-        Refusal{"reference", "CHANGE", kGL, "(ALL)", "1", 3, {"PARCNP 3 3: Ill-formed node pair reference@(ALL)"}},
-        Refusal{"sequence", "CHANGE", kGL, "(1,2,X)", "1", 6, {"PARCNP 6 3: Sequence number not an integer@X"}},
-        Refusal{"node", "SCALE", kGL, "(1,SUB:44)", "2", 3,
+        Refusal{
+            "code_41", "CHANGE", 41, "(1,2)", "1", 1, {"PARCND 1 3: Invalid entity type - not a conductor"}},
+        Refusal{
+            "code_48", "CHANGE", 48, "(1,2)", "1", 1, {"PARCND 1 3: Invalid entity type - not a conductor"}},
+        Refusal{"reference",
+                "CHANGE",
+                kGL,
+                "(ALL)",
+                "1",
+                3,
+                {"PARCNP 3 3: Ill-formed node pair reference@(ALL)"}},
+        Refusal{
+            "sequence", "CHANGE", kGL, "(1,2,X)", "1", 6, {"PARCNP 6 3: Sequence number not an integer@X"}},
+        Refusal{"node",
+                "SCALE",
+                kGL,
+                "(1,SUB:44)",
+                "2",
+                3,
                 {"INTNOD 1 2: Node node found",
                  "PARNDS 3 3: Node does not exist in sub-model@Node Number:         44"}},
         // GV and GP have no letters: refused after the collection, also
         // when nothing matched, after the collection's own boxes.
         Refusal{"off_gv", "CHANGE", kGV, "SUB:(1,11)", "OFF", 9, {"PARCND 9 3: Cannot change status of GVs"}},
         Refusal{"on_gp", "CHANGE", kGP, "(7,8)", "ON", 10, {"PARCND 10 3: Cannot change status of GPs"}},
-        Refusal{"off_gp_no_match", "CHANGE", kGP, "(8,7)", "OFF", 10, {"PARCND 10 3: Cannot change status of GPs"}},
-        Refusal{"off_gv_no_range", "CHANGE", kGV, "(1,2)", "OFF", 9,
+        Refusal{"off_gp_no_match",
+                "CHANGE",
+                kGP,
+                "(8,7)",
+                "OFF",
+                10,
+                {"PARCND 10 3: Cannot change status of GPs"}},
+        Refusal{"off_gv_no_range",
+                "CHANGE",
+                kGV,
+                "(1,2)",
+                "OFF",
+                9,
                 {kSearch, "PARCND 9 3: Cannot change status of GVs"}},
-        Refusal{"change_gv_no_range", "CHANGE", kGV, "(1,2)", "1", 11,
+        Refusal{"change_gv_no_range",
+                "CHANGE",
+                kGV,
+                "(1,2)",
+                "1",
+                11,
                 {kSearch, "PARCND 11 3: No matching conductors found"}},
         Refusal{"no_match", "CHANGE", kGL, "(1,3)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
-        Refusal{"sequence_beyond", "SCALE", kGL, "(1,2,3)", "2", 11, {"PARCND 11 3: No matching conductors found"}},
-        Refusal{"no_nodes", "CHANGE", kGV, "EMPTY:(*)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
-        Refusal{"held_by_SUB", "CHANGE", kGF, "(SUB:12,2)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
+        Refusal{"sequence_beyond",
+                "SCALE",
+                kGL,
+                "(1,2,3)",
+                "2",
+                11,
+                {"PARCND 11 3: No matching conductors found"}},
+        Refusal{
+            "no_nodes", "CHANGE", kGV, "EMPTY:(*)", "1", 11, {"PARCND 11 3: No matching conductors found"}},
+        Refusal{"held_by_SUB",
+                "CHANGE",
+                kGF,
+                "(SUB:12,2)",
+                "1",
+                11,
+                {"PARCND 11 3: No matching conductors found"}},
         // The value is read before the collection.
-        Refusal{"expression", "CHANGE", kGL, "(1,2)", "1/", 1,
+        Refusal{"expression",
+                "CHANGE",
+                kGL,
+                "(1,2)",
+                "1/",
+                1,
                 {"PARRGT 1 3: Illegal expression - ends with an operator"}},
-        Refusal{"blank_factor", "SCALE", kGL, "(1,2)", " ", 3,
+        Refusal{"blank_factor",
+                "SCALE",
+                kGL,
+                "(1,2)",
+                " ",
+                3,
                 {"PARRVL 3 3: Assigned value is not recognised as a real@"}},
-        Refusal{"infinite_factor", "SCALE", kGL, "(1,2)", "1E400", 3,
+        Refusal{"infinite_factor",
+                "SCALE",
+                kGL,
+                "(1,2)",
+                "1E400",
+                3,
                 {"PARRVL 3 3: Assigned value is not recognised as a real@1E400"}}),
     test::NameBy<&Refusal::name>{});
 

@@ -37,8 +37,8 @@ Reference parse(std::string_view ref, int model = pm::kMain) {
   Reference r;
   int n1 = 0, n2 = 0, l1 = 0, l2 = 0;
   PARCNP(ref, model, s.FLAGS(flag::kDystor), s.FLAGS(flag::kSubmodels), s.FLAGS(flag::kFluidNodes),
-         s.FLAGS(flag::kThermalNodes), s.WORKI, s.FLAGS(flag::kWorkiTop), n1, n2, l1, l2, r.seq, r.first, r.last,
-         r.status);
+         s.FLAGS(flag::kThermalNodes), s.WORKI, s.FLAGS(flag::kWorkiTop), n1, n2, l1, l2, r.seq, r.first,
+         r.last, r.status);
   r.top_after = s.FLAGS(flag::kWorkiTop) - top;
   if (r.status == 0) {
     EXPECT_EQ(l1, top + 1);
@@ -75,8 +75,8 @@ Selected select(int code, std::string_view ref, int model = pm::kMain) {
   const std::span<int> work = s.WORKI.window(top + 1, size);
   int low = 0, high = 0, count = 0;
   item_range(kind, first, last, low, high);
-  collect_conductors(kind, s.WORKI.window(l1, n1), n1, s.WORKI.window(l2, n2), n2, seq, low, high, work, count,
-                     out.status);
+  collect_conductors(kind, s.WORKI.window(l1, n1), n1, s.WORKI.window(l2, n2), n2, seq, low, high, work,
+                     count, out.status);
   out.conductors.assign(work.begin(), work.begin() + count);
   return out;
 }
@@ -106,70 +106,69 @@ TEST_P(Selection, SelectsTheConductorsInCollectorOrder) {
 // GL 5 joins PARMOD 3 to SUB 11 and GR 3 PARMOD 5 to SUB 12 (both held by
 // PARMOD); GF 7 runs from SUB 12 to PARMOD 2 (held by SUB); GF 6 is a
 // two-way GF between SUB 11 and 12.
-INSTANTIATE_TEST_SUITE_P(
-    Parameters, Selection,
-    ::testing::Values(
-        // Two GL between the same nodes: both, in sequence order; either
-        // node order; the n-th by sequence number.
-        SelectCase{"GL_1_2", kGL, "(1,2)", pm::kMain, {1, 2}},
-        SelectCase{"GL_2_1", kGL, "(2,1)", pm::kMain, {1, 2}},
-        SelectCase{"GL_1_2_seq2", kGL, "(1,2,2)", pm::kMain, {2}},
-        SelectCase{"GL_2_1_seq1", kGL, "(2,1,1)", pm::kMain, {1}},
-        SelectCase{"GL_1_2_seq3", kGL, "(1,2,3)", pm::kMain, {}},
-        SelectCase{"GL_seq_beyond_int", kGL, "(1,2,99999999999)", pm::kMain, {}},
-        SelectCase{"GL_1_3_none", kGL, "(1,3)", pm::kMain, {}},
-        // Quoted lists hold commas; node 2 is in both lists, so the GL from
-        // 2 to 1 is found once, from node 1.
-        SelectCase{"GL_quoted_lists", kGL, "('#1,2','#2,3')", pm::kMain, {1, 2, 3}},
-        // GL between a thermal and a fluid node: from the thermal node's
-        // compact sequence, or from the fluid node's sequence.
-        SelectCase{"GL_thermal_fluid", kGL, "(3,8)", pm::kMain, {4}},
-        SelectCase{"GL_fluid_thermal", kGL, "(8,3)", pm::kMain, {4}},
-        // "*": the subtree's conductors, each once; "*-ONLY" and "(*,*)":
-        // those held by the reference submodel; both lists the same.
-        SelectCase{"GL_star", kGL, "(*)", pm::kMain, {1, 2, 3, 5, 4, 6, 7}},
-        SelectCase{"GL_star_only", kGL, "(*-ONLY)", pm::kMain, {1, 2, 3, 5, 4}},
-        SelectCase{"GL_star_star", kGL, "(*,*)", pm::kMain, {1, 2, 3, 5, 4}},
-        SelectCase{"GL_SUB_star", kGL, "SUB:(*)", pm::kMain, {6, 7}},
-        SelectCase{"GL_SUB_pair", kGL, "SUB:(11,12)", pm::kMain, {7}},
-        SelectCase{"GL_SUB_pair_in_SUB", kGL, "(11,1)", pm::kSub, {6}},
-        // Between submodels: held by PARMOD, found from PARMOD with a path
-        // in the node specification, not from SUB.
-        SelectCase{"GL_between_submodels", kGL, "(3,SUB:11)", pm::kMain, {5}},
-        SelectCase{"GR_between_submodels", kGR, "(5,SUB:12)", pm::kMain, {3}},
-        SelectCase{"GR_star", kGR, "(*)", pm::kMain, {1, 2, 3, 4, 5, 6}},
-        SelectCase{"GR_SUB_star", kGR, "SUB:(*)", pm::kMain, {4, 5, 6}},
-        // GF: the first specification names the first node.
-        SelectCase{"GF_1_2", kGF, "(1,2)", pm::kMain, {1}},
-        SelectCase{"GF_2_1", kGF, "(2,1)", pm::kMain, {2}},
-        SelectCase{"GF_4_3", kGF, "(4,3)", pm::kMain, {3}},
-        SelectCase{"GF_3_4_none", kGF, "(3,4)", pm::kMain, {}},
-        SelectCase{"GF_fluid_to_thermal", kGF, "(9,4)", pm::kMain, {4}},
-        SelectCase{"GF_thermal_to_fluid_none", kGF, "(4,9)", pm::kMain, {}},
-        SelectCase{"GF_4_SUB_1", kGF, "(4,SUB:1)", pm::kMain, {5}},
-        // GF 7 is held by SUB: outside PARMOD's own range, inside "*".
-        SelectCase{"GF_held_by_SUB_from_main", kGF, "(SUB:12,2)", pm::kMain, {}},
-        SelectCase{"GF_star", kGF, "(*)", pm::kMain, {2, 7, 1, 3, 4, 5, 6, 6}},
-        // The two-way GF acts on both its nodes: found in both orders.
-        SelectCase{"GF_two_way", kGF, "SUB:(11,12)", pm::kMain, {6}},
-        SelectCase{"GF_two_way_back", kGF, "SUB:(12,11)", pm::kMain, {6}},
-        // Mass flow links and their GP: from the link's first node.
-        SelectCase{"M_7_8", kM, "(7,8)", pm::kMain, {1}},
-        SelectCase{"M_8_7_none", kM, "(8,7)", pm::kMain, {}},
-        SelectCase{"M_between_submodels", kM, "(9,SUB:A:31)", pm::kMain, {3}},
-        SelectCase{"M_star", kM, "(*)", pm::kMain, {1, 2, 3, 4}},
-        SelectCase{"M_star_only", kM, "(*-ONLY)", pm::kMain, {1, 2, 3}},
-        SelectCase{"M_A_pair", kM, "SUB:A:(31,32)", pm::kMain, {4}},
-        SelectCase{"GP_8_9", kGP, "(8,9)", pm::kMain, {2}},
-        // GV: the pair in order; a run of equal pairs; its n-th.
-        SelectCase{"GV_1_11", kGV, "SUB:(1,11)", pm::kMain, {1}},
-        SelectCase{"GV_11_12", kGV, "SUB:(11,12)", pm::kMain, {3, 4}},
-        SelectCase{"GV_11_12_seq2", kGV, "SUB:(11,12,2)", pm::kMain, {4}},
-        SelectCase{"GV_11_12_seq3", kGV, "SUB:(11,12,3)", pm::kMain, {}},
-        SelectCase{"GV_12_11_none", kGV, "SUB:(12,11)", pm::kMain, {}},
-        SelectCase{"GV_star", kGV, "(*)", pm::kMain, {1, 2, 3, 4}},
-        SelectCase{"GV_lists", kGV, "SUB:('#1,11','#11,12')", pm::kMain, {1, 2, 3, 4}}),
-    test::NameBy<&SelectCase::name>{});
+INSTANTIATE_TEST_SUITE_P(Parameters, Selection,
+                         ::testing::Values(
+                             // Two GL between the same nodes: both, in sequence order; either
+                             // node order; the n-th by sequence number.
+                             SelectCase{"GL_1_2", kGL, "(1,2)", pm::kMain, {1, 2}},
+                             SelectCase{"GL_2_1", kGL, "(2,1)", pm::kMain, {1, 2}},
+                             SelectCase{"GL_1_2_seq2", kGL, "(1,2,2)", pm::kMain, {2}},
+                             SelectCase{"GL_2_1_seq1", kGL, "(2,1,1)", pm::kMain, {1}},
+                             SelectCase{"GL_1_2_seq3", kGL, "(1,2,3)", pm::kMain, {}},
+                             SelectCase{"GL_seq_beyond_int", kGL, "(1,2,99999999999)", pm::kMain, {}},
+                             SelectCase{"GL_1_3_none", kGL, "(1,3)", pm::kMain, {}},
+                             // Quoted lists hold commas; node 2 is in both lists, so the GL from
+                             // 2 to 1 is found once, from node 1.
+                             SelectCase{"GL_quoted_lists", kGL, "('#1,2','#2,3')", pm::kMain, {1, 2, 3}},
+                             // GL between a thermal and a fluid node: from the thermal node's
+                             // compact sequence, or from the fluid node's sequence.
+                             SelectCase{"GL_thermal_fluid", kGL, "(3,8)", pm::kMain, {4}},
+                             SelectCase{"GL_fluid_thermal", kGL, "(8,3)", pm::kMain, {4}},
+                             // "*": the subtree's conductors, each once; "*-ONLY" and "(*,*)":
+                             // those held by the reference submodel; both lists the same.
+                             SelectCase{"GL_star", kGL, "(*)", pm::kMain, {1, 2, 3, 5, 4, 6, 7}},
+                             SelectCase{"GL_star_only", kGL, "(*-ONLY)", pm::kMain, {1, 2, 3, 5, 4}},
+                             SelectCase{"GL_star_star", kGL, "(*,*)", pm::kMain, {1, 2, 3, 5, 4}},
+                             SelectCase{"GL_SUB_star", kGL, "SUB:(*)", pm::kMain, {6, 7}},
+                             SelectCase{"GL_SUB_pair", kGL, "SUB:(11,12)", pm::kMain, {7}},
+                             SelectCase{"GL_SUB_pair_in_SUB", kGL, "(11,1)", pm::kSub, {6}},
+                             // Between submodels: held by PARMOD, found from PARMOD with a path
+                             // in the node specification, not from SUB.
+                             SelectCase{"GL_between_submodels", kGL, "(3,SUB:11)", pm::kMain, {5}},
+                             SelectCase{"GR_between_submodels", kGR, "(5,SUB:12)", pm::kMain, {3}},
+                             SelectCase{"GR_star", kGR, "(*)", pm::kMain, {1, 2, 3, 4, 5, 6}},
+                             SelectCase{"GR_SUB_star", kGR, "SUB:(*)", pm::kMain, {4, 5, 6}},
+                             // GF: the first specification names the first node.
+                             SelectCase{"GF_1_2", kGF, "(1,2)", pm::kMain, {1}},
+                             SelectCase{"GF_2_1", kGF, "(2,1)", pm::kMain, {2}},
+                             SelectCase{"GF_4_3", kGF, "(4,3)", pm::kMain, {3}},
+                             SelectCase{"GF_3_4_none", kGF, "(3,4)", pm::kMain, {}},
+                             SelectCase{"GF_fluid_to_thermal", kGF, "(9,4)", pm::kMain, {4}},
+                             SelectCase{"GF_thermal_to_fluid_none", kGF, "(4,9)", pm::kMain, {}},
+                             SelectCase{"GF_4_SUB_1", kGF, "(4,SUB:1)", pm::kMain, {5}},
+                             // GF 7 is held by SUB: outside PARMOD's own range, inside "*".
+                             SelectCase{"GF_held_by_SUB_from_main", kGF, "(SUB:12,2)", pm::kMain, {}},
+                             SelectCase{"GF_star", kGF, "(*)", pm::kMain, {2, 7, 1, 3, 4, 5, 6, 6}},
+                             // The two-way GF acts on both its nodes: found in both orders.
+                             SelectCase{"GF_two_way", kGF, "SUB:(11,12)", pm::kMain, {6}},
+                             SelectCase{"GF_two_way_back", kGF, "SUB:(12,11)", pm::kMain, {6}},
+                             // Mass flow links and their GP: from the link's first node.
+                             SelectCase{"M_7_8", kM, "(7,8)", pm::kMain, {1}},
+                             SelectCase{"M_8_7_none", kM, "(8,7)", pm::kMain, {}},
+                             SelectCase{"M_between_submodels", kM, "(9,SUB:A:31)", pm::kMain, {3}},
+                             SelectCase{"M_star", kM, "(*)", pm::kMain, {1, 2, 3, 4}},
+                             SelectCase{"M_star_only", kM, "(*-ONLY)", pm::kMain, {1, 2, 3}},
+                             SelectCase{"M_A_pair", kM, "SUB:A:(31,32)", pm::kMain, {4}},
+                             SelectCase{"GP_8_9", kGP, "(8,9)", pm::kMain, {2}},
+                             // GV: the pair in order; a run of equal pairs; its n-th.
+                             SelectCase{"GV_1_11", kGV, "SUB:(1,11)", pm::kMain, {1}},
+                             SelectCase{"GV_11_12", kGV, "SUB:(11,12)", pm::kMain, {3, 4}},
+                             SelectCase{"GV_11_12_seq2", kGV, "SUB:(11,12,2)", pm::kMain, {4}},
+                             SelectCase{"GV_11_12_seq3", kGV, "SUB:(11,12,3)", pm::kMain, {}},
+                             SelectCase{"GV_12_11_none", kGV, "SUB:(12,11)", pm::kMain, {}},
+                             SelectCase{"GV_star", kGV, "(*)", pm::kMain, {1, 2, 3, 4}},
+                             SelectCase{"GV_lists", kGV, "SUB:('#1,11','#11,12')", pm::kMain, {1, 2, 3, 4}}),
+                         test::NameBy<&SelectCase::name>{});
 
 TEST_F(ParamModelTest, StarAndStarOnlyBuildTheSameListsWithDifferentRanges) {
   const std::vector<int> every = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
@@ -231,20 +230,25 @@ TEST_P(ReferenceFailures, ReportAndStop) {
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ReferenceFailures,
     ::testing::Values(
-        ParseFailure{"unknown_path", "NOSUCH:(1,2)", 2, {"PARCNP 2 3: Unrecognised submodel name@NOSUCH:(1,2)"}},
+        ParseFailure{
+            "unknown_path", "NOSUCH:(1,2)", 2, {"PARCNP 2 3: Unrecognised submodel name@NOSUCH:(1,2)"}},
         ParseFailure{"no_parentheses", "1,2", 2, {"PARCNP 2 3: Node pair not delimited by ()@1,2"}},
         ParseFailure{"no_closing", "(1,2", 2, {"PARCNP 2 3: Node pair not delimited by ()@(1,2"}},
-        ParseFailure{"path_without_parentheses", "SUB:1,2", 2,
-                     {"PARCNP 2 3: Node pair not delimited by ()@SUB:1,2"}},
+        ParseFailure{
+            "path_without_parentheses", "SUB:1,2", 2, {"PARCNP 2 3: Node pair not delimited by ()@SUB:1,2"}},
         ParseFailure{"empty", "", 2, {"PARCNP 2 3: Node pair not delimited by ()@"}},
         ParseFailure{"single_spec", "(ALL)", 3, {"PARCNP 3 3: Ill-formed node pair reference@(ALL)"}},
-        ParseFailure{"star_lower_case", "(*-only)", 3, {"PARCNP 3 3: Ill-formed node pair reference@(*-only)"}},
+        ParseFailure{
+            "star_lower_case", "(*-only)", 3, {"PARCNP 3 3: Ill-formed node pair reference@(*-only)"}},
         ParseFailure{"sequence_letter", "(1,2,X)", 6, {"PARCNP 6 3: Sequence number not an integer@X"}},
-        ParseFailure{"sequence_with_comma", "(1,2,3,4)", 6, {"PARCNP 6 3: Sequence number not an integer@3,4"}},
+        ParseFailure{
+            "sequence_with_comma", "(1,2,3,4)", 6, {"PARCNP 6 3: Sequence number not an integer@3,4"}},
         ParseFailure{"sequence_zero", "(1,2,0)", 7, {"PARCNP 7 3: Sequence number not valid@0"}},
         ParseFailure{"sequence_empty", "(1,2,)", 7, {"PARCNP 7 3: Sequence number not valid@"}},
         // The node specifications report their own failures, in order.
-        ParseFailure{"no_such_node", "(1,44)", 3,
+        ParseFailure{"no_such_node",
+                     "(1,44)",
+                     3,
                      {"INTNOD 1 2: Node node found",
                       "PARNDS 3 3: Node does not exist in sub-model@Node Number:         44"}},
         ParseFailure{"unclosed_quote", "(1,'#2)", 6, {"PARNDS 6 3: String not terminated with quote@'#2"}}),
@@ -327,8 +331,9 @@ TEST_F(ParamModelTest, WalksHandTheVisitorNodesAndCounts) {
   // Links from fluid node 1 (PARMOD 7) to fluid node 2.
   const std::vector<int> inlet = {pm::kInlet}, pipe = {pm::kPipe};
   Recorder links;
-  walk_fluid_conductors({inlet, 1, pipe, 1}, 0, s.FNPAIR, s.FCSEQ, s.FCSP, 1, 4, 1, s.FLAGS(flag::kFcseqLength),
-                        mdir::kLinks, 4, pm::kFluid, pm::kThermal, s.STATUS, links);
+  walk_fluid_conductors({inlet, 1, pipe, 1}, 0, s.FNPAIR, s.FCSEQ, s.FCSP, 1, 4, 1,
+                        s.FLAGS(flag::kFcseqLength), mdir::kLinks, 4, pm::kFluid, pm::kThermal, s.STATUS,
+                        links);
   EXPECT_EQ(links.finds, (std::vector<std::array<int, 4>>{{pm::kInlet, pm::kPipe, 1, 1}}));
 
   // GV: the runs of equal pairs are numbered; failed searches are told.
@@ -366,7 +371,8 @@ TEST_F(ParamModelTest, TheOwnerRuleRestartsTheCountAtAnOwnerChange) {
 
   Recorder second_by_neighbour, second_by_owner;
   walk_thermal_conductors(lists, 2, ncseq, ncsp, 1, 7, pm::kFluid, pm::kThermal, 1, 0, second_by_neighbour);
-  walk_thermal_conductors(lists, 2, ncseq, ncsp, 1, 7, pm::kFluid, pm::kThermal, 1, mdir::kGL, second_by_owner);
+  walk_thermal_conductors(lists, 2, ncseq, ncsp, 1, 7, pm::kFluid, pm::kThermal, 1, mdir::kGL,
+                          second_by_owner);
   EXPECT_EQ(second_by_neighbour.finds, (std::vector<std::array<int, 4>>{{1, 2, 6, 2}}));
   EXPECT_TRUE(second_by_owner.finds.empty());
 }
