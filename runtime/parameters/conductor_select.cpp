@@ -143,7 +143,11 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
   ISTAT = 0;
   N1 = 0;
   N2 = 0;
+  L1 = 0;
+  L2 = 0;
   ISEQ = 0;
+  MFIRST = MODEL;
+  MLAST = MODEL;
   const std::string_view ref = cut(REF, kSpecLength);
   const int last = STRLNA(ref);
   const std::string whole(ref.substr(0, at(last)));
