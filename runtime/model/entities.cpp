@@ -135,11 +135,7 @@ int node_entity_code(std::string_view NAME) {
   return code;
 }
 
-namespace {
-
-// The block of real fixed code c for thermal nodes (fluid == false) or
-// fluid nodes; nullptr when the code has none for that kind.
-Block<double>* real_block(int c, bool fluid) {
+Block<double>* real_entity_block(int c, bool fluid) {
   ModelStore& s = store();
   if (!fluid) {
     switch (c) {
@@ -227,6 +223,8 @@ Block<double>* real_block(int c, bool fluid) {
   }
 }
 
+namespace {
+
 // Node NODE as (fluid?, index within its kind); false when out of range.
 bool node_kind(int NODE, bool& fluid, int& index) {
   const ModelStore& s = store();
@@ -262,7 +260,7 @@ double* real_entity_value(int CODE, int NODE) {
     Block<double>& b = fluid ? store().FSPRNR : store().SPRNR;
     return &b(user_element(CODE - 100, fluid, index));
   }
-  Block<double>* b = real_block(CODE, fluid);
+  Block<double>* b = real_entity_block(CODE, fluid);
   return b == nullptr ? nullptr : &(*b)(index);
 }
 

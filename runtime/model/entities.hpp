@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "store/store.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
@@ -57,5 +58,10 @@ void SPRNAM(int ICODE, int& KIND, int& INDEX, TextRef NAME);
 // int_entity_value the integer user defined entities.
 [[nodiscard]] double* real_entity_value(int CODE, int NODE);
 [[nodiscard]] int* int_entity_value(int CODE, int NODE);
+
+// The block that holds the real fixed entity CODE for thermal nodes (FLUID
+// false) or fluid nodes (FLUID true), element i for the i-th node of that
+// kind; nullptr when the code has no real value for that kind of node.
+[[nodiscard]] Block<double>* real_entity_block(int CODE, bool FLUID);
 
 }  // namespace tnet

@@ -1,10 +1,12 @@
-// Parameter cases: the options line, the case files, value expressions and
-// the packed character store.
+// Parameter cases: the options line, the case files, value expressions,
+// the packed character store, node specifications and node value changes.
 #pragma once
 
 #include <string_view>
 
 #include "parameters/expressions.hpp"
+#include "parameters/node_changes.hpp"
+#include "parameters/node_specs.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/text.hpp"

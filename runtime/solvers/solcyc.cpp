@@ -107,6 +107,9 @@ constexpr Repeatable kSolvers[] = {
     {"SLCRNC", "CYTH", &SLCRNC},
     {"SLFWBK", "CYTH", &SLFWBK},
     {"SLFRWD", "CYTH", &SLFRWD},
+    {"SLGEAR", "CYTH", &SLGEAR},
+    {"SLGRDJ", "CYTH", &SLGRDJ},
+    {"SLMODE", "CYTH", &SLMODE},
 };
 
 const Repeatable* find_solver(std::string_view name) {

@@ -96,6 +96,17 @@ void PRTWAR(int NODE);
 // Crank-Nicolson solution of the thermal network from TIMEO to TIMEND.
 void SLCRNC();
 
+// Gear solutions (orders 1 to 6, variable step) of the thermal network from
+// TIMEO to TIMEND: SLGEAR with a dense Newton corrector, SLGRDJ with a
+// diagonal one.
+void SLGEAR();
+void SLGRDJ();
+
+// Modal solution of the thermal network from TIMEO to TIMEND: the modes of
+// the capacitive diffusion nodes at the start, then exact steps of the modal
+// amplitudes.
+void SLMODE();
+
 // Extrapolation of the iterates T every P-th iteration from the two stores
 // T1 and T2 (taken at iterations P - 2Q and P - Q of each round).
 void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std::span<double> T2,

@@ -1,0 +1,371 @@
+// SLGEAR and SLGRDJ: the backward differentiation formulas of Gear, orders 1
+// to 6 with variable step, kept in modified divided-difference form over the
+// last eight accepted times. Each step is predicted from the history,
+// corrected for the diffusion nodes (SLGEAR with the dense Jacobian, SLGRDJ
+// node by node) and tested; every few accepted steps the order and the step
+// are chosen again from error estimates. Outputs are interpolated from the
+// history; steps end only at event times and at TIMEND.
+#include <algorithm>
+#include <cmath>
+
+#include "diagnostics/guard.hpp"
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "model_program.hpp"
+#include "solvers/slgear_impl.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+namespace solver::gear {
+
+std::span<double> History::column(int q) const {
+  return store().WORK.window(top + static_cast<long long>(q - 1) * n, n);
+}
+
+namespace {
+
+constexpr long long kAttemptGuard = 2'000'000'000;
+// The largest growth of the step at a choice, per order 1 to 6.
+constexpr double kCap[kMaxOrder + 1] = {0.0, 10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
+
+class Gear {
+ public:
+  Gear(Frame& frame, bool dense) : frame_(frame), dense_(dense), s_(store()) {}
+
+  void run();
+
+ private:
+  void step_loop();
+  void S5PRED();
+  void S5CHCK(const Correction& c);
+  void S5STUP();
+  void S5STAK();
+  void S5OUTP();
+  void S5ORDR();
+  void S5TSET(double h);
+
+  // TIMEN = min(limit, TIMEO + 2 DTIMEU), lowered to an event time, two
+  // equal steps when more than one step away; TIMEM, DTIMEU; the step must
+  // advance.
+  void set_step_end(double limit);
+  // Whether time t has reached target within a relative 1.0E-4. For runs
+  // that end at a positive time the test reads t x 1.0001 >= target; when
+  // TIMEND is 0 or below that would never hold (or hold at once), so the
+  // tolerance is taken on the target's magnitude instead.
+  bool reached(double t, double target) const {
+    return end_not_positive_ ? t >= target - 1.0e-4 * std::abs(target) : t * 1.0001 >= target;
+  }
+  bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
+  // TEMP of every node = phi_0 - TABS (the temperatures at t_n).
+  void restore_temperatures(std::string_view guard);
+  void stability();
+
+  Frame& frame_;
+  bool dense_;
+  ModelStore& s_;
+  History h_;
+  int since_choice_ = 0;
+  bool first_accepted_ = false;
+  bool end_not_positive_ = false;
+  double output_base_ = 0.0;
+  double next_output_ = 0.0;
+};
+
+void Gear::stability() {
+  S5CSGM(s_.CAP, h_.n, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
+         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
+         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+}
+
+void Gear::run() {
+  const int n = s_.FLAGS(flag::kThermalNodes);
+  h_.n = n;
+
+  const bool solve = frame_.check_end_time();
+  frame_.default_outint();
+  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
+  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 4);
+  frame_.take_event_list();
+  frame_.check_work(0, 13LL * n + s_.FLAGS(flag::kWorkTop) - s_.FLAGS(flag::kDystor), 5);
+  h_.top = frame_.take_real(12LL * n + 1);
+  if (!solve) return;
+  end_not_positive_ = !(cc::TIMEND() > 0.0);
+
+  cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
+  V10001();
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n), s_.CSEQ.all(),
+         s_.TEMP.all());
+  stability();
+  cc::DTIMEU() = cc::CSGMIN();
+  frame_.output_at_start();
+
+  output_base_ = cc::TIMEO() + cc::OUTINT();
+  next_output_ = min_defined(output_base_, cc::TIMEND());
+  LEVTIM(frame_.events(), "OUTPUT", frame_.event_count(), cc::TIMEO(), next_output_);
+
+  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  set_step_end(next_output_);
+
+  step_loop();
+  cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
+}
+
+void Gear::set_step_end(double limit) {
+  const double timeo = cc::TIMEO();
+  const double dtimeu = cc::DTIMEU();
+  double timen = min_defined(limit, timeo + 2.0 * dtimeu);
+  LEVTIM(frame_.events(), "TIMESTEP", frame_.event_count(), timeo, timen);
+  if (timen > timeo + dtimeu) timen = (timeo + timen) / 2.0;
+  cc::TIMEN() = timen;
+  cc::TIMEM() = (timeo + timen) / 2.0;
+  cc::DTIMEU() = timen - timeo;
+  frame_.check_advance();
+}
+
+// S5SLVE / S6SLVE.
+void Gear::step_loop() {
+  const int n = h_.n;
+  const double tabs = cc::TABS();
+  std::span<double> phi0 = h_.column(2);
+  for (int i = 1; i <= n; ++i) phi0[static_cast<std::size_t>(i - 1)] = s_.TEMP(i) + tabs;
+  for (int q = 3; q <= 9; ++q)
+    for (double& v : h_.column(q)) v = 0.0;
+  for (double& v : h_.column(12)) v = 1.0;
+  for (double& t : h_.times) t = 0.0;
+  h_.times[0] = cc::TIMEO();
+  h_.pos = 0;
+  h_.order = 1;
+  for (double& b : h_.beta) b = 0.0;
+  since_choice_ = 0;
+  first_accepted_ = false;
+
+  for (long long j = 1;; ++j) {
+    S5PRED();
+    S5CHCK(dense_ ? S5CORR(frame_, h_) : S6CORR(frame_, h_));
+    if (j > kAttemptGuard)
+      SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, dense_ ? "S5SLVE" : "S6SLVE");
+    if (reached(cc::TIMEO(), cc::TIMEND())) break;
+  }
+}
+
+void Gear::S5PRED() {
+  h_.beta[0] = 1.0;
+  if (!first_accepted_) return;
+  const int k = h_.order;
+  const int last = k < kMaxOrder ? k + 1 : k;
+  const double tn1 = cc::TIMEN(), tn = h_.t_back(0);
+  for (int j = 1; j <= last; ++j)
+    h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
+  std::span<const double> phi[kMaxOrder + 1];
+  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
+  PassGuard guard("S5PRED");
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    if (!diffusion(i)) continue;
+    const std::size_t x = static_cast<std::size_t>(i - 1);
+    double sum = 0.0;
+    for (int j = 1; j <= k; ++j) sum += h_.beta[j] * phi[j][x];
+    s_.TEMP(i) = s_.TEMP(i) + sum;
+  }
+}
+
+void Gear::S5CHCK(const Correction& c) {
+  if (!c.converged) {
+    S5TSET(cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
+    return;
+  }
+  std::span<const double> delta = h_.column(11), scale = h_.column(12);
+  double largest = 0.0;
+  std::size_t place = 0;
+  PassGuard guard("S5CHCK", kAttemptGuard);
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    if (!diffusion(i)) continue;
+    const std::size_t x = static_cast<std::size_t>(i - 1);
+    const double e = std::abs(delta[c.compact ? place++ : x]) / scale[x];
+    if (e > largest) largest = e;
+  }
+  const int k = h_.order;
+  const double divisor = c.alpha * (cc::TIMEN() - h_.t_back(k));
+  const double error = largest / divisor;
+  // Only the first step of a call lacks t_(n-k) (its slot holds 0), and the
+  // divisor is then 0 when that step ends at time 0: it is taken as it
+  // would be ending before 0, where the divisor is negative and any error
+  // passes.
+  if (error <= 10.0 * cc::RELXCA() || divisor == 0.0) {
+    V20001();
+    S5STUP();
+    return;
+  }
+  S5TSET(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)));
+}
+
+void Gear::restore_temperatures(std::string_view guard_name) {
+  std::span<const double> phi0 = h_.phi(0);
+  const double tabs = cc::TABS();
+  PassGuard guard(guard_name);
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    s_.TEMP(i) = phi0[static_cast<std::size_t>(i - 1)] - tabs;
+  }
+}
+
+void Gear::S5TSET(double h) {
+  if (cc::DTIMEU() <= 1.0001 * cc::DTMIN())
+    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
+  cc::DTIMEU() = max_defined(h, cc::DTMIN());
+  cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+  restore_temperatures("S5TSET");
+  frame_.check_advance();
+}
+
+void Gear::S5STUP() {
+  first_accepted_ = true;
+  S5STAK();
+  PassGuard outputs("S5STUP");
+  while (reached(cc::TIMEN(), next_output_)) {
+    outputs.pass();
+    S5OUTP();
+  }
+  std::span<double> scale = h_.column(12);
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= h_.n; ++i) {
+    const double t = s_.TEMP(i) + tabs;
+    double& si = scale[static_cast<std::size_t>(i - 1)];
+    if (t > si) si = t;
+  }
+  if (h_.order < since_choice_) {
+    S5ORDR();
+    since_choice_ = 0;
+  } else {
+    ++since_choice_;
+  }
+  cc::TIMEO() = cc::TIMEN();
+  set_step_end(cc::TIMEND());
+}
+
+// The push: phi'_0 = the new absolute temperatures, phi'_j = phi'_(j-1) -
+// beta_(j-1) phi_(j-1), each phi'_j written over the old phi_(j-1) of its
+// slot.
+void Gear::S5STAK() {
+  const int k = h_.order;
+  const int c = h_.order < since_choice_ ? std::min(k + 2, kRing - 1) : k + 1;
+  h_.pos = (h_.pos + 1) % kRing;
+  h_.times[h_.pos] = cc::TIMEN();
+  const double tabs = cc::TABS();
+  std::span<double> phi0 = h_.phi(0);
+  PassGuard values("S5STAK");
+  for (int i = 1; i <= h_.n; ++i) {
+    values.pass();
+    phi0[static_cast<std::size_t>(i - 1)] = s_.TEMP(i) + tabs;
+  }
+  for (int j = 1; j <= c; ++j) {
+    std::span<const double> newer = h_.phi(j - 1);
+    std::span<double> slot = h_.phi(j);
+    const double b = h_.beta[j - 1];
+    PassGuard guard("S5STAK");
+    for (int i = 1; i <= h_.n; ++i) {
+      guard.pass();
+      if (!diffusion(i)) continue;
+      const std::size_t x = static_cast<std::size_t>(i - 1);
+      slot[x] = newer[x] - b * slot[x];
+    }
+  }
+}
+
+void Gear::S5OUTP() {
+  const double tout = next_output_;
+  const double tn1 = cc::TIMEN();
+  const int k = h_.order;
+  double b[kMaxOrder + 1];
+  std::span<const double> phi[kMaxOrder + 1];
+  double product = 1.0;
+  for (int j = 1; j <= k; ++j) {
+    product = product * (tout - h_.t_back(j - 1)) / (tn1 - h_.t_back(j));
+    b[j] = product;
+    phi[j] = h_.phi(j);
+  }
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    const std::size_t x = static_cast<std::size_t>(i - 1);
+    double sum = 0.0;
+    for (int j = 1; j <= k; ++j) sum += b[j] * phi[j][x];
+    s_.TEMP(i) = s_.TEMP(i) + sum;
+  }
+  cc::TIMEN() = tout;
+  V10001();
+  stability();
+  OUTPUT();
+
+  if (tout >= cc::TIMEND()) {
+    next_output_ = end_not_positive_ ? SRLMAX() : 1.01 * cc::TIMEND();
+  } else {
+    if (tout >= output_base_) output_base_ += cc::OUTINT();
+    next_output_ = min_defined(output_base_, cc::TIMEND());
+    LEVTIM(frame_.events(), "OUTPUT", frame_.event_count(), tout, next_output_);
+  }
+  cc::TIMEN() = tn1;
+  restore_temperatures("S5STUP");
+}
+
+void Gear::S5ORDR() {
+  const int k = h_.order;
+  const int top = std::min(k + 1, kMaxOrder);
+  const double tn1 = h_.t_back(0);
+  std::span<const double> scale = h_.column(12);
+  int best = 1;
+  double best_f = 0.0;
+  for (int i = 1; i <= top; ++i) {
+    double alpha = 0.0;
+    for (int m = 1; m <= i; ++m) alpha += 1.0 / (tn1 - h_.t_back(m));
+    std::span<const double> phi = h_.phi(i + 1);
+    double largest = 0.0;
+    PassGuard guard("S5ORDR");
+    for (int node = 1; node <= h_.n; ++node) {
+      guard.pass();
+      if (!diffusion(node)) continue;
+      const std::size_t x = static_cast<std::size_t>(node - 1);
+      const double e = std::abs(phi[x]) / scale[x];
+      if (e > largest) largest = e;
+    }
+    const double error = largest / (alpha * (tn1 - h_.t_back(i + 1)));
+    double f = kCap[i];
+    if (!SMINRL(error)) {
+      f = std::pow(cc::RELXCA() / error, 1.0 / (i + 1));
+      if (f > kCap[i]) f = kCap[i];
+    }
+    if (i == 1 || f > best_f) {
+      best = i;
+      best_f = f;
+    }
+  }
+  h_.order = best;
+  if (std::abs(best_f - 1.0) > 0.1 || SMINRL(best_f - kCap[best])) {
+    double dt = best_f * cc::DTIMEU();
+    if (dt > cc::DTMAX()) {
+      dt = cc::DTMAX();
+    } else if (dt < cc::DTMIN()) {
+      dt = cc::DTMIN();
+    }
+    cc::DTIMEU() = dt;
+  }
+}
+
+}  // namespace
+
+void run_gear(Frame& frame, bool dense) { Gear(frame, dense).run(); }
+
+}  // namespace solver::gear
+
+void SLGEAR() {
+  solver::Frame frame("SLGEAR", solver::gear::kTooSmallNumber);
+  solver::gear::run_gear(frame, true);
+}
+
+}  // namespace tnet

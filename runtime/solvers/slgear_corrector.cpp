@@ -1,0 +1,201 @@
+// The Gear correctors' shared pieces (history term, residual and Jacobian of
+// one node, update and convergence test) and SLGEAR's corrector S5CORR:
+// Newton iterations on all diffusion nodes together, with the dense Jacobian
+// rebuilt and factorised at every iteration so that loads and conductances
+// that VARIABLES1 changes follow the iterate.
+#include <cmath>
+#include <cstddef>
+
+#include "diagnostics/guard.hpp"
+#include "diagnostics/messages.hpp"
+#include "model/walkers.hpp"
+#include "model_program.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/numeric/dense_lu.hpp"
+#include "solvers/slgear_impl.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet::solver::gear {
+
+// For j = k down to 1: A_j = A_(j+1) + 1 / (t_(n+1) - t_(n+1-j)), and B gains
+// beta_(j-1) A_j phi_(j-1); alpha = A_1 and B = B / alpha.
+double history_term(const History& h, bool diffusion_only, std::string_view guard_name) {
+  const ModelStore& s = store();
+  std::span<double> b = h.column(10);
+  const double tn1 = cc::TIMEN();
+  auto counted = [&](int i) { return !diffusion_only || s.STATUS(i) == 'D'; };
+  for (double& v : b) v = 0.0;
+  double a = 0.0;
+  for (int j = h.order; j >= 1; --j) {
+    a += 1.0 / (tn1 - h.t_back(j - 1));
+    const double w = h.beta[j - 1] * a;
+    std::span<const double> phi = h.phi(j - 1);
+    PassGuard guard(guard_name);
+    for (int i = 1; i <= h.n; ++i) {
+      guard.pass();
+      const std::size_t x = static_cast<std::size_t>(i - 1);
+      if (counted(i)) b[x] += w * phi[x];
+    }
+  }
+  PassGuard guard(guard_name);
+  for (int i = 1; i <= h.n; ++i) {
+    guard.pass();
+    const std::size_t x = static_cast<std::size_t>(i - 1);
+    if (counted(i)) b[x] = b[x] / a;
+  }
+  return a;
+}
+
+// F_i = alpha C_i (B_i - Ta_i) + Q_i + sum G (Ta_j - Ta_i) + STEFAN sum GR (Ta_j^4 -
+// Ta_i^4) and J_ii = alpha C_i + sum G + 4 STEFAN Ta_i^3 sum GR, over the
+// node's conductors as SUNPAK hands them out (GL, GR, GF; neighbours with the
+// letter "X" or "C" passed over). A GL or GF conductor whose letter is not
+// "A", and a GF entry of the upstream end (conductor word below 1), count
+// with the value 0; a GR conductor only with the letter "A". A fluid
+// neighbour's temperature is its FTEMP.
+Balance node_balance(int i, double alpha, double b, double* row, std::string_view guard_name) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  const double tai = s.TEMP(i) + tabs;
+  const double tai4 = pow4(tai);
+  double sum_g = 0.0, flow_g = 0.0, sum_r = 0.0, flow_r = 0.0;
+  int isect = 1, iptr = 0, icond = 0, inode = 0;
+  PassGuard guard(guard_name);
+  for (;;) {
+    guard.pass();
+    SUNPAK(0, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), i, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, inode);
+    if (iptr == 0 || isect > 3) break;
+    const int j = inode;
+    const bool thermal = j <= n;
+    const double taj = (thermal ? s.TEMP(j) : s.FTEMP(j - n)) + tabs;
+    if (isect == 2) {
+      if (s.GRST(icond) != 'A') continue;
+      const double gr = s.GRAD(icond);
+      sum_r += gr;
+      flow_r += gr * (pow4(taj) - tai4);
+      if (row != nullptr && thermal) row[j - 1] -= 4.0 * stefan * gr * pow3(taj);
+      continue;
+    }
+    double g = 0.0;
+    if (isect == 1) {
+      if (s.GLST(icond) == 'A') g = s.GLIN(icond);
+    } else if (icond >= 1 && s.GFST(icond) == 'A') {
+      g = s.GFLO(icond);
+    }
+    sum_g += g;
+    flow_g += g * (taj - tai);
+    if (row != nullptr && thermal) row[j - 1] -= g;
+  }
+  const double c = s.CAP(i);
+  const double q = s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i);
+  return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
+          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
+}
+
+bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
+                     std::string_view routine) {
+  ModelStore& s = store();
+  double largest = 0.0;
+  int not_a_number = 0;
+  std::size_t place = 0;
+  PassGuard guard(routine);
+  for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
+    guard.pass();
+    if (s.STATUS(i) != 'D') continue;
+    const double d = delta[compact ? place++ : static_cast<std::size_t>(i - 1)];
+    s.TEMP(i) = s.TEMP(i) + d;
+    if (std::abs(d) > largest) {
+      largest = std::abs(d);
+      cc::NRLXCC() = i;
+    }
+    if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
+  }
+  cc::RELXCC() = largest;
+  if (not_a_number != 0)
+    node_fatal(frame.text("Temperature is not a number@"), not_a_number, 7, frame.name());
+  if (largest <= cc::RELXCA()) return true;
+  if (cc::LOOPCT() >= cc::NLOOP())
+    SETERX(frame.text("Failed to converge within NLOOP iterations"), 4, 1, routine);
+  return false;
+}
+
+namespace {
+
+// The internal number of the r-th diffusion node (1-based).
+int diffusion_node(int r) {
+  const ModelStore& s = store();
+  for (int i = 1, seen = 0; i <= s.FLAGS(flag::kThermalNodes); ++i)
+    if (s.STATUS(i) == 'D' && ++seen == r) return i;
+  return 0;
+}
+
+}  // namespace
+
+// Each iteration: VARIABLES1; alpha and B (S5JINT); the residuals and the
+// Jacobian rows of the diffusion nodes (S5JCLC, S5JROW); J = L U and J delta
+// = F (S5FACT, S5MATS); the update and test (S5CONV).
+Correction S5CORR(const Frame& frame, const History& h) {
+  ModelStore& s = store();
+  const int n = h.n;
+  std::span<double> f = h.column(11);
+  std::span<const double> b = h.column(10);
+  cc::LOOPCT() = 0;
+  PassGuard iterations("S5CORR");
+  for (;;) {
+    iterations.pass();
+    cc::LOOPCT() += 1;
+    V10001();
+
+    const double alpha = history_term(h, true, "S5JINT");
+    long long nd = 0;
+    {
+      PassGuard guard("S5JINT");
+      for (int i = 1; i <= n; ++i) {
+        guard.pass();
+        nd += s.STATUS(i) == 'D';
+      }
+    }
+    const long long jacobian = nd * (nd - 1) + n;
+    if (12LL * n + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
+      SETERX(frame.text(
+                 "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
+                 "Manual description of $EXECUTION block"),
+             4, 1, "S5JINT");
+    std::span<double> jac = s.WORK.window(h.top + 12LL * n, jacobian);
+
+    // Row r is built with a place per node from r nd on, then compressed to
+    // the diffusion nodes' columns (the places read are never below the
+    // places written).
+    {
+      long long r = 0;
+      PassGuard guard("S5JCLC");
+      for (int i = 1; i <= n; ++i) {
+        guard.pass();
+        if (s.STATUS(i) != 'D') continue;
+        double* row = jac.data() + r * nd;
+        for (int m = 0; m < n; ++m) row[m] = 0.0;
+        const Balance x = node_balance(i, alpha, b[static_cast<std::size_t>(i - 1)], row, "S5JROW");
+        row[i - 1] = x.diagonal;
+        long long c = 0;
+        for (int m = 1; m <= n; ++m)
+          if (s.STATUS(m) == 'D') row[c++] = row[m - 1];
+        f[static_cast<std::size_t>(r)] = x.f;
+        ++r;
+      }
+    }
+
+    const int nd_int = static_cast<int>(nd);
+    const int singular = numeric::crout_factor(jac.first(static_cast<std::size_t>(nd * nd)), nd_int);
+    if (singular != 0)
+      node_fatal(frame.text("Singular matrix in corrector@"), diffusion_node(singular), 8, frame.name());
+    numeric::crout_solve(jac, nd_int, f.first(static_cast<std::size_t>(nd)));
+
+    if (update_and_test(frame, f, true, "S5CONV")) return {alpha, true, true};
+  }
+}
+
+}  // namespace tnet::solver::gear

@@ -1,0 +1,387 @@
+// SLMODE: modal solution of the thermal network. At the start of a call the
+// conductance matrix of the capacitive diffusion nodes (radiation linearised
+// at the start temperatures) and their capacitances give the modes of the
+// network; each step then advances the modal amplitudes exactly for loads
+// held constant over the step. The modes stay fixed for the call: every
+// later change of conductance or capacitance enters as an extra load,
+// formed again after each accepted step. Nodes without capacitance are
+// brought into balance by sweeps after each modal step; DTPMAX limits the
+// step.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "diagnostics/guard.hpp"
+#include "diagnostics/messages.hpp"
+#include "diagnostics/search.hpp"
+#include "diagnostics/undefined.hpp"
+#include "model_program.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/frame.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/numeric/eigen.hpp"
+#include "solvers/slmode_impl.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+namespace {
+
+using modal::kArithmetic;
+
+constexpr int kTooSmallNumber = 8;
+
+class Modal {
+ public:
+  explicit Modal(solver::Frame& frame) : frame_(frame), s_(store()) {}
+  void run();
+
+ private:
+  void S8SLVE();
+  void S8PTST();
+  void place_work();
+  void S8PMLT();
+  void S8CSVL();
+  void S8TMST(int& step, int& count_relx, int& count_dtp);
+  void S8CTMP(double h);
+  void S8ARTH();
+  double SRCOMP() const;
+  bool S8TIME(double d, int& count_dtp);
+  void S8RHSV();
+  void stability();
+
+  double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
+  double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
+  int node_of(int i) const { return node_[static_cast<std::size_t>(i - 1)]; }
+
+  solver::Frame& frame_;
+  ModelStore& s_;
+  int n_ = 0;  // thermal nodes
+  int m_ = 0;  // matrix nodes
+  // Work space: the class of each node and the node of each matrix index in
+  // WORKI, the doubles of the layout from `work_` on.
+  std::span<int> index_, node_;
+  double* work_ = nullptr;
+  long long work_size_ = 0;
+  std::span<double> g_, c_, v_, bf_, y_, a_, lambda_, y_saved_, t_saved_, row_, scratch_;
+};
+
+void Modal::run() {
+  n_ = s_.FLAGS(flag::kThermalNodes);
+  const bool solve = frame_.check_end_time();
+  frame_.default_outint();
+  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
+  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
+  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
+  frame_.take_event_list();
+  const long long dystor = s_.FLAGS(flag::kDystor);
+  const long long ints = modal::reserved_ints(n_), doubles = modal::reserved_doubles(n_);
+  frame_.check_work(s_.FLAGS(flag::kWorkiTop) + ints - 1 - dystor,
+                    s_.FLAGS(flag::kWorkTop) + doubles - 1 - dystor, 6);
+  const int int_first = frame_.take_int(ints);
+  const int real_first = frame_.take_real(doubles);
+  if (!solve) return;
+  index_ = s_.WORKI.window(int_first, n_);
+  node_ = s_.WORKI.window(int_first + n_, n_);
+  work_ = s_.WORK.window(real_first, doubles).data();
+  work_size_ = doubles;
+
+  cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
+  V10001();
+  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
+         s_.TEMP.all());
+  stability();
+  cc::DTIMEI() = 0.95 * cc::CSGMIN();
+  cc::DTIMEU() = cc::DTIMEI();
+  frame_.output_at_start();
+
+  frame_.start_output_times(cc::TIMEO());
+  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  frame_.set_step_end();
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+
+  S8SLVE();
+  cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
+}
+
+void Modal::stability() {
+  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
+         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
+         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+}
+
+// Matrix nodes: the diffusion nodes with a capacitance, in node order;
+// arithmetic nodes: the diffusion nodes without one.
+void Modal::S8PTST() {
+  m_ = 0;
+  PassGuard guard("S8PTST");
+  for (int i = 1; i <= n_; ++i) {
+    guard.pass();
+    int& k = index_[static_cast<std::size_t>(i - 1)];
+    k = 0;
+    if (s_.STATUS(i) != 'D') continue;
+    if (SMINRL(s_.CAP(i))) {
+      k = kArithmetic;
+    } else {
+      k = ++m_;
+      node_[static_cast<std::size_t>(m_ - 1)] = i;
+    }
+  }
+}
+
+void Modal::place_work() {
+  const std::size_t m = static_cast<std::size_t>(m_), n = static_cast<std::size_t>(n_);
+  TNET_BOUNDS(modal::layout_doubles(m_, n_) <= work_size_);
+  double* p = work_;
+  auto take = [&](std::size_t len) {
+    std::span<double> r(p, len);
+    p += len;
+    return r;
+  };
+  g_ = take(m * m);
+  c_ = take(m);
+  v_ = take(m * m);
+  bf_ = take(m);
+  y_ = take(m);
+  double* area = p;
+  a_ = take(m * m);
+  p = area;
+  lambda_ = take(m);
+  y_saved_ = take(m);
+  t_saved_ = take(n);
+  row_ = take(m);
+  scratch_ = take(m);
+}
+
+void Modal::S8SLVE() {
+  V10001();
+  S8PTST();
+  place_work();
+  std::fill(g_.begin(), g_.end(), 0.0);
+  PassGuard rows("S8SLVE", 2'000'000'000);
+  for (int i = 1; i <= m_; ++i) {
+    rows.pass();
+    const int node = node_of(i);
+    c_[static_cast<std::size_t>(i - 1)] = s_.CAP(node);
+    bf_[static_cast<std::size_t>(i - 1)] = modal::S8RCLC(
+        node, index_, g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
+  }
+  int ierr = 0;
+  SCOPYD(g_, m_ * m_, ierr, a_);
+  if (ierr != 0) SETERX(frame_.text("Error copying conductance array to work space"), 4, 2, "S8SLVE");
+
+  int sweeps = 0;
+  switch (numeric::LEIGEN(m_, a_, c_, v_, lambda_, sweeps)) {
+    case numeric::EigenStatus::kInvalidDimension:
+      SETERX(frame_.text("Invalid dimension of conductivity matrix"), 4, 2, "LEIGEN");
+      break;
+    case numeric::EigenStatus::kNoConvergence:
+      SETERX(frame_.text("Failed in Eigen value solution"), 4, 1, "LDIAGN");
+      break;
+    case numeric::EigenStatus::kSolved:
+      break;
+  }
+  S8PMLT();
+  S8CSVL();
+
+  int step = 1, count_relx = 0, count_dtp = 0;
+  S8TMST(step, count_relx, count_dtp);
+
+  // The RELXCA fraction is compared with 0.1 as a single-precision constant
+  // and the DTPMAX fraction with 0.1 itself: a fraction of exactly 0.1 reads
+  // "up to" for the first and "more than" for the second.
+  auto report = [&](int count, double limit, std::string_view constant, int number) {
+    if (count <= 0) return;
+    const bool low = static_cast<double>(count) / static_cast<double>(step) < limit;
+    SETERX(frame_.text(std::string(constant) + (low ? " exceeded in up to 10% of time steps"
+                                                    : " exceeded in more than 10% of time steps")),
+           2, low ? number : number + 1, "S8SLVE");
+  };
+  report(count_relx, static_cast<double>(0.1f), "RELXCA", 4);
+  report(count_dtp, 0.1, "DTPMAX", 6);
+}
+
+// f = V^T b, through the scratch vector.
+void Modal::S8PMLT() {
+  for (int j = 1; j <= m_; ++j) {
+    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
+    double sum = 0.0;
+    for (int i = 0; i < m_; ++i) sum += vj[i] * bf_[static_cast<std::size_t>(i)];
+    scratch_[static_cast<std::size_t>(j - 1)] = sum;
+  }
+  std::copy(scratch_.begin(), scratch_.end(), bf_.begin());
+}
+
+// y = V^T C Ta over the matrix nodes.
+void Modal::S8CSVL() {
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= m_; ++i)
+    scratch_[static_cast<std::size_t>(i - 1)] =
+        c_[static_cast<std::size_t>(i - 1)] * (s_.TEMP(node_of(i)) + tabs);
+  for (int j = 1; j <= m_; ++j) {
+    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
+    double sum = 0.0;
+    for (int i = 0; i < m_; ++i) sum += vj[i] * scratch_[static_cast<std::size_t>(i)];
+    y_[static_cast<std::size_t>(j - 1)] = sum;
+  }
+}
+
+void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
+  PassGuard steps("S8TMST");
+  for (;;) {
+    steps.pass();
+    for (int i = 1; i <= n_; ++i) t_saved_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+    std::copy(y_.begin(), y_.end(), y_saved_.begin());
+    PassGuard attempts("S8TMST");
+    for (;;) {
+      attempts.pass();
+      S8CTMP(cc::DTIMEU());
+      S8ARTH();
+      if (S8TIME(SRCOMP(), count_dtp)) break;
+    }
+    // The accepted step: VARIABLES2 and the outputs, then the next step.
+    V20001();
+    frame_.output_rule();
+    if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
+    const bool done = cc::TIMEN() >= cc::TIMEND();
+    if (!done) {
+      cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());
+      cc::TIMEO() = cc::TIMEN();
+      frame_.set_step_end();
+      cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+    }
+    stability();
+    ++step;
+    S8RHSV();
+    if (done) return;
+  }
+}
+
+// The exact step of every mode over h for loads constant within the step,
+// then the temperatures of the matrix nodes. 1 - exp(-lambda h) is taken as
+// -expm1(-lambda h), so that a mode whose eigenvalue is tiny but not below
+// 1.0E-37 (the mode of a network without a boundary) still receives its load.
+void Modal::S8CTMP(double h) {
+  for (std::size_t j = 0; j < static_cast<std::size_t>(m_); ++j) {
+    const double lambda = lambda_[j];
+    if (SMINRL(lambda)) {
+      y_[j] = y_[j] + h * bf_[j];
+    } else {
+      const double x = -lambda * h;
+      const double e = std::exp(x);
+      y_[j] = y_[j] * e + -std::expm1(x) * bf_[j] / lambda;
+    }
+  }
+  std::fill(scratch_.begin(), scratch_.end(), 0.0);
+  double* t = scratch_.data();
+  for (int j = 1; j <= m_; ++j) {
+    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
+    const double yj = y_[static_cast<std::size_t>(j - 1)];
+    for (int i = 0; i < m_; ++i) t[i] += vj[i] * yj;
+  }
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= m_; ++i) s_.TEMP(node_of(i)) = t[i - 1] - tabs;
+}
+
+// Sweeps over the arithmetic nodes, each using the temperatures already
+// updated, while LOOPCT <= NLOOP and the largest change is above RELXCA.
+void Modal::S8ARTH() {
+  const double tabs = cc::TABS(), relxca = cc::RELXCA();
+  cc::LOOPCT() = 0;
+  do {
+    cc::LOOPCT() += 1;
+    cc::RELXCC() = 0.0;
+    for (int i = 1; i <= n_; ++i) {
+      if (index_[static_cast<std::size_t>(i - 1)] != kArithmetic) continue;
+      double g = 0.0, h = 0.0, r = 0.0, s = 0.0;
+      modal::S8GSUM(i, g, h, r, s);
+      const double q = s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i);
+      const double t = s_.TEMP(i);
+      double d;
+      if (SMINRL(g) && SMINRL(r)) {
+        d = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
+      } else if (SMINRL(g)) {
+        d = solver::root4((q + s) / r) - tabs - t;
+      } else if (SMINRL(r)) {
+        d = (h + q) / g - tabs - t;
+      } else {
+        const double ta = t + tabs;
+        d = (h + q + s - ta * (g + r * solver::pow3(ta))) / (g + 4.0 * r * solver::pow3(ta));
+      }
+      s_.TEMP(i) = t + d;
+      if (solver::runaway(s_.TEMP(i)))
+        solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S8ARTH");
+      if (std::abs(d) > cc::RELXCC()) {
+        cc::RELXCC() = std::abs(d);
+        cc::NRLXCC() = i;
+      }
+    }
+  } while (cc::LOOPCT() <= cc::NLOOP() && cc::RELXCC() > relxca);
+}
+
+double Modal::SRCOMP() const {
+  double d = 0.0;
+  for (int i = 1; i <= n_; ++i)
+    d = std::max(d, std::abs(s_.TEMP(i) - t_saved_[static_cast<std::size_t>(i - 1)]));
+  return d;
+}
+
+// True when the attempt is accepted. A rejected one is repeated from the
+// saved state over DTIMEU x 0.95 x DTPMAX / D, with the same modal loads.
+bool Modal::S8TIME(double d, int& count_dtp) {
+  const double dtpmax = cc::DTPMAX();
+  if (SDUNDF(dtpmax) || d <= dtpmax) return true;
+  if (cc::DTIMEU() <= 1.0001 * cc::DTMIN()) {
+    ++count_dtp;
+    return true;
+  }
+  const double h = cc::DTIMEU() * 0.95 * dtpmax / d;
+  cc::DTIMEU() = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
+  cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+  for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t_saved_[static_cast<std::size_t>(i - 1)];
+  std::copy(y_saved_.begin(), y_saved_.end(), y_.begin());
+  frame_.check_advance();
+  return false;
+}
+
+// The modal loads of the coming step: VARIABLES1, then for every matrix node
+// its row of the network as it now stands, and the changes of its row and
+// capacitance since the start carried as loads at the temperatures reached.
+void Modal::S8RHSV() {
+  V10001();
+  const double tabs = cc::TABS();
+  double* ta = scratch_.data();
+  for (int k = 1; k <= m_; ++k) ta[k - 1] = s_.TEMP(node_of(k)) + tabs;
+  double* row = row_.data();
+  std::fill(row_.begin(), row_.end(), 0.0);
+  const double dtimeu = cc::DTIMEU();
+  PassGuard guard("S8RHSV");
+  for (int i = 1; i <= m_; ++i) {
+    guard.pass();
+    const int node = node_of(i);
+    const double b = modal::S8RCLC(node, index_, row_);
+    const double dc = s_.CAP(node) - c_[static_cast<std::size_t>(i - 1)];
+    const double* g = &g_at(i, 1);
+    double sum = 0.0;
+    for (int k = 0; k < m_; ++k) {
+      sum += (row[k] - g[k]) * ta[k];
+      row[k] = 0.0;
+    }
+    bf_[static_cast<std::size_t>(i - 1)] =
+        b - dc * (s_.TEMP(node) - t_saved_[static_cast<std::size_t>(node - 1)]) / dtimeu - sum;
+  }
+  S8PMLT();
+}
+
+}  // namespace
+
+void SLMODE() {
+  solver::Frame frame("SLMODE", kTooSmallNumber);
+  Modal(frame).run();
+}
+
+}  // namespace tnet

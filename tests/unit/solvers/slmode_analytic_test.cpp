@@ -1,0 +1,256 @@
+// SLMODE on small networks whose answers come from closed forms. Linear
+// networks with constant loads are solved exactly at any step (the modal
+// step is the exact exponential); what is left is rounding and what the
+// eigen solution's stopping test leaves. Radiation enters through loads
+// lagged by one step, so there the error is first order in the step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+#include "support/stub_model.hpp"
+
+namespace tnet {
+namespace {
+
+using test::Network;
+
+class ModalAnalytic : public test::RuntimeTest {
+ protected:
+  // A run from 0 to `end` in steps of `dt` (DTMIN = DTMAX = dt; the DTIMEI
+  // set here is replaced by the solver).
+  void settings(double end, double dt) {
+    test::undefined_controls();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = end;
+    cc::OUTINT() = end;
+    cc::DTIMEI() = 1.0;
+    cc::DTMIN() = dt;
+    cc::DTMAX() = dt;
+    cc::NLOOP() = 100;
+    cc::RELXCA() = 1.0e-11;
+  }
+};
+
+// Two nodes joined by GL 3, capacitances 200 and 600, at 100 and 20.
+void two_nodes() {
+  Network n;
+  n.nodes = {1, 2};
+  n.gl = {{1, 2, 3.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 200.0;
+  s.CAP(2) = 600.0;
+  s.TEMP(1) = 100.0;
+  s.TEMP(2) = 20.0;
+}
+
+// Without loads the difference decays as exp(-g (1/C1 + 1/C2) t) and the
+// mean weighted by C stays: at every step size, one step of 300 included.
+TEST_F(ModalAnalytic, TwoNodesByConductionAtEveryStep) {
+  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
+  const double diff = 80.0 * std::exp(-lambda * 300.0);
+  const double mean = (200.0 * 100.0 + 600.0 * 20.0) / 800.0;
+  for (double dt : {300.0, 100.0, 7.0, 0.5}) {
+    test::reset_all();
+    two_nodes();
+    settings(300.0, dt);
+    int steps = 0;
+    test::stub_model().variables2 = [&] { ++steps; };
+    SLMODE();
+    ModelStore& s = store();
+    EXPECT_EQ(steps, static_cast<int>(std::ceil(300.0 / dt - 1e-9))) << dt;
+    EXPECT_NEAR(s.TEMP(1) - s.TEMP(2), diff, 1e-9 * 80.0) << dt;
+    EXPECT_NEAR((200.0 * s.TEMP(1) + 600.0 * s.TEMP(2)) / 800.0, mean, 1e-10 * mean) << dt;
+  }
+}
+
+// With loads Q1 = 5 and Q2 = 1 (no boundary: one eigenvalue is 0 up to
+// rounding): the mean rises by (Q1 + Q2) t / (C1 + C2) and the difference
+// goes to its equilibrium d = (Q1/C1 - Q2/C2) / lambda as exp(-lambda t).
+// Every step adds dt (Q1 + Q2) to C1 T1 + C2 T2.
+TEST_F(ModalAnalytic, TwoNodesWithLoadsBalanceEveryStep) {
+  two_nodes();
+  ModelStore& s = store();
+  s.QINT(1) = 5.0;
+  s.QINT(2) = 1.0;
+  settings(300.0, 7.0);
+  struct Step {
+    double dt, energy;
+  };
+  std::vector<Step> steps;
+  double last_energy = 200.0 * 100.0 + 600.0 * 20.0;
+  test::stub_model().variables2 = [&] {
+    const double e = s.CAP(1) * s.TEMP(1) + s.CAP(2) * s.TEMP(2);
+    steps.push_back({cc::TIMEN() - cc::TIMEO(), e - last_energy});
+    last_energy = e;
+  };
+  SLMODE();
+  ASSERT_EQ(steps.size(), 43u);  // 41 steps of 7, then the 13 left as two of 6.5
+  for (const Step& st : steps) EXPECT_NEAR(st.energy, st.dt * 6.0, 1e-9);
+  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
+  const double equilibrium = (5.0 / 200.0 - 1.0 / 600.0) / lambda;
+  const double diff = equilibrium + (80.0 - equilibrium) * std::exp(-lambda * 300.0);
+  const double mean = (200.0 * 100.0 + 600.0 * 20.0 + 6.0 * 300.0) / 800.0;
+  EXPECT_NEAR(s.TEMP(1) - s.TEMP(2), diff, 1e-9 * 80.0);
+  EXPECT_NEAR((200.0 * s.TEMP(1) + 600.0 * s.TEMP(2)) / 800.0, mean, 1e-10 * mean);
+}
+
+// Node 1 - node 2 - boundary node 3 at 0 (GL a and b): sums of two
+// exponentials whose rates are the eigenvalues of the 2 x 2 system. The
+// answer is the same at every step; its error is the eigen solution's: the
+// sweeps stop once the sub-diagonal is below 1.414E-3 of the diagonal, which
+// leaves the modes wrong by up to that over the relative gap of the two
+// eigenvalues (0.93), and the modes carry absolute temperatures (about
+// 283 K): up to 0.43 K.
+TEST_F(ModalAnalytic, ChainToABoundary) {
+  const double c1 = 100.0, c2 = 50.0, a = 2.0, b = 1.0;
+  // dT/dt = M T with M = [[-a/c1, a/c1], [a/c2, -(a+b)/c2]].
+  const double m11 = -a / c1, m12 = a / c1, m21 = a / c2, m22 = -(a + b) / c2;
+  const double tr = m11 + m22, det = m11 * m22 - m12 * m21;
+  const double l1 = tr / 2 + std::sqrt(tr * tr / 4 - det), l2 = tr / 2 - std::sqrt(tr * tr / 4 - det);
+  // Eigenvectors (m12, l - m11); T(0) = (10, 0) = k1 v1 + k2 v2.
+  const double v1y = l1 - m11, v2y = l2 - m11;
+  const double k1 = 10.0 * v2y / (m12 * (v2y - v1y)), k2 = -10.0 * v1y / (m12 * (v2y - v1y));
+  const double t = 100.0;
+  const double exact1 = k1 * m12 * std::exp(l1 * t) + k2 * m12 * std::exp(l2 * t);
+  const double exact2 = k1 * v1y * std::exp(l1 * t) + k2 * v2y * std::exp(l2 * t);
+  std::vector<double> first;
+  for (double dt : {100.0, 1.0}) {
+    test::reset_all();
+    Network n;
+    n.nodes = {1, 2, 3};
+    n.gl = {{1, 2, a}, {2, 3, b}};
+    test::load_network(n);
+    ModelStore& s = store();
+    s.CAP(1) = c1;
+    s.CAP(2) = c2;
+    s.STATUS(3) = 'B';
+    s.TEMP(1) = 10.0;
+    s.TEMP(2) = 0.0;
+    s.TEMP(3) = 0.0;
+    settings(100.0, dt);
+    SLMODE();
+    EXPECT_NEAR(s.TEMP(1), exact1, 0.43) << dt;
+    EXPECT_NEAR(s.TEMP(2), exact2, 0.43) << dt;
+    EXPECT_EQ(s.TEMP(3), 0.0);
+    if (first.empty()) {
+      first = {s.TEMP(1), s.TEMP(2)};
+    } else {
+      // The same modes at both step sizes: the same answer to rounding.
+      EXPECT_NEAR(s.TEMP(1), first[0], 1e-11);
+      EXPECT_NEAR(s.TEMP(2), first[1], 1e-11);
+    }
+  }
+}
+
+// Two nodes of capacitance C, each radiating through GR g to a boundary at
+// 0 K: C dT/dt = -STEFAN g T^4, so T(t) = (T0^-3 + 3 STEFAN g t / C)^(-1/3).
+// The modes hold the radiation linearised at the start; its drift enters as
+// a load taken at the end of the step before, an error of first order.
+double radiative_error(double dt) {
+  test::reset_all();
+  Network n;
+  n.nodes = {1, 2, 3};
+  n.gr = {{1, 3, 0.5}, {2, 3, 0.5}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(3) = 'B';
+  s.CAP(1) = 1000.0;
+  s.CAP(2) = 2000.0;
+  s.TEMP(1) = 400.0;
+  s.TEMP(2) = 400.0;
+  s.TEMP(3) = 0.0;
+  test::undefined_controls();
+  cc::TABS() = 0.0;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 2000.0;
+  cc::OUTINT() = 2000.0;
+  cc::DTIMEI() = 1.0;
+  cc::DTMIN() = dt;
+  cc::DTMAX() = dt;
+  cc::NLOOP() = 100;
+  cc::RELXCA() = 1.0e-11;
+  SLMODE();
+  const double sigma = cc::STEFAN();
+  const double exact = std::pow(std::pow(400.0, -3.0) + 3.0 * sigma * 0.5 * 2000.0 / 1000.0, -1.0 / 3.0);
+  return s.TEMP(1) - exact;
+}
+
+TEST_F(ModalAnalytic, RadiativeCoolingIsFirstOrder) {
+  const double e1 = radiative_error(20.0);
+  const double e2 = radiative_error(10.0);
+  // The node falls from 400 K to about 267 K (time constant at the start
+  // C / (4 STEFAN g T^3) = 137 s).
+  EXPECT_LT(std::abs(e1), 0.1);
+  EXPECT_NEAR(e1 / e2, 2.0, 0.2);
+  EXPECT_EQ(cc::TIMEO(), 2000.0);
+  EXPECT_EQ(cc::TIMEN(), 2000.0);
+  EXPECT_EQ(cc::TIMEM(), 2000.0);
+}
+
+// A node without capacitance between two capacitive ones is brought into
+// balance after every step: its heat flows sum to zero within RELXCA, by
+// the linear and the radiative branch of its sweep.
+TEST_F(ModalAnalytic, ArithmeticNodeIsInBalanceAfterEveryStep) {
+  Network n;
+  n.nodes = {1, 2, 3};
+  n.gl = {{1, 2, 2.0}};
+  n.gr = {{2, 3, 0.02}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 0.0;
+  s.CAP(3) = 300.0;
+  s.TEMP(1) = 80.0;
+  s.TEMP(2) = 20.0;
+  s.TEMP(3) = -40.0;
+  settings(200.0, 5.0);
+  cc::RELXCA() = 1.0e-10;
+  int checked = 0;
+  test::stub_model().variables2 = [&] {
+    const double tabs = cc::TABS();
+    const double t2 = s.TEMP(2) + tabs, t3 = s.TEMP(3) + tabs;
+    const double ql = 2.0 * (s.TEMP(1) - s.TEMP(2));
+    const double qr = cc::STEFAN() * 0.02 * (std::pow(t3, 4) - std::pow(t2, 4));
+    // A change of 1E-10 in T2 moves the flows by about 2.2E-10.
+    EXPECT_NEAR(ql + qr, 0.0, 1e-9) << cc::TIMEN();
+    EXPECT_GE(cc::LOOPCT(), 2);
+    ++checked;
+  };
+  SLMODE();
+  EXPECT_EQ(checked, 40);
+  EXPECT_LT(s.TEMP(1), 80.0);
+  EXPECT_GT(s.TEMP(3), -40.0);
+}
+
+// A conductor switched off by VARIABLES1 acts through the extra loads from
+// the step after the switch: the extra load then cancels the coupling held
+// in the modes, and the two nodes keep the temperatures they had at 4.
+TEST_F(ModalAnalytic, SwitchedOffConductorActsFromTheNextStep) {
+  two_nodes();
+  ModelStore& s = store();
+  settings(10.0, 4.0);
+  cc::DTMIN() = 0.0;
+  test::stub_model().variables1 = [&] {
+    if (cc::TIMEM() > 4.0) s.GLST(1) = 'I';
+  };
+  std::vector<double> t1;
+  test::stub_model().variables2 = [&] { t1.push_back(s.TEMP(1)); };
+  SLMODE();
+  ASSERT_EQ(t1.size(), 3u);  // steps end at 4, 7 and 10
+  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
+  const double at4 = 40.0 + 60.0 * std::exp(-lambda * 4.0);
+  EXPECT_NEAR(t1[0], at4, 1e-10);
+  EXPECT_NEAR(t1[1], at4, 1e-10);
+  EXPECT_NEAR(t1[2], at4, 1e-10);
+}
+
+}  // namespace
+}  // namespace tnet
