@@ -9,6 +9,7 @@
 #include "diagnostics/undefined.hpp"
 #include "parameters/conductors.hpp"
 #include "parameters/expressions.hpp"
+#include "parameters/node_changes.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
@@ -25,10 +26,8 @@ void failure(std::string_view text, int number) { SETERX(text::padded(text, kMes
 // The box of a conductor whose value is undefined (1: changed all the same;
 // 2: not scaled).
 void undefined_value(int number) {
-  SETERX(
-      "Entity value is undefined - it was possibly defined by an expression of the model language@"
-      "The value may be overwritten by that expression during the solution",
-      3, number, "PARSTR");
+  SETERX(std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) + "solution", 3, number,
+         "PARSTR");
 }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
