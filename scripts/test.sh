@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the runtime, the tools and the tests, and runs every test.
+# Builds the runtime, the tools and the tests, and runs every test: the
+# Debug tree first, then the deliverables' end-to-end runs from the
+# optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTNET_WERROR=ON
 cmake --build build -j"$(nproc)"
-cd build && ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+echo "=== the deliverables end to end (optimised build)"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTNET_BENCHMARKS=OFF
+cmake --build build-release -j"$(nproc)" --target test_deliverables
+(cd build-release && ctest -L deliverables --output-on-failure -j"$(nproc)")

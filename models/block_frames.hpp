@@ -1,0 +1,144 @@
+// The fixed frame of a model program's generated routines, the same in every
+// deliverable: the main program's steps, and around each operation block's
+// own statements its block marker, the main model in MODEL, VARIABLES1's
+// choice of heat-load routine and its hooks, the progress lines, and the
+// hand-over to PARWRT. A deliverable's folder holds its data and its own
+// statements, and defines the heat-load routines QS0101, QS0102, QS0103 and
+// the hook GM0001 declared here (each program links exactly one set).
+//
+// Main-model addressing: node j of the main model is element MDIR(3, 1) + j
+// of a node block, its real user constant i is UCNR(MDIR(8, 1) + i), its
+// array k has the model-wide number MDIR(14, 1) + k and its first character
+// constant record is UCNC(MDIR(15, 1) + 1). The directory is read afresh at
+// every use.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+#include "diagnostics/messages.hpp"
+#include "diagnostics/progress.hpp"
+#include "results/results.hpp"
+#include "solvers/solvers.hpp"
+#include "startup/startup.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+// Orbit heat loads (transient and cyclic solutions), constant heat loads
+// (steady-state solutions), the further heat-load hook, and the hook that
+// VARIABLES1 calls last with 1 while SOLTYP is "THERMAL" or "HUMID", else 0.
+void QS0101();
+void QS0102();
+void QS0103();
+void GM0001(int& FLAG);
+
+namespace frame {
+
+// Element of node j of the main model in the node blocks.
+inline int node(int j) { return store().MDIR(mdir::kThermalNodes, 1) + j; }
+
+// Element of the main model's real user constant i in UCNR.
+inline int real_constant(int i) { return store().MDIR(mdir::kUserReals, 1) + i; }
+
+// Model-wide number of the main model's array k.
+inline int array(int k) { return store().MDIR(mdir::kArrays, 1) + k; }
+
+// Characters first .. first + length - 1 of the main model's first
+// character-constant record, trailing blanks included.
+inline std::string_view text_of_record(int first, int length) {
+  const Rec133& record = store().UCNC(store().MDIR(mdir::kUserTextRecords, 1) + 1);
+  return record.view().substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(length));
+}
+
+// The first two characters of SOLVER: "SS" steady state, "TR" transient,
+// "CY" within SOLCYC's cycles.
+inline bool solver_is(std::string_view kind) { return cc::SOLVER().view().substr(0, 2) == kind; }
+
+// MAIN: the dimension record, the user defined entities (real ones only in
+// these models: SPRNOD positions 1, 2, ...), the run, and its normal end.
+[[noreturn]] inline void main_program(const std::array<int, flag::kWords>& flags,
+                                      const std::array<int, 5>& sprsiz,
+                                      std::initializer_list<std::string_view> entities,
+                                      const Name24& model_name) {
+  ModelStore& s = store();
+  for (int k = 1; k <= flag::kWords; ++k) s.FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
+  for (int w = 1; w <= 5; ++w) s.SPRSIZ(w) = sprsiz[static_cast<std::size_t>(w - 1)];
+  int position = 0;
+  for (const std::string_view name : entities) s.SPRNOD(++position) = name;
+  MAINA(model_name.view());
+  SUCCES();
+}
+
+// INITIAL around the model's statements.
+template <class Statements>
+void initial_block(Statements&& statements) {
+  cc::OPBLOK() = "INITIAL";
+  cc::MODEL() = 1;
+  statements();
+  cc::OPBLOK() = "";
+}
+
+// VARIABLES1 around the model's statements: the hook's flag from SOLTYP as
+// it stands on entry, the progress lines of a steady-state solution (one for
+// each of LOOPCT, SUMFLL and SUMTHL that is a positive multiple of PRGFBK),
+// the constant or the orbit heat loads, the statements, then GM0001.
+template <class Statements>
+void variables1_block(Statements&& statements) {
+  int flag = (cc::SOLTYP() == "THERMAL" || cc::SOLTYP() == "HUMID") ? 1 : 0;
+  cc::OPBLOK() = "VARIABLES1";
+  const bool steady = solver_is("SS");
+  if (steady && cc::PRGFBK() > 0) {
+    if (cc::LOOPCT() > 0 && cc::LOOPCT() % cc::PRGFBK() == 0) PROGRS(0);
+    if (cc::SUMFLL() > 0 && cc::SUMFLL() % cc::PRGFBK() == 0) PROGRS(0);
+    if (cc::SUMTHL() > 0 && cc::SUMTHL() % cc::PRGFBK() == 0) PROGRS(0);
+  }
+  cc::MODEL() = 1;
+  if (steady) {
+    QS0102();
+  } else {
+    QS0101();
+    QS0103();
+  }
+  statements();
+  GM0001(flag);
+  cc::OPBLOK() = "";
+}
+
+// VARIABLES2 around the model's statements: tied nodes take their master's
+// temperature, STEPCT counts the call, and a progress line is written at
+// every call of a steady-state solution and, in a transient one, at every
+// PRGFBK-th step of the run and at the end time; none within SOLCYC.
+template <class Statements>
+void variables2_block(Statements&& statements) {
+  ModelStore& s = store();
+  cc::OPBLOK() = "VARIABLES2";
+  const int nodes = std::max(1, s.FLAGS(flag::kThermalNodes));
+  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), nodes, s.CSEQ.all(), s.TEMP.all());
+  cc::STEPCT() += 1;
+  if (solver_is("SS") && cc::PRGFBK() > 0) PROGRS(0);
+  if (solver_is("TR") && cc::PRGFBK() > 0 &&
+      ((cc::STEPCT() % cc::PRGFBK() == 0 && cc::STEPCT() > 0) || cc::TIMEN() >= cc::TIMEND()))
+    PROGRS(0);
+  cc::MODEL() = 1;
+  statements();
+  cc::OPBLOK() = "";
+  PARWRT("VARIABLES2");
+}
+
+// OUTPUTS around the model's statements; acts only while OUTIME is "ALL".
+template <class Statements>
+void outputs_block(Statements&& statements) {
+  if (!(cc::OUTIME() == "ALL")) return;
+  cc::OPBLOK() = "OUTPUTS";
+  statements();
+  cc::OPBLOK() = "";
+  PARWRT("OUTPUTS");
+}
+
+}  // namespace frame
+}  // namespace tnet
