@@ -1,20 +1,20 @@
 // Parameter cases: the options line, the case files, value expressions,
-// the packed character store, node specifications and node value changes.
+// the packed character store, node references and node value changes,
+// conductor selection and changes, array and constant changes.
 #pragma once
 
 #include <string_view>
 
+#include "parameters/arrays.hpp"
+#include "parameters/case_constants.hpp"
+#include "parameters/conductors.hpp"
+#include "parameters/constants.hpp"
 #include "parameters/expressions.hpp"
 #include "parameters/node_changes.hpp"
 #include "parameters/node_specs.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/text.hpp"
-
-// Array and constant changes, and the control constants reached by name.
-#include "parameters/arrays.hpp"
-#include "parameters/case_constants.hpp"
-#include "parameters/constants.hpp"
 
 namespace tnet {
 
