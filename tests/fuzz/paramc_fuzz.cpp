@@ -56,8 +56,12 @@ std::FILE* g_null = nullptr;     // the listing's sink
 long long g_run_ends = 0;
 std::filesystem::path g_dir;
 
+// At exit: the count of run ends, and the working directory removed unless
+// it keeps an input that ended the run.
 void report() {
   std::fprintf(stderr, "paramc_fuzz: %lld input(s) ended the run\n", g_run_ends);
+  std::error_code ec;
+  if (g_run_ends == 0) std::filesystem::remove_all(g_dir, ec);
 }
 
 // The state of a fresh run: the store as loaded, the listing silenced, the
@@ -78,10 +82,10 @@ void fresh_run() {
 // undefined.
 void check_reals() {
   ModelStore& s = store();
-  const Block<double>* blocks[] = {&s.TEMP, &s.CAP,  &s.QINT,  &s.QALB, &s.QEAR,  &s.QSOL,  &s.QRES,
-                                   &s.AREA, &s.APS,  &s.EMM,   &s.FXNT, &s.FTEMP, &s.FPRESS, &s.GLIN,
-                                   &s.GRAD, &s.GFLO, &s.GVEW,  &s.FMFLO, &s.FGP,  &s.UCNR,  &s.ARRR,
-                                   &s.GLOR, &s.SPRNR, &s.FSPRNR};
+  const Block<double>* blocks[] = {&s.TEMP,   &s.CAP,  &s.QINT, &s.QALB, &s.QEAR,  &s.QSOL,
+                                   &s.QRES,   &s.AREA, &s.APS,  &s.EMM,  &s.FXNT,  &s.FTEMP,
+                                   &s.FPRESS, &s.GLIN, &s.GRAD, &s.GFLO, &s.GVEW,  &s.FMFLO,
+                                   &s.FGP,    &s.UCNR, &s.ARRR, &s.GLOR, &s.SPRNR, &s.FSPRNR};
   for (const Block<double>* b : blocks)
     for (long long i = 1; i <= b->size(); ++i) {
       const double x = (*b)(i);
@@ -92,7 +96,8 @@ void check_reals() {
 void run_input(std::string_view input) {
   const std::size_t eol = input.find('\n');
   const std::string_view options = input.substr(0, eol);
-  const std::string_view statements = eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
+  const std::string_view statements =
+      eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
 
   // The options line, compacted as the case driver passes it.
   FStr<256> line;
@@ -107,8 +112,8 @@ void run_input(std::string_view input) {
     std::ofstream out(g_dir / "CASE.PAR", std::ios::binary | std::ios::trunc);
     out.write(statements.data(), static_cast<std::streamsize>(statements.size()));
   }
-  if (io::open(unit::kParameters, (g_dir / "CASE.PAR").string(), io::Form::Formatted, "OLD", io::Access::Read) !=
-      0)
+  if (io::open(unit::kParameters, (g_dir / "CASE.PAR").string(), io::Form::Formatted, "OLD",
+               io::Access::Read) != 0)
     finding("the parameters file did not open");
   const ModelStore& s = store();
   const int worki_top = s.FLAGS(flag::kWorkiTop), work_top = s.FLAGS(flag::kWorkTop);
@@ -131,13 +136,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                     "/tnet-fuzz-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) finding("no working directory");
   g_dir = dir;
-  std::filesystem::current_path(g_dir);
   g_null = std::fopen("/dev/null", "w");
   reset_store();
   reset_run_state();
   io::reset_units();
   io::set_standard_output(g_null);
+  // PARMOD.MDB is written and read in the working directory; the fuzzer's
+  // own files (crash inputs) go to the directory it was started in.
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  std::filesystem::current_path(g_dir);
   if (test::load_param_model() != 0) finding("PARMOD did not load");
+  std::filesystem::current_path(started_in);
   g_loaded = new ModelStore(store());
   std::atexit(report);
   return 0;

@@ -273,6 +273,20 @@ TEST_F(Statements, FailedStatementsAreCountedAndTheOthersStillApplied) {
                               }));
 }
 
+// The two-way GF between SUB 11 and 12 carries its positive index at both
+// its nodes, so when both lists hold both nodes the collectors give it
+// twice; a statement applies to it once.
+TEST_F(Statements, ATwoWayGFCollectedTwiceIsChangedOnce) {
+  const Case c = run({"SCALE GF:SUB:(*) * 2", "OFF GF:SUB:(*)", "SCALE GF:SUB:(12,11) * 3"});
+  EXPECT_EQ(c.failed, 0);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_DOUBLE_EQ(s.GFLO(6), 0.9 * 2 * 3);
+  EXPECT_EQ(s.GFST(6), 'I');
+  // GF 7, held by SUB, runs to PARMOD 2, outside SUB's node lists.
+  EXPECT_EQ(s.GFLO(7), 0.8);
+  EXPECT_EQ(s.GFST(7), 'A');
+}
+
 TEST_F(Statements, TheEndOfTheFileIsNoFailureAReadErrorIs) {
   Case c = run({});
   EXPECT_EQ(c.failed, 0);
