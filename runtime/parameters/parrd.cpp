@@ -14,13 +14,10 @@ namespace tnet {
 namespace {
 
 constexpr std::size_t kLine = 256;     // the characters of a line that count
-constexpr std::size_t kMessage = 150;  // the messages of PARRD are cut here
+constexpr std::size_t kMessage = 150;  // the command message is cut here, the long line quoted so far
 constexpr std::size_t kKeyLength = 7;
 
-void failure(std::string text, int number) {
-  if (text.size() > kMessage) text.resize(kMessage);
-  SETERX(text, 3, number, "PARRD");
-}
+void failure(std::string_view text, int number) { SETERX(text, 3, number, "PARRD"); }
 
 // A line with text beyond its 256th character would be applied cut short
 // (a value list or an expression losing its end), unless the first 256
@@ -92,7 +89,7 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     }
     if (IOS == 0 && cut_short(record)) {
       ISTAT = 3;
-      failure("Statement longer than 256 characters@" + record.substr(0, kMessage), 3);
+      failure("Statement longer than 256 characters@" + record.substr(0, kMessage), 3);  // not cut
       return;
     }
     if (first == std::string::npos || buffer[first] == '#') {
@@ -104,7 +101,7 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     const Keyword k = keyword(stmt);
     if (k.word.empty()) {
       ISTAT = 2;
-      failure("Unrecognised Parameter Case command@" + buffer, 2);
+      failure(("Unrecognised Parameter Case command@" + buffer).substr(0, kMessage), 2);
       return;
     }
     KEY = k.word;

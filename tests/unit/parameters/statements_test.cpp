@@ -309,7 +309,8 @@ TEST_F(Statements, TheEndOfTheFileIsNoFailureAReadErrorIs) {
 // applied cut short, unless a "#" in its first 256 characters makes the rest
 // a comment.
 TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
-  const std::string cut = "CHANGE K = 1" + std::string(244, ' ');  // 256 characters
+  std::string cut = "CHANGE K = 0";  // 256 characters: cut there, K would become 122
+  for (int k = 0; k < 122; ++k) cut += "+1";
   ASSERT_EQ(cut.size(), 256u);
   const std::string exact = "CHANGE N = " + std::string(244, ' ') + "5";
   ASSERT_EQ(exact.size(), 256u);
@@ -318,8 +319,9 @@ TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
   const Case c = run({cut + "+1", exact, commented, blank_head, "CHANGE T3 = 5"});
   EXPECT_EQ(c.failed, 2);
   EXPECT_EQ(c.ios, io::kEndOfFile);
+  // The message quotes the line's first 150 characters (said() trims).
   const std::string head = "PARRD 3 3: Statement longer than 256 characters@";
-  EXPECT_EQ(said(), (std::vector<std::string>{head + "CHANGE K = 1", head}));  // said() trims
+  EXPECT_EQ(said(), (std::vector<std::string>{head + cut.substr(0, 150), head}));
   EXPECT_EQ(echoes(listing_.lines()),
             (std::vector<std::string>{" CHANGE  N=5", " CHANGE  T1=3", " CHANGE  T3=5"}));
   EXPECT_EQ(s.UCNR(1), 1.5);  // K unchanged
