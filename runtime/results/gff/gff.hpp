@@ -36,6 +36,12 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
 // is then the "all groups" flag). STATUS is always 0.
 void GZBLKS(std::string_view LIST, int LENGTH, TextList NAMES, int N, std::span<int> FLAGS, int& STATUS);
 
+// Writes the data block of the current output time (TIMEN) on IUNIT: the
+// data lines of every record type that LBLKS selects and the model has, in
+// the header's order and numbering. IWORK: one integer per node (thermal
+// plus fluid, at least one of each), scratch for the record writers.
+void GRECDB(int IUNIT, std::span<const int> LBLKS, std::span<int> IWORK);
+
 // Writes the header of a GFF file on IUNIT: the run, the case and, for each
 // record type that LBLKS and the counts select, its number, attributes and
 // value maps, then "End_Header". A failed write is a FATAL ERROR.
