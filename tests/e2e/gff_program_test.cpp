@@ -1,0 +1,106 @@
+// The GFF files of the test program GFFMOD (tests/programs/gff), which sets
+// PARNUM and PARCHR as the case driver does and writes its cases through
+// PARWRT. Every file is read by tests/gff/read_gff.py, a parser of the file
+// grammar that shares no code with ours, and its values are compared with
+// those the program printed (tests/gff/check_gff_run.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gff/model.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::ChildResult shell(const std::string& command) {
+  test::ChildResult r;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string shell_quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class GffProgram : public ::testing::Test {
+ protected:
+  // Runs GFFMOD with the run description (lines "key=value", see its
+  // blocks.cpp) and keeps its listing in listing.txt.
+  test::ChildResult run(const std::string& description) {
+    test::write_gff();
+    std::ofstream("GFFRUN") << description;
+    auto r = test::run_child(GFF_PROGRAM, dir_.path());
+    std::ofstream("listing.txt") << r.out;
+    return r;
+  }
+  // check_gff_run.py on the files, in the order the run wrote them.
+  test::ChildResult check(const std::vector<std::string>& files) {
+    std::string command = "/usr/bin/python3 " + shell_quoted(CHECK_GFF_SCRIPT) + " listing.txt";
+    for (const std::string& f : files) command += " " + shell_quoted(f);
+    return shell(command);
+  }
+  static std::vector<std::string> gff_files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().find(".GFF") != std::string::npos) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string last_progress_line() {
+    const std::vector<std::string> mon = test::read_lines("MAIN.MON");
+    return mon.empty() ? std::string() : mon.back();
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(GffProgram, TwoCasesFromOutputsGiveOneFileEachWithThePrintedValues) {
+  const auto r = run("cases=2\noutputs=3\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(last_progress_line().find("END-SUCCESS"), std::string::npos);
+  EXPECT_EQ(gff_files(), (std::vector<std::string>{"MAIN.GFF", "MAIN_1.GFF"}));
+  const auto c = check({"MAIN.GFF", "MAIN_1.GFF"});
+  EXPECT_EQ(c.status, 0) << c.out;
+}
+
+TEST_F(GffProgram, CyclesUnderVariables2StartANumberedFileEach) {
+  const auto r = run("from=1\ncases=2\noutputs=2\ncycles=3\nlist=NODES, CONDUCTORS\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> files{"MAIN.GFF", "MAIN.GFF2", "MAIN.GFF3", "MAIN_1.GFF", "MAIN_1.GFF2", "MAIN_1.GFF3"};
+  EXPECT_EQ(gff_files(), files);
+  const auto c = check(files);
+  EXPECT_EQ(c.status, 0) << c.out;
+}
+
+TEST_F(GffProgram, AfterAFatalErrorLaterInTheRunEveryFileHoldsCompleteBlocks) {
+  const auto r = run("cases=2\noutputs=2\nfail_at=3\nlist=CONSTANTS\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("EXECUTION asked to fail"), std::string::npos);
+  EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
+  EXPECT_EQ(gff_files(), (std::vector<std::string>{"MAIN.GFF", "MAIN_1.GFF"}));
+  const auto c = check({"MAIN.GFF", "MAIN_1.GFF"});
+  EXPECT_EQ(c.status, 0) << c.out;
+}
+
+TEST_F(GffProgram, AFileThatCannotBeWrittenEndsTheRunWithAFatalError) {
+  fs::create_symlink("/dev/full", "MAIN.GFF");
+  const auto r = run("");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("FATAL ERROR"), std::string::npos) << r.out;
+  EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tnet
