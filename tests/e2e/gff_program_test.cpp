@@ -102,5 +102,36 @@ TEST_F(GffProgram, AFileThatCannotBeWrittenEndsTheRunWithAFatalError) {
   EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
 }
 
+// The file of one case with two output times against the golden files worked
+// out by hand (tests/golden/gff/README.md gives the rule behind each line),
+// the run date and time masked.
+class GffGolden : public GffProgram, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
+  const auto& [list, golden] = GetParam();
+  const auto r = run(std::string("list=") + list + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> lines = test::read_lines("MAIN.GFF");
+  ASSERT_GE(lines.size(), 4u);
+  for (std::size_t i : {2u, 3u}) {
+    ASSERT_EQ(lines[i].rfind("Description: ", 0), 0u);
+    lines[i] = "Description: " + std::string(lines[i].size() - 13, '#');
+  }
+  const std::vector<std::string> expected =
+      test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / golden);
+  for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i)
+    EXPECT_EQ(i < lines.size() ? lines[i] : "(no line)", i < expected.size() ? expected[i] : "(no line)")
+        << golden << " line " << i + 1;
+  // The golden file itself follows the grammar.
+  const auto parsed = shell("/usr/bin/python3 " + shell_quoted(READ_GFF_SCRIPT) + " " +
+                            shell_quoted(fs::path(TNET_GOLDEN_DIR) / "gff" / golden) + " > /dev/null");
+  EXPECT_EQ(parsed.status, 0) << parsed.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, GffGolden,
+                         ::testing::Values(std::pair{"", "blank_list.gff"},
+                                           std::pair{"CONSTANTS", "constants_list.gff"}),
+                         [](const auto& p) { return std::string(*p.param.first ? "Constants" : "Blank"); });
+
 }  // namespace
 }  // namespace tnet
