@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "store/block.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
@@ -34,6 +35,25 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
 // LENGTH characters of LIST, for i = 2 .. N; all 1 for a blank LIST (flag 1
 // is then the "all groups" flag). STATUS is always 0.
 void GZBLKS(std::string_view LIST, int LENGTH, TextList NAMES, int N, std::span<int> FLAGS, int& STATUS);
+
+// Writes the data block of the current output time (TIMEN) on IUNIT: the
+// data lines of every record type that LBLKS selects and the model has, in
+// the header's order and numbering. IWORK: one integer per node (thermal
+// plus fluid, at least one of each), scratch for the record writers.
+void GRECDB(int IUNIT, std::span<const int> LBLKS, std::span<int> IWORK);
+
+// Writes the header of a GFF file on IUNIT: the run, the case and, for each
+// record type that LBLKS and the counts select, its number, attributes and
+// value maps, then "End_Header". A failed write is a FATAL ERROR.
+void GHEADB(int IUNIT, std::string_view RUNDATE, std::string_view MODEL, std::string_view RUNTIME,
+            std::string_view CASEDESC, std::span<const int> LBLKS, const Block2<int>& MDIR, int NROWS, int NBLKS,
+            int NCHARC, int NINTC, int NSUB, int NFLUID, int NREALC, TextList NAMM, TextList SPRNOD,
+            std::span<const int> SPRSIZ);
+
+// PATHS(m) = the path of submodel m: the names from the main model down to
+// m, each up to its first blank, joined by ":". Faulty nesting, more than
+// MAXSUB submodels or a path longer than MAXLEN is a FATAL ERROR.
+void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM, TextList PATHS);
 
 // Joins the fields of CELLS(1..N) (each without its leading and trailing
 // blanks) with one blank between them into LINE, blank-padded; LENGTH is the
