@@ -334,7 +334,11 @@ TEST_F(GffFluidModel, FluidEndsOfConductorsAndOppositeLinks) {
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(fields_of(nodes[0]).at(3), "11");
   EXPECT_EQ(fields_of(nodes[1]).at(3), "4");
-  EXPECT_EQ(fields_of(nodes[1]).size(), 29u);  // no user defined entities
+  // Without user defined entities: the fixed attributes only.
+  EXPECT_EQ(fields_of(nodes[1]).size(), 29u);
+  const Lines thermal = run(1, node_writer(GTNODA));
+  ASSERT_EQ(thermal.size(), 2u);
+  EXPECT_EQ(thermal[1], "1 0.00000 1 2 1 \" \" 20.0000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0");
 }
 
 TEST_F(GffFluidModel, ConstantValues) {
