@@ -2,10 +2,9 @@
 // "Fluid_Conductor" lines of the GP conductors and of the GL, GR and GF
 // conductors between a fluid and a thermal node (GFCNDB), and of the mass
 // flow links (GMFB).
+#include <algorithm>
 #include <array>
-#include <string>
 
-#include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "model/submodels.hpp"
@@ -167,30 +166,14 @@ void GFCNDB(const gff::RecordContext& CONTEXT, std::span<int> ICOUNT) {
         }
         const int type = w.section - 1;  // 1 GL, 2 GR, 3 GF
         const int c = w.word < 0 ? -w.word : w.word;
-        double value = 0.0;
-        char letter = ' ';
-        switch (type) {
-          case 1:
-            value = s.GLIN(c);
-            letter = s.GLST(c);
-            break;
-          case 2:
-            value = s.GRAD(c);
-            letter = s.GRST(c);
-            break;
-          default:
-            // Negated at the conductor's first node (see GTCNDB).
-            value = w.word < 0 ? -s.GFLO(c) : s.GFLO(c);
-            letter = s.GFST(c);
-            break;
-        }
+        const gff::ConductorReading r = gff::read_conductor(type, w.word);
         line.integer(2, type, kType);
         line.integer(3, CDSSMD(c, type));
         line.integer(6, NDSSMD(o));
         line.integer(7, s.NUMBR(o), kToNode);
         line.integer(8, sequence, kSequence);
-        line.real(9, value);
-        line.integer(10, gff::letter_code(letter, "AI"), kStatus + type - 1);
+        line.real(9, r.value);
+        line.integer(10, gff::letter_code(r.status, "AI"), kStatus + type - 1);
         line.write(kConductorCells, kLine);
       });
     }

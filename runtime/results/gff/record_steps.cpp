@@ -3,6 +3,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "results/gff/gff.hpp"
+#include "store/store.hpp"
 
 namespace tnet::gff {
 
@@ -35,6 +36,19 @@ std::string too_few_cells_text(int size, int need, std::string_view nodes) {
 int letter_code(char letter, std::string_view letters) {
   const std::size_t p = letters.find(letter);
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+ConductorReading read_conductor(int type, int word) {
+  const ModelStore& s = store();
+  const int c = word < 0 ? -word : word;
+  switch (type) {
+    case 1:
+      return {s.GLIN(c), s.GLST(c)};
+    case 2:
+      return {s.GRAD(c), s.GRST(c)};
+    default:
+      return {word < 0 ? -s.GFLO(c) : s.GFLO(c), s.GFST(c)};
+  }
 }
 
 }  // namespace tnet::gff

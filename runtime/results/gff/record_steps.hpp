@@ -50,6 +50,16 @@ class RecordLine {
 // Position of the letter in the letters (1-based); 0 when it is none of them.
 [[nodiscard]] int letter_code(char letter, std::string_view letters);
 
+// A GL, GR or GF conductor as a node's sequence lists it: its value and
+// status letter. type: 1 GL, 2 GR, 3 GF; word: the conductor word of the
+// pair, which for a GF conductor is negative at the conductor's first node,
+// where the value changes sign.
+struct ConductorReading {
+  double value;
+  char status;
+};
+[[nodiscard]] ConductorReading read_conductor(int type, int word);
+
 // A walker's state over one node's conductor sequence (see model/walkers.hpp).
 struct WalkState {
   int section = 0;  // ISECT

@@ -1,10 +1,9 @@
 // GFF records of the thermal network: "Thermal_Node" lines (GTNODA) and
 // "Thermal_Conductor" lines of the GL, GR and GF conductors (GTCNDB) and of
 // the GV conductors (GVFB).
+#include <algorithm>
 #include <array>
-#include <string>
 
-#include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "model/submodels.hpp"
@@ -116,32 +115,15 @@ void GTCNDB(const gff::RecordContext& CONTEXT, std::span<int> ICOUNT) {
         if (m <= k || m > nnt) return;
         const int type = w.section;  // 1 GL, 2 GR, 3 GF
         const int c = w.word < 0 ? -w.word : w.word;
-        double value = 0.0;
-        char letter = ' ';
-        switch (type) {
-          case 1:
-            value = s.GLIN(c);
-            letter = s.GLST(c);
-            break;
-          case 2:
-            value = s.GRAD(c);
-            letter = s.GRST(c);
-            break;
-          default:
-            // The entry at a GF conductor's first node carries the negated
-            // number: seen from there, the value changes sign.
-            value = w.word < 0 ? -s.GFLO(c) : s.GFLO(c);
-            letter = s.GFST(c);
-            break;
-        }
+        const gff::ConductorReading r = gff::read_conductor(type, w.word);
         ++ICOUNT[m - 1];
         line.integer(2, type);
         line.integer(3, CDSSMD(c, type), kOwner);
         line.integer(6, NDSSMD(m));
         line.integer(7, s.NUMBR(m), kToNode);
         line.integer(8, ICOUNT[m - 1], kSequence);
-        line.real(9, value);
-        line.integer(10, gff::letter_code(letter, "AI"), kStatus + type - 1);
+        line.real(9, r.value);
+        line.integer(10, gff::letter_code(r.status, "AI"), kStatus + type - 1);
         line.write(kConductorCells, kLine);
       });
     }

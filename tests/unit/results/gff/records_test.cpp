@@ -277,7 +277,10 @@ TEST_F(GffRecords, ATextThatCannotBeFetchedIsWrittenBlank) {
 // outer blanks.
 class GffFluidModel : public test::RuntimeTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { load(0); }
+
+  // Loads GFFFLU with that many character user defined entities.
+  void load(int text_entities) {
     mdb::Model m("GFFFLU");
     mdb::Submodel& top = m.main();
     top.node(1, {.T = 10, .label = "plate"});
@@ -297,6 +300,7 @@ class GffFluidModel : public test::RuntimeTest {
     top.char_const("PADDED", "  outer blanks  ");
     m.write("GFFFLU.MDB");
     test::set_flags(m.flags());
+    store().SPRSIZ(3) = text_entities;
     store().allocate();
     store().JOBINF.model = "GFFFLU";  // the model data file's name
     int ierr = -1;
@@ -330,7 +334,11 @@ TEST_F(GffFluidModel, FluidEndsOfConductorsAndOppositeLinks) {
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(fields_of(nodes[0]).at(3), "11");
   EXPECT_EQ(fields_of(nodes[1]).at(3), "4");
-  EXPECT_EQ(fields_of(nodes[1]).size(), 29u);  // no user defined entities
+  // Without user defined entities: the fixed attributes only.
+  EXPECT_EQ(fields_of(nodes[1]).size(), 29u);
+  const Lines thermal = run(1, node_writer(GTNODA));
+  ASSERT_EQ(thermal.size(), 2u);
+  EXPECT_EQ(thermal[1], "1 0.00000 1 2 1 \" \" 20.0000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0");
 }
 
 TEST_F(GffFluidModel, ConstantValues) {
@@ -338,6 +346,30 @@ TEST_F(GffFluidModel, ConstantValues) {
   EXPECT_EQ(run(6, [](const gff::RecordContext& c) { GRUCTS(c); }), Lines{"6 0.00000 1 \"ZERO\" 0.0"});
   EXPECT_EQ(run(7, [](const gff::RecordContext& c) { GCUCTS(c); }),
             Lines{"7 0.00000 1 \"PADDED\" \"outer blanks\""});
+}
+
+class GffFluidModelWithEntities : public GffFluidModel {
+ protected:
+  void SetUp() override { load(297); }
+};
+
+TEST_F(GffFluidModelWithEntities, NodeLinesTakeTheMostUserDefinedEntities) {
+  // 297 texts of 24 characters, each quoted in 26: lines of over 8,000
+  // characters; the fluid node lines fill all 326 cells.
+  ModelStore& s = store();
+  for (long long i = 1; i <= s.SPRNC.size(); ++i) s.SPRNC(i) = std::string(24, 'a');
+  for (long long i = 1; i <= s.FSPRNC.size(); ++i) s.FSPRNC(i) = std::string(24, 'b');
+  const Lines thermal = run(1, node_writer(GTNODA));
+  ASSERT_EQ(thermal.size(), 2u);
+  const auto t = fields_of(thermal[0]);
+  ASSERT_EQ(t.size(), 318u);
+  EXPECT_EQ(t.back(), "\"" + std::string(24, 'a') + "\"");
+  const Lines fluid = run(3, node_writer(GFNODA));
+  ASSERT_EQ(fluid.size(), 2u);
+  const auto f = fields_of(fluid[1]);
+  ASSERT_EQ(f.size(), 326u);
+  EXPECT_EQ(f.back(), "\"" + std::string(24, 'b') + "\"");
+  EXPECT_GT(fluid[1].size(), 8000u);
 }
 
 // ---------------------------------------------------------------- failed writes
@@ -359,8 +391,10 @@ TEST_P(GffRecordWrites, AFailedLineEndsTheRunUnderTheWritersNumber) {
   EXPECT_EQ(said(), std::vector<std::string>{c.message});
 }
 
-const std::string kData = "Error writing data for KORVEL neutral file : I/O status =  5028";
-const std::string kViewFactor = "Error writing view factor data for KORVEL neutral file : I/O status =  5028";
+const std::string kDataLead = "Error writing data for KORVEL neutral file :";
+const std::string kViewFactorLead = "Error writing view factor data for KORVEL neutral file :";
+const std::string kData = kDataLead + " I/O status =  5028";
+const std::string kViewFactor = kViewFactorLead + " I/O status =  5028";
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, GffRecordWrites,
@@ -376,6 +410,38 @@ INSTANTIATE_TEST_SUITE_P(
         FailedLine{"GRUCTS", 6, [](const gff::RecordContext& c) { GRUCTS(c); }, 2, "GRUCTS 5 4: " + kData},
         FailedLine{"GCUCTS", 7, [](const gff::RecordContext& c) { GCUCTS(c); }, 1, "GCUCTS 5 4: " + kData}),
     [](const ::testing::TestParamInfo<FailedLine>& i) { return std::string(i.param.name); });
+
+// A FORMAT that is no real edit descriptor makes the output time
+// unwritable: each writer reports it under its own number.
+struct FailedTime {
+  const char* name;
+  Writer writer;
+  std::string message;
+};
+
+class GffRecordTimes : public GffRecords, public ::testing::WithParamInterface<FailedTime> {};
+
+TEST_P(GffRecordTimes, AnUnwritableTimeEndsTheRunUnderTheWritersNumber) {
+  const FailedTime& c = GetParam();
+  EXPECT_THROW(run(1, c.writer, 0.0, "Q"), test::RunEnded);
+  EXPECT_EQ(said(), std::vector<std::string>{c.message});
+}
+
+const std::string kBadFormat = " I/O status =  5909";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, GffRecordTimes,
+    ::testing::Values(
+        FailedTime{"GTNODA", node_writer(GTNODA), "GTNODA 2 4: " + kDataLead + kBadFormat},
+        FailedTime{"GTCNDB", conductor_writer(GTCNDB), "GTCNDB 2 4: " + kDataLead + kBadFormat},
+        FailedTime{"GVFB", [](const gff::RecordContext& c) { GVFB(c); }, "GVFB 1 4: " + kViewFactorLead + kBadFormat},
+        FailedTime{"GFNODA", node_writer(GFNODA), "GFNODA 2 4: " + kDataLead + kBadFormat},
+        FailedTime{"GFCNDB", conductor_writer(GFCNDB), "GFCNDB 2 4: " + kDataLead + kBadFormat},
+        FailedTime{"GMFB", [](const gff::RecordContext& c) { GMFB(c); }, "GMFB 1 4: " + kDataLead + kBadFormat},
+        FailedTime{"GIUCTS", [](const gff::RecordContext& c) { GIUCTS(c); }, "GIUCTS 1 4: " + kDataLead + kBadFormat},
+        FailedTime{"GRUCTS", [](const gff::RecordContext& c) { GRUCTS(c); }, "GRUCTS 1 4: " + kDataLead + kBadFormat},
+        FailedTime{"GCUCTS", [](const gff::RecordContext& c) { GCUCTS(c); }, "GCUCTS 1 4: " + kDataLead + kBadFormat}),
+    [](const ::testing::TestParamInfo<FailedTime>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tnet
