@@ -133,5 +133,57 @@ INSTANTIATE_TEST_SUITE_P(Lists, GffGolden,
                                            std::pair{"CONSTANTS", "constants_list.gff"}),
                          [](const auto& p) { return std::string(*p.param.first ? "Constants" : "Blank"); });
 
+// The parser refuses what the grammar does not allow: each case changes one
+// line of the blank-list golden file (or drops the last).
+TEST_F(GffProgram, TheParserRefusesFilesOutsideTheGrammar) {
+  const std::vector<std::string> golden = test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / "blank_list.gff");
+  const auto at = [&](const std::string& start) {
+    return static_cast<std::size_t>(
+        std::find_if(golden.begin(), golden.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }) -
+        golden.begin());
+  };
+  struct Case {
+    std::size_t line;  // npos: drop the last line
+    std::string text;
+    bool valid;
+  };
+  const std::size_t gl = at("2 0.00000 1 1 1 1 1 2 1 ");
+  const std::size_t node = at("1 0.00000 1 2 2 ");
+  const Case cases[] = {
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 0", true},  // Status 0 is allowed
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000", false},   // a field short
+      {gl, "8 0.00000 1 1 1 1 1 2 1 0.500000 1", false},  // no record type 8
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.5x 1", false},      // not a number
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 3", false},  // Status outside its map
+      {gl, "2 0.00000 1 0 1 1 1 2 1 0.500000 1", false},  // Model_Name 0
+      {gl, "2 0.00000 1 1 1 1.5 1 2 1 0.500000 1", false},  // not an integer
+      {gl, "2 0.00000  1 1 1 1 1 2 1 0.500000 1", false},  // two blanks
+      {node, "1 0.00000 1 2 2 \"a\"b\" -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
+             "\"note 2\"", true},  // a quote inside a string
+      {node, "1 0.00000 1 2 2 unquoted -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
+             "\"note 2\"", false},
+      {at("2 10.0000 1 1 1 2 "), "1 10.0000 1 1 1 2 1 3 1 NULL 1", false},  // record types out of order
+      {at("  Comment: This is record type    2"), "  Comment: This is record type    3 in this file", false},
+      {at("        Map:  4  \"C\""), "        Map:  4  \"Z\"", false},
+      {at("  Attribute: ICOUNT"), "  Attribute: ICOUNT  FLOAT", false},
+      {std::string::npos, "", false},  // the last block incomplete
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = golden;
+    if (c.line == std::string::npos) {
+      lines.pop_back();
+    } else {
+      ASSERT_LT(c.line, lines.size());
+      lines[c.line] = c.text;
+    }
+    {
+      std::ofstream out("BROKEN.GFF");
+      for (const std::string& l : lines) out << l << "\n";
+    }
+    const auto r = shell("/usr/bin/python3 " + shell_quoted(READ_GFF_SCRIPT) + " BROKEN.GFF > /dev/null");
+    EXPECT_EQ(r.status, c.valid ? 0 : 1) << c.text << "\n" << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace tnet
