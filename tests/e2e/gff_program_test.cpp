@@ -55,7 +55,8 @@ class GffProgram : public ::testing::Test {
   static std::vector<std::string> gff_files() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator("."))
-      if (e.path().filename().string().find(".GFF") != std::string::npos) names.push_back(e.path().filename());
+      if (e.path().filename().string().find(".GFF") != std::string::npos)
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -78,7 +79,8 @@ TEST_F(GffProgram, TwoCasesFromOutputsGiveOneFileEachWithThePrintedValues) {
 TEST_F(GffProgram, CyclesUnderVariables2StartANumberedFileEach) {
   const auto r = run("from=1\ncases=2\noutputs=2\ncycles=3\nlist=NODES, CONDUCTORS\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::vector<std::string> files{"MAIN.GFF", "MAIN.GFF2", "MAIN.GFF3", "MAIN_1.GFF", "MAIN_1.GFF2", "MAIN_1.GFF3"};
+  const std::vector<std::string> files{"MAIN.GFF",   "MAIN.GFF2",   "MAIN.GFF3",
+                                       "MAIN_1.GFF", "MAIN_1.GFF2", "MAIN_1.GFF3"};
   EXPECT_EQ(gff_files(), files);
   const auto c = check(files);
   EXPECT_EQ(c.status, 0) << c.out;
@@ -105,7 +107,8 @@ TEST_F(GffProgram, AFileThatCannotBeWrittenEndsTheRunWithAFatalError) {
 // The file of one case with two output times against the golden files worked
 // out by hand (tests/golden/gff/README.md gives the rule behind each line),
 // the run date and time masked.
-class GffGolden : public GffProgram, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+class GffGolden : public GffProgram,
+                  public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
   const auto& [list, golden] = GetParam();
@@ -117,8 +120,7 @@ TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
     ASSERT_EQ(lines[i].rfind("Description: ", 0), 0u);
     lines[i] = "Description: " + std::string(lines[i].size() - 13, '#');
   }
-  const std::vector<std::string> expected =
-      test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / golden);
+  const std::vector<std::string> expected = test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / golden);
   for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i)
     EXPECT_EQ(i < lines.size() ? lines[i] : "(no line)", i < expected.size() ? expected[i] : "(no line)")
         << golden << " line " << i + 1;
@@ -136,10 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Lists, GffGolden,
 // The parser refuses what the grammar does not allow: each case changes one
 // line of the blank-list golden file (or drops the last).
 TEST_F(GffProgram, TheParserRefusesFilesOutsideTheGrammar) {
-  const std::vector<std::string> golden = test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / "blank_list.gff");
+  const std::vector<std::string> golden =
+      test::read_lines(fs::path(TNET_GOLDEN_DIR) / "gff" / "blank_list.gff");
   const auto at = [&](const std::string& start) {
     return static_cast<std::size_t>(
-        std::find_if(golden.begin(), golden.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }) -
+        std::find_if(golden.begin(), golden.end(),
+                     [&](const std::string& l) { return l.rfind(start, 0) == 0; }) -
         golden.begin());
   };
   struct Case {
@@ -150,18 +154,22 @@ TEST_F(GffProgram, TheParserRefusesFilesOutsideTheGrammar) {
   const std::size_t gl = at("2 0.00000 1 1 1 1 1 2 1 ");
   const std::size_t node = at("1 0.00000 1 2 2 ");
   const Case cases[] = {
-      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 0", true},  // Status 0 is allowed
-      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000", false},   // a field short
-      {gl, "8 0.00000 1 1 1 1 1 2 1 0.500000 1", false},  // no record type 8
-      {gl, "2 0.00000 1 1 1 1 1 2 1 0.5x 1", false},      // not a number
-      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 3", false},  // Status outside its map
-      {gl, "2 0.00000 1 0 1 1 1 2 1 0.500000 1", false},  // Model_Name 0
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 0", true},     // Status 0 is allowed
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000", false},      // a field short
+      {gl, "8 0.00000 1 1 1 1 1 2 1 0.500000 1", false},    // no record type 8
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.5x 1", false},        // not a number
+      {gl, "2 0.00000 1 1 1 1 1 2 1 0.500000 3", false},    // Status outside its map
+      {gl, "2 0.00000 1 0 1 1 1 2 1 0.500000 1", false},    // Model_Name 0
       {gl, "2 0.00000 1 1 1 1.5 1 2 1 0.500000 1", false},  // not an integer
-      {gl, "2 0.00000  1 1 1 1 1 2 1 0.500000 1", false},  // two blanks
-      {node, "1 0.00000 1 2 2 \"a\"b\" -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
-             "\"note 2\"", true},  // a quote inside a string
-      {node, "1 0.00000 1 2 2 unquoted -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
-             "\"note 2\"", false},
+      {gl, "2 0.00000  1 1 1 1 1 2 1 0.500000 1", false},   // two blanks
+      {node,
+       "1 0.00000 1 2 2 \"a\"b\" -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
+       "\"note 2\"",
+       true},  // a quote inside a string
+      {node,
+       "1 0.00000 1 2 2 unquoted -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
+       "\"note 2\"",
+       false},
       {at("2 10.0000 1 1 1 2 "), "1 10.0000 1 1 1 2 1 3 1 NULL 1", false},  // record types out of order
       {at("  Comment: This is record type    2"), "  Comment: This is record type    3 in this file", false},
       {at("        Map:  4  \"C\""), "        Map:  4  \"Z\"", false},

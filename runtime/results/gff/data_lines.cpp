@@ -23,7 +23,8 @@ constexpr std::string_view kGeneralFormat = "(G12.6)";
 // width, decimals and an optional scale factor (no exponent-digit count).
 bool usable_real_form(const edit::Descriptor& d) {
   using K = edit::Descriptor::Kind;
-  return (d.kind == K::F || d.kind == K::E || d.kind == K::D || d.kind == K::ES || d.kind == K::G) && d.e == 0;
+  return (d.kind == K::F || d.kind == K::E || d.kind == K::D || d.kind == K::ES || d.kind == K::G) &&
+         d.e == 0;
 }
 
 std::string cut(std::string s, std::size_t n) {
@@ -88,7 +89,7 @@ int write_quoted(std::string_view text, TextRef cell) {
 int write_data_line(int unit, int record_type, std::string_view line, int length) {
   std::string record = edit::I(1, record_type);
   record += ' ';
-  record += line.substr(0, std::clamp<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), 0, line.size()));
+  record += line.substr(0, std::min(static_cast<std::size_t>(std::max(length, 0)), line.size()));
   return io::write(unit, record);
 }
 
@@ -106,8 +107,9 @@ void join_and_write(const RecordContext& context, TextList cells, int n, std::sp
                     std::string_view routine, int line_message, std::string_view lead) {
   int length = 0;
   STRSPC(cells, n, line, length);
-  check_write(write_data_line(context.unit, context.record_type, std::string_view(line.data(), line.size()), length),
-              routine, line_message, lead);
+  check_write(
+      write_data_line(context.unit, context.record_type, std::string_view(line.data(), line.size()), length),
+      routine, line_message, lead);
 }
 
 }  // namespace gff
@@ -132,7 +134,8 @@ void STRSPC(TextList CELLS, int N, std::span<char> LINE, int& LENGTH) {
     }
     const std::size_t field = end - start;
     if (capacity < static_cast<std::size_t>(LENGTH) + field + 1) {
-      SETERX(" Size of output buffer too small.   Current length = " + edit::I(6, static_cast<long long>(capacity)),
+      SETERX(" Size of output buffer too small.   Current length = " +
+                 edit::I(6, static_cast<long long>(capacity)),
              4, 1, "STRSPC");
       return;
     }
@@ -154,10 +157,12 @@ void STRSPC(TextList CELLS, int N, std::span<char> LINE, int& LENGTH) {
 
 void SETVU(const gff::RealFormat& FORMAT, double VALUE, TextRef CELL) {
   if (VALUE == 0.0) {
-    if (CELL.size() < 3) return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 1, "SETVU");
+    if (CELL.size() < 3)
+      return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 1, "SETVU");
     CELL = "0.0";
   } else if (SLUNDF(VALUE)) {
-    if (CELL.size() < 4) return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 2, "SETVU");
+    if (CELL.size() < 4)
+      return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 2, "SETVU");
     CELL = "NULL";
   } else {
     gff::check_write(gff::write_real(FORMAT, VALUE, CELL), "SETVU", 3);

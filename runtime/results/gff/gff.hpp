@@ -46,14 +46,15 @@ void GRECDB(int IUNIT, std::span<const int> LBLKS, std::span<int> IWORK);
 // record type that LBLKS and the counts select, its number, attributes and
 // value maps, then "End_Header". A failed write is a FATAL ERROR.
 void GHEADB(int IUNIT, std::string_view RUNDATE, std::string_view MODEL, std::string_view RUNTIME,
-            std::string_view CASEDESC, std::span<const int> LBLKS, const Block2<int>& MDIR, int NROWS, int NBLKS,
-            int NCHARC, int NINTC, int NSUB, int NFLUID, int NREALC, TextList NAMM, TextList SPRNOD,
-            std::span<const int> SPRSIZ);
+            std::string_view CASEDESC, std::span<const int> LBLKS, const Block2<int>& MDIR, int NROWS,
+            int NBLKS, int NCHARC, int NINTC, int NSUB, int NFLUID, int NREALC, TextList NAMM,
+            TextList SPRNOD, std::span<const int> SPRSIZ);
 
 // PATHS(m) = the path of submodel m: the names from the main model down to
 // m, each up to its first blank, joined by ":". Faulty nesting, more than
 // MAXSUB submodels or a path longer than MAXLEN is a FATAL ERROR.
-void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM, TextList PATHS);
+void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM,
+            TextList PATHS);
 
 // Joins the fields of CELLS(1..N) (each without its leading and trailing
 // blanks) with one blank between them into LINE, blank-padded; LENGTH is the

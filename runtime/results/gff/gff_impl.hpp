@@ -63,16 +63,17 @@ struct RealFormat {
 
 // The inputs every record writer takes besides the store blocks it reads.
 struct RecordContext {
-  int unit = 0;             // 14
-  int record_type = 0;      // the header's number of the record type, 1..7
+  int unit = 0;         // 14
+  int record_type = 0;  // the header's number of the record type, 1..7
   const RealFormat* format = nullptr;
-  double timen = 0.0;       // TIMEN
+  double timen = 0.0;  // TIMEN
 };
 
 // Failed writes. The texts of the messages that report them:
 // lead + " " + io_status_text(status), cut at 255 characters.
 inline constexpr std::string_view kDataWriteLead = "Error writing data for KORVEL neutral file :";
-inline constexpr std::string_view kViewFactorWriteLead = "Error writing view factor data for KORVEL neutral file :";
+inline constexpr std::string_view kViewFactorWriteLead =
+    "Error writing view factor data for KORVEL neutral file :";
 // "I/O status =" and the status right-aligned in 6 columns.
 [[nodiscard]] std::string io_status_text(int status);
 [[nodiscard]] std::string write_failure_text(std::string_view lead, int status);

@@ -159,14 +159,16 @@ inline constexpr std::array<Attribute, 4> kTextConstant{{
 
 // The record types in their fixed order.
 inline constexpr std::array<RecordType, kRecordKinds> kRecordTypes{{
-    {RecordKind::ThermalNode, "Thermal_Node", Group::Nodes, Needs::Nothing, "", layout_detail::kThermalNode, true},
+    {RecordKind::ThermalNode, "Thermal_Node", Group::Nodes, Needs::Nothing, "", layout_detail::kThermalNode,
+     true},
     {RecordKind::ThermalConductor, "Thermal_Conductor", Group::Conductors, Needs::Nothing,
      "We only output 1 of the pairs of 2-way conductors",
      layout_detail::kConductor<layout_detail::kThermalConductorTypes>, false},
-    {RecordKind::FluidNode, "Fluid_Node", Group::Nodes, Needs::FluidNodes, "", layout_detail::kFluidNode, true},
+    {RecordKind::FluidNode, "Fluid_Node", Group::Nodes, Needs::FluidNodes, "", layout_detail::kFluidNode,
+     true},
     {RecordKind::FluidConductor, "Fluid_Conductor", Group::Conductors, Needs::FluidNodes,
-     "For GL/GR/GF, From_Node is the Fluid node", layout_detail::kConductor<layout_detail::kFluidConductorTypes>,
-     false},
+     "For GL/GR/GF, From_Node is the Fluid node",
+     layout_detail::kConductor<layout_detail::kFluidConductorTypes>, false},
     {RecordKind::IntegerConstant, "Integer_User_Constant", Group::Constants, Needs::IntegerConstants, "",
      layout_detail::kIntegerConstant, false},
     {RecordKind::RealConstant, "Real_User_Constant", Group::Constants, Needs::RealConstants, "",

@@ -39,7 +39,9 @@ class HeaderWriter {
   void line(std::string_view text) {
     gff::check_write(io::write(unit_, text), "GHEADB", 1, "Error writing the GFF file header :");
   }
-  void keyword(std::string_view key, std::string_view value) { line(std::string(key) + ": " + std::string(value)); }
+  void keyword(std::string_view key, std::string_view value) {
+    line(std::string(key) + ": " + std::string(value));
+  }
   void comment(std::string_view text) { line("  Comment: " + std::string(text)); }
   void attribute(std::string_view name, gff::AttributeType type) {
     line("  Attribute: " + std::string(name) + "  " + std::string(gff::type_word(type)));
@@ -56,7 +58,8 @@ class HeaderWriter {
 
 }  // namespace
 
-void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM, TextList PATHS) {
+void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM,
+            TextList PATHS) {
   (void)NROWS;  // MDIR's rows come with the block
   if (NSUB > MAXSUB) {
     SETERX("Too many submodels for PLOVA output routine", 4, 1, "MODNAM");
@@ -103,9 +106,9 @@ void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB
 }
 
 void GHEADB(int IUNIT, std::string_view RUNDATE, std::string_view MODEL, std::string_view RUNTIME,
-            std::string_view CASEDESC, std::span<const int> LBLKS, const Block2<int>& MDIR, int NROWS, int NBLKS,
-            int NCHARC, int NINTC, int NSUB, int NFLUID, int NREALC, TextList NAMM, TextList SPRNOD,
-            std::span<const int> SPRSIZ) {
+            std::string_view CASEDESC, std::span<const int> LBLKS, const Block2<int>& MDIR, int NROWS,
+            int NBLKS, int NCHARC, int NINTC, int NSUB, int NFLUID, int NREALC, TextList NAMM,
+            TextList SPRNOD, std::span<const int> SPRSIZ) {
   (void)NBLKS;  // the flags come with their count
   std::vector<FStr<kPathLength>> paths(kMaxSubmodels);
   MODNAM(kPathLength, kMaxSubmodels, MDIR, NROWS, NSUB, NAMM, TextList(paths));
@@ -135,8 +138,9 @@ void GHEADB(int IUNIT, std::string_view RUNDATE, std::string_view MODEL, std::st
     for (const gff::Attribute& a : type.attributes) {
       out.attribute(a.name, a.type);
       if (a.map == gff::MapKind::Models) {
-        for (int m = 1; m <= NSUB; ++m) out.map(m, paths[static_cast<std::size_t>(m - 1)].view().substr(
-                                                      0, up_to_blank(paths[static_cast<std::size_t>(m - 1)].view())));
+        for (int m = 1; m <= NSUB; ++m)
+          out.map(m, paths[static_cast<std::size_t>(m - 1)].view().substr(
+                         0, up_to_blank(paths[static_cast<std::size_t>(m - 1)].view())));
       } else if (a.map == gff::MapKind::Fixed) {
         for (std::size_t v = 0; v < a.texts.size(); ++v) out.map(static_cast<int>(v) + 1, a.texts[v]);
       }

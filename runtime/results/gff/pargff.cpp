@@ -44,7 +44,8 @@ void GZBLKS(std::string_view LIST, int LENGTH, TextList NAMES, int N, std::span<
     return;
   }
   FLAGS[0] = 0;
-  const std::string_view searched = LIST.substr(0, std::clamp<std::size_t>(static_cast<std::size_t>(std::max(LENGTH, 0)), 0, LIST.size()));
+  const std::string_view searched =
+      LIST.substr(0, std::min(static_cast<std::size_t>(std::max(LENGTH, 0)), LIST.size()));
   PassGuard guard("GZBLKS");
   for (int i = 2; i <= N; ++i) {
     guard.pass();
@@ -60,9 +61,10 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
   // Work space: the sequence counters of the conductor writers.
   const int n = std::max(1, s.FLAGS(flag::kThermalNodes)) + std::max(1, s.FLAGS(flag::kFluidNodes));
   if (static_cast<long long>(s.FLAGS(flag::kDystor)) - s.FLAGS(flag::kWorkiTop) < n) {
-    SETERX("Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the "
-           "$EXECUTION line of the model file.",
-           4, 1, kRoutine);
+    SETERX(
+        "Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the "
+        "$EXECUTION line of the model file.",
+        4, 1, kRoutine);
     return;
   }
   WorkMark mark;
@@ -84,14 +86,14 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
     }
     int status = 0;
     std::array<FStr<10>, gff::kBlockFlags> names = block_names();
-    GZBLKS(GFFENT, static_cast<int>(GFFENT.size()), TextList(std::span<FStr<10>>(names)), gff::kBlockFlags, st.lblks,
-           status);
+    GZBLKS(GFFENT, static_cast<int>(GFFENT.size()), TextList(std::span<FStr<10>>(names)), gff::kBlockFlags,
+           st.lblks, status);
     FStr<100> description;
     description = "Parameter case " + edit::I(4, ICASE) + " " + std::string(cc::PARNAM().view());
-    GHEADB(IUNIT, s.JOBINF.date.view(), s.JOBINF.model.view(), s.JOBINF.time.view(), description.view(), st.lblks,
-           s.MDIR, mdir::kRows, gff::kBlockFlags, s.FLAGS(flag::kUserTexts), s.FLAGS(flag::kUserInts),
-           s.FLAGS(flag::kSubmodels), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kUserReals), TextList(s.NAMM),
-           TextList(s.SPRNOD), s.SPRSIZ.all());
+    GHEADB(IUNIT, s.JOBINF.date.view(), s.JOBINF.model.view(), s.JOBINF.time.view(), description.view(),
+           st.lblks, s.MDIR, mdir::kRows, gff::kBlockFlags, s.FLAGS(flag::kUserTexts),
+           s.FLAGS(flag::kUserInts), s.FLAGS(flag::kSubmodels), s.FLAGS(flag::kFluidNodes),
+           s.FLAGS(flag::kUserReals), TextList(s.NAMM), TextList(s.SPRNOD), s.SPRSIZ.all());
   }
 
   GRECDB(IUNIT, st.lblks, counters);
@@ -102,8 +104,8 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
   // Every data block is on disk when the call returns; a buffered write that
   // fails shows here.
   if (const int status = io::flush(IUNIT); status != 0)
-    SETERX("Cannot write GFF file " + std::string(st.filename.trim()) + "@" + gff::io_status_text(status), 4, 3,
-           kRoutine);
+    SETERX("Cannot write GFF file " + std::string(st.filename.trim()) + "@" + gff::io_status_text(status), 4,
+           3, kRoutine);
 }
 
 }  // namespace tnet

@@ -79,15 +79,16 @@ void print_values() {
   for (int l = 1; l <= s.FLAGS(flag::kLinks); ++l)
     print("M " + std::to_string(l) + " " + real(s.FMFLO(l)) + " " + real(s.FGP(l)));
   for (int m = 1; m <= nsub; ++m) {
-    const int ints = (m == nsub ? s.FLAGS(flag::kUserInts) : s.MDIR(mdir::kUserInts, m + 1)) - s.MDIR(mdir::kUserInts, m);
+    const int ints =
+        (m == nsub ? s.FLAGS(flag::kUserInts) : s.MDIR(mdir::kUserInts, m + 1)) - s.MDIR(mdir::kUserInts, m);
     for (int k = 1; k <= ints; ++k)
-      print("IC " + std::to_string(m) + " " + std::string(s.NAMU(s.MDIR(mdir::kIntNames, m) + k).trim()) + " " +
-            std::to_string(s.UCNI(s.MDIR(mdir::kUserInts, m) + k)));
-    const int reals =
-        (m == nsub ? s.FLAGS(flag::kUserReals) : s.MDIR(mdir::kUserReals, m + 1)) - s.MDIR(mdir::kUserReals, m);
+      print("IC " + std::to_string(m) + " " + std::string(s.NAMU(s.MDIR(mdir::kIntNames, m) + k).trim()) +
+            " " + std::to_string(s.UCNI(s.MDIR(mdir::kUserInts, m) + k)));
+    const int reals = (m == nsub ? s.FLAGS(flag::kUserReals) : s.MDIR(mdir::kUserReals, m + 1)) -
+                      s.MDIR(mdir::kUserReals, m);
     for (int k = 1; k <= reals; ++k)
-      print("RC " + std::to_string(m) + " " + std::string(s.NAMU(s.MDIR(mdir::kRealNames, m) + k).trim()) + " " +
-            real(s.UCNR(s.MDIR(mdir::kUserReals, m) + k)));
+      print("RC " + std::to_string(m) + " " + std::string(s.NAMU(s.MDIR(mdir::kRealNames, m) + k).trim()) +
+            " " + real(s.UCNR(s.MDIR(mdir::kUserReals, m) + k)));
   }
 }
 

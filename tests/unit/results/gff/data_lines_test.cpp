@@ -109,10 +109,11 @@ TEST_F(GffDataLines, IntegerAndQuotedCells) {
   ASSERT_EQ(gff::write_integer(7, cell.ref()), 0);
   EXPECT_EQ(cell.view().substr(0, 10), "         7");  // I10
 
-  for (const auto& [text, field] : {std::pair<const char*, const char*>{"  inner  blanks  ", "\"inner  blanks\""},
-                                    {"", "\" \""},
-                                    {"     ", "\" \""},
-                                    {"say \"hi\"", "\"say \"hi\"\""}}) {
+  for (const auto& [text, field] :
+       {std::pair<const char*, const char*>{"  inner  blanks  ", "\"inner  blanks\""},
+        {"", "\" \""},
+        {"     ", "\" \""},
+        {"say \"hi\"", "\"say \"hi\"\""}}) {
     ASSERT_EQ(gff::write_quoted(text, cell.ref()), 0);
     EXPECT_EQ(field_of(cell), field);
   }

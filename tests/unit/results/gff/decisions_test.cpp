@@ -53,7 +53,8 @@ TEST_F(GffOne, TenThousandAndOneCallsAtOneTimeLeaveAsManyFiles) {
   for (int call = 1; call <= 10001; ++call) PARGFF(list("CONSTANTS"), "ONE", 0, 14);
   ASSERT_EQ(io::flush(14), 0);
   int files = 0;
-  for (const auto& e : fs::directory_iterator(".")) files += e.path().filename().string().rfind("ONE.GFF", 0) == 0;
+  for (const auto& e : fs::directory_iterator("."))
+    files += e.path().filename().string().rfind("ONE.GFF", 0) == 0;
   EXPECT_EQ(files, 10001);
   for (const char* name : {"ONE.GFF", "ONE.GFF2", "ONE.GFF9999", "ONE.GFF10000", "ONE.GFF10001"}) {
     const std::vector<std::string> lines = test::read_lines(name);
@@ -70,9 +71,10 @@ TEST_F(GffOne, ThermalNodeLinesOf297TextEntitiesReadBackWith318Fields) {
   PARGFF(list("NODES"), "MANY", 0, 14);
   ASSERT_EQ(io::close(14, true), 0);
   // The parser's count of the fields of every thermal node line.
-  const std::string command = "/usr/bin/python3 '" + std::string(READ_GFF_SCRIPT) +
-                              "' MANY.GFF | /usr/bin/python3 -c \"import json, sys; "
-                              "print(*[len(l['fields']) for l in json.load(sys.stdin)[0]['blocks'][0]['lines']])\"";
+  const std::string command =
+      "/usr/bin/python3 '" + std::string(READ_GFF_SCRIPT) +
+      "' MANY.GFF | /usr/bin/python3 -c \"import json, sys; "
+      "print(*[len(l['fields']) for l in json.load(sys.stdin)[0]['blocks'][0]['lines']])\"";
   std::FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::array<char, 256> buf{};

@@ -89,10 +89,16 @@ TEST_F(GffHeader, RecordTypesAreNumberedByPresence) {
     std::vector<std::string> records;
   };
   const std::string n1 = "  Comment: This is record type    1 in this file";
-  const auto num = [](int n) { return "  Comment: This is record type    " + std::to_string(n) + " in this file"; };
+  const auto num = [](int n) {
+    return "  Comment: This is record type    " + std::to_string(n) + " in this file";
+  };
   const Case cases[] = {
       {{0, 0, 0, 1}, 2, 0, 3, 0, {"Real_User_Constant " + n1, "Character_User_Constant " + num(2)}},
-      {{1, 1, 1, 1}, 1, 1, 1, 0,
+      {{1, 1, 1, 1},
+       1,
+       1,
+       1,
+       0,
        {"Thermal_Node " + n1, "Thermal_Conductor " + num(2), "Integer_User_Constant " + num(3),
         "Real_User_Constant " + num(4), "Character_User_Constant " + num(5)}},
       {{0, 0, 1, 0}, 1, 1, 1, 4, {"Thermal_Conductor " + n1, "Fluid_Conductor " + num(2)}},
@@ -121,13 +127,15 @@ TEST_F(GffHeader, CommentsStandBeforeTheirRecordLineAndSpareEntitiesComeRealInte
   const auto at = [&](const std::string& l) {
     return static_cast<long>(std::find(lines.begin(), lines.end(), l) - lines.begin());
   };
-  EXPECT_EQ(at("Record: Thermal_Conductor") - 1, at("  Comment: We only output 1 of the pairs of 2-way conductors"));
+  EXPECT_EQ(at("Record: Thermal_Conductor") - 1,
+            at("  Comment: We only output 1 of the pairs of 2-way conductors"));
   EXPECT_EQ(at("Record: Fluid_Conductor") - 1, at("  Comment: For GL/GR/GF, From_Node is the Fluid node"));
   const std::vector<std::string> spare{"  Comment: Spare Nodal Entities", "  Attribute: HEATFLUX  FLOAT",
                                        "  Attribute: TMAX  FLOAT", "  Attribute: ICOUNT  INTEGER",
                                        "  Attribute: NOTE  STRING"};
   // After "Z_Coordinate" of Thermal_Node and after "Fluid_State_Descriptor".
-  for (const char* last : {"  Attribute: Z_Coordinate  FLOAT", "  Attribute: Fluid_State_Descriptor  STRING"}) {
+  for (const char* last :
+       {"  Attribute: Z_Coordinate  FLOAT", "  Attribute: Fluid_State_Descriptor  STRING"}) {
     const long first = at(last);
     // Thermal_Node's Z_Coordinate is the first of that name.
     ASSERT_LT(first + 5, static_cast<long>(lines.size()));
@@ -192,9 +200,10 @@ TEST_F(GffHeader, FaultyDirectoriesEndTheRunWithModnamsMessages) {
       // A level that no earlier submodel has (levels never rise by more
       // than 1, so only a negative level drops to one).
       {{{"MAIN", 0}, {"A", 1}, {"B", -1}}, 2, "Strange model nesting in submodel : B"},
-      {deep, 4, "Strange model nesting in submodel : " + std::string(23, 'N') + "B:" + std::string(23, 'N') + "C:" +
-                    std::string(23, 'N') + "D:" + std::string(23, 'N') + "E:" + std::string(23, 'N') + "F:" +
-                    std::string(23, 'N') + "G:" + std::string(23, 'N') + "H:LEAF"},
+      {deep, 4,
+       "Strange model nesting in submodel : " + std::string(23, 'N') + "B:" + std::string(23, 'N') +
+           "C:" + std::string(23, 'N') + "D:" + std::string(23, 'N') + "E:" + std::string(23, 'N') +
+           "F:" + std::string(23, 'N') + "G:" + std::string(23, 'N') + "H:LEAF"},
   };
   for (const Case& c : cases) {
     Directory d(c.subs);

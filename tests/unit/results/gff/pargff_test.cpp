@@ -30,7 +30,8 @@ class Pargff : public ParamModelTest {
   static void call(int icase, double t, std::string_view list = "CONSTANTS") {
     cc::TIMEN() = t;
     cc::PARNAM() = "TITLE" + std::to_string(icase);
-    PARGFF(std::string(list) + std::string(256 - list.size(), ' '), "CASE" + std::to_string(icase), icase, 14);
+    PARGFF(std::string(list) + std::string(256 - list.size(), ' '), "CASE" + std::to_string(icase), icase,
+           14);
   }
   // The times of the data blocks of a file: the first field of the lines
   // of record type 1, once per block (PARMOD has two integer constants).
@@ -47,7 +48,8 @@ class Pargff : public ParamModelTest {
   static std::vector<std::string> gff_files() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator("."))
-      if (e.path().filename().string().find(".GFF") != std::string::npos) names.push_back(e.path().filename());
+      if (e.path().filename().string().find(".GFF") != std::string::npos)
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -117,10 +119,12 @@ TEST_F(Pargff, GzblksSetsTheBlockFlagsFromPlainSubstrings) {
 TEST_F(Pargff, ANodesListWithASelectionStillWritesWholeNodeGroups) {
   call(0, 0.0, "NODES(T)");
   const std::vector<std::string> lines = test::read_lines("CASE0.GFF");
-  const auto records = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Record: ", 0) == 0; });
+  const auto records = std::count_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("Record: ", 0) == 0; });
   EXPECT_EQ(records, 2);  // Thermal_Node and Fluid_Node
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("1 ", 0) == 0; }),
-            store().FLAGS(flag::kThermalNodes));
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("1 ", 0) == 0; }),
+      store().FLAGS(flag::kThermalNodes));
 }
 
 TEST_F(Pargff, TheWorkSpaceIsOneIntegerPerNodeAndOneForAnEmptyKind) {
@@ -138,15 +142,17 @@ TEST_F(Pargff, TheWorkSpaceIsOneIntegerPerNodeAndOneForAnEmptyKind) {
   EXPECT_THROW(call(0, 1.0), test::RunEnded);
   s.FLAGS(flag::kDystor) = dystor;
   s.FLAGS(flag::kWorkiTop) = top;
-  EXPECT_EQ(said(), (std::vector<std::string>{
-                        "PARGFF 1 4: Insufficient space to generate parameter case GFF file@ Reserve more memory "
-                        "using DYSTOR on the $EXECUTION line of the model file."}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{
+                "PARGFF 1 4: Insufficient space to generate parameter case GFF file@ Reserve more memory "
+                "using DYSTOR on the $EXECUTION line of the model file."}));
 }
 
 TEST_F(Pargff, AFileThatCannotBeOpenedIsMessage2AfterTheOpenBox) {
   fs::create_directory("CASE0.GFF");
   EXPECT_THROW(call(0, 0.0), test::RunEnded);
-  EXPECT_EQ(said(), (std::vector<std::string>{"PARGFF 2 4: Cannot open GFF file CASE0.GFF@I/O status =  5021"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"PARGFF 2 4: Cannot open GFF file CASE0.GFF@I/O status =  5021"}));
   const std::string listing = listing_.text();
   const std::size_t box = listing.find("Error opening file");
   ASSERT_NE(box, std::string::npos) << listing;
@@ -157,7 +163,8 @@ TEST_F(Pargff, AFailedFlushIsMessage3) {
   call(0, 0.0);
   io::fail_nth_flush(14, 1, 5028);
   EXPECT_THROW(call(0, 1.0), test::RunEnded);
-  EXPECT_EQ(said(), (std::vector<std::string>{"PARGFF 3 4: Cannot write GFF file CASE0.GFF@I/O status =  5028"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"PARGFF 3 4: Cannot write GFF file CASE0.GFF@I/O status =  5028"}));
 }
 
 TEST_F(Pargff, FileCountersAbove9999KeepAllTheirDigits) {
