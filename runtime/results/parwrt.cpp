@@ -15,7 +15,8 @@ void PARWRT(std::string_view BLOCK) {
   if (!((block == "VARIABLES2" && from_variables2) || (block == "OUTPUTS" && !from_variables2))) return;
 
   if (par.IGFF != 0) PARGFF(par.GFFENT.view(), par.CASEBASE.view(), par.ICASE, unit::kGff);
-  if (par.ITMD != 0) ParTmd(par.TMDENT.view(), par.CASEBASE.view(), par.ICASE);
+  if (par.ITMD != 0)
+    ParTmd(par.TMDENT.view(), par.CASEBASE.view(), par.ICASE);
   if (par.ICSV != 0) {
     // The case's CSV row (PARCSV with CSVENT, ICASE, submodel 1 and unit
     // 11, then FAILUR on a non-zero status) comes with the CSV writer;
