@@ -74,12 +74,14 @@ bool get_u32(std::FILE* f, uint32_t& v, bool& eof_at_start) {
   return true;
 }
 
-// True (once) when the armed fault strikes this operation on unit.
-bool fault_strikes(UnitFault& fault, int unit) {
-  if (fault.unit != unit || fault.countdown <= 0) return false;
-  if (--fault.countdown > 0) return false;
-  fault.unit = 0;
-  return true;
+// The status of the armed fault when it strikes this operation on unit
+// (once), else 0.
+int fault_status(UnitFault& fault, int unit) {
+  if (fault.unit != unit || fault.countdown <= 0) return 0;
+  if (--fault.countdown > 0) return 0;
+  const int status = fault.status;
+  fault = UnitFault{};
+  return status;
 }
 
 void arm(UnitFault& fault, int unit, long long n, int status) {
@@ -160,11 +162,7 @@ int flush(int unit) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return 0;
-  {
-    UnitFault& fault = table().flush_fault;
-    const int status = fault.status;
-    if (fault_strikes(fault, unit)) return status;
-  }
+  if (const int s = fault_status(table().flush_fault, unit)) return s;
   return std::fflush(u.f) == 0 ? 0 : platform_error();
 }
 
@@ -178,11 +176,7 @@ int write(int unit, std::string_view record) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
-  {
-    UnitFault& fault = table().write_fault;
-    const int status = fault.status;
-    if (fault_strikes(fault, unit)) return status;
-  }
+  if (const int s = fault_status(table().write_fault, unit)) return s;
   if (int s = prepare_write(u)) return s;
   if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u.f) != record.size())
     return platform_error();
@@ -211,11 +205,7 @@ int write_bytes(int unit, std::span<const unsigned char> bytes) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
-  {
-    UnitFault& fault = table().write_fault;
-    const int status = fault.status;
-    if (fault_strikes(fault, unit)) return status;
-  }
+  if (const int s = fault_status(table().write_fault, unit)) return s;
   if (int s = prepare_write(u)) return s;
   const auto n = static_cast<uint32_t>(bytes.size());
   put_u32(u.f, n);
