@@ -2,7 +2,8 @@
 // deliverable: the main program's steps, and around each operation block's
 // own statements its block marker, the main model in MODEL, VARIABLES1's
 // choice of heat-load routine and its hooks, the progress lines, and the
-// hand-over to PARWRT. A deliverable's folder holds its data and its own
+// hand-over to PARWRT; and the form of the two heat-load routines around a
+// model's tables. A deliverable's folder holds its data and its own
 // statements, and defines the heat-load routines QS0101, QS0102, QS0103 and
 // the hook GM0001 declared here (each program links exactly one set).
 //
@@ -15,11 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "model/interpolation.hpp"
 #include "results/results.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/startup.hpp"
@@ -128,6 +131,39 @@ void variables2_block(Statements&& statements) {
   statements();
   cc::OPBLOK() = "";
   PARWRT("VARIABLES2");
+}
+
+// QS0101's form: for each loaded node j of the position table, in ascending
+// order, with its table position k, its solar, albedo and earth tables
+// (arrays 2N + 1 + k, k and N + 1 + k, N the number of loaded nodes)
+// interpolated linearly at TIMEM, folded into the orbit period (the first
+// real user constant) from the start of the orbit time array N + 1. TIMEM
+// and the directory are read afresh for every interpolation.
+template <class PositionRow, std::size_t N>
+void orbit_loads(const PositionRow (&positions)[N]) {
+  constexpr int loaded = static_cast<int>(N);
+  ModelStore& s = store();
+  for (const PositionRow& row : positions) {
+    const int j = row.node, k = row.table;
+    s.QSOL(node(j)) =
+        INTCYC(cc::TIMEM(), array(loaded + 1), array(2 * loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
+    s.QALB(node(j)) = INTCYC(cc::TIMEM(), array(loaded + 1), array(k), 1, s.UCNR(real_constant(1)), 0.0);
+    s.QEAR(node(j)) =
+        INTCYC(cc::TIMEM(), array(loaded + 1), array(loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
+  }
+}
+
+// QS0102's form: row j of the load table (single-precision QS, QA, QE)
+// widened into node j's QSOL, QALB and QEAR, for j = 1 to M.
+template <class LoadRow, std::size_t M>
+void constant_loads(const LoadRow (&rows)[M]) {
+  ModelStore& s = store();
+  for (int j = 1; j <= static_cast<int>(M); ++j) {
+    const LoadRow& row = rows[j - 1];
+    s.QSOL(node(j)) = row.qs;
+    s.QALB(node(j)) = row.qa;
+    s.QEAR(node(j)) = row.qe;
+  }
 }
 
 // OUTPUTS around the model's statements; acts only while OUTIME is "ALL".
