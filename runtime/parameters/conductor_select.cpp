@@ -13,7 +13,8 @@
 #include "model/selection.hpp"
 #include "model/walkers.hpp"
 #include "parameters/conductors.hpp"
-#include "parameters/node_specs.hpp"
+#include "parameters/digits.hpp"
+#include "parameters/node_refs.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -21,7 +22,7 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kSpecLength = 256;  // one node specification
+constexpr std::size_t kNodeRefLength = 256;  // one node reference
 constexpr std::size_t kMessage = 300;
 constexpr std::string_view kNoRoom = "Insufficient dynamic core@Increase DYSTOR";
 
@@ -58,10 +59,6 @@ std::string_view piece(std::string_view text, int first, int last) {
 
 std::string_view cut(std::string_view text, std::size_t n) {
   return text.substr(0, std::min(n, text.size()));
-}
-
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Whether NODE is in the ascending LIST(1..N); a list of ALL nodes or more
@@ -148,7 +145,7 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
   ISEQ = 0;
   MFIRST = MODEL;
   MLAST = MODEL;
-  const std::string_view ref = cut(REF, kSpecLength);
+  const std::string_view ref = cut(REF, kNodeRefLength);
   const int last = STRLNA(ref);
   const std::string whole(ref.substr(0, at(last)));
 
@@ -209,7 +206,7 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
     return;
   }
   L1 = top + 1;
-  PARNDS(cut(spec1, kSpecLength), sub, nodes, WORKI.window(L1, nodes), N1, ISTAT);
+  PARNDS(cut(spec1, kNodeRefLength), sub, nodes, WORKI.window(L1, nodes), N1, ISTAT);
   ITOP = top + 1 + N1;
   if (ISTAT != 0) return;
 
@@ -219,17 +216,18 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
     failure(std::string(kNoRoom), 5);
     return;
   }
-  PARNDS(cut(spec2, kSpecLength), sub, nodes, WORKI.window(L2, nodes), N2, ISTAT);
+  PARNDS(cut(spec2, kNodeRefLength), sub, nodes, WORKI.window(L2, nodes), N2, ISTAT);
   ITOP = L2 + N2;
   if (ISTAT != 0) return;
 
   if (!has_sequence) return;
-  if (!all_digits(sequence)) {
+  int number = 0;
+  if (!sequence.empty() && !read_saturated_digits(sequence, number)) {
     ISTAT = 6;
     failure("Sequence number not an integer@" + std::string(sequence), 6);
     return;
   }
-  ISEQ = sequence.empty() ? 0 : saturated_number(sequence);
+  ISEQ = number;
   if (ISEQ < 1) {
     ISEQ = 0;
     ISTAT = 7;
@@ -382,7 +380,7 @@ void collect_conductors(const ConductorKind& KIND, std::span<const int> LIST1, i
     PARGGV(LIST1, N1, LIST2, N2, ISEQ, s.VSEQ, LOW, HIGH, WLIST, NCOUNT, ISTAT);
     return;
   }
-  // GF: the scanned list is the second one, so that the first specification
+  // GF: the scanned list is the second one, so that the first node reference
   // names the conductor's first node.
   if (KIND.exchanged) {
     std::swap(LIST1, LIST2);

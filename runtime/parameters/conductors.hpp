@@ -1,6 +1,6 @@
 // Conductor references of the parameter cases and the CSV table: a type
 // (GL, GR, GF, GV, M, GP), an optional submodel path, then in parentheses
-// two node specifications and an optional sequence number, or "*" (every
+// two node references and an optional sequence number, or "*" (every
 // conductor of the type owned by the reference submodel and its
 // descendants) or "*-ONLY" (owned by the reference submodel alone):
 // GL(1,2), GL(1,2,2), GR(*), GL:SUB1:(3,4), GL('#1,2','#5').

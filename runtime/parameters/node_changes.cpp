@@ -13,7 +13,7 @@
 #include "model/entities.hpp"
 #include "model/submodels.hpp"
 #include "parameters/expressions.hpp"
-#include "parameters/node_specs.hpp"
+#include "parameters/node_refs.hpp"
 #include "parameters/options.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

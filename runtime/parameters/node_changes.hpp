@@ -24,7 +24,7 @@ namespace tnet {
 // Applies "CHANGE" (KEY "CHANGE", blank-padded) or "SCALE" (any other KEY)
 // of entity ICODE (1..58, or minus the running index of a user defined
 // entity as ENTFND gives it) with the value text VALUE to the nodes that the
-// node specification REF selects in submodel MODEL. The node list is
+// node reference REF selects in submodel MODEL. The node list is
 // borrowed from WORKI and given back on every return. ISTAT 0 on success
 // (also after the WARNING that some selected nodes lack the entity); 1 no
 // room in WORKI; PARNDS's and the value readers' statuses; 1 or 2 undefined

@@ -11,7 +11,7 @@
 #include "parameters/constants.hpp"
 #include "parameters/expressions.hpp"
 #include "parameters/node_changes.hpp"
-#include "parameters/node_specs.hpp"
+#include "parameters/node_refs.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/text.hpp"

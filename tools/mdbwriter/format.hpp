@@ -126,7 +126,7 @@ std::vector<unsigned char> frame(const std::vector<Record>& records);
 
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 
-// Deliberately broken files. Each spec is a line of words:
+// Deliberately broken files. Each damage instruction is a line of words:
 //   version N | name TEXT | nsub N          header fields
 //   swap S L1 L2     exchange the places of lists L1 and L2 of submodel S
 //   drop S L         leave list L out while the directory still marks it
@@ -136,7 +136,7 @@ void write_bytes(const std::filesystem::path& path, const std::vector<unsigned c
 //   nomarker S       leave out the marker record after submodel S's lists
 //   short S L [B]    cut B bytes (default 1) from the data record of list L
 //   truncate N       keep the first N bytes (N < 0: drop the last -N)
-// Throws std::invalid_argument for a spec it does not know or a list that
+// Throws std::invalid_argument for an instruction it does not know or a list that
 // is not there.
 std::vector<unsigned char> spoiled(File f, const std::vector<std::string>& specs);
 

@@ -133,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Parameters, Selection,
                              SelectCase{"GL_SUB_pair", kGL, "SUB:(11,12)", pm::kMain, {7}},
                              SelectCase{"GL_SUB_pair_in_SUB", kGL, "(11,1)", pm::kSub, {6}},
                              // Between submodels: held by PARMOD, found from PARMOD with a path
-                             // in the node specification, not from SUB.
+                             // in the node reference, not from SUB.
                              SelectCase{"GL_between_submodels", kGL, "(3,SUB:11)", pm::kMain, {5}},
                              SelectCase{"GR_between_submodels", kGR, "(5,SUB:12)", pm::kMain, {3}},
                              SelectCase{"GR_star", kGR, "(*)", pm::kMain, {1, 2, 3, 4, 5, 6}},
                              SelectCase{"GR_SUB_star", kGR, "SUB:(*)", pm::kMain, {4, 5, 6}},
-                             // GF: the first specification names the first node.
+                             // GF: the first node reference names the first node.
                              SelectCase{"GF_1_2", kGF, "(1,2)", pm::kMain, {1}},
                              SelectCase{"GF_2_1", kGF, "(2,1)", pm::kMain, {2}},
                              SelectCase{"GF_4_3", kGF, "(4,3)", pm::kMain, {3}},
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
             "sequence_with_comma", "(1,2,3,4)", 6, {"PARCNP 6 3: Sequence number not an integer@3,4"}},
         ParseFailure{"sequence_zero", "(1,2,0)", 7, {"PARCNP 7 3: Sequence number not valid@0"}},
         ParseFailure{"sequence_empty", "(1,2,)", 7, {"PARCNP 7 3: Sequence number not valid@"}},
-        // The node specifications report their own failures, in order.
+        // The node references report their own failures, in order.
         ParseFailure{"no_such_node",
                      "(1,44)",
                      3,

@@ -1,11 +1,11 @@
-// Node specifications on PARMOD (support/param_model.hpp): every form and
+// Node references on PARMOD (support/param_model.hpp): every form and
 // status of PARNDS, the "#" lists of LNDSZL, the label texts of NDSOZL, and
 // digit strings beyond the 32-bit range.
 //
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged), 7 SUB 1,
 // 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9, 13-14 A 31-32. Submodel EMPTY
 // has no nodes.
-#include "parameters/node_specs.hpp"
+#include "parameters/node_refs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"range_start_beyond_range", "'#4294967297-4294967298'", 1, 0, {}}),
     test::NameBy<&SpecCase::name>{});
 
-TEST_F(ParamModelTest, NodeSpecificationChecksRoomAndModelNumber) {
+TEST_F(ParamModelTest, NodeReferenceChecksRoomAndModelNumber) {
   std::vector<int> list(kAll, 0);
   int n = -1, status = -1;
   PARNDS("1", 1, kAll - 1, list, n, status);

@@ -1,9 +1,8 @@
-// PARNDS, NDSOZL, LNDSZL: node specifications and node selection strings of
+// PARNDS, NDSOZL, LNDSZL: node references and node selection strings of
 // the parameter cases.
-#include "parameters/node_specs.hpp"
+#include "parameters/node_refs.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -12,6 +11,7 @@
 #include "diagnostics/strings.hpp"
 #include "model/selection.hpp"
 #include "model/status.hpp"
+#include "parameters/digits.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/layout.hpp"
 
@@ -19,11 +19,11 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kSpecLength = 256;        // the buffer of a node specification
+constexpr std::size_t kNodeRefLength = 256;        // the buffer of a node reference
 constexpr std::size_t kSetText = 256;           // the text of a named node set
 constexpr std::size_t kListText = 512;          // a "#" list without its blanks
 constexpr std::size_t kItemLength = 40;         // one item of a "#" list
-constexpr std::size_t kSpecMessage = 300;       // PARNDS and LNDSZL
+constexpr std::size_t kNodeRefMessage = 300;       // PARNDS and LNDSZL
 constexpr std::size_t kSelectionMessage = 100;  // NDSOZL
 
 void failure(std::string text, std::size_t length, int number, std::string_view routine) {
@@ -33,7 +33,6 @@ void failure(std::string text, std::size_t length, int number, std::string_view 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_digit); }
 
 std::string no_such_node(int number) {
   return "Node does not exist in sub-model@Node Number: " + edit::I(10, number);
@@ -69,7 +68,7 @@ void one_node(int MODEL, int NUMBER, int STATUS, std::span<int> LIST, int& N, in
   const int node = INTNOD(MODEL, NUMBER);
   if (node == 0) {
     ISTAT = STATUS;
-    failure(no_such_node(NUMBER), kSpecMessage, STATUS, "PARNDS");
+    failure(no_such_node(NUMBER), kNodeRefMessage, STATUS, "PARNDS");
     return;
   }
   LIST[0] = node;
@@ -84,14 +83,14 @@ void named_set(std::string_view BODY, int MODEL, int MAXN, std::span<int> LIST, 
   const std::string_view unknown = "NodeSpec cannot be interpreted@Not recognised as valid format or value";
   if (count <= 0) {
     ISTAT = 9;
-    failure(std::string(unknown), kSpecMessage, 9, "PARNDS");
+    failure(std::string(unknown), kNodeRefMessage, 9, "PARNDS");
     return;
   }
   int error = 0, found = 0, p = 0;
   SOFNDZ(TextList(s.NAMU).window(s.MDIR(mdir::kTextNames, MODEL) + 1, count), count, BODY, error, found, p);
   if (found == 0) {
     ISTAT = 8;
-    failure(std::string(unknown), kSpecMessage, 8, "PARNDS");
+    failure(std::string(unknown), kNodeRefMessage, 8, "PARNDS");
     return;
   }
   constexpr int a = static_cast<int>(Rec133::size());
@@ -107,15 +106,6 @@ void named_set(std::string_view BODY, int MODEL, int MAXN, std::span<int> LIST, 
 
 }  // namespace
 
-int saturated_number(std::string_view DIGITS) {
-  long long v = 0;
-  for (const char c : DIGITS) {
-    v = 10 * v + (c - '0');
-    if (v >= INT_MAX) return INT_MAX;
-  }
-  return static_cast<int>(v);
-}
-
 void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int& N, int& ISTAT) {
   N = 0;
   ISTAT = 0;
@@ -123,15 +113,15 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
   const int nsub = submodels_known();
   if (room(MAXN, LIST) < node_total()) {
     ISTAT = 1;
-    failure("Node list is too short for data@Contact central support", kSpecMessage, 1, "PARNDS");
+    failure("Node list is too short for data@Contact central support", kNodeRefMessage, 1, "PARNDS");
   }
   if (MODEL <= 0 || MODEL > nsub) {
     ISTAT = 2;
-    failure("Model number is invalid@Contact central support", kSpecMessage, 2, "PARNDS");
+    failure("Model number is invalid@Contact central support", kNodeRefMessage, 2, "PARNDS");
   }
   if (ISTAT != 0) return;
 
-  const std::string_view spec = SPEC.substr(0, std::min(SPEC.size(), kSpecLength));
+  const std::string_view spec = SPEC.substr(0, std::min(SPEC.size(), kNodeRefLength));
   const int last = STRLNA(spec);
   int model = MODEL;
   int first = 1;  // where the body starts
@@ -146,12 +136,13 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
   const char lead = body.empty() ? ' ' : body.front();
 
   if (is_digit(lead)) {
-    if (!all_digits(body)) {
+    int number = 0;
+    if (!read_saturated_digits(body, number)) {
       ISTAT = 4;
-      failure("Unrecognised format for node reference@" + std::string(body), kSpecMessage, 4, "PARNDS");
+      failure("Unrecognised format for node reference@" + std::string(body), kNodeRefMessage, 4, "PARNDS");
       return;
     }
-    one_node(model, saturated_number(body), 3, LIST, N, ISTAT);
+    one_node(model, number, 3, LIST, N, ISTAT);
   } else if (lead == '*') {
     if (body == "*") {
       whole_scope(model, LIST, N);
@@ -159,13 +150,13 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
       whole_scope(-model, LIST, N);
     } else {
       ISTAT = 5;
-      failure("Unrecognised format for node reference@" + std::string(body), kSpecMessage, 5, "PARNDS");
+      failure("Unrecognised format for node reference@" + std::string(body), kNodeRefMessage, 5, "PARNDS");
     }
   } else if (lead == '\'') {
     // A lone quote is no closed string either.
     if (body.size() < 2 || body.back() != '\'') {
       ISTAT = 6;
-      failure("String not terminated with quote@" + std::string(body), kSpecMessage, 6, "PARNDS");
+      failure("String not terminated with quote@" + std::string(body), kNodeRefMessage, 6, "PARNDS");
       return;
     }
     NDSOZL(body.substr(1, body.size() - 2), model, LIST, MAXN, 1, N, ISTAT);
@@ -231,7 +222,7 @@ void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDI
   const std::string caller(text::rtrim(ROUTIN));
   auto fail = [&](int status, std::string_view what, std::string_view tail) {
     ISTAT = status;
-    if (IREPORT != 0) failure(caller + std::string(what) + std::string(tail), kSpecMessage, status, "LNDSZL");
+    if (IREPORT != 0) failure(caller + std::string(what) + std::string(tail), kNodeRefMessage, status, "LNDSZL");
   };
   // Marks the nodes of submodel M alone whose user numbers lie in [LOW, HIGH].
   auto select = [&](int m, int low, int high) {
@@ -267,9 +258,7 @@ void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDI
       p = stop != std::string_view::npos ? p + static_cast<int>(stop) + 1 : group_end + 2;
 
       int v = 0;
-      if (all_digits(item)) {
-        v = saturated_number(item);
-      } else {
+      if (!read_saturated_digits(item, v)) {
         if (!item.empty() && item.size() <= kItemLength) {
           int ierr = 0;
           LGTALI(gm, item, v, ierr);

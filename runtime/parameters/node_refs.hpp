@@ -1,4 +1,4 @@
-// Node specifications of the parameter cases: the text that names nodes
+// Node references of the parameter cases: the text that names nodes
 // after an entity code (12 in T12; *, *-ONLY, '#1-10', 'label', an alias or
 // a named node set behind T:), in a node part of a conductor reference and
 // in a node item of the CSV entity list. PARNDS turns one into a node list,
@@ -22,7 +22,7 @@
 
 namespace tnet {
 
-// The node list of the node specification SPEC (its first 256 characters)
+// The node list of the node reference SPEC (its first 256 characters)
 // in submodel MODEL; MAXN is the room in LIST. A leading submodel path
 // ("SUB:12", ":" outside quotes) moves the lookup into the submodel it names.
 // Then: digits, a user number of that submodel alone; "*" the submodel and
@@ -58,11 +58,5 @@ void NDSOZL(std::string_view ZLABEL, int MODEL, std::span<int> LIST, int MAXN, i
 void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDIR, int NROW, int NMOD,
             int NNT, const Block<int>& NUMBR, int IREPORT, std::string_view ROUTIN, const Block<Name24>& NAMM,
             std::string_view ZLABEL, int& ISTAT, std::span<int> LIST, int& N);
-
-// The value of the decimal digit string DIGITS (digits only), held at
-// 2147483647 once it reaches it: a number beyond the 32-bit range never
-// wraps into a small one, and the lookup or bound check that follows
-// refuses it. For node numbers, "#" items, sequence numbers and indices.
-[[nodiscard]] int saturated_number(std::string_view DIGITS);
 
 }  // namespace tnet
