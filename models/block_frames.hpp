@@ -2,10 +2,13 @@
 // deliverable: the main program's steps, and around each operation block's
 // own statements its block marker, the main model in MODEL, VARIABLES1's
 // choice of heat-load routine and its hooks, the progress lines, and the
-// hand-over to PARWRT; and the form of the two heat-load routines around a
-// model's tables. A deliverable's folder holds its data and its own
-// statements, and defines the heat-load routines QS0101, QS0102, QS0103 and
-// the hook GM0001 declared here (each program links exactly one set).
+// hand-over to PARWRT; the form of the two heat-load routines around a
+// model's tables; and the routines that are the same in several models
+// (OUTPUTS but for its node table's entities, VARIABLES2 in all four,
+// EXECUTION in the three orbit models). A deliverable's folder holds its
+// data and its own statements, and defines the heat-load routines QS0101,
+// QS0102, QS0103 and the hook GM0001 declared here (each program links
+// exactly one set).
 //
 // Main-model addressing: node j of the main model is element MDIR(3, 1) + j
 // of a node block, its real user constant i is UCNR(MDIR(8, 1) + i), its
@@ -22,7 +25,10 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "model/groups.hpp"
 #include "model/interpolation.hpp"
+#include "model/node_tables.hpp"
+#include "model/node_values.hpp"
 #include "results/results.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/startup.hpp"
@@ -174,6 +180,44 @@ void outputs_block(Statements&& statements) {
   statements();
   cc::OPBLOK() = "";
   PARWRT("OUTPUTS");
+}
+
+// The OUTPUTS block of every deliverable, whose models differ only in the
+// entities of the node table: that table, the TMD step, and the summaries
+// of the node groups that the main model's three character constants name
+// (12, 24 and 12 characters of its first character-constant record).
+inline void outputs_with_node_table(std::string_view node_entities) {
+  outputs_block([node_entities] {
+    PRNDTB(" ", node_entities, 1);
+    DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
+    PRTGRP(text_of_record(1, 12), 1);
+    PRTGRP(text_of_record(14, 24), 1);
+    PRTGRP(text_of_record(39, 12), 1);
+  });
+}
+
+// The VARIABLES2 block of every deliverable: the running extremes of every
+// node's temperature, with their times.
+inline void variables2_keeping_extremes() {
+  variables2_block([] { STORMM("T", "T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"); });
+}
+
+// The EXECUTION block of the three orbit models, the same value for value:
+// the orbit period repeated with SOLCYC until it repeats itself, then the
+// final period with full output, then the table of each node's temperature
+// extremes. Assigned reals are single-precision constants widened to
+// double; SOLCYC's arguments are doubles.
+inline void orbit_execution() {
+  cc::NLOOP() = 100;
+  cc::RELXCA() = 0.01f;
+  cc::TIMEO() = 0.0f;
+  cc::TIMEND() = 5402.0845f;
+  cc::OUTINT() = 540.20845f;
+  cc::DTIMEI() = 10.0f;
+  SOLCYC("SLCRNC", 0.01, 0.01, 5402.084449, 500, " ", "NONE");
+  cc::TIMEO() = 0.0f;
+  SLCRNC();
+  PRNDTB(" ", "T_MIN,TIM_MIN,T_MAX,TIM_MAX", 1);
 }
 
 }  // namespace frame
