@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "network.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
@@ -27,10 +26,11 @@ namespace {
 constexpr double kC1 = 100.0, kC2 = 50.0, kA = 2.0, kB = 1.0;
 }  // namespace
 
-void chain_to_boundary() {
+void chain_to_boundary(const std::vector<Conductor>& gf) {
   Network n;
   n.nodes = {1, 2, 3};
   n.gl = {{1, 2, kA}, {2, 3, kB}};
+  n.gf = gf;
   load_network(n);
   ModelStore& s = store();
   s.CAP(1) = kC1;

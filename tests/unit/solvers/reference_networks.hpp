@@ -3,6 +3,10 @@
 // boundary, and one node radiating to a boundary at 0 K.
 #pragma once
 
+#include <vector>
+
+#include "network.hpp"
+
 namespace tnet::test::reference {
 
 // Two nodes joined by GL 3, capacitances 200 and 600, at 100 and 20.
@@ -15,8 +19,8 @@ inline constexpr double kTwoNodesMean = kTwoNodesEnergy / 800.0;
 [[nodiscard]] double two_nodes_difference(double t);
 
 // Node 1 (C 100, at 10) - GL 2 - node 2 (C 50, at 0) - GL 1 - boundary node
-// 3 at 0.
-void chain_to_boundary();
+// 3 at 0, and the GF conductors given.
+void chain_to_boundary(const std::vector<Conductor>& gf = {});
 // The temperatures of nodes 1 and 2 at t: sums of two exponentials whose
 // rates are the eigenvalues of the 2 x 2 system; `slow` is the rate of the
 // slower one (negative).

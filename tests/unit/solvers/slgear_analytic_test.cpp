@@ -62,19 +62,8 @@ class GearAnalytic : public test::RuntimeTest, public ::testing::WithParamInterf
 constexpr double kC1 = 100.0, kC2 = 50.0, kA = 2.0, kB = 1.0, kF = 0.5, kQ2 = 3.0;
 
 void linear_chain() {
-  Network n;
-  n.nodes = {1, 2, 3};
-  n.gl = {{1, 2, kA}, {2, 3, kB}};
-  n.gf = {{1, 2, kF}};  // acts on its second node
-  test::load_network(n);
-  ModelStore& s = store();
-  s.CAP(1) = kC1;
-  s.CAP(2) = kC2;
-  s.STATUS(3) = 'B';
-  s.TEMP(1) = 10.0;
-  s.TEMP(2) = 0.0;
-  s.TEMP(3) = 0.0;
-  s.QINT(2) = kQ2;
+  reference::chain_to_boundary({{1, 2, kF}});  // the GF acts on its second node
+  store().QINT(2) = kQ2;
 }
 
 // The backward-Euler step of h from (10, 0).
