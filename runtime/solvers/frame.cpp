@@ -1,5 +1,6 @@
 #include "solvers/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,19 @@ double max_defined(double a, double b) {
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
   return b > a ? b : a;
+}
+
+void copy_merged_temperatures() {
+  ModelStore& s = store();
+  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), std::max(1, s.FLAGS(flag::kThermalNodes)),
+         s.CSEQ.all(), s.TEMP.all());
+}
+
+void stability_search() {
+  ModelStore& s = store();
+  S5CSGM(s.CAP, s.FLAGS(flag::kThermalNodes), s.STATUS, cc::CSGMIN(), cc::NCSGMN(), s.GFLO, s.GFST, s.GLIN, s.GLST,
+         s.GRAD, s.GRST, s.FLAGS(flag::kSwitchedOff), s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kGF),
+         s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
 }
 
 namespace {

@@ -16,6 +16,12 @@ namespace tnet::solver {
 [[nodiscard]] double min_defined(double a, double b);
 [[nodiscard]] double max_defined(double a, double b);
 
+// SSNCNT on TEMP: every merged node takes its master's temperature.
+void copy_merged_temperatures();
+// S5CSGM on the store's network at the current temperatures: CSGMIN and
+// NCSGMN.
+void stability_search();
+
 class Frame {
  public:
   // Writes the name into MODULE and, unless SOLVER begins "CY", "TRTH" into

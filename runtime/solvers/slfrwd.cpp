@@ -85,11 +85,8 @@ void ForwardDifferences::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  solver::copy_merged_temperatures();
+  solver::stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   OUTPUT();

@@ -51,7 +51,6 @@ class Modal {
   double SRCOMP() const;
   bool S8TIME(double d, int& count_dtp);
   void S8RHSV();
-  void stability();
 
   double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
   double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
@@ -91,9 +90,8 @@ void Modal::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
-  stability();
+  solver::copy_merged_temperatures();
+  solver::stability_search();
   cc::DTIMEI() = 0.95 * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   frame_.output_at_start();
@@ -105,12 +103,6 @@ void Modal::run() {
 
   S8SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
-}
-
-void Modal::stability() {
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
-         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
-         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
 }
 
 // Matrix nodes: the diffusion nodes with a capacitance, in node order;
@@ -253,7 +245,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       frame_.set_step_end();
       cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
     }
-    stability();
+    solver::stability_search();
     ++step;
     S8RHSV();
     if (done) return;
