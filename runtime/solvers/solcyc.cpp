@@ -96,8 +96,8 @@ constexpr double kRateOff = 1.0e10;
 constexpr long long kCycleGuard = 2'000'000'000;
 
 // The transient thermal solvers SOLCYC can repeat, with the SOLVER value of
-// a cycle. The other transient solvers and the fluid-loop solvers join this
-// table when they exist; until then their names are refused like any other.
+// a cycle. The fluid-loop solvers join this table when they exist; until
+// then their names are refused like any other.
 struct Repeatable {
   std::string_view name;
   std::string_view kind;
