@@ -133,6 +133,15 @@ void Frame::set_step_end() {
   check_advance();
 }
 
+void Frame::report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
+                            double threshold) const {
+  if (!(count > 0.0)) return;
+  const bool low = count / steps < threshold;
+  SETERX(text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
+                                        : " exceeded in more than 10% of time steps")),
+         2, low ? number : number + 1, routine);
+}
+
 void Frame::check_advance() const {
   if (!(cc::TIMEO() < cc::TIMEND())) return;
   if (cc::TIMEN() > cc::TIMEO()) return;

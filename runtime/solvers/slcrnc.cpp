@@ -180,17 +180,9 @@ void CrankNicolson::S9SLVE() {
     ++step;
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  auto report = [&](int count, std::string_view limit, int number) {
-    if (count <= 0) return;
-    const double fraction = static_cast<double>(count) / static_cast<double>(step);
-    const bool low = fraction < 0.1;
-    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                                 : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S9SLVE");
-  };
-  report(count_relx, "RELXCA", 3);
-  report(count_dtp, "DTPMAX", 5);
-  report(count_dtr, "DTROCA", 7);
+  frame_.report_exceeded("RELXCA", count_relx, step, 3, "S9SLVE");
+  frame_.report_exceeded("DTPMAX", count_dtp, step, 5, "S9SLVE");
+  frame_.report_exceeded("DTROCA", count_dtr, step, 7, "S9SLVE");
 }
 
 void CrankNicolson::S9LOP1() {

@@ -111,10 +111,7 @@ void ForwardDifferences::S7SLVE() {
     if (i > kStepCap) SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, "S7SLVE");
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  if (counted_ <= 0) return;
-  const bool low = static_cast<double>(counted_) / steps < 0.1;
-  SETERX(frame_.text(low ? "RELXCA exceeded in up to 10% of time steps" : "RELXCA exceeded in more than 10% of time steps"),
-         2, low ? 2 : 3, "S7SLVE");
+  frame_.report_exceeded("RELXCA", counted_, steps, 2, "S7SLVE");
 }
 
 void ForwardDifferences::S7NEWT() {

@@ -132,16 +132,8 @@ void ForwardBackward::S4SLVE() {
     ++passes;
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  auto report = [&](int count, std::string_view limit, int number) {
-    if (count <= 0) return;
-    const double fraction = static_cast<double>(count) / static_cast<double>(passes);
-    const bool low = fraction < 0.1;
-    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                                 : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S4SLVE");
-  };
-  report(count_relx, "RELXCA", 2);
-  report(count_dtp, "DTPMAX", 4);
+  frame_.report_exceeded("RELXCA", count_relx, static_cast<double>(passes), 2, "S4SLVE");
+  frame_.report_exceeded("DTPMAX", count_dtp, static_cast<double>(passes), 4, "S4SLVE");
 }
 
 void ForwardBackward::S4LOP1() {

@@ -185,15 +185,8 @@ void Modal::S8SLVE() {
   // The RELXCA fraction is compared with 0.1 as a single-precision constant
   // and the DTPMAX fraction with 0.1 itself: a fraction of exactly 0.1 reads
   // "up to" for the first and "more than" for the second.
-  auto report = [&](int count, double limit, std::string_view constant, int number) {
-    if (count <= 0) return;
-    const bool low = static_cast<double>(count) / static_cast<double>(step) < limit;
-    SETERX(frame_.text(std::string(constant) + (low ? " exceeded in up to 10% of time steps"
-                                                    : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S8SLVE");
-  };
-  report(count_relx, static_cast<double>(0.1f), "RELXCA", 4);
-  report(count_dtp, 0.1, "DTPMAX", 6);
+  frame_.report_exceeded("RELXCA", count_relx, step, 4, "S8SLVE", static_cast<double>(0.1f));
+  frame_.report_exceeded("DTPMAX", count_dtp, step, 6, "S8SLVE");
 }
 
 // f = V^T b, through the scratch vector.
