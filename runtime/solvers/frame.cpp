@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "solvers/solvers.hpp"
@@ -90,11 +90,7 @@ void Frame::take_event_list() {
 void Frame::check_work(long long int_need, long long real_need, int number) {
   const long long need = int_need > real_need ? int_need : real_need;
   if (need <= 0) return;
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%9lld", need);
-  std::string n(digits);
-  if (n.size() > 9) n = std::string(9, '*');
-  SETERX(text("Insufficient work space@An extra " + n +
+  SETERX(text("Insufficient work space@An extra " + edit::I(9, need) +
               " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
               "block"),
          4, number, name_);

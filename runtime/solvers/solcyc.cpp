@@ -4,7 +4,6 @@
 // its rate between the ends of two consecutive periods are within their
 // criteria. After every period a short cycle report is printed.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -139,11 +138,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
 
   const long long need = 2 * nall + s.FLAGS(flag::kWorkTop) + 2 - s.FLAGS(flag::kDystor);
   if (need > 0) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%9lld", need);
-    std::string nine(digits);
-    if (nine.size() > 9) nine = std::string(9, '*');
-    SETERX("SOLCYC: Insufficient work space@An extra " + nine +
+    SETERX("SOLCYC: Insufficient work space@An extra " + edit::I(9, need) +
                " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
                "block",
            4, 1, "SOLCYC");
