@@ -11,15 +11,15 @@
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/fluid_walk_impl.hpp"
+#include "fluids/solvers/conventions.hpp"
 #include "fluids/solvers/hydraulics.hpp"
 #include "fluids/solvers/link_services.hpp"
 #include "store/control_constants.hpp"
+#include "store/layout.hpp"
 
 namespace tnet {
 
 namespace {
-
-bool pressure_held(char status) { return status == 'J' || status == 'R'; }
 
 // Position in the matrix of element (r, c).
 inline long long at(Span1<const int> IDIAG, int r, int c) { return static_cast<long long>(IDIAG(r)) - r + c; }
@@ -92,15 +92,15 @@ void FAMATY(Span1<const int> IDIAG, double S, const Block<char>& FLSTT, int N1, 
     A(IDIAG(r)) = 1.0;
     B(r) = FPRESS(n);
   };
-  if (pressure_held(FLSTT(N1))) {
+  if (fluid::holds_pressure(FLSTT(N1))) {
     identity(r1, N1);
-    if (pressure_held(FLSTT(N2))) {
+    if (fluid::holds_pressure(FLSTT(N2))) {
       identity(r2, N2);
     } else {
       A(IDIAG(r2)) -= K;
       B(r2) -= S + FPRESS(N1) * K + m;
     }
-  } else if (pressure_held(FLSTT(N2))) {
+  } else if (fluid::holds_pressure(FLSTT(N2))) {
     A(IDIAG(r1)) -= K;
     B(r1) += S - FPRESS(N2) * K + m;
     identity(r2, N2);
@@ -179,7 +179,7 @@ void FLHYCF(const HydraulicWork& W, int ITRANS) {
   for (int r = 1; r <= nfn; ++r) {
     const int n = order(r);
     if (!SMINDL(W.matrix(diag(r)))) {
-      if (!pressure_held(s.FLSTT(n))) {
+      if (!fluid::holds_pressure(s.FLSTT(n))) {
         W.rhs(r) -= s.FMSOR(n);
         if (ITRANS == 1) W.rhs(r) += W.volc(n) * W.rhof(n);
       }

@@ -2,14 +2,13 @@
 // pressures. Every link counts unless its status is "I".
 #include <cmath>
 
+#include "fluids/solvers/conventions.hpp"
 #include "fluids/solvers/hydraulics.hpp"
 #include "fluids/solvers/link_services.hpp"
 
 namespace tnet {
 
 namespace {
-
-bool pressure_held(char status) { return status == 'J' || status == 'R'; }
 
 // |v| with the sign of m (positive for m = 0).
 double with_sign_of(double v, double m) { return m < 0.0 ? -std::fabs(v) : std::fabs(v); }
@@ -51,11 +50,11 @@ void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& F
       const int n1 = FNPAIR(1, k), n2 = FNPAIR(2, k);
       const double m = FMFLO(k);
       double v1 = 0.0, v2 = 0.0, c1 = 0.0, c2 = 0.0;
-      if (!pressure_held(FLSTT(n1))) {
+      if (!fluid::holds_pressure(FLSTT(n1))) {
         v1 = MFCONS(FCSEQ, FCSP, FNPAIR, FLST, FMFLO, FMSOR, k, n1);
         c1 = 1.0;
       }
-      if (!pressure_held(FLSTT(n2))) {
+      if (!fluid::holds_pressure(FLSTT(n2))) {
         v2 = MFCONS(FCSEQ, FCSP, FNPAIR, FLST, FMFLO, FMSOR, k, n2);
         c2 = 1.0;
       }

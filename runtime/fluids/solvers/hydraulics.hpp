@@ -65,7 +65,7 @@ struct HydraulicWork {
 // RHOF and VISF from each node's state, then the iteration. ITRANS 1 (time
 // loops) adds the nodes' volume changes and makes at least two passes; 0 is
 // the start-up solution. ICONV is 1 when RELXMC < RELXMA at the end; NPASS
-// is increased by the passes made. Call only with fluid nodes and links.
+// is the number of passes made. Call only with fluid nodes and links.
 void FLHYSL(const HydraulicWork& W, int ITRANS, int& ICONV, int& NPASS);
 
 // The iteration of FLHYSL: VARIABLES1 ("FLUID"), assembly, solve, compliance,
