@@ -18,9 +18,9 @@
 #include "diagnostics/undefined.hpp"
 #include "mdbwriter/model.hpp"
 #include "model/interpolation.hpp"
-#include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
+#include "written_model.hpp"
 
 namespace tnet::bench {
 
@@ -84,23 +84,10 @@ inline void load_orbit_network(const std::string& dir) {
     flags = m.flags();
     written = true;
   }
-  reset_store();
-  for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
-  store().allocate();
-  store().JOBINF.model = "ORBNET";
-  store().PRTINF(1) = 60;
-  store().PRTINF(3) = 6;
-  int ierr = 0;
-  SCOMLD(10, ierr);
-  if (ierr != 0) std::abort();
-  ModelStore& s = store();
-  for (long long i = 1; i <= s.GLOR.size(); ++i) SETUND(s.GLOR(i));
-  cc::STEFAN() = 5.67e-8;
-  cc::TABS() = 273.15;
+  load_written_model("ORBNET", flags);
   cc::DAMPT() = 1.0;
   cc::ARITH() = 0.0;
   cc::METHOD() = 0;
-  cc::MLEVEL() = 3;  // no message boxes on the benchmark's output
   cc::NLOOP() = 100;
   cc::RELXCA() = 0.00999999977648258209228515625;
   cc::DTIMEI() = 10.0;

@@ -32,10 +32,10 @@
 #include "orbit_network.hpp"
 #include "solvers/numeric/dense_lu.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "written_model.hpp"
 
 namespace tnet {
 
@@ -78,20 +78,7 @@ void load_model(int n) {
     w.flags = m.flags();
   }
   g_orbit = false;
-  reset_store();
-  for (int k = 1; k <= 41; ++k) store().FLAGS(k) = w.flags[static_cast<std::size_t>(k - 1)];
-  store().allocate();
-  store().JOBINF.model = w.name;
-  store().PRTINF(1) = 60;
-  store().PRTINF(3) = 6;
-  int ierr = 0;
-  SCOMLD(10, ierr);
-  if (ierr != 0) std::abort();
-  ModelStore& s = store();
-  for (long long i = 1; i <= s.GLOR.size(); ++i) SETUND(s.GLOR(i));
-  cc::STEFAN() = 5.67e-8;
-  cc::TABS() = 273.15;
-  cc::MLEVEL() = 3;  // no message boxes on the benchmark's output
+  bench::load_written_model(w.name, w.flags);
   cc::NLOOP() = 100;
   cc::RELXCA() = 0.01;
   cc::OUTIME() = "NONE";

@@ -27,10 +27,10 @@
 #include "solvers/numeric/eigen.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "solvers/solvers.hpp"
-#include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "written_model.hpp"
 
 namespace tnet {
 
@@ -72,21 +72,7 @@ void load_model(int n) {
     m.write(name + ".MDB");
     written[n] = m.flags();
   }
-  reset_store();
-  const std::array<int, 41>& flags = written[n];
-  for (int k = 1; k <= 41; ++k) store().FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
-  store().allocate();
-  store().JOBINF.model = name;
-  store().PRTINF(1) = 60;
-  store().PRTINF(3) = 6;
-  int ierr = 0;
-  SCOMLD(10, ierr);
-  if (ierr != 0) std::abort();
-  ModelStore& s = store();
-  for (long long i = 1; i <= s.GLOR.size(); ++i) SETUND(s.GLOR(i));
-  cc::STEFAN() = 5.67e-8;
-  cc::TABS() = 273.15;
-  cc::MLEVEL() = 3;  // no message boxes on the benchmark's output
+  bench::load_written_model(name, written[n]);
   cc::NLOOP() = 100;
   cc::RELXCA() = 0.01;
   cc::DTIMEI() = 10.0;

@@ -1,8 +1,9 @@
 #include "solvers/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "solvers/solvers.hpp"
@@ -23,6 +24,19 @@ double max_defined(double a, double b) {
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
   return b > a ? b : a;
+}
+
+void copy_merged_temperatures() {
+  ModelStore& s = store();
+  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), std::max(1, s.FLAGS(flag::kThermalNodes)),
+         s.CSEQ.all(), s.TEMP.all());
+}
+
+void stability_search() {
+  ModelStore& s = store();
+  S5CSGM(s.CAP, s.FLAGS(flag::kThermalNodes), s.STATUS, cc::CSGMIN(), cc::NCSGMN(), s.GFLO, s.GFST, s.GLIN, s.GLST,
+         s.GRAD, s.GRST, s.FLAGS(flag::kSwitchedOff), s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kGF),
+         s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
 }
 
 namespace {
@@ -76,11 +90,7 @@ void Frame::take_event_list() {
 void Frame::check_work(long long int_need, long long real_need, int number) {
   const long long need = int_need > real_need ? int_need : real_need;
   if (need <= 0) return;
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%9lld", need);
-  std::string n(digits);
-  if (n.size() > 9) n = std::string(9, '*');
-  SETERX(text("Insufficient work space@An extra " + n +
+  SETERX(text("Insufficient work space@An extra " + edit::I(9, need) +
               " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
               "block"),
          4, number, name_);
@@ -117,6 +127,15 @@ void Frame::set_step_end() {
   cc::TIMEN() = timen;
   cc::DTIMEU() = timen - timeo;
   check_advance();
+}
+
+void Frame::report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
+                            double threshold) const {
+  if (!(count > 0.0)) return;
+  const bool low = count / steps < threshold;
+  SETERX(text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
+                                        : " exceeded in more than 10% of time steps")),
+         2, low ? number : number + 1, routine);
 }
 
 void Frame::check_advance() const {

@@ -16,6 +16,12 @@ namespace tnet::solver {
 [[nodiscard]] double min_defined(double a, double b);
 [[nodiscard]] double max_defined(double a, double b);
 
+// SSNCNT on TEMP: every merged node takes its master's temperature.
+void copy_merged_temperatures();
+// S5CSGM on the store's network at the current temperatures: CSGMIN and
+// NCSGMN.
+void stability_search();
+
 class Frame {
  public:
   // Writes the name into MODULE and, unless SOLVER begins "CY", "TRTH" into
@@ -68,6 +74,13 @@ class Frame {
   // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
   // "Time step too small" FATAL ERROR.
   void check_advance() const;
+
+  // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
+  // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when
+  // count / steps is below `threshold`, else "... in more than 10% of time
+  // steps" (number + 1).
+  void report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
+                       double threshold = 0.1) const;
 
   // The text "<name>: <rest>".
   std::string text(std::string_view rest) const;

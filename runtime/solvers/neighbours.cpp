@@ -1,11 +1,41 @@
 #include "solvers/neighbours.hpp"
 
+#include <algorithm>
+
 #include "solvers/arith.hpp"
+#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
+
+int FlagArrays::conductor_words() {
+  const ModelStore& s = store();
+  return std::max(1, s.FLAGS(flag::kGF)) + std::max(1, s.FLAGS(flag::kGL)) + std::max(1, s.FLAGS(flag::kGR));
+}
+
+void FlagArrays::place(int first) {
+  ModelStore& s = store();
+  const int ngf = std::max(1, s.FLAGS(flag::kGF)), ngl = std::max(1, s.FLAGS(flag::kGL)),
+            ngr = std::max(1, s.FLAGS(flag::kGR));
+  int p = first;
+  gf_w_ = s.WORKI.window(p, ngf);
+  gl_w_ = s.WORKI.window(p += ngf, ngl);
+  gr_w_ = s.WORKI.window(p += ngl, ngr);
+  node_w_ = s.WORKI.window(p += ngr, std::max(1, s.FLAGS(flag::kThermalNodes)));
+  gf = gf_w_;
+  gl = gl_w_;
+  gr = gr_w_;
+  node = node_w_;
+}
+
+void FlagArrays::refresh(Neighbours& net) const {
+  const ModelStore& s = store();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes), s.STATUS.all(), gf_w_, gl_w_, gr_w_, node_w_);
+  net.flags_refreshed(*this);
+}
 
 void Neighbours::build() {
   const ModelStore& s = store();

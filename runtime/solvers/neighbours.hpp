@@ -22,6 +22,26 @@ struct Flags {
   std::span<const int> gf, gl, gr, node;
 };
 
+class Neighbours;
+
+// The flag arrays in WORKI, laid out from a given word on: one word per GF,
+// per GL and per GR conductor (each count taken as at least 1), then one per
+// thermal node. The solvers refresh them with SLOGST at every step (and
+// SLCRNC within its iterations) so that status changes made by the model's
+// blocks take effect at once.
+class FlagArrays : public Flags {
+ public:
+  // The words of the three conductor arrays.
+  [[nodiscard]] static int conductor_words();
+  // Places the arrays from WORKI(first) on, for the store's N thermal nodes.
+  void place(int first);
+  // SLOGST fills the arrays; the network notes the new flags.
+  void refresh(Neighbours& net) const;
+
+ private:
+  std::span<int> gf_w_, gl_w_, gr_w_, node_w_;
+};
+
 struct NodeSums1 {
   double g, h, r, s;
 };

@@ -65,7 +65,6 @@ class CrankNicolson {
 
   // Work space: the flag arrays in WORKI and nine arrays of N in WORK.
   void place_work(int int_first, int real_first);
-  void refresh_flags();
   void after_variables1();
   double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
   bool transient(int i) const {
@@ -80,8 +79,7 @@ class CrankNicolson {
   solver::Frame& frame_;
   ModelStore& s_;
   solver::Neighbours net_;
-  solver::Flags flags_;
-  std::span<int> lgf_, lgl_, lgr_, lnode_;
+  solver::FlagArrays flags_;
   int n_ = 0;
   double* tau_ = nullptr;
   double* t0_ = nullptr;
@@ -93,13 +91,7 @@ class CrankNicolson {
 };
 
 void CrankNicolson::place_work(int int_first, int real_first) {
-  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)), ngr = std::max(1, s_.FLAGS(flag::kGR));
-  int p = int_first + 1;
-  lgf_ = s_.WORKI.window(p, ngf);
-  lgl_ = s_.WORKI.window(p += ngf, ngl);
-  lgr_ = s_.WORKI.window(p += ngl, ngr);
-  lnode_ = s_.WORKI.window(p += ngr, std::max(1, n_));
-  flags_ = {lgf_, lgl_, lgr_, lnode_};
+  flags_.place(int_first + 1);
   auto array = [&](int k) { return s_.WORK.window(real_first + 1 + static_cast<long long>(k) * n_, n_); };
   tau_ = array(0).data();
   t0_ = array(1).data();
@@ -110,12 +102,6 @@ void CrankNicolson::place_work(int int_first, int real_first) {
   it2_ = array(6);
   sw1_ = array(7);
   sw2_ = array(8);
-}
-
-void CrankNicolson::refresh_flags() {
-  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), n_,
-         s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
-  net_.flags_refreshed(flags_);
 }
 
 // VARIABLES1 may change any temperature (boundary nodes) and TABS.
@@ -129,7 +115,7 @@ void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
 }
 
 void CrankNicolson::run() {
-  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) + std::max(1, s_.FLAGS(flag::kGR));
+  const int nflag = solver::FlagArrays::conductor_words();
   n_ = s_.FLAGS(flag::kThermalNodes);
 
   const bool solve = frame_.check_end_time();
@@ -153,11 +139,9 @@ void CrankNicolson::run() {
   frame_.set_step_end();
 
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(), s_.TEMP.all());
+  solver::copy_merged_temperatures();
   after_variables1();
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP,
-         cc::TABS());
+  solver::stability_search();
   frame_.output_at_start();
 
   S9SLVE();
@@ -171,7 +155,7 @@ void CrankNicolson::S9SLVE() {
     cc::TIMEM() = cc::TIMEO();
     V10001();
     after_variables1();
-    refresh_flags();
+    flags_.refresh(net_);
     S9LOP1();
     cc::TIMEM() = cc::TIMEN();
     for (;;) {
@@ -196,17 +180,9 @@ void CrankNicolson::S9SLVE() {
     ++step;
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  auto report = [&](int count, std::string_view limit, int number) {
-    if (count <= 0) return;
-    const double fraction = static_cast<double>(count) / static_cast<double>(step);
-    const bool low = fraction < 0.1;
-    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                                 : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S9SLVE");
-  };
-  report(count_relx, "RELXCA", 3);
-  report(count_dtp, "DTPMAX", 5);
-  report(count_dtr, "DTROCA", 7);
+  frame_.report_exceeded("RELXCA", count_relx, step, 3, "S9SLVE");
+  frame_.report_exceeded("DTPMAX", count_dtp, step, 5, "S9SLVE");
+  frame_.report_exceeded("DTROCA", count_dtr, step, 7, "S9SLVE");
 }
 
 void CrankNicolson::S9LOP1() {
@@ -253,7 +229,7 @@ void CrankNicolson::S9NEWT() {
     if (k <= 2 || MTDTST(2)) {
       V10001();
       after_variables1();
-      refresh_flags();
+      flags_.refresh(net_);
     }
     cc::RELXCC() = 0.0;
     cc::DTROCC() = 0.0;

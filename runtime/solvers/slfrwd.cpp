@@ -42,7 +42,6 @@ class ForwardDifferences {
   void S7TIME();
 
   void place_work(int int_first, int real_first);
-  void refresh_flags();
   void set_step_end() {
     frame_.set_step_end();
     cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
@@ -52,34 +51,19 @@ class ForwardDifferences {
   solver::Frame& frame_;
   ModelStore& s_;
   solver::Neighbours net_;
-  solver::Flags flags_;
-  std::span<int> lgf_, lgl_, lgr_, lnode_;
+  solver::FlagArrays flags_;
   int n_ = 0;
   double* t0_ = nullptr;  // the saved temperatures
   int counted_ = 0;       // steps whose RELXCC ended above RELXCA
 };
 
 void ForwardDifferences::place_work(int int_first, int real_first) {
-  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)),
-            ngr = std::max(1, s_.FLAGS(flag::kGR));
-  int p = int_first;
-  lgf_ = s_.WORKI.window(p, ngf);
-  lgl_ = s_.WORKI.window(p += ngf, ngl);
-  lgr_ = s_.WORKI.window(p += ngl, ngr);
-  lnode_ = s_.WORKI.window(p += ngr, std::max(1, n_));
-  flags_ = {lgf_, lgl_, lgr_, lnode_};
+  flags_.place(int_first);
   t0_ = s_.WORK.window(real_first, std::max(1, n_)).data();
 }
 
-void ForwardDifferences::refresh_flags() {
-  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), n_, s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
-  net_.flags_refreshed(flags_);
-}
-
 void ForwardDifferences::run() {
-  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) +
-                    std::max(1, s_.FLAGS(flag::kGR));
+  const int nflag = solver::FlagArrays::conductor_words();
   n_ = s_.FLAGS(flag::kThermalNodes);
 
   const bool solve = frame_.check_end_time();
@@ -101,11 +85,8 @@ void ForwardDifferences::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  solver::copy_merged_temperatures();
+  solver::stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   OUTPUT();
@@ -123,17 +104,14 @@ void ForwardDifferences::S7SLVE() {
   for (long long i = 1;; ++i) {
     steps += 1.0;
     V10001();
-    refresh_flags();
+    flags_.refresh(net_);
     S7NEWT();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
     S7TIME();
     if (i > kStepCap) SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, "S7SLVE");
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  if (counted_ <= 0) return;
-  const bool low = static_cast<double>(counted_) / steps < 0.1;
-  SETERX(frame_.text(low ? "RELXCA exceeded in up to 10% of time steps" : "RELXCA exceeded in more than 10% of time steps"),
-         2, low ? 2 : 3, "S7SLVE");
+  frame_.report_exceeded("RELXCA", counted_, steps, 2, "S7SLVE");
 }
 
 void ForwardDifferences::S7NEWT() {

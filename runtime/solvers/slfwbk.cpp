@@ -44,7 +44,6 @@ class ForwardBackward {
   bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
 
   void place_work(int int_first, int real_first);
-  void refresh_flags();
   double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
   bool capacitive(int i) const { return s_.STATUS(i) == 'D' && !SMINRL(s_.CAP(i)); }
   bool arithmetic(int i) const { return s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)); }
@@ -56,8 +55,7 @@ class ForwardBackward {
   solver::Frame& frame_;
   ModelStore& s_;
   solver::Neighbours net_;
-  solver::Flags flags_;
-  std::span<int> lgf_, lgl_, lgr_, lnode_;
+  solver::FlagArrays flags_;
   int n_ = 0;
   // WORK: one spare word, then the saved temperatures, the half-fluxes and
   // the two extrapolation stores, N each, and one spare word. S4TCLC finds
@@ -70,14 +68,7 @@ class ForwardBackward {
 };
 
 void ForwardBackward::place_work(int int_first, int real_first) {
-  const int ngf = std::max(1, s_.FLAGS(flag::kGF)), ngl = std::max(1, s_.FLAGS(flag::kGL)),
-            ngr = std::max(1, s_.FLAGS(flag::kGR));
-  int p = int_first + 1;
-  lgf_ = s_.WORKI.window(p, ngf);
-  lgl_ = s_.WORKI.window(p += ngf, ngl);
-  lgr_ = s_.WORKI.window(p += ngl, ngr);
-  lnode_ = s_.WORKI.window(p += ngr, std::max(1, n_));
-  flags_ = {lgf_, lgl_, lgr_, lnode_};
+  flags_.place(int_first + 1);
   save_ = real_first;
   half_ = real_first + n_;
   t0_ = s_.WORK.window(save_ + 1, n_).data();
@@ -86,15 +77,8 @@ void ForwardBackward::place_work(int int_first, int real_first) {
   st2_ = s_.WORK.window(real_first + 1 + 3LL * n_, n_);
 }
 
-void ForwardBackward::refresh_flags() {
-  SLOGST(s_.GFST.all(), s_.GLST.all(), s_.GRST.all(), 1, 1, 1, s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), n_, s_.STATUS.all(), lgf_, lgl_, lgr_, lnode_);
-  net_.flags_refreshed(flags_);
-}
-
 void ForwardBackward::run() {
-  const int nflag = std::max(1, s_.FLAGS(flag::kGF)) + std::max(1, s_.FLAGS(flag::kGL)) +
-                    std::max(1, s_.FLAGS(flag::kGR));
+  const int nflag = solver::FlagArrays::conductor_words();
   n_ = s_.FLAGS(flag::kThermalNodes);
 
   const bool solve = frame_.check_end_time();
@@ -118,12 +102,9 @@ void ForwardBackward::run() {
   middle();
 
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
+  solver::copy_merged_temperatures();
   net_.refresh();
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD, s_.GRST,
-         s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF), s_.FLAGS(flag::kGL),
-         s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
+  solver::stability_search();
   frame_.output_at_start();
 
   S4SLVE();
@@ -138,7 +119,7 @@ void ForwardBackward::S4SLVE() {
     // A repeated step comes back here too: VARIABLES1 at its new middle.
     V10001();
     net_.refresh();
-    refresh_flags();
+    flags_.refresh(net_);
     S4LOP1();
     S4NEWT();
     double dtmax = 0.0;
@@ -151,16 +132,8 @@ void ForwardBackward::S4SLVE() {
     ++passes;
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
-  auto report = [&](int count, std::string_view limit, int number) {
-    if (count <= 0) return;
-    const double fraction = static_cast<double>(count) / static_cast<double>(passes);
-    const bool low = fraction < 0.1;
-    SETERX(frame_.text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                                 : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S4SLVE");
-  };
-  report(count_relx, "RELXCA", 2);
-  report(count_dtp, "DTPMAX", 4);
+  frame_.report_exceeded("RELXCA", count_relx, static_cast<double>(passes), 2, "S4SLVE");
+  frame_.report_exceeded("DTPMAX", count_dtp, static_cast<double>(passes), 4, "S4SLVE");
 }
 
 void ForwardBackward::S4LOP1() {

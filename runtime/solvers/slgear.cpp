@@ -62,7 +62,6 @@ class Gear {
   bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
   // TEMP of every node = phi_0 - TABS (the temperatures at t_n).
   void restore_temperatures(std::string_view guard);
-  void stability();
 
   Frame& frame_;
   bool dense_;
@@ -74,12 +73,6 @@ class Gear {
   double output_base_ = 0.0;
   double next_output_ = 0.0;
 };
-
-void Gear::stability() {
-  S5CSGM(s_.CAP, h_.n, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
-         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
-         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
-}
 
 void Gear::run() {
   const int n = s_.FLAGS(flag::kThermalNodes);
@@ -97,9 +90,8 @@ void Gear::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n), s_.CSEQ.all(),
-         s_.TEMP.all());
-  stability();
+  copy_merged_temperatures();
+  stability_search();
   cc::DTIMEU() = cc::CSGMIN();
   frame_.output_at_start();
 
@@ -300,7 +292,7 @@ void Gear::S5OUTP() {
   }
   cc::TIMEN() = tout;
   V10001();
-  stability();
+  stability_search();
   OUTPUT();
 
   if (tout >= cc::TIMEND()) {

@@ -51,7 +51,6 @@ class Modal {
   double SRCOMP() const;
   bool S8TIME(double d, int& count_dtp);
   void S8RHSV();
-  void stability();
 
   double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
   double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
@@ -91,9 +90,8 @@ void Modal::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
-  SSNCNT(s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kMergedTableLength), std::max(1, n_), s_.CSEQ.all(),
-         s_.TEMP.all());
-  stability();
+  solver::copy_merged_temperatures();
+  solver::stability_search();
   cc::DTIMEI() = 0.95 * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   frame_.output_at_start();
@@ -105,12 +103,6 @@ void Modal::run() {
 
   S8SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
-}
-
-void Modal::stability() {
-  S5CSGM(s_.CAP, n_, s_.STATUS, cc::CSGMIN(), cc::NCSGMN(), s_.GFLO, s_.GFST, s_.GLIN, s_.GLST, s_.GRAD,
-         s_.GRST, s_.FLAGS(flag::kSwitchedOff), s_.FLAGS(flag::kCseqLength), s_.FLAGS(flag::kGF),
-         s_.FLAGS(flag::kGL), s_.FLAGS(flag::kGR), s_.CSEQ, s_.CSP, cc::STEFAN(), s_.TEMP, cc::TABS());
 }
 
 // Matrix nodes: the diffusion nodes with a capacitance, in node order;
@@ -193,15 +185,8 @@ void Modal::S8SLVE() {
   // The RELXCA fraction is compared with 0.1 as a single-precision constant
   // and the DTPMAX fraction with 0.1 itself: a fraction of exactly 0.1 reads
   // "up to" for the first and "more than" for the second.
-  auto report = [&](int count, double limit, std::string_view constant, int number) {
-    if (count <= 0) return;
-    const bool low = static_cast<double>(count) / static_cast<double>(step) < limit;
-    SETERX(frame_.text(std::string(constant) + (low ? " exceeded in up to 10% of time steps"
-                                                    : " exceeded in more than 10% of time steps")),
-           2, low ? number : number + 1, "S8SLVE");
-  };
-  report(count_relx, static_cast<double>(0.1f), "RELXCA", 4);
-  report(count_dtp, 0.1, "DTPMAX", 6);
+  frame_.report_exceeded("RELXCA", count_relx, step, 4, "S8SLVE", static_cast<double>(0.1f));
+  frame_.report_exceeded("DTPMAX", count_dtp, step, 6, "S8SLVE");
 }
 
 // f = V^T b, through the scratch vector.
@@ -253,7 +238,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       frame_.set_step_end();
       cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
     }
-    stability();
+    solver::stability_search();
     ++step;
     S8RHSV();
     if (done) return;

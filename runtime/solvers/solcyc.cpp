@@ -4,7 +4,6 @@
 // its rate between the ends of two consecutive periods are within their
 // criteria. After every period a short cycle report is printed.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -98,8 +97,8 @@ constexpr double kRateOff = 1.0e10;
 constexpr long long kCycleGuard = 2'000'000'000;
 
 // The transient thermal solvers SOLCYC can repeat, with the SOLVER value of
-// a cycle. The other transient solvers and the fluid-loop solvers join this
-// table when they exist; until then their names are refused like any other.
+// a cycle. The fluid-loop solvers join this table when they exist; until
+// then their names are refused like any other.
 struct Repeatable {
   std::string_view name;
   std::string_view kind;
@@ -162,11 +161,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
 
   const long long need = 2 * nall + s.FLAGS(flag::kWorkTop) + 2 - s.FLAGS(flag::kDystor);
   if (need > 0) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%9lld", need);
-    std::string nine(digits);
-    if (nine.size() > 9) nine = std::string(9, '*');
-    SETERX("SOLCYC: Insufficient work space@An extra " + nine +
+    SETERX("SOLCYC: Insufficient work space@An extra " + edit::I(9, need) +
                " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
                "block",
            4, 1, "SOLCYC");

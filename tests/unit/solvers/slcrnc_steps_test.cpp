@@ -15,24 +15,14 @@
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
 
+using test::Call;
 using test::Message;
 using test::Network;
-
-struct Call {
-  char block;  // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
-  double timem, timen, timeo, dtimeu;
-  int loopct;
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Call& c) {
-  return o << c.block << "(M " << c.timem << ", N " << c.timen << ", O " << c.timeo << ", U " << c.dtimeu
-           << ", L " << c.loopct << ")";
-}
 
 class Steps : public test::RuntimeTest {
  protected:
@@ -55,58 +45,11 @@ class Steps : public test::RuntimeTest {
     cc::DTIMEI() = 4.0;
     cc::NLOOP() = 50;
     cc::RELXCA() = 1.0e-9;
-    auto record = [this](char b) {
-      return [this, b] {
-        calls.push_back({b, cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT()});
-      };
-    };
-    test::stub_model().variables1 = record('1');
-    test::stub_model().variables2 = record('2');
-    test::stub_model().outputs = record('O');
   }
 
-  // The calls of one block.
-  std::vector<Call> of(char b) const {
-    std::vector<Call> r;
-    for (const Call& c : calls)
-      if (c.block == b) r.push_back(c);
-    return r;
-  }
-  // The step ends seen by VARIABLES2.
-  std::vector<double> step_ends() const {
-    std::vector<double> r;
-    for (const Call& c : of('2')) r.push_back(c.timen);
-    return r;
-  }
-  std::vector<double> output_times() const {
-    std::vector<double> r;
-    for (const Call& c : of('O')) r.push_back(c.timen);
-    return r;
-  }
   std::vector<Message> boxes() { return test::messages(listing_.text()); }
 
-  // Event array `i` of kind `kind` holding the given values.
-  void event_arrays(const std::vector<std::pair<int, std::vector<double>>>& arrays) {
-    ModelStore& s = store();
-    const int n = static_cast<int>(arrays.size());
-    s.FLAGS(flag::kArrays) = n;
-    s.ARPT.allocate(n);
-    s.AINF.allocate(5 * n);
-    s.ARRR.allocate(2 * n);
-    for (int i = 1; i <= n; ++i) {
-      const auto& [kind, values] = arrays[static_cast<std::size_t>(i - 1)];
-      const int at = 5 * (i - 1) + 1;
-      s.ARPT(i) = at;
-      s.AINF(at) = kind;
-      s.AINF(at + 1) = static_cast<int>(values.size());
-      s.AINF(at + 2) = 2 * (i - 1) + 1;
-      s.AINF(at + 3) = 1;
-      s.AINF(at + 4) = static_cast<int>(values.size());
-      for (std::size_t k = 0; k < values.size(); ++k) s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = values[k];
-    }
-  }
-
-  std::vector<Call> calls;
+  test::CallRecorder rec;
 };
 
 // Steps end at 4, 7 and 10: after 4 the 6 left to the output time are more
@@ -123,7 +66,7 @@ TEST_F(Steps, CallOrderAndTimesOfASolution) {
       {'1', 4, 7, 4, 3, 3},  {'1', 7, 7, 4, 3, 2},  {'1', 7, 7, 4, 3, 3},  {'2', 7, 7, 4, 3, 3},  // 4 -> 7
       {'1', 7, 10, 7, 3, 3}, {'1', 10, 10, 7, 3, 2}, {'1', 10, 10, 7, 3, 3}, {'2', 10, 10, 7, 3, 3},
       {'O', 10, 10, 7, 3, 3}};  // 7 -> 10 and the output at the end
-  EXPECT_EQ(calls, expect);
+  EXPECT_EQ(rec.calls, expect);
   EXPECT_EQ(cc::TIMEO(), 10.0);
   EXPECT_EQ(cc::TIMEN(), 10.0);
   EXPECT_EQ(cc::TIMEM(), 10.0);
@@ -134,9 +77,9 @@ TEST_F(Steps, CallOrderAndTimesOfASolution) {
   EXPECT_TRUE(boxes().empty());
   // A second solver runs in the space given back.
   cc::TIMEND() = 20.0;
-  calls.clear();
+  rec.calls.clear();
   SLCRNC();
-  EXPECT_EQ(output_times(), (std::vector<double>{10.0, 20.0}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{10.0, 20.0}));
 }
 
 TEST_F(Steps, SolverKindDuringTheRunAndInACycle) {
@@ -165,21 +108,21 @@ TEST_F(Steps, OutputIntervalAndEventTimes) {
       {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
   };
   for (const Case& c : cases) {
-    event_arrays(c.arrays);
-    calls.clear();
+    test::event_arrays(c.arrays);
+    rec.calls.clear();
     cc::TIMEO() = 0.0;
     cc::DTIMEU() = 0.0;
     SLCRNC();
-    EXPECT_EQ(step_ends(), c.ends) << c.arrays.size();
-    EXPECT_EQ(output_times(), c.outputs) << c.arrays.size();
+    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
+    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
   }
   // OUTINT 3 within 0 .. 10: outputs at every multiple and at the end.
-  event_arrays({});
-  calls.clear();
+  test::event_arrays({});
+  rec.calls.clear();
   cc::TIMEO() = 0.0;
   cc::OUTINT() = 3.0;
   SLCRNC();
-  EXPECT_EQ(output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
 }
 
 TEST_F(Steps, FirstStepWithinItsLimits) {
@@ -187,14 +130,14 @@ TEST_F(Steps, FirstStepWithinItsLimits) {
     double dtimei, dtmin, dtmax, first;
   } cases[] = {{4.0, NAN, 2.0, 2.0}, {0.5, 1.0, NAN, 1.0}, {4.0, 5.0, 2.0, 5.0}};
   for (const Case& c : cases) {
-    calls.clear();
+    rec.calls.clear();
     cc::TIMEO() = 0.0;
     cc::DTIMEI() = c.dtimei;
     if (std::isnan(c.dtmin)) SETUND(cc::DTMIN()); else cc::DTMIN() = c.dtmin;
     if (std::isnan(c.dtmax)) SETUND(cc::DTMAX()); else cc::DTMAX() = c.dtmax;
     SLCRNC();
-    ASSERT_FALSE(of('2').empty());
-    EXPECT_EQ(of('2').front().dtimeu, c.first) << c.dtimei;
+    ASSERT_FALSE(rec.of('2').empty());
+    EXPECT_EQ(rec.of('2').front().dtimeu, c.first) << c.dtimei;
   }
 }
 
@@ -207,7 +150,7 @@ TEST_F(Steps, DtpmaxRejectsAndRepeats) {
   cc::OUTINT() = 4.0;
   SLCRNC();
   // The first attempt of 0 -> 4 changes the node by about 3.9.
-  const std::vector<Call> v1 = of('1');
+  const std::vector<Call> v1 = rec.of('1');
   ASSERT_GE(v1.size(), 7u);
   EXPECT_EQ(v1[1].timem, 0.0);  // the step start
   EXPECT_EQ(v1[2].timem, 4.0);  // attempt 1, iterations 1 and 2
@@ -219,8 +162,8 @@ TEST_F(Steps, DtpmaxRejectsAndRepeats) {
   EXPECT_NEAR(v1[4].dtimeu, 4.0 * 0.95 * 2.0 / first_change, 1e-6);
   EXPECT_EQ(v1[4].timeo, 0.0);
   EXPECT_EQ(v1[4].timen, v1[4].dtimeu);
-  EXPECT_EQ(step_ends().front(), v1[4].timen);
-  EXPECT_EQ(step_ends().back(), 4.0);
+  EXPECT_EQ(rec.step_ends().front(), v1[4].timen);
+  EXPECT_EQ(rec.step_ends().back(), 4.0);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -233,7 +176,7 @@ TEST_F(Steps, DtpmaxCountsAtDtmin) {
   cc::TIMEND() = 9.0;
   cc::OUTINT() = 9.0;
   SLCRNC();
-  EXPECT_EQ(step_ends().size(), 9u);
+  EXPECT_EQ(rec.step_ends().size(), 9u);
   const std::vector<Message> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
@@ -275,18 +218,18 @@ TEST_F(Steps, DtrocaRejectsOnTheRateChange) {
   // A load switched on at 2 changes the node's rate within the step.
   test::stub_model().variables1 = [this] {
     store().QINT(1) = cc::TIMEM() >= 2.0 ? 500.0 : 0.0;
-    calls.push_back({'1', cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT()});
+    rec.record('1')();
   };
   cc::DTROCA() = 1.0;
   SLCRNC();
   // The first step 0 -> 4 sees the load at its end: rate change 5 x 4 = 20
   // and more, so it is shortened to 4 x 0.9 x sqrt(1 / change).
-  const std::vector<Call> v1 = of('1');
+  const std::vector<Call> v1 = rec.of('1');
   ASSERT_GE(v1.size(), 5u);
   EXPECT_LT(v1[4].dtimeu, 4.0);
   EXPECT_EQ(v1[4].timeo, 0.0);
   EXPECT_EQ(v1[4].timem, 4.0);
-  EXPECT_EQ(step_ends().back(), 10.0);
+  EXPECT_EQ(rec.step_ends().back(), 10.0);
 }
 
 TEST_F(Steps, MethodBitTwoCallsVariablesOneInEveryIteration) {
@@ -296,12 +239,12 @@ TEST_F(Steps, MethodBitTwoCallsVariablesOneInEveryIteration) {
   cc::TIMEND() = 4.0;
   cc::OUTINT() = 4.0;
   SLCRNC();
-  EXPECT_EQ(of('1').size(), 1u + 1u + 2u);
-  calls.clear();
+  EXPECT_EQ(rec.of('1').size(), 1u + 1u + 2u);
+  rec.calls.clear();
   cc::TIMEO() = 0.0;
   cc::METHOD() = 2;
   SLCRNC();
-  EXPECT_EQ(of('1').size(), 1u + 1u + 4u);
+  EXPECT_EQ(rec.of('1').size(), 1u + 1u + 4u);
   const std::vector<Message> m = boxes();
   ASSERT_EQ(m.size(), 4u);  // per run: the step's FAILURE and the RELXCA warning
   EXPECT_EQ(m[0].severity, "FAILURE");
@@ -318,17 +261,17 @@ TEST_F(Steps, NloopOfTwoMakesOneIteration) {
   cc::TIMEND() = 4.0;
   cc::OUTINT() = 4.0;
   SLCRNC();
-  EXPECT_EQ(of('1').size(), 3u);
-  EXPECT_EQ(of('2').front().loopct, 2);
+  EXPECT_EQ(rec.of('1').size(), 3u);
+  EXPECT_EQ(rec.of('2').front().loopct, 2);
 }
 
 TEST_F(Steps, EndNotAfterStartSkipsTheSolution) {
   const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
   for (double end : {0.0, static_cast<double>(NAN)}) {
-    calls.clear();
+    rec.calls.clear();
     if (std::isnan(end)) SETUND(cc::TIMEND()); else cc::TIMEND() = end;
     SLCRNC();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
     EXPECT_TRUE(cc::SOLVER().blank());
@@ -345,7 +288,7 @@ TEST_F(Steps, OutintDefaultWarnsOnce) {
   SETUND(cc::OUTINT());
   SLCRNC();
   EXPECT_EQ(cc::OUTINT(), 10.0);
-  EXPECT_EQ(output_times(), (std::vector<double>{0, 10}));
+  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
   cc::TIMEO() = 0.0;
   SLCRNC();
   const std::vector<Message> m = boxes();
@@ -378,7 +321,7 @@ TEST_F(Steps, RequiredConstants) {
     cc::DTIMEI() = 4.0;
     cc::RELXCA() = 1e-9;
   }
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(rec.calls.empty());
 }
 
 TEST_F(Steps, WorkSpaceShortage) {

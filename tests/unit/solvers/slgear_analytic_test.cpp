@@ -12,6 +12,7 @@
 
 #include "diagnostics/undefined.hpp"
 #include "network.hpp"
+#include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -22,6 +23,7 @@
 namespace tnet {
 namespace {
 
+namespace reference = test::reference;
 using test::Network;
 
 struct Solver {
@@ -60,19 +62,8 @@ class GearAnalytic : public test::RuntimeTest, public ::testing::WithParamInterf
 constexpr double kC1 = 100.0, kC2 = 50.0, kA = 2.0, kB = 1.0, kF = 0.5, kQ2 = 3.0;
 
 void linear_chain() {
-  Network n;
-  n.nodes = {1, 2, 3};
-  n.gl = {{1, 2, kA}, {2, 3, kB}};
-  n.gf = {{1, 2, kF}};  // acts on its second node
-  test::load_network(n);
-  ModelStore& s = store();
-  s.CAP(1) = kC1;
-  s.CAP(2) = kC2;
-  s.STATUS(3) = 'B';
-  s.TEMP(1) = 10.0;
-  s.TEMP(2) = 0.0;
-  s.TEMP(3) = 0.0;
-  s.QINT(2) = kQ2;
+  reference::chain_to_boundary({{1, 2, kF}});  // the GF acts on its second node
+  store().QINT(2) = kQ2;
 }
 
 // The backward-Euler step of h from (10, 0).
@@ -120,15 +111,7 @@ TEST_P(GearAnalytic, FirstStepIsBackwardEuler) {
 // The same on a radiative node: C (T - T0) / h = -STEFAN g T^4 (boundary at
 // 0 K), whose root the test finds by bisection.
 TEST_P(GearAnalytic, FirstRadiativeStepIsBackwardEuler) {
-  Network n;
-  n.nodes = {1, 2};
-  n.gr = {{1, 2, 0.5}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.STATUS(2) = 'B';
-  s.CAP(1) = 1000.0;
-  s.TEMP(1) = 400.0;
-  s.TEMP(2) = 0.0;
+  reference::radiating_node();
   settings(100.0, 1.0e-10);
   cc::TABS() = 0.0;
   cc::DTIMEI() = 20.0;
@@ -149,15 +132,8 @@ TEST_P(GearAnalytic, FirstRadiativeStepIsBackwardEuler) {
 // of RELXCA x the node's scale (400 K), so the error of the run is within
 // the steps times that.
 TEST_P(GearAnalytic, RadiativeCooling) {
-  Network n;
-  n.nodes = {1, 2};
-  n.gr = {{1, 2, 0.5}};
-  test::load_network(n);
+  reference::radiating_node();
   ModelStore& s = store();
-  s.STATUS(2) = 'B';
-  s.CAP(1) = 1000.0;
-  s.TEMP(1) = 400.0;
-  s.TEMP(2) = 0.0;
   std::vector<double> errors;
   for (double relxca : {1e-6, 1e-8}) {
     s.TEMP(1) = 400.0;
@@ -166,9 +142,7 @@ TEST_P(GearAnalytic, RadiativeCooling) {
     steps = 0;
     count_steps();
     run();
-    const double sigma = cc::STEFAN();
-    const double exact = std::pow(std::pow(400.0, -3.0) + 3.0 * sigma * 0.5 * 2000.0 / 1000.0, -1.0 / 3.0);
-    errors.push_back(std::abs(s.TEMP(1) - exact));
+    errors.push_back(std::abs(s.TEMP(1) - reference::radiating_exact(2000.0)));
     EXPECT_LT(errors.back(), steps * relxca * 400.0);
   }
   EXPECT_LT(errors[1], errors[0]);
@@ -178,43 +152,27 @@ TEST_P(GearAnalytic, RadiativeCooling) {
 // difference decays as exp(-g (1/C1 + 1/C2) t); the mean weighted by C
 // stays, as every step's balance keeps it.
 TEST_P(GearAnalytic, TwoNodesByConduction) {
-  Network n;
-  n.nodes = {1, 2};
-  n.gl = {{1, 2, 3.0}};
-  test::load_network(n);
+  reference::two_nodes();
   ModelStore& s = store();
-  s.CAP(1) = 200.0;
-  s.CAP(2) = 600.0;
-  s.TEMP(1) = 100.0;
-  s.TEMP(2) = 20.0;
   settings(300.0, 1.0e-8);
   steps = 0;
   count_steps();
   run();
-  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
-  const double diff = 80.0 * std::exp(-lambda * 300.0);
-  const double mean = (200.0 * 100.0 + 600.0 * 20.0) / 800.0;
-  EXPECT_NEAR(s.TEMP(1) - s.TEMP(2), diff, steps * 1.0e-8 * 373.15);
-  EXPECT_NEAR((200.0 * s.TEMP(1) + 600.0 * s.TEMP(2)) / 800.0, mean, dense() ? 1e-9 : 1e-7);
+  EXPECT_NEAR(s.TEMP(1) - s.TEMP(2), reference::two_nodes_difference(300.0), steps * 1.0e-8 * 373.15);
+  EXPECT_NEAR((200.0 * s.TEMP(1) + 600.0 * s.TEMP(2)) / 800.0, reference::kTwoNodesMean,
+              dense() ? 1e-9 : 1e-7);
 }
 
 // With loads, every step adds (Q1 + Q2) dt to C1 T1 + C2 T2: the formulas
 // are exact for the linear growth of the energy.
 TEST_P(GearAnalytic, EveryStepBalancesTheEnergy) {
-  Network n;
-  n.nodes = {1, 2};
-  n.gl = {{1, 2, 3.0}};
-  test::load_network(n);
+  reference::two_nodes();
   ModelStore& s = store();
-  s.CAP(1) = 200.0;
-  s.CAP(2) = 600.0;
-  s.TEMP(1) = 100.0;
-  s.TEMP(2) = 20.0;
   s.QINT(1) = 5.0;
   s.QINT(2) = 1.0;
   settings(300.0, 1.0e-8);
   std::vector<double> gains;
-  const double e0 = 200.0 * 100.0 + 600.0 * 20.0;
+  const double e0 = reference::kTwoNodesEnergy;
   test::stub_model().variables2 = [&] {
     gains.push_back(s.CAP(1) * s.TEMP(1) + s.CAP(2) * s.TEMP(2) - e0 - 6.0 * cc::TIMEN());
   };
@@ -230,32 +188,15 @@ TEST_P(GearAnalytic, EveryStepBalancesTheEnergy) {
 // sums of two exponentials whose rates are the eigenvalues of the 2 x 2
 // system.
 TEST_P(GearAnalytic, ChainToABoundary) {
-  Network n;
-  n.nodes = {1, 2, 3};
-  n.gl = {{1, 2, 2.0}, {2, 3, 1.0}};
-  test::load_network(n);
+  reference::chain_to_boundary();
   ModelStore& s = store();
-  const double c1 = 100.0, c2 = 50.0, a = 2.0, b = 1.0;
-  s.CAP(1) = c1;
-  s.CAP(2) = c2;
-  s.STATUS(3) = 'B';
-  s.TEMP(1) = 10.0;
-  s.TEMP(2) = 0.0;
-  s.TEMP(3) = 0.0;
   settings(100.0, 1.0e-8);
   steps = 0;
   count_steps();
   run();
-  const double m11 = -a / c1, m12 = a / c1, m21 = a / c2, m22 = -(a + b) / c2;
-  const double tr = m11 + m22, det = m11 * m22 - m12 * m21;
-  const double l1 = tr / 2 + std::sqrt(tr * tr / 4 - det), l2 = tr / 2 - std::sqrt(tr * tr / 4 - det);
-  const double v1y = l1 - m11, v2y = l2 - m11;
-  const double k1 = 10.0 * v2y / (m12 * (v2y - v1y)), k2 = -10.0 * v1y / (m12 * (v2y - v1y));
-  const double t = 100.0;
-  const double exact1 = k1 * m12 * std::exp(l1 * t) + k2 * m12 * std::exp(l2 * t);
-  const double exact2 = k1 * v1y * std::exp(l1 * t) + k2 * v2y * std::exp(l2 * t);
-  EXPECT_NEAR(s.TEMP(1), exact1, steps * 1.0e-8 * 283.15);
-  EXPECT_NEAR(s.TEMP(2), exact2, steps * 1.0e-8 * 283.15);
+  const reference::ChainAnswer exact = reference::chain_exact(100.0);
+  EXPECT_NEAR(s.TEMP(1), exact.t1, steps * 1.0e-8 * 283.15);
+  EXPECT_NEAR(s.TEMP(2), exact.t2, steps * 1.0e-8 * 283.15);
   EXPECT_EQ(s.TEMP(3), 0.0);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network.hpp"
+#include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -19,6 +20,7 @@
 namespace tnet {
 namespace {
 
+namespace reference = test::reference;
 using test::Network;
 
 class ModalAnalytic : public test::RuntimeTest {
@@ -38,28 +40,14 @@ class ModalAnalytic : public test::RuntimeTest {
   }
 };
 
-// Two nodes joined by GL 3, capacitances 200 and 600, at 100 and 20.
-void two_nodes() {
-  Network n;
-  n.nodes = {1, 2};
-  n.gl = {{1, 2, 3.0}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.CAP(1) = 200.0;
-  s.CAP(2) = 600.0;
-  s.TEMP(1) = 100.0;
-  s.TEMP(2) = 20.0;
-}
-
 // Without loads the difference decays as exp(-g (1/C1 + 1/C2) t) and the
 // mean weighted by C stays: at every step size, one step of 300 included.
 TEST_F(ModalAnalytic, TwoNodesByConductionAtEveryStep) {
-  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
-  const double diff = 80.0 * std::exp(-lambda * 300.0);
-  const double mean = (200.0 * 100.0 + 600.0 * 20.0) / 800.0;
+  const double diff = reference::two_nodes_difference(300.0);
+  const double mean = reference::kTwoNodesMean;
   for (double dt : {300.0, 100.0, 7.0, 0.5}) {
     test::reset_all();
-    two_nodes();
+    reference::two_nodes();
     settings(300.0, dt);
     int steps = 0;
     test::stub_model().variables2 = [&] { ++steps; };
@@ -76,7 +64,7 @@ TEST_F(ModalAnalytic, TwoNodesByConductionAtEveryStep) {
 // goes to its equilibrium d = (Q1/C1 - Q2/C2) / lambda as exp(-lambda t).
 // Every step adds dt (Q1 + Q2) to C1 T1 + C2 T2.
 TEST_F(ModalAnalytic, TwoNodesWithLoadsBalanceEveryStep) {
-  two_nodes();
+  reference::two_nodes();
   ModelStore& s = store();
   s.QINT(1) = 5.0;
   s.QINT(2) = 1.0;
@@ -85,7 +73,7 @@ TEST_F(ModalAnalytic, TwoNodesWithLoadsBalanceEveryStep) {
     double dt, energy;
   };
   std::vector<Step> steps;
-  double last_energy = 200.0 * 100.0 + 600.0 * 20.0;
+  double last_energy = reference::kTwoNodesEnergy;
   test::stub_model().variables2 = [&] {
     const double e = s.CAP(1) * s.TEMP(1) + s.CAP(2) * s.TEMP(2);
     steps.push_back({cc::TIMEN() - cc::TIMEO(), e - last_energy});
@@ -94,10 +82,10 @@ TEST_F(ModalAnalytic, TwoNodesWithLoadsBalanceEveryStep) {
   SLMODE();
   ASSERT_EQ(steps.size(), 43u);  // 41 steps of 7, then the 13 left as two of 6.5
   for (const Step& st : steps) EXPECT_NEAR(st.energy, st.dt * 6.0, 1e-9);
-  const double lambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
+  const double lambda = reference::kTwoNodesRate;
   const double equilibrium = (5.0 / 200.0 - 1.0 / 600.0) / lambda;
   const double diff = equilibrium + (80.0 - equilibrium) * std::exp(-lambda * 300.0);
-  const double mean = (200.0 * 100.0 + 600.0 * 20.0 + 6.0 * 300.0) / 800.0;
+  const double mean = (reference::kTwoNodesEnergy + 6.0 * 300.0) / 800.0;
   EXPECT_NEAR(s.TEMP(1) - s.TEMP(2), diff, 1e-9 * 80.0);
   EXPECT_NEAR((200.0 * s.TEMP(1) + 600.0 * s.TEMP(2)) / 800.0, mean, 1e-10 * mean);
 }
@@ -110,35 +98,16 @@ TEST_F(ModalAnalytic, TwoNodesWithLoadsBalanceEveryStep) {
 // eigenvalues (0.93), and the modes carry absolute temperatures (about
 // 283 K): up to 0.43 K.
 TEST_F(ModalAnalytic, ChainToABoundary) {
-  const double c1 = 100.0, c2 = 50.0, a = 2.0, b = 1.0;
-  // dT/dt = M T with M = [[-a/c1, a/c1], [a/c2, -(a+b)/c2]].
-  const double m11 = -a / c1, m12 = a / c1, m21 = a / c2, m22 = -(a + b) / c2;
-  const double tr = m11 + m22, det = m11 * m22 - m12 * m21;
-  const double l1 = tr / 2 + std::sqrt(tr * tr / 4 - det), l2 = tr / 2 - std::sqrt(tr * tr / 4 - det);
-  // Eigenvectors (m12, l - m11); T(0) = (10, 0) = k1 v1 + k2 v2.
-  const double v1y = l1 - m11, v2y = l2 - m11;
-  const double k1 = 10.0 * v2y / (m12 * (v2y - v1y)), k2 = -10.0 * v1y / (m12 * (v2y - v1y));
-  const double t = 100.0;
-  const double exact1 = k1 * m12 * std::exp(l1 * t) + k2 * m12 * std::exp(l2 * t);
-  const double exact2 = k1 * v1y * std::exp(l1 * t) + k2 * v2y * std::exp(l2 * t);
+  const reference::ChainAnswer exact = reference::chain_exact(100.0);
   std::vector<double> first;
   for (double dt : {100.0, 1.0}) {
     test::reset_all();
-    Network n;
-    n.nodes = {1, 2, 3};
-    n.gl = {{1, 2, a}, {2, 3, b}};
-    test::load_network(n);
+    reference::chain_to_boundary();
     ModelStore& s = store();
-    s.CAP(1) = c1;
-    s.CAP(2) = c2;
-    s.STATUS(3) = 'B';
-    s.TEMP(1) = 10.0;
-    s.TEMP(2) = 0.0;
-    s.TEMP(3) = 0.0;
     settings(100.0, dt);
     SLMODE();
-    EXPECT_NEAR(s.TEMP(1), exact1, 0.43) << dt;
-    EXPECT_NEAR(s.TEMP(2), exact2, 0.43) << dt;
+    EXPECT_NEAR(s.TEMP(1), exact.t1, 0.43) << dt;
+    EXPECT_NEAR(s.TEMP(2), exact.t2, 0.43) << dt;
     EXPECT_EQ(s.TEMP(3), 0.0);
     if (first.empty()) {
       first = {s.TEMP(1), s.TEMP(2)};
@@ -178,9 +147,7 @@ double radiative_error(double dt) {
   cc::NLOOP() = 100;
   cc::RELXCA() = 1.0e-11;
   SLMODE();
-  const double sigma = cc::STEFAN();
-  const double exact = std::pow(std::pow(400.0, -3.0) + 3.0 * sigma * 0.5 * 2000.0 / 1000.0, -1.0 / 3.0);
-  return s.TEMP(1) - exact;
+  return s.TEMP(1) - reference::radiating_exact(2000.0);
 }
 
 TEST_F(ModalAnalytic, RadiativeCoolingIsFirstOrder) {
@@ -234,7 +201,7 @@ TEST_F(ModalAnalytic, ArithmeticNodeIsInBalanceAfterEveryStep) {
 // the step after the switch: the extra load then cancels the coupling held
 // in the modes, and the two nodes keep the temperatures they had at 4.
 TEST_F(ModalAnalytic, SwitchedOffConductorActsFromTheNextStep) {
-  two_nodes();
+  reference::two_nodes();
   ModelStore& s = store();
   settings(10.0, 4.0);
   cc::DTMIN() = 0.0;
