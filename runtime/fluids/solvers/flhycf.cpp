@@ -127,7 +127,7 @@ void FLHYCF(const HydraulicWork& W, int ITRANS) {
   }
 
   for (int k = 1; k <= nfc; ++k) {
-    if (s.FLST(k) != 'A') continue;
+    if (!fluid::link_active(s.FLST(k))) continue;
     const int n1 = s.FNPAIR(1, k), n2 = s.FNPAIR(2, k);
     const double m = s.FMFLO(k);
     const double a1 = s.FLAF(n1), a2 = s.FLAF(n2);
@@ -141,7 +141,7 @@ void FLHYCF(const HydraulicWork& W, int ITRANS) {
     const double au = m <= 0.0 ? a2 : a1;
 
     double kk = 0.0, ss = 0.0;
-    int state = 0;
+    int state = fluid::kLinkClosed;
     if (!SMINDL(s.FGP(k))) {
       const double loss = 1.0 / (2.0 * s.FGP(k) * ru * au * au);
       const double area = (a1 * a1 - a2 * a2) / (2.0 * ru * a1 * a1 * a2 * a2);
@@ -163,10 +163,10 @@ void FLHYCF(const HydraulicWork& W, int ITRANS) {
                             m * s.FDPSDV(k) / ru;
       if (std::fabs(m * resistance) < mindp) {
         kk = -1.0;
-        state = -1;
+        state = fluid::kLinkLowFlow;
       } else {
         kk = 1.0 / resistance;
-        state = 1;
+        state = fluid::kLinkOrdinary;
       }
       ss = kk * source;
     }

@@ -27,14 +27,14 @@ void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& F
   for (int k = 1; k <= NFC; ++k) {
     if (FLST(k) == 'I') continue;
     const double m = FMFLO(k);
-    if (LSTATE(k) == 1) {
+    if (LSTATE(k) == fluid::kLinkOrdinary) {
       const double mnew = SCON(k) + KCON(k) * (FPRESS(FNPAIR(1, k)) - FPRESS(FNPAIR(2, k)));
       MFCHK(k, MINFLO, mnew, m, NRLXMC, RELXMC);
       FMFLO(k) = m + DAMPM * (mnew - m);
-    } else if (LSTATE(k) == 0) {
+    } else if (LSTATE(k) == fluid::kLinkClosed) {
       MFCHK(k, MINFLO, 0.0, m, NRLXMC, RELXMC);
       FMFLO(k) = 0.0;
-    } else if (LSTATE(k) == -1) {
+    } else if (LSTATE(k) == fluid::kLinkLowFlow) {
       low_flow = true;
     }
   }
@@ -43,7 +43,7 @@ void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& F
   // Continuity: a low-flow link carries what its free ends need to balance
   // (the mean of the two estimates when both ends are free). Flows set
   // earlier in a pass serve the links after them.
-  auto is_low_flow = [&](int k) { return FLST(k) != 'I' && LSTATE(k) == -1; };
+  auto is_low_flow = [&](int k) { return FLST(k) != 'I' && LSTATE(k) == fluid::kLinkLowFlow; };
   for (int pass = 1; pass <= kContinuityPasses; ++pass) {
     for (int k = 1; k <= NFC; ++k) {
       if (!is_low_flow(k)) continue;

@@ -2,6 +2,7 @@
 // balance of a node without one of its links.
 #include <cmath>
 
+#include "fluids/solvers/conventions.hpp"
 #include "fluids/solvers/fluid_walk_impl.hpp"
 #include "fluids/solvers/link_services.hpp"
 
@@ -24,7 +25,7 @@ double MFCONS(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>
               const Block<double>& FMFLO, const Block<double>& FMSOR, int K, int N) {
   double sum = FMSOR(N);
   detail::walk_links(FCSEQ, FCSP, N, "MFCONS", [&](int /*other*/, int link) {
-    if (link == K || FLST(link) != 'A') return true;
+    if (link == K || !fluid::link_active(FLST(link))) return true;
     if (FNPAIR(2, link) == N) {
       sum += FMFLO(link);
     } else if (FNPAIR(1, link) == N) {
