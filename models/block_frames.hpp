@@ -2,9 +2,13 @@
 // deliverable: the main program's steps, and around each operation block's
 // own statements its block marker, the main model in MODEL, VARIABLES1's
 // choice of heat-load routine and its hooks, the progress lines, and the
-// hand-over to PARWRT. A deliverable's folder holds its data and its own
-// statements, and defines the heat-load routines QS0101, QS0102, QS0103 and
-// the hook GM0001 declared here (each program links exactly one set).
+// hand-over to PARWRT; the form of the two heat-load routines around a
+// model's tables; and the routines that are the same in several models
+// (OUTPUTS but for its node table's entities, VARIABLES2 in all four,
+// EXECUTION in the three orbit models). A deliverable's folder holds its
+// data and its own statements, and defines the heat-load routines QS0101,
+// QS0102, QS0103 and the hook GM0001 declared here (each program links
+// exactly one set).
 //
 // Main-model addressing: node j of the main model is element MDIR(3, 1) + j
 // of a node block, its real user constant i is UCNR(MDIR(8, 1) + i), its
@@ -15,11 +19,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "model/groups.hpp"
+#include "model/interpolation.hpp"
+#include "model/node_tables.hpp"
+#include "model/node_values.hpp"
 #include "results/results.hpp"
 #include "solvers/solvers.hpp"
 #include "startup/startup.hpp"
@@ -130,6 +139,39 @@ void variables2_block(Statements&& statements) {
   PARWRT("VARIABLES2");
 }
 
+// QS0101's form: for each loaded node j of the position table, in ascending
+// order, with its table position k, its solar, albedo and earth tables
+// (arrays 2N + 1 + k, k and N + 1 + k, N the number of loaded nodes)
+// interpolated linearly at TIMEM, folded into the orbit period (the first
+// real user constant) from the start of the orbit time array N + 1. TIMEM
+// and the directory are read afresh for every interpolation.
+template <class PositionRow, std::size_t N>
+void orbit_loads(const PositionRow (&positions)[N]) {
+  constexpr int loaded = static_cast<int>(N);
+  ModelStore& s = store();
+  for (const PositionRow& row : positions) {
+    const int j = row.node, k = row.table;
+    s.QSOL(node(j)) =
+        INTCYC(cc::TIMEM(), array(loaded + 1), array(2 * loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
+    s.QALB(node(j)) = INTCYC(cc::TIMEM(), array(loaded + 1), array(k), 1, s.UCNR(real_constant(1)), 0.0);
+    s.QEAR(node(j)) =
+        INTCYC(cc::TIMEM(), array(loaded + 1), array(loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
+  }
+}
+
+// QS0102's form: row j of the load table (single-precision QS, QA, QE)
+// widened into node j's QSOL, QALB and QEAR, for j = 1 to M.
+template <class LoadRow, std::size_t M>
+void constant_loads(const LoadRow (&rows)[M]) {
+  ModelStore& s = store();
+  for (int j = 1; j <= static_cast<int>(M); ++j) {
+    const LoadRow& row = rows[j - 1];
+    s.QSOL(node(j)) = row.qs;
+    s.QALB(node(j)) = row.qa;
+    s.QEAR(node(j)) = row.qe;
+  }
+}
+
 // OUTPUTS around the model's statements; acts only while OUTIME is "ALL".
 template <class Statements>
 void outputs_block(Statements&& statements) {
@@ -138,6 +180,44 @@ void outputs_block(Statements&& statements) {
   statements();
   cc::OPBLOK() = "";
   PARWRT("OUTPUTS");
+}
+
+// The OUTPUTS block of every deliverable, whose models differ only in the
+// entities of the node table: that table, the TMD step, and the summaries
+// of the node groups that the main model's three character constants name
+// (12, 24 and 12 characters of its first character-constant record).
+inline void outputs_with_node_table(std::string_view node_entities) {
+  outputs_block([node_entities] {
+    PRNDTB(" ", node_entities, 1);
+    DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
+    PRTGRP(text_of_record(1, 12), 1);
+    PRTGRP(text_of_record(14, 24), 1);
+    PRTGRP(text_of_record(39, 12), 1);
+  });
+}
+
+// The VARIABLES2 block of every deliverable: the running extremes of every
+// node's temperature, with their times.
+inline void variables2_keeping_extremes() {
+  variables2_block([] { STORMM("T", "T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"); });
+}
+
+// The EXECUTION block of the three orbit models, the same value for value:
+// the orbit period repeated with SOLCYC until it repeats itself, then the
+// final period with full output, then the table of each node's temperature
+// extremes. Assigned reals are single-precision constants widened to
+// double; SOLCYC's arguments are doubles.
+inline void orbit_execution() {
+  cc::NLOOP() = 100;
+  cc::RELXCA() = 0.01f;
+  cc::TIMEO() = 0.0f;
+  cc::TIMEND() = 5402.0845f;
+  cc::OUTINT() = 540.20845f;
+  cc::DTIMEI() = 10.0f;
+  SOLCYC("SLCRNC", 0.01, 0.01, 5402.084449, 500, " ", "NONE");
+  cc::TIMEO() = 0.0f;
+  SLCRNC();
+  PRNDTB(" ", "T_MIN,TIM_MIN,T_MAX,TIM_MAX", 1);
 }
 
 }  // namespace frame

@@ -2,9 +2,7 @@
 // model's list of thermal nodes; "N1240" is a user node number that STATST
 // resolves. Assigned reals are single-precision constants widened to double.
 #include "block_frames.hpp"
-#include "model/groups.hpp"
 #include "model/interpolation.hpp"
-#include "model/node_tables.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
 #include "model_program.hpp"
@@ -39,21 +37,8 @@ void IN0001() {
   });
 }
 
-// EXECUTION: the orbit period repeated with SOLCYC until it repeats itself,
-// then the final period with full output, then the table of each node's
-// temperature extremes.
-void EXECTN() {
-  cc::NLOOP() = 100;
-  cc::RELXCA() = 0.01f;
-  cc::TIMEO() = 0.0f;
-  cc::TIMEND() = 5402.0845f;
-  cc::OUTINT() = 540.20845f;
-  cc::DTIMEI() = 10.0f;
-  SOLCYC("SLCRNC", 0.01, 0.01, 5402.084449, 500, " ", "NONE");
-  cc::TIMEO() = 0.0f;
-  SLCRNC();
-  PRNDTB(" ", "T_MIN,TIM_MIN,T_MAX,TIM_MAX", 1);
-}
+// EXECUTION: the orbit models' cyclic solution and final period.
+void EXECTN() { frame::orbit_execution(); }
 
 // VARIABLES1: three internal heat loads from time tables at TIMEM.
 void V10001() {
@@ -66,21 +51,10 @@ void V10001() {
 }
 
 // VARIABLES2: the running extremes of every node's temperature.
-void V20001() {
-  frame::variables2_block([] { STORMM("T", "T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"); });
-}
+void V20001() { frame::variables2_keeping_extremes(); }
 
-// OUTPUTS: the node table, the TMD file, and the summaries of the node groups
-// that the main model's three character constants name (12, 24 and 12
-// characters of its first character-constant record).
-void OUTPUT() {
-  frame::outputs_block([] {
-    PRNDTB(" ", "L,T,QS,QE,QA,C", 1);
-    DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
-    PRTGRP(frame::text_of_record(1, 12), 1);
-    PRTGRP(frame::text_of_record(14, 24), 1);
-    PRTGRP(frame::text_of_record(39, 12), 1);
-  });
-}
+// OUTPUTS: the node table of L, T, QS, QE, QA and C, the TMD file and the
+// three node-group summaries.
+void OUTPUT() { frame::outputs_with_node_table("L,T,QS,QE,QA,C"); }
 
 }  // namespace tnet

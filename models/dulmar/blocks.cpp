@@ -4,8 +4,6 @@
 // This model declares no user defined entities: both SETNDR calls report an
 // invalid entity type and store nothing, and so does STORMM in VARIABLES2.
 #include "block_frames.hpp"
-#include "model/groups.hpp"
-#include "model/interpolation.hpp"
 #include "model/node_tables.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
@@ -58,22 +56,12 @@ void V10001() {
   frame::variables1_block([] {});
 }
 
-// VARIABLES2: the running extremes of every node's temperature.
-void V20001() {
-  frame::variables2_block([] { STORMM("T", "T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"); });
-}
+// VARIABLES2: the running extremes of every node's temperature, as in the
+// orbit models (STORMM finds none of their entities here).
+void V20001() { frame::variables2_keeping_extremes(); }
 
-// OUTPUTS: the node table, the TMD file, and the summaries of the node groups
-// that the main model's three character constants name (12, 24 and 12
-// characters of its first character-constant record).
-void OUTPUT() {
-  frame::outputs_block([] {
-    PRNDTB(" ", "L,T,C", 1);
-    DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
-    PRTGRP(frame::text_of_record(1, 12), 1);
-    PRTGRP(frame::text_of_record(14, 24), 1);
-    PRTGRP(frame::text_of_record(39, 12), 1);
-  });
-}
+// OUTPUTS: the node table of L, T and C, the TMD file and the three
+// node-group summaries.
+void OUTPUT() { frame::outputs_with_node_table("L,T,C"); }
 
 }  // namespace tnet

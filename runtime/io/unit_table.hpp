@@ -27,8 +27,18 @@ struct Connection {
   bool read_only = false;  // opened for reading only (input files)
 };
 
+// Test seam: the n-th record write (or flush) on a unit, counted from when
+// the fault is set, fails with the given status and does nothing.
+struct UnitFault {
+  int unit = 0;  // 0: no fault
+  long long countdown = 0;
+  int status = 0;
+};
+
 struct UnitTable {
   UnitTable() { connect_listing(); }
+  UnitFault write_fault;
+  UnitFault flush_fault;
   // Where "standard output" goes; tests capture the listing by changing it.
   // A reset of the run state keeps it.
   std::FILE* standard_output = stdout;

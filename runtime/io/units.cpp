@@ -74,7 +74,25 @@ bool get_u32(std::FILE* f, uint32_t& v, bool& eof_at_start) {
   return true;
 }
 
+// The status of the armed fault when it strikes this operation on unit
+// (once), else 0.
+int fault_status(UnitFault& fault, int unit) {
+  if (fault.unit != unit || fault.countdown <= 0) return 0;
+  if (--fault.countdown > 0) return 0;
+  const int status = fault.status;
+  fault = UnitFault{};
+  return status;
+}
+
+void arm(UnitFault& fault, int unit, long long n, int status) {
+  fault = UnitFault{};
+  if (status != 0 && n >= 1) fault = UnitFault{unit, n, status};
+}
+
 }  // namespace
+
+void fail_nth_write(int unit, long long n, int status) { arm(table().write_fault, unit, n, status); }
+void fail_nth_flush(int unit, long long n, int status) { arm(table().flush_fault, unit, n, status); }
 
 int open(int unit, std::string_view name, Form form, std::string_view status, Access access) {
   if (!valid(unit)) return kBadUnit;
@@ -144,6 +162,7 @@ int flush(int unit) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return 0;
+  if (const int s = fault_status(table().flush_fault, unit)) return s;
   return std::fflush(u.f) == 0 ? 0 : platform_error();
 }
 
@@ -157,6 +176,7 @@ int write(int unit, std::string_view record) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
+  if (const int s = fault_status(table().write_fault, unit)) return s;
   if (int s = prepare_write(u)) return s;
   if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u.f) != record.size())
     return platform_error();
@@ -185,6 +205,7 @@ int write_bytes(int unit, std::span<const unsigned char> bytes) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (const int s = fault_status(table().write_fault, unit)) return s;
   if (int s = prepare_write(u)) return s;
   const auto n = static_cast<uint32_t>(bytes.size());
   put_u32(u.f, n);

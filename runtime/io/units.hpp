@@ -41,6 +41,8 @@ inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
 inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
 inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
 inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
+inline constexpr int kFormatError = 5909;      // a write into a text field through a format that is not valid
+inline constexpr int kFieldOverflow = 5910;    // a write into a text field that the written text exceeds
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
@@ -75,6 +77,13 @@ void close_all();
 
 // Where "standard output" goes (tests capture the listing this way).
 void set_standard_output(std::FILE* f);
+
+// Test seam: the n-th record write (formatted or unformatted) on unit from
+// now on (n = 1: the next one) fails with status and writes nothing;
+// fail_nth_flush likewise for flush. A status of 0 or n < 1
+// clears the fault. A reset of the run state clears both.
+void fail_nth_write(int unit, long long n, int status);
+void fail_nth_flush(int unit, long long n, int status);
 
 // Closes every unit connected to a file (keeping the file) and reconnects
 // unit 6 to standard output. For tests.

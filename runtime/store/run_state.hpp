@@ -13,6 +13,7 @@
 #include "diagnostics/dates.hpp"
 #include "io/unit_table.hpp"
 #include "parameters/par_blocks.hpp"
+#include "results/gff/gff_state.hpp"
 #include "results/tmd_state.hpp"
 
 namespace tnet {
@@ -47,6 +48,9 @@ struct RunState {
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;
+
+  // The GFF file of the parameter cases (runtime/results/gff).
+  gff::GffRunState gff;
 
   // PARNUM and PARCHR: the parameter-run options and the current case.
   ParameterBlocks par;

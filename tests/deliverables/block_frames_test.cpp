@@ -1,15 +1,19 @@
 // The block frames the four deliverables share: block markers, the main
 // model, VARIABLES1's choice of heat-load routine and its hook flag, the
 // progress rules of VARIABLES1 and VARIABLES2, and the OUTIME gate of
-// OUTPUTS. The model's heat-load routines are stubs that record their calls.
+// OUTPUTS, the directory addressing of the group texts, and the form of the
+// two heat-load routines around a model's tables. The model's heat-load
+// routines are stubs that record their calls.
 #include "block_frames.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "diagnostics/undefined.hpp"
 #include "io/units.hpp"
+#include "support/arrays_fixture.hpp"
 #include "support/harness.hpp"
 
 namespace tnet {
@@ -157,6 +161,93 @@ TEST_F(BlockFrames, TextsAreSlicesOfTheMainModelsFirstRecord) {
   EXPECT_EQ(frame::text_of_record(1, 12), "#901-910    ");
   EXPECT_EQ(frame::text_of_record(14, 24), "#1-808                  ");
   EXPECT_EQ(frame::text_of_record(39, 12), "#2001-2007  ");
+}
+
+// The main model behind one node, real constant, array and character-constant
+// record of another, so that every element, array number and record is found
+// through the directory: MDIR(3, 1) = MDIR(8, 1) = MDIR(14, 1) = MDIR(15, 1) = 1.
+class MainModelAfterAnother : public test::RuntimeTest {
+ protected:
+  struct PositionRow {
+    int node, table;
+  };
+  struct LoadRow {
+    float qs, qa, qe;
+  };
+  static constexpr int kElements = 5;  // node j of the main model is element 1 + j
+
+  MainModelAfterAnother() {
+    ModelStore& s = store();
+    s.FLAGS(flag::kThermalNodes) = kElements;
+    s.FLAGS(flag::kUserReals) = 2;
+    s.FLAGS(flag::kUserTextRecords) = 2;
+    s.FLAGS(flag::kSubmodels) = 1;
+    s.allocate();
+    s.MDIR(mdir::kThermalNodes, 1) = 1;
+    s.MDIR(mdir::kUserReals, 1) = 1;
+    s.MDIR(mdir::kArrays, 1) = 1;
+    s.MDIR(mdir::kUserTextRecords, 1) = 1;
+    for (int e = 1; e <= kElements; ++e) s.QSOL(e) = s.QALB(e) = s.QEAR(e) = -1.0;
+  }
+};
+
+TEST_F(MainModelAfterAnother, TextsAreSlicesOfTheMainModelsOwnFirstRecord) {
+  store().UCNC(1) = "another model's record";
+  store().UCNC(2) = std::string("#1-9        ") + '\0' + "#10                     " + '\0' + "#11-12      " + '\0';
+  EXPECT_EQ(frame::text_of_record(1, 12), "#1-9        ");
+  EXPECT_EQ(frame::text_of_record(14, 24), "#10                     ");
+  EXPECT_EQ(frame::text_of_record(39, 12), "#11-12      ");
+}
+
+// Two loaded nodes (N = 2) at node positions 1 and 3 with table positions 2
+// and 1. Main-model array n is model-wide array 1 + n and holds 100 (1 + n)
+// at time 0 rising by 1 per second to time 10, the orbit period in the main
+// model's first real constant: at TIMEM 13 (folded to 3) it gives
+// 100 (1 + n) + 3. Solar table 2N + 1 + k, albedo k, earth N + 1 + k; the
+// orbit time array N + 1.
+TEST_F(MainModelAfterAnother, OrbitLoadsInterpolateEachNodesThreeTablesAtTimem) {
+  ModelStore& s = store();
+  std::vector<test::ArraySpec> arrays{test::real_array({2}, {0.0, 1.0})};  // another model's
+  for (int n = 1; n <= 7; ++n) {
+    const double v = 100.0 * (1 + n);
+    arrays.push_back(n == 3 ? test::real_array({2}, {0.0, 10.0}) : test::real_array({2}, {v, v + 10.0}));
+  }
+  test::install_arrays(arrays);
+  s.UCNR(1) = 99.0;  // another model's constant
+  s.UCNR(2) = 10.0;
+  cc::TIMEM() = 13.0;
+  const PositionRow positions[] = {{1, 2}, {3, 1}};
+  frame::orbit_loads(positions);
+  const auto table = [](int n) { return 100.0 * (1 + n) + 3.0; };
+  EXPECT_DOUBLE_EQ(s.QSOL(2), table(7));  // node 1, k = 2
+  EXPECT_DOUBLE_EQ(s.QALB(2), table(2));
+  EXPECT_DOUBLE_EQ(s.QEAR(2), table(5));
+  EXPECT_DOUBLE_EQ(s.QSOL(4), table(6));  // node 3, k = 1
+  EXPECT_DOUBLE_EQ(s.QALB(4), table(1));
+  EXPECT_DOUBLE_EQ(s.QEAR(4), table(4));
+  for (int e : {1, 3, 5}) {
+    EXPECT_EQ(s.QSOL(e), -1.0) << e;
+    EXPECT_EQ(s.QALB(e), -1.0) << e;
+    EXPECT_EQ(s.QEAR(e), -1.0) << e;
+  }
+}
+
+// Rows 1 to M into nodes 1 to M, each single-precision entry widened exactly;
+// the nodes after the table keep their loads.
+TEST_F(MainModelAfterAnother, ConstantLoadsStoreEveryRowWidened) {
+  ModelStore& s = store();
+  const LoadRow rows[] = {{1.91267e-09f, 1.147867e-07f, 8.422012e-08f}, {0.0f, 0.01f, 3.82f}, {4.0f, 5.0f, 6.0f}};
+  frame::constant_loads(rows);
+  for (int j = 1; j <= 3; ++j) {
+    const LoadRow& r = rows[j - 1];
+    EXPECT_EQ(s.QSOL(1 + j), static_cast<double>(r.qs)) << j;
+    EXPECT_EQ(s.QALB(1 + j), static_cast<double>(r.qa)) << j;
+    EXPECT_EQ(s.QEAR(1 + j), static_cast<double>(r.qe)) << j;
+  }
+  EXPECT_EQ(s.QSOL(2), 1.912670022363727e-09);
+  EXPECT_EQ(s.QALB(3), 0.009999999776482582);
+  EXPECT_EQ(s.QSOL(1), -1.0);
+  EXPECT_EQ(s.QSOL(5), -1.0);
 }
 
 }  // namespace

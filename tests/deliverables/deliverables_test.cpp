@@ -129,6 +129,21 @@ TEST_P(EveryRun, ListingKeepsTo133ColumnsWithNoFieldOfAsterisks) {
   }
 }
 
+// The three group texts reach PRTGRP whole: characters 1-12, 14-37 and 39-50
+// of the main model's first character-constant record, trailing blanks kept.
+TEST_P(EveryRun, GroupSummariesNameTheirWholeTextsAtEveryOutput) {
+  const ProgramRun& r = run_of(GetParam());
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> texts;
+  for (const auto& l : r.lines)
+    if (l.rfind("   ZLABEL   = ", 0) == 0) texts.push_back(l.substr(14));
+  const int outputs = GetParam() == "dulmar" ? 1 : 12;
+  std::vector<std::string> want;
+  for (int k = 0; k < outputs; ++k)
+    want.insert(want.end(), {"'#901-910    '", "'#1-808                  '", "'#2001-2007  '"});
+  EXPECT_EQ(texts, want);
+}
+
 // The Decision carried from start-up: no model data file, exit status 1 and
 // no run file made.
 TEST_P(EveryRun, MissingModelDataFileEndsWithStatus1AndNoRunFile) {

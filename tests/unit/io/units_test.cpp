@@ -222,5 +222,24 @@ TEST_F(Units, CloseAllKeepsEveryFileAndFlushes) {
   EXPECT_TRUE(io::is_open(6));
 }
 
+TEST_F(Units, TheArmedWriteAndFlushFaultsStrikeOnceOnTheirUnitOnly) {
+  ASSERT_EQ(io::open(14, "A.GFF", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::open(11, "A.CSV", io::Form::Formatted, "UNKNOWN"), 0);
+  io::fail_nth_write(14, 2, 5028);
+  EXPECT_EQ(io::write(11, "other unit"), 0);
+  EXPECT_EQ(io::write(14, "one"), 0);
+  EXPECT_EQ(io::write(14, "two"), 5028);  // the second write on unit 14
+  EXPECT_EQ(io::write(14, "three"), 0);   // the fault is spent
+  io::fail_nth_flush(14, 1, 5005);
+  EXPECT_EQ(io::flush(11), 0);
+  EXPECT_EQ(io::flush(14), 5005);
+  EXPECT_EQ(io::flush(14), 0);
+  EXPECT_EQ(read_file("A.GFF"), "one\nthree\n");
+
+  io::fail_nth_write(14, 1, 5028);
+  io::fail_nth_write(14, 1, 0);  // cleared
+  EXPECT_EQ(io::write(14, "four"), 0);
+}
+
 }  // namespace
 }  // namespace tnet

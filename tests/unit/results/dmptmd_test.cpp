@@ -303,33 +303,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
-// file only when it is asked for.
+// TMD and GFF files only when they are asked for.
 struct DispatchCase {
   const char* block;
   int output_from;
   int itmd;
+  int igff;
   bool writes;
 };
 
 class Dispatch : public PerCase, public ::testing::WithParamInterface<DispatchCase> {};
 
-TEST_P(Dispatch, FollowsTheBlockOutputFromAndTheTmdOption) {
+TEST_P(Dispatch, FollowsTheBlockOutputFromAndTheFileOptions) {
   const DispatchCase& c = GetParam();
   load();
   start_case(0, "CASE", "");
   run_state().par.IOUTFROM = c.output_from;
   if (c.itmd != 0) ask_for_tmd();
+  run_state().par.IGFF = c.igff;
   output(0, c.block);
   close_all();
-  EXPECT_EQ(fs::exists("CASE.TMD"), c.writes);
+  EXPECT_EQ(fs::exists("CASE.TMD"), c.writes && c.itmd != 0);
+  EXPECT_EQ(fs::exists("CASE.GFF"), c.writes && c.igff != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TruthTable, Dispatch,
-    ::testing::Values(DispatchCase{"OUTPUTS", 0, 1, true}, DispatchCase{"OUTPUTS  ", 0, 1, true},
-                      DispatchCase{"VARIABLES2", 0, 1, false}, DispatchCase{"VARIABLES2", 1, 1, true},
-                      DispatchCase{"OUTPUTS", 1, 1, false}, DispatchCase{"outputs", 0, 1, false},
-                      DispatchCase{"OUTPUTS", 0, 0, false}, DispatchCase{"VARIABLES2", 1, 0, false}));
+    ::testing::Values(DispatchCase{"OUTPUTS", 0, 1, 1, true}, DispatchCase{"OUTPUTS  ", 0, 1, 0, true},
+                      DispatchCase{"VARIABLES2", 0, 1, 1, false}, DispatchCase{"VARIABLES2", 1, 1, 1, true},
+                      DispatchCase{"OUTPUTS", 1, 1, 1, false}, DispatchCase{"outputs", 0, 1, 1, false},
+                      DispatchCase{"OUTPUTS", 0, 0, 1, true}, DispatchCase{"VARIABLES2", 1, 0, 1, true},
+                      DispatchCase{"VARIABLES2", 1, 0, 0, false}, DispatchCase{"OUTPUTS", 0, 0, 0, false}));
 
 }  // namespace
 }  // namespace tnet
