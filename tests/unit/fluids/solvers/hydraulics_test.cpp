@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluids/properties/properties.hpp"
@@ -187,6 +189,63 @@ TEST_F(HydraulicTest, LinkSourcesFromGravityAndTheTransientVolumeRate) {
     const int n = w.order()(r);
     EXPECT_NEAR(w.rhs(r) - steady[r - 1], w.volc(n) * rho, 1e-15) << n;
   }
+}
+
+TEST_F(HydraulicTest, MomentumFluxTermsAtQAndSEnds) {
+  // Q node 10 with links from 11, to S node 12 (listed before the link to
+  // 13), to 13; 12 - Q node 14; Q node 15 whose only link comes from 13;
+  // Q node 16 whose other link leads to the S node 12.
+  mdb::Model m("QS");
+  const std::pair<int, char> nodes[] = {{10, 'Q'}, {11, 'F'}, {12, 'S'}, {13, 'F'},
+                                        {14, 'Q'}, {15, 'Q'}, {16, 'Q'}};
+  for (auto [n, st] : nodes) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.01, 1.0, st));
+  m.main().link(11, 10);
+  m.main().link(10, 12);
+  m.main().link(10, 13);
+  m.main().link(12, 14);
+  m.main().link(13, 15);
+  m.main().link(16, 12);
+  m.main().link(13, 16);
+  load_hydraulic(m);
+  ModelStore& s = store();
+  const int l11_10 = link(11, 10), l10_12 = link(10, 12), l10_13 = link(10, 13), l12_14 = link(12, 14),
+            l13_15 = link(13, 15), l16_12 = link(16, 12), l13_16 = link(13, 16);
+  // Flows of the neighbouring links that the "Q" rule reads.
+  s.FMFLO(l11_10) = 0.3;   // feeds 10
+  s.FMFLO(l10_12) = -0.5;  // would feed 10, but leads to the S node
+  s.FMFLO(l10_13) = -0.2;  // feeds 10
+  s.FMFLO(l16_12) = -0.7;  // would feed 16, but leads to the S node
+  const double a1 = 2.0, a2 = 4.0, r1 = 1000.0, r2 = 500.0;
+  const double q1 = 1.0 / (r1 * a1 * a1), q2 = 1.0 / (r2 * a2 * a2);
+  struct Case {
+    int link;
+    double m;
+    std::array<double, 4> o;
+  };
+  const Case cases[] = {
+      {l10_13, 0.1, {0.0, 0.3 * 0.3 * q1, q2, 0.0}},  // Q upstream, fed by 11 -> 10
+      {l10_13, 0.0, {q1, 0.0, q2, 0.0}},              // no flow: 13 is upstream
+      {l10_12, 0.1, {0.0, 0.0, q2, 0.0}},             // Q to S
+      {l10_12, -0.1, {0.0, 0.0, q2, 0.0}},            // S upstream of Q
+      {l12_14, 0.1, {q1, 0.0, 0.0, 0.0}},             // S to Q
+      {l12_14, -0.1, {q1, 0.0, 0.0, 0.0}},            // Q upstream of S
+      {l11_10, -0.1, {q1, 0.0, 0.0, 0.2 * 0.2 * q2}},  // the S link passed over
+      {l13_15, -0.1, {q1, 0.0, 0.0, 0.0}},            // no second link
+      {l13_16, -0.1, {q1, 0.0, 0.0, 0.0}},            // only an S link besides
+      {l11_10, 0.1, {q1, 0.0, q2, 0.0}},              // ordinary ends
+  };
+  for (const Case& c : cases) {
+    std::array<double, 4> o{};
+    SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, c.link, c.m, s.FNPAIR(1, c.link), s.FNPAIR(2, c.link), a1, a2, r1, r2,
+           o[0], o[1], o[2], o[3]);
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(o[i], c.o[i]) << "link " << c.link << " M " << c.m << " O" << i + 1;
+  }
+  // A feeding link that runs the other way brings nothing.
+  s.FMFLO(l11_10) = -0.3;
+  std::array<double, 4> o{};
+  SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, l10_13, 0.1, fluid(10), fluid(13), a1, a2, r1, r2, o[0], o[1], o[2],
+         o[3]);
+  EXPECT_EQ(o, (std::array<double, 4>{0.0, 0.0, q2, 0.0}));
 }
 
 TEST_F(HydraulicTest, AtRestEveryOpenLinkIsALowFlowLink) {
