@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnostics/messages.hpp"
+#include "fluids/solvers/initial_states.hpp"
 #include "model/entities.hpp"
 #include "model/selection.hpp"
 #include "store/control_constants.hpp"
@@ -30,14 +31,15 @@ int user_kind(int code) {
   return kind;
 }
 
-// STUB: the fluid-loop subsystem's FGEIND completes a fluid node's state
-// from its descriptor; it does not exist yet. Once it does, this hands it
-// the fields of fluid node j = NODE - NND in its order: FDIA, FMSOR, FFST,
-// FTYPE, FLEN, NODE, PABS, FPHI, FLAF, FENTH, FHSOR, FRSOR, FLRG, FWSOR,
-// FPRESS, FQUAL, FTEMP, FSPHUM, FVOL. Until then selected fluid nodes keep
-// the state they were loaded with (models without fluid nodes are
-// unaffected).
-void initialise_fluid_node(int /*NODE*/) {}
+// Completes the state of fluid node j = NODE - NND with FGEIND, handing it
+// the node's own store elements.
+void initialise_fluid_node(int NODE) {
+  ModelStore& s = store();
+  const int j = NODE - s.FLAGS(flag::kThermalNodes);
+  FGEIND(s.FDIA(j), s.FMSOR(j), s.FFST(j).view(), s.FTYPE(j).view(), s.FLEN(j), NODE, cc::PABS(), s.FPHI(j),
+         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
+         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
+}
 
 }  // namespace
 

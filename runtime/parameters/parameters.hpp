@@ -14,6 +14,8 @@
 #include "parameters/node_refs.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
+#include "parameters/reference_class.hpp"
+#include "parameters/statements.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

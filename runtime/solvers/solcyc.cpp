@@ -11,6 +11,8 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
+#include "fluids/properties/properties.hpp"
+#include "fluids/solvers/sums.hpp"
 #include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "model/selection.hpp"
@@ -127,6 +129,27 @@ double thermal_rate(int i) {
   return rate;
 }
 
+double fluid_rate(int j) {
+  ModelStore& s = store();
+  double rate = 0.0;
+  LFDTTM(s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FQSOR,
+         s.FRSOR, FTYPEI(s.FTYPE(j).view()), s.GFLO, s.GFST, s.GLIN, s.FGM, s.GLST, s.GRAD, s.GRST,
+         s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kFluidNodes),
+         s.FLAGS(flag::kLinks), s.FLAGS(flag::kThermalNodes), s.FMFLO, s.FLAGS(flag::kThermalNodes), j, s.STATUS,
+         s.FQUAL, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s.FVOL, rate);
+  return rate;
+}
+
+// FGM of every mass flow link, for the fluid rates; only a model with links
+// gets here.
+void link_conductances() {
+  ModelStore& s = store();
+  const int nfc = s.FLAGS(flag::kLinks);
+  if (nfc <= 0) return;
+  SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, nfc, s.FMFLO, s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes),
+         s.FQUAL, s.FTEMP, s.FGM);
+}
+
 }  // namespace
 
 void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,
@@ -163,10 +186,13 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
     prev_t[i - 1] = s.TEMP(i);
     if (rates) prev_r[i - 1] = thermal_rate(i);
   }
-  // Fluid nodes: their temperatures; their rates need the fluid property
-  // functions, which the cycles take up when the fluid-loop solvers can be
-  // repeated.
-  for (int j = 1; j <= nfn; ++j) prev_t[n + j - 1] = s.FTEMP(j);
+  // Fluid nodes: their temperatures and rates. A model without fluid nodes
+  // or links calls no property function here.
+  link_conductances();
+  for (int j = 1; j <= nfn; ++j) {
+    prev_t[n + j - 1] = s.FTEMP(j);
+    if (rates) prev_r[n + j - 1] = fluid_rate(j);
+  }
 
   bool converged = false;
   long long passes = 0;
@@ -205,6 +231,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
         dr_node = i;
       }
     }
+    link_conductances();
     for (int j = 1; j <= nfn; ++j) {
       int ierr = 0;
       if (!NDOFZL(1, nsub, n, n + j, 1, "SOLCYC", ZLABEL, ierr)) continue;
@@ -213,6 +240,14 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
       if (d > dt) {
         dt = d;
         dt_node = n + j;
+      }
+      if (!rates) continue;
+      const double r = fluid_rate(j);
+      const double e = std::abs(r - prev_r[n + j - 1]);
+      prev_r[n + j - 1] = r;
+      if (e > dr) {
+        dr = e;
+        dr_node = n + j;
       }
     }
     if (dt > DTCRIT || dr > DTDTCRIT) converged = false;

@@ -222,6 +222,17 @@ class FinitsTest : public NodeValuesTest {
     s.FLAGS(flag::kDystor) = 40;
     s.WORKI.allocate(40);
     s.FLAGS(flag::kWorkiTop) = 5;
+    // Both fluid nodes water at 20 C and one atmosphere, given by "P&T".
+    cc::PABS() = 101325.0;
+    cc::TABS() = 273.15;
+    for (int j = 1; j <= 2; ++j) {
+      s.FFST(j) = "P&T";
+      s.FTYPE(j) = "WATER";
+      s.FPRESS(j) = 0.0;
+      s.FTEMP(j) = 20.0;
+      s.FQUAL(j) = 0.5;
+      s.FMSOR(j) = 0.0;
+    }
   }
 };
 
@@ -230,7 +241,12 @@ TEST_F(FinitsTest, ReturnsTheWorkSpaceOnEveryPath) {
   FINITS(" ", -1);  // no fluid nodes in the main model alone
   EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   FINITS(" ", 1);
+  EXPECT_EQ(s.FQUAL(1), 0.0);  // both nodes completed: liquid
+  EXPECT_EQ(s.FQUAL(2), 0.0);
+  s.FQUAL(1) = s.FQUAL(2) = 0.5;
   FINITS("#PANEL:51", 1);
+  EXPECT_EQ(s.FQUAL(1), 0.0);  // the selected node only
+  EXPECT_EQ(s.FQUAL(2), 0.5);
   EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   EXPECT_EQ(listing_.text(), "");
   FINITS(" ", 0);

@@ -1,0 +1,32 @@
+// The initial state of a fluid node: FGEIND completes it from the pair of
+// values its descriptor names; STCHEK recognises and normalises a
+// descriptor. FINITS (model/node_values.hpp) calls FGEIND for the nodes it
+// selects.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tnet {
+
+// IOK := 1 when ZFST, without its blanks and tabs (outside quotes), is one
+// of "P&FE", "P&T", "P&VQ", "T&VQ" or a reversed spelling ("FE&P", "T&P",
+// "VQ&P", "VQ&T"); the canonical spelling is then written back into ZFST,
+// blank-padded. IOK := 0 otherwise, ZFST unchanged. Case counts.
+void STCHEK(std::span<char> ZFST, int& IOK);
+
+// Completes fluid node NODE's state (NODE: its internal number NND + i)
+// from the pair its descriptor FST names:
+//   FD diameter, FM mass source, FST descriptor (4 characters, as stored),
+//   FT fluid name (24), FL length, PABS, PHI relative humidity (in);
+//   FLA flow area (set when undefined), FE enthalpy, FH, FR, FW the mass
+//   source's enthalpy, temperature and quality, FRG flow regime (4), P
+//   pressure, VQ quality, T temperature, SPHUM specific humidity, VOL volume
+//   (always FLA x FL) (completed).
+// The arguments may be the node's own store elements. Problems are reported
+// through SETERX (routine "FGEIND"); the call always returns.
+void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, double FL, int NODE, double PABS,
+            double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW, double& P,
+            double& VQ, double& T, double& SPHUM, double& VOL);
+
+}  // namespace tnet

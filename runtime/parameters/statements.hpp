@@ -1,0 +1,42 @@
+// The statements of a parameter case: after a case header, one statement
+// per line up to the next header ("!INITIAL", "!FINAL") or the end of the
+// parameters file:
+//   GET path | GET 0          later references resolve in that submodel
+//   CHANGE reference = value  the referenced values become the value
+//   SCALE reference * factor  the referenced values are multiplied
+//   ON conductors | OFF ...   the conductors' status letters become A, I
+// GET, CHANGE and SCALE may be cut to any leading part ("G", "CH", "SC");
+// OFF to "OF". Keywords are upper case and followed by a blank. Blanks and
+// tabs outside single quotes are removed from the statement's text, and a
+// "#" outside quotes ends it.
+#pragma once
+
+#include <string_view>
+
+#include "store/text.hpp"
+
+namespace tnet {
+
+// Reads one statement from unit IUPAR, passing over blank lines and lines
+// whose first non-blank character is "#". KEY becomes "GET", "CHANGE",
+// "SCALE", "ON" or "OFF" with LINE(1..LLEN) the statement's text compacted,
+// or "NewCase" with LINE(1..LLEN) the whole header line compacted; it is
+// left as it came for the end of the file (IOS negative) and for a refused
+// line. A statement is echoed on unit IOUT (" ", KEY in 7 characters, " ",
+// its text) without being counted in the page lines. ISTAT (set to 0 by
+// the caller) becomes, with a FAILURE box: 1 a read error (IOS positive);
+// 2 an unrecognised command; 3 a line with text beyond its 256th character
+// (and no comment mark in its first 256), which is not applied rather than
+// applied cut short.
+void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, int& ISTAT);
+
+// Reads and applies the statements of one case from unit IUPAR, echoing
+// them on unit IOUT, until the next case header (LINE(1..LLEN) holds it
+// compacted, IOS 0) or the end of the file (IOS negative) or a read error
+// (IOS positive). Every case starts in the main model. IERR counts the
+// statements that failed: refused lines, read errors, statements that gave
+// a message of their own here, and those whose applier (PARNOD, PARCND,
+// PARARR, PARCST) returned a status.
+void PARAMC(int IUPAR, int IOUT, int& IERR, int& IOS, TextRef LINE, int& LLEN);
+
+}  // namespace tnet

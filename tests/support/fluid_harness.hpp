@@ -1,0 +1,157 @@
+// The harness of the fluid-loop tests: small fluid models written with the
+// model-data-file writer and loaded as a run loads them (so that FCSP/FCSEQ
+// and the thermal sequences are the loader's), test versions of VARIABLES1,
+// VARIABLES2 and OUTPUTS that record SOLTYP, TIMEM and TIMEN at every call
+// and can run a hook, a helper for FATAL paths, a check that both work-space
+// tops are back after a solver-level call, and a counter of property calls.
+//
+//   class MyTest : public test::FluidLoopTest {};
+//   TEST_F(MyTest, Something) {
+//     mdb::Model m("LOOP");
+//     m.main().fnode(1, test::pipe_node("WATER", 0.0, 20.0, 0.01, 1.0, 'J'));
+//     m.main().fnode(2, test::pipe_node("WATER", 0.0, 20.0, 0.01, 1.0));
+//     m.main().link(1, 2);
+//     load_fluid(m);
+//     blocks_.on_variables1 = [] { store().FPSRC(1) = 100.0; };
+//     expect_tops_kept([] { FLTNTS(); });
+//     EXPECT_EQ(blocks_.soltyps().front(), "");
+//     const test::Message fatal = expect_fatal([] { ... });
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/messages.hpp"
+#include "mdbwriter/model.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "support/loader_fixture.hpp"
+#include "support/messages.hpp"
+
+namespace tnet::test {
+
+// A fluid node of `fluid` at gauge pressure P and temperature T with
+// descriptor "P&T", quality VQ, status `status`, every other value 0.
+mdb::FluidNode fluid_node(std::string_view fluid, double P, double T, double VQ = 0.0, char status = 'F');
+
+// A pipe segment: fluid_node with diameter D, length L, flow area
+// pi D^2 / 4 and volume area x L.
+mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, double L, char status = 'F');
+
+// One call of a model block as a fluid solver makes it.
+struct BlockCall {
+  char block;          // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
+  std::string soltyp;  // SOLTYP without trailing blanks
+  double timem, timen;
+  friend bool operator==(const BlockCall&, const BlockCall&) = default;
+};
+void PrintTo(const BlockCall& c, std::ostream* os);
+
+// The test versions of V10001, V20001 and OUTPUT: while alive, every call is
+// recorded and then runs its hook, if set (a load, FPSRC, a status ...).
+class FluidBlocks {
+ public:
+  FluidBlocks();
+  ~FluidBlocks();
+  FluidBlocks(const FluidBlocks&) = delete;
+  FluidBlocks& operator=(const FluidBlocks&) = delete;
+
+  std::function<void()> on_variables1, on_variables2, on_output;
+
+  const std::vector<BlockCall>& calls() const { return calls_; }
+  std::vector<BlockCall> of(char block) const;
+  // SOLTYP at each VARIABLES1 call, in order.
+  std::vector<std::string> soltyps() const;
+  // TIMEN at each call of `block`.
+  std::vector<double> times(char block) const;
+  void clear() { calls_.clear(); }
+
+ private:
+  std::vector<BlockCall> calls_;
+};
+
+// Counts every call of a property wrapper while alive.
+class PropertyCalls {
+ public:
+  PropertyCalls();
+  ~PropertyCalls();
+  PropertyCalls(const PropertyCalls&) = delete;
+  PropertyCalls& operator=(const PropertyCalls&) = delete;
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+// Fixture of the fluid tests: a loader test (fresh store, captured listing,
+// temporary directory) with the fluid blocks recording.
+class FluidLoopTest : public LoaderTest {
+ protected:
+  // Writes and loads m (a DYSTOR of 10,000 unless the model set its own),
+  // sets the listing state of a started run and the control constants that
+  // the model left undefined and every fluid test needs: TABS 273.15,
+  // PABS 101325, STEFAN 5.67E-8, GRAVX/Y/Z 0; OUTIME "ALL", SOLVER and
+  // SOLTYP blank.
+  void load_fluid(mdb::Model& m);
+
+  // Internal indices of nodes of the main model by user number: fluid node
+  // index j (FNUMB(j) == number) and thermal node index.
+  static int fluid(int number);
+  static int thermal(int number);
+  // The link index of the main model's link from fluid node a to b.
+  static int link(int a, int b);
+
+  // Runs f and expects RWTOP and IWTOP as before.
+  template <class F>
+  void expect_tops_kept(F&& f) {
+    const int real = store().FLAGS(flag::kWorkTop), ints = store().FLAGS(flag::kWorkiTop);
+    f();
+    EXPECT_EQ(store().FLAGS(flag::kWorkTop), real) << "RWTOP not given back";
+    EXPECT_EQ(store().FLAGS(flag::kWorkiTop), ints) << "IWTOP not given back";
+  }
+
+  // f must end the run with a FATAL ERROR (status 1): returns the last
+  // message SETERX received (text as passed), and expects both tops back
+  // where they were and the message's severity to be 4.
+  template <class F>
+  Message expect_fatal(F&& f) {
+    const int real = store().FLAGS(flag::kWorkTop), ints = store().FLAGS(flag::kWorkiTop);
+    MessageRecorder rec;
+    try {
+      f();
+      ADD_FAILURE() << "the run did not end";
+      return {};
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(store().FLAGS(flag::kWorkTop), real) << "RWTOP not given back on the FATAL path";
+    EXPECT_EQ(store().FLAGS(flag::kWorkiTop), ints) << "IWTOP not given back on the FATAL path";
+    if (rec.messages().empty()) {
+      ADD_FAILURE() << "no message before the run ended";
+      return {};
+    }
+    EXPECT_EQ(rec.messages().back().severity, 4);
+    return rec.messages().back();
+  }
+
+  // A real death test: in a child process with the process exit restored, f
+  // must end the program with status 1 ("END-FAILURE").
+  template <class F>
+  void expect_fatal_exit(F&& f) {
+    EXPECT_EXIT(
+        {
+          set_exit_hook({});
+          f();
+        },
+        ::testing::ExitedWithCode(1), "");
+  }
+
+  FluidBlocks blocks_;
+};
+
+}  // namespace tnet::test

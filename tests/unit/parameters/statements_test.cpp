@@ -1,0 +1,378 @@
+// The statements of a parameter case through PARAMC, from small parameters
+// files on unit 3 over PARMOD (support/param_model.hpp): the echo, the
+// keywords and their short forms, comments, the separator, GET, ON and OFF,
+// the failure count, the end of the file against a read error, over-long
+// lines; and the classification of references. The fixture checks after
+// every test that the WORKI top is back where it was, so no statement kept
+// what it borrowed.
+#include "parameters/statements.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "io/unit_numbers.hpp"
+#include "io/units.hpp"
+#include "parameters/reference_class.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/param_fixture.hpp"
+#include "support/param_names.hpp"
+
+namespace tnet {
+namespace {
+
+namespace pm = test::parmod;
+
+class Statements : public test::ParamModelTest {
+ protected:
+  struct Case {
+    int failed = -1;   // IERR
+    int ios = 0;       // IOS
+    std::string line;  // LINE(1..LLEN)
+  };
+  // Writes the lines as the parameters file, opens it on unit 3 and runs
+  // PARAMC once with the listing as its output unit.
+  Case run(const std::vector<std::string>& lines) {
+    {
+      std::ofstream out("CASE.PAR");
+      for (const std::string& l : lines) out << l << '\n';
+    }
+    EXPECT_EQ(io::open(unit::kParameters, "CASE.PAR", io::Form::Formatted, "OLD", io::Access::Read), 0);
+    return run_open();
+  }
+  Case run_open() {
+    Case c;
+    FStr<256> line;
+    int llen = -1;
+    PARAMC(unit::kParameters, unit::kListing, c.failed, c.ios, line.ref(), llen);
+    if (llen >= 0) c.line = std::string(line.view().substr(0, static_cast<std::size_t>(llen)));
+    return c;
+  }
+  ModelStore& s = store();
+};
+
+// The echo lines of the listing (the message boxes left out).
+std::vector<std::string> echoes(const std::vector<std::string>& listing) {
+  std::vector<std::string> out;
+  for (const std::string& l : listing)
+    if (l.empty() || l[0] != '@') out.push_back(l);
+  return out;
+}
+
+TEST_F(Statements, EachStatementIsEchoedCompactedAndApplied) {
+  const int page_lines = s.PRTINF(2);
+  const Case c = run({"# parameters of the case", "", "   CHANGE T1 = 25    # the first panel",
+                      "C QI:'#1,3' = 2*3", "SC T:* * 2", "S K*2", "CH VEC(2) = 7 , 8", "OF GL(1,2)",
+                      "ON GL(2,1,2)", "OFF M(7,8)", "G SUB", "CHANGE T1 = 55", "GE 0", "CHANGE TIMEND = 50",
+                      "CHANGE N = 2**3", "  !FINAL = 'next case'", "CHANGE T2 = 99"});
+  EXPECT_EQ(listing_.lines(), (std::vector<std::string>{
+                                  " CHANGE  T1=25",
+                                  " CHANGE  QI:'#1,3'=2*3",
+                                  " SCALE   T:**2",  // the last "*" separates: T:* scaled by 2
+                                  " SCALE   K*2",
+                                  " CHANGE  VEC(2)=7,8",
+                                  " OFF     GL(1,2)",
+                                  " ON      GL(2,1,2)",
+                                  " OFF     M(7,8)",
+                                  " GET     SUB",
+                                  " CHANGE  T1=55",
+                                  " GET     0",
+                                  " CHANGE  TIMEND=50",
+                                  " CHANGE  N=2**3",
+                              }));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(s.PRTINF(2), page_lines) << "the echo is not counted in the page lines";
+  // The case ends at the next header, which is handed back compacted.
+  EXPECT_EQ(c.failed, 0);
+  EXPECT_EQ(c.ios, 0);
+  EXPECT_EQ(c.line, "!FINAL='next case'");
+
+  EXPECT_EQ(s.TEMP(1), 50.0);          // 25, then scaled
+  EXPECT_EQ(s.TEMP(2), 60.0);          // scaled, the next case not read
+  EXPECT_EQ(s.TEMP(pm::kSub1), 55.0);  // T1 after GET SUB
+  EXPECT_EQ(s.FTEMP(1), 30.0);         // T:* takes the fluid nodes too
+  EXPECT_EQ(s.QINT(1), 6.0);
+  EXPECT_EQ(s.QINT(3), 6.0);
+  EXPECT_EQ(s.UCNR(1), 3.0);                          // K
+  EXPECT_EQ(s.UCNR(2), 50.0);                         // the user constant TIMEND ...
+  EXPECT_EQ(cc::TIMEND(), 3600.0);                    // ... hides the control constant
+  EXPECT_EQ(s.UCNI(1), 8);                            // N
+  EXPECT_EQ(s.ARRR(s.AINF(s.ARPT(2) + 2) + 1), 7.0);  // VEC(2)
+  EXPECT_EQ(s.ARRR(s.AINF(s.ARPT(2) + 2) + 2), 8.0);  // VEC(3)
+  EXPECT_EQ(s.GLST(1), 'I');
+  EXPECT_EQ(s.GLST(2), 'A');
+  EXPECT_EQ(s.FLST(1), 'I');
+
+  // The driver calls again for the next case, which starts in the main model.
+  const Case next = run_open();
+  EXPECT_EQ(next.failed, 0);
+  EXPECT_EQ(next.ios, io::kEndOfFile);
+  EXPECT_EQ(s.TEMP(2), 99.0);
+}
+
+// One statement line: its echo (empty: none), its messages and the count.
+struct LineCase {
+  std::string name;
+  std::string line;
+  std::string echo;
+  std::vector<std::string> messages;
+  int failed = 0;
+};
+TNET_PRINT_CASE_AS(LineCase, name)
+
+class StatementLines : public Statements, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(StatementLines, EchoMessagesAndCount) {
+  const LineCase& lc = GetParam();
+  const Case c = run({lc.line});
+  const std::vector<std::string> expected_echo =
+      lc.echo.empty() ? std::vector<std::string>{} : std::vector<std::string>{lc.echo};
+  EXPECT_EQ(echoes(listing_.lines()), expected_echo);
+  EXPECT_EQ(said(), lc.messages);
+  EXPECT_EQ(c.failed, lc.failed);
+  EXPECT_EQ(c.ios, io::kEndOfFile);
+}
+
+const std::string kUnrecognised = "PARRD 2 3: Unrecognised Parameter Case command@";
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, StatementLines,
+    ::testing::Values(
+        // Keywords and their leading parts, each followed by a blank.
+        LineCase{"G", "G 0", " GET     0", {}, 0}, LineCase{"GE", "GE 0", " GET     0", {}, 0},
+        LineCase{"GET", "GET 0", " GET     0", {}, 0},
+        LineCase{"GET_path", "GET SUB:A", " GET     SUB:A", {}, 0},
+        LineCase{"GET_then_letter", "GETSUB", "", {kUnrecognised + "GETSUB"}, 1},
+        LineCase{"GET_then_tab", "GET\tSUB", "", {kUnrecognised + "GET\tSUB"}, 1},
+        LineCase{"leading_blanks", "    CHANGE T1=5", " CHANGE  T1=5", {}, 0},
+        LineCase{"leading_tab", "\tCHANGE T1=5", "", {kUnrecognised + "\tCHANGE T1=5"}, 1},
+        LineCase{"lower_case", "change T1=5", "", {kUnrecognised + "change T1=5"}, 1},
+        LineCase{"longer_word", "CHANGES T1=5", "", {kUnrecognised + "CHANGES T1=5"}, 1},
+        LineCase{"C", "C T1=5", " CHANGE  T1=5", {}, 0}, LineCase{"S", "S T1*2", " SCALE   T1*2", {}, 0},
+        LineCase{"ON", "ON GL(1,2)", " ON      GL(1,2)", {}, 0},
+        LineCase{"OF", "OF GL(1,2)", " OFF     GL(1,2)", {}, 0},
+        LineCase{"OFF", "OFF GL:SUB:(1,11)", " OFF     GL:SUB:(1,11)", {}, 0},
+        LineCase{"O_alone", "O GL(1,2)", "", {kUnrecognised + "O GL(1,2)"}, 1},
+        LineCase{"ON_no_blank", "ONGL(1,2)", "", {kUnrecognised + "ONGL(1,2)"}, 1},
+        // The command message quotes the line as read, cut with its head to
+        // 150 characters.
+        LineCase{"unrecognised_long",
+                 "X" + std::string(200, 'y'),
+                 "",
+                 {kUnrecognised + "X" + std::string(150 - 37, 'y')},
+                 1},
+        // A "#" outside quotes ends the statement; inside quotes it stays.
+        LineCase{"comment_after", "CHANGE T1 = 5  # = 6", " CHANGE  T1=5", {}, 0},
+        LineCase{"hash_in_quotes", "CHANGE L1 = 'no #1'", " CHANGE  L1='no #1'", {}, 0},
+        // The statements' own refusals.
+        LineCase{"GET_unknown",
+                 "GET NOSUCH",
+                 " GET     NOSUCH",
+                 {"PARAMC 1 3: Unrecognised submodel name@NOSUCH"},
+                 1},
+        LineCase{"GET_nothing", "GET", " GET     ", {"PARAMC 1 3: Unrecognised submodel name@"}, 1},
+        LineCase{
+            "GET_no_path", "GET (SUB", " GET     (SUB", {"PARAMC 1 3: Unrecognised submodel name@(SUB"}, 1},
+        LineCase{"ON_without_parenthesis",
+                 "ON GL",
+                 " ON      GL",
+                 {"PARAMC 2 3: Invalid conductor reference@GL"},
+                 1},
+        LineCase{
+            "CHANGE_without_equals", "CHANGE T1 5", " CHANGE  T15", {"PARAMC 3 3: Invalid statement@T15"}, 1},
+        LineCase{
+            "SCALE_with_equals", "SCALE T1 = 2", " SCALE   T1=2", {"PARAMC 3 3: Invalid statement@T1=2"}, 1},
+        // The last "=" separates, also inside a quoted value: the reference
+        // "L1='a" names no constant.
+        LineCase{"last_equals",
+                 "CHANGE L1 = 'a=b'",
+                 " CHANGE  L1='a=b'",
+                 {"PARCCT 1 3: Unrecognised entity reference@L1='a"},
+                 1},
+        // An applier's failure is counted; its box is its own.
+        LineCase{"applier_fails",
+                 "OFF GP(7,8)",
+                 " OFF     GP(7,8)",
+                 {"PARCND 10 3: Cannot change status of GPs"},
+                 1},
+        LineCase{"ON_not_a_conductor",
+                 "ON T(1,2)",
+                 " ON      T(1,2)",
+                 {"PARCND 1 3: Invalid entity type - not a conductor"},
+                 1}),
+    test::NameBy<&LineCase::name>{});
+
+TEST_F(Statements, FailedStatementsAreCountedAndTheOthersStillApplied) {
+  const Case c = run({"GET SUB", "GET NOSUCH", "CHANGE T1 = 7", "CHANGE T2 = 1+", "NOT A STATEMENT",
+                      "SCALE T3 * 2", "ON GL"});
+  EXPECT_EQ(c.failed, 4);
+  EXPECT_EQ(c.ios, io::kEndOfFile);
+  EXPECT_EQ(s.TEMP(1), 7.0);  // the failed GET left the case in the main model
+  EXPECT_EQ(s.TEMP(pm::kSub1), 50.0);
+  EXPECT_EQ(s.TEMP(2), 30.0);
+  EXPECT_EQ(s.TEMP(3), 80.0);
+  // The whole listing, character for character: each echo, then the box of
+  // its statement.
+  EXPECT_EQ(listing_.lines(), (std::vector<std::string>{
+                                  " GET     SUB",
+                                  " GET     NOSUCH",
+                                  "@                          ",
+                                  "@---------------------------------------------------- | MESSAGE    1 |-",
+                                  "@                          ",
+                                  "@@@@  FAILURE              ",
+                                  "@                          ",
+                                  "@     Problem............: Unrecognised submodel name",
+                                  "@                          NOSUCH",
+                                  "@                          ",
+                                  "@     Reference..........: (PARAMC,   1)",
+                                  "@                          ",
+                                  "@----------------------------------------------------------------------",
+                                  "@                          ",
+                                  " CHANGE  T1=7",
+                                  " CHANGE  T2=1+",
+                                  "@                          ",
+                                  "@---------------------------------------------------- | MESSAGE    2 |-",
+                                  "@                          ",
+                                  "@@@@  FAILURE              ",
+                                  "@                          ",
+                                  "@     Problem............: Illegal expression - ends with an operator",
+                                  "@                          ",
+                                  "@     Reference..........: (PARRGT,   1)",
+                                  "@                          ",
+                                  "@----------------------------------------------------------------------",
+                                  "@                          ",
+                                  "@                          ",
+                                  "@---------------------------------------------------- | MESSAGE    3 |-",
+                                  "@                          ",
+                                  "@@@@  FAILURE              ",
+                                  "@                          ",
+                                  "@     Problem............: Unrecognised Parameter Case command",
+                                  "@                          NOT A STATEMENT",
+                                  "@                          ",
+                                  "@     Reference..........: (PARRD,   2)",
+                                  "@                          ",
+                                  "@----------------------------------------------------------------------",
+                                  "@                          ",
+                                  " SCALE   T3*2",
+                                  " ON      GL",
+                                  "@                          ",
+                                  "@---------------------------------------------------- | MESSAGE    4 |-",
+                                  "@                          ",
+                                  "@@@@  FAILURE              ",
+                                  "@                          ",
+                                  "@     Problem............: Invalid conductor reference",
+                                  "@                          GL",
+                                  "@                          ",
+                                  "@     Reference..........: (PARAMC,   2)",
+                                  "@                          ",
+                                  "@----------------------------------------------------------------------",
+                                  "@                          ",
+                              }));
+}
+
+// The two-way GF between SUB 11 and 12 carries its positive index at both
+// its nodes, so when both lists hold both nodes the collectors give it
+// twice; a statement applies to it once.
+TEST_F(Statements, ATwoWayGFCollectedTwiceIsChangedOnce) {
+  const Case c = run({"SCALE GF:SUB:(*) * 2", "OFF GF:SUB:(*)", "SCALE GF:SUB:(12,11) * 3"});
+  EXPECT_EQ(c.failed, 0);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_DOUBLE_EQ(s.GFLO(6), 0.9 * 2 * 3);
+  EXPECT_EQ(s.GFST(6), 'I');
+  // GF 7, held by SUB, runs to PARMOD 2, outside SUB's node lists.
+  EXPECT_EQ(s.GFLO(7), 0.8);
+  EXPECT_EQ(s.GFST(7), 'A');
+}
+
+TEST_F(Statements, TheEndOfTheFileIsNoFailureAReadErrorIs) {
+  Case c = run({});
+  EXPECT_EQ(c.failed, 0);
+  EXPECT_EQ(c.ios, io::kEndOfFile);
+  c = run({"# only comments", "   ", ""});
+  EXPECT_EQ(c.failed, 0);
+  EXPECT_EQ(c.ios, io::kEndOfFile);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+
+  // A unit without a file cannot be read.
+  ASSERT_EQ(io::close(unit::kParameters, true), 0);
+  c = run_open();
+  EXPECT_EQ(c.failed, 1);
+  EXPECT_GT(c.ios, 0);
+  EXPECT_EQ(said(), std::vector<std::string>{"PARRD 1 3: Error reading from Parameter case file"});
+  EXPECT_EQ(echoes(listing_.lines()), std::vector<std::string>{});
+}
+
+// A line whose text runs beyond its 256th character is refused rather than
+// applied cut short, unless a "#" in its first 256 characters makes the rest
+// a comment.
+TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
+  std::string cut = "CHANGE K = 0";  // 256 characters: cut there, K would become 122
+  for (int k = 0; k < 122; ++k) cut += "+1";
+  ASSERT_EQ(cut.size(), 256u);
+  const std::string exact = "CHANGE N = " + std::string(244, ' ') + "5";
+  ASSERT_EQ(exact.size(), 256u);
+  const std::string commented = "CHANGE T1 = 3  # " + std::string(250, 'c');
+  const std::string blank_head = std::string(256, ' ') + "CHANGE T2 = 4";
+  const Case c = run({cut + "+1", exact, commented, blank_head, "CHANGE T3 = 5"});
+  EXPECT_EQ(c.failed, 2);
+  EXPECT_EQ(c.ios, io::kEndOfFile);
+  // The message quotes the line's first 150 characters (said() trims).
+  const std::string head = "PARRD 3 3: Statement longer than 256 characters@";
+  EXPECT_EQ(said(), (std::vector<std::string>{head + cut.substr(0, 150), head}));
+  EXPECT_EQ(echoes(listing_.lines()),
+            (std::vector<std::string>{" CHANGE  N=5", " CHANGE  T1=3", " CHANGE  T3=5"}));
+  EXPECT_EQ(s.UCNR(1), 1.5);  // K unchanged
+  EXPECT_EQ(s.UCNI(1), 5);
+  EXPECT_EQ(s.TEMP(1), 3.0);
+  EXPECT_EQ(s.TEMP(2), 30.0);
+  EXPECT_EQ(s.TEMP(3), 5.0);
+}
+
+// References classified by the one rule that statements and CSV items share.
+TEST_F(Statements, ReferencesAreClassifiedByOneRule) {
+  struct RefCase {
+    std::string ref;
+    ReferenceKind kind;
+    int code;
+    std::string part;
+  };
+  using K = ReferenceKind;
+  const std::vector<RefCase> cases = {
+      {"T12", K::Node, 2, "12"},
+      {"T:*", K::Node, 2, "*"},
+      {"T:'#(1)-3'", K::Node, 2, "'#(1)-3'"},  // "(" inside quotes does not count
+      {"QI:SUB:11", K::Node, 6, "SUB:11"},
+      {"A:31", K::Node, 9, "31"},     // an entity code before ":" wins over submodel A
+      {"TMAX12", K::Node, -2, "12"},  // the longest name: TMAX, not T
+      {"HEATFLUX:PANEL", K::Node, -1, "PANEL"},
+      {"GL12", K::Node, 42, "12"},       // PARNOD refuses it
+      {"TABS", K::Constant, 0, "TABS"},  // letters after the code: a constant
+      {"T", K::Constant, 0, "T"},
+      {"K", K::Constant, 0, "K"},
+      {"SUB:K", K::Constant, 0, "SUB:K"},
+      {"GL(1,2)", K::Conductor, 42, "(1,2)"},
+      {"GL:SUB:(3,4)", K::Conductor, 42, "SUB:(3,4)"},
+      {"GL(1,SUB:2)", K::Conductor, 42, "(1,SUB:2)"},
+      {"GV('#1,11',12)", K::Conductor, 45, "('#1,11',12)"},
+      {"T(1,2)", K::Conductor, 2, "(1,2)"},  // PARCND refuses it
+      {"VEC(2)", K::Array, 0, "VEC(2)"},
+      {"MAT(1,2)", K::Array, 0, "MAT(1,2)"},  // M followed by a letter
+      {"SUB:SVEC(*)", K::Array, 0, "SUB:SVEC(*)"},
+      {"HEATFLUX(1)", K::Array, 0, "HEATFLUX(1)"},  // a user entity is no conductor type
+  };
+  for (const RefCase& rc : cases) {
+    SCOPED_TRACE(rc.ref);
+    const ReferenceClass got = classify_reference(rc.ref);
+    EXPECT_EQ(got.kind, rc.kind);
+    if (rc.kind == K::Node || rc.kind == K::Conductor) {
+      EXPECT_EQ(got.code, rc.code);
+    }
+    EXPECT_EQ(got.part, rc.part);
+  }
+}
+
+}  // namespace
+}  // namespace tnet
