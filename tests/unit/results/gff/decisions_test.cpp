@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,33 @@ namespace tnet {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes a fresh directory in the memory file system, where the system has
+// one, the working directory while it lives. Creating and removing 10,001
+// files costs seconds on a disk, nearly all of it in the file system.
+class MemoryDirectory {
+ public:
+  MemoryDirectory() {
+    std::error_code ec;
+    if (!fs::is_directory("/dev/shm", ec)) return;
+    std::string name = "/dev/shm/tnet-gff-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) return;
+    dir_ = name;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  ~MemoryDirectory() {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    fs::remove_all(dir_, ec);
+  }
+  MemoryDirectory(const MemoryDirectory&) = delete;
+  MemoryDirectory& operator=(const MemoryDirectory&) = delete;
+
+ private:
+  fs::path dir_, old_;
+};
 
 class GffOne : public test::RuntimeTest {
  protected:
@@ -49,9 +77,10 @@ class GffOne : public test::RuntimeTest {
 
 TEST_F(GffOne, TenThousandAndOneCallsAtOneTimeLeaveAsManyFiles) {
   load(0);
+  const MemoryDirectory memory;
   cc::TIMEN() = 0.0;
   for (int call = 1; call <= 10001; ++call) PARGFF(list("CONSTANTS"), "ONE", 0, 14);
-  ASSERT_EQ(io::flush(14), 0);
+  ASSERT_EQ(io::close(14, true), 0);
   int files = 0;
   for (const auto& e : fs::directory_iterator("."))
     files += e.path().filename().string().rfind("ONE.GFF", 0) == 0;
