@@ -107,6 +107,22 @@ void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const dou
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   G = GT = GR = GRT4 = 0.0;
+  // An active GL or GF (a GF only where its number is positive) adds to G
+  // and GT; an active GR to GR and GRT4, at the neighbour's absolute tj.
+  auto add_conductor = [&](bool is_gl, bool is_gr, int k, double tj) {
+    if (is_gl) {
+      if (s.GLST(k) != 'A') return;
+      G += s.GLIN(k);
+      GT += s.GLIN(k) * tj;
+    } else if (is_gr) {
+      if (s.GRST(k) != 'A') return;
+      GR += s.GRAD(k);
+      GRT4 += s.GRAD(k) * tj * tj * tj * tj;
+    } else if (k > 0 && s.GFST(k) == 'A') {
+      G += s.GFLO(k);
+      GT += s.GFLO(k) * tj;
+    }
+  };
   if (IFLUID != 0) {
     if (s.FMSOR(NODE) > 0.0) {
       const double gm = mass_source_conductance(NODE, TF);
@@ -120,35 +136,11 @@ void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const dou
         GT += s.FGM(k) * (at(TF, j) + TABS);
         return;
       }
-      const double tj = at(T, j) + TABS;
-      if (sect == kFGL) {
-        if (s.GLST(k) != 'A') return;
-        G += s.GLIN(k);
-        GT += s.GLIN(k) * tj;
-      } else if (sect == kFGR) {
-        if (s.GRST(k) != 'A') return;
-        GR += s.GRAD(k);
-        GRT4 += s.GRAD(k) * tj * tj * tj * tj;
-      } else if (k > 0 && s.GFST(k) == 'A') {
-        G += s.GFLO(k);
-        GT += s.GFLO(k) * tj;
-      }
+      add_conductor(sect == kFGL, sect == kFGR, k, at(T, j) + TABS);
     });
   } else {
     walk_thermal(NODE, "SFGSUM", fluid::kLongGuard, [&](int sect, int k, int j) {
-      const double tj = neighbour_temperature(j, nnd, T, TF) + TABS;
-      if (sect == kTGL) {
-        if (s.GLST(k) != 'A') return;
-        G += s.GLIN(k);
-        GT += s.GLIN(k) * tj;
-      } else if (sect == kTGR) {
-        if (s.GRST(k) != 'A') return;
-        GR += s.GRAD(k);
-        GRT4 += s.GRAD(k) * tj * tj * tj * tj;
-      } else if (k > 0 && s.GFST(k) == 'A') {
-        G += s.GFLO(k);
-        GT += s.GFLO(k) * tj;
-      }
+      add_conductor(sect == kTGL, sect == kTGR, k, neighbour_temperature(j, nnd, T, TF) + TABS);
     });
   }
   GR *= STEFAN;
