@@ -32,26 +32,6 @@ std::string upper(std::string s) {
 
 fs::path program_of(const std::string& name) { return fs::path(DELIVERABLES_DIR) / name; }
 
-// A shell command's exit status and what it printed (output and errors).
-test::ChildResult shell(const std::string& command) {
-  test::ChildResult r;
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string quoted(const fs::path& p) {
-  std::string q = "'";
-  q += p.string();
-  q += "'";
-  return q;
-}
-
 // One run of a deliverable: its directory (kept until the test process
 // ends), exit status, listing lines and progress file lines.
 struct ProgramRun {
@@ -71,7 +51,7 @@ const ProgramRun& run_of(const std::string& name) {
   ProgramRun& r = runs[name];
   r.dir = std::make_unique<test::TempDir>();
   const fs::path& d = r.dir->path();
-  const auto gen = shell(quoted(MODELGEN) + " --mdb " + quoted(d) + " " + name);
+  const auto gen = test::shell(test::quoted(MODELGEN) + " --mdb " + test::quoted(d) + " " + name);
   r.generator = gen.out;
   if (gen.status != 0) return r;
   const auto child = test::run_child(program_of(name), d);
@@ -88,8 +68,9 @@ const ProgramRun& run_of(const std::string& name) {
 void python_checks(const std::string& name, const std::string& checks) {
   const ProgramRun& r = run_of(name);
   ASSERT_EQ(r.status, 0) << r.generator;
-  const auto c = shell("/usr/bin/python3 " + quoted(CHECK_RUN_SCRIPT) + " " + quoted(r.dir->path()) + " " + name +
-                       " --sources " + quoted(TNET_SOURCE_DIR) + " " + checks);
+  const auto c =
+      test::shell("/usr/bin/python3 " + test::quoted(CHECK_RUN_SCRIPT) + " " + test::quoted(r.dir->path()) +
+                  " " + name + " --sources " + test::quoted(TNET_SOURCE_DIR) + " " + checks);
   EXPECT_EQ(c.status, 0) << c.out;
   std::printf("%s", c.out.c_str());
 }
@@ -235,10 +216,14 @@ TEST_P(CyclicRun, ProgressFileHoldsEveryHundredthStepOfTheFinalPeriodAndItsEnd) 
   EXPECT_LT(step[n - 1] - step[n - 2], 100);
 }
 
-TEST_P(CyclicRun, TmdFileHoldsTwelveTimesOfEveryNodeAndConductor) { python_checks(GetParam(), "tmd cold qint"); }
+TEST_P(CyclicRun, TmdFileHoldsTwelveTimesOfEveryNodeAndConductor) {
+  python_checks(GetParam(), "tmd cold qint");
+}
 
 // A wrong position table or array number passes every other test.
-TEST_P(CyclicRun, OrbitLoadsAreTheGeneratorsTablesFoldedAndInterpolated) { python_checks(GetParam(), "orbit"); }
+TEST_P(CyclicRun, OrbitLoadsAreTheGeneratorsTablesFoldedAndInterpolated) {
+  python_checks(GetParam(), "orbit");
+}
 
 TEST_P(CyclicRun, InternalLoadsFollowTheirTimeTables) { python_checks(GetParam(), "intrp1"); }
 
@@ -269,11 +254,11 @@ TEST(SteadyRun, ListingHoldsItsEightBoxesAroundTheOutput) {
     }
   }
   const std::string invalid = "PRNDTB: Mistake in ZENTS, invalid entity";
-  EXPECT_EQ(events, (std::vector<std::string>{"SETNDR: Invalid entity type T_MIN", "SETNDR: Invalid entity type T_MAX",
-                                              "STORMM: One or more invalid entity type",
-                                              " TABLE OUTPUT WITH ZENTS = 'L,T,C'", "group", "group", "group", invalid,
-                                              invalid, invalid, invalid,
-                                              "PRNDTB: Mistake in ZENTS, no entities to"}));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "SETNDR: Invalid entity type T_MIN", "SETNDR: Invalid entity type T_MAX",
+                        "STORMM: One or more invalid entity type", " TABLE OUTPUT WITH ZENTS = 'L,T,C'",
+                        "group", "group", "group", invalid, invalid, invalid, invalid,
+                        "PRNDTB: Mistake in ZENTS, no entities to"}));
   EXPECT_EQ(count_prefix(r.lines, "@@@@"), 8);
   EXPECT_EQ(r.listing.find("SOLVFM: Solution failed to converge"), std::string::npos);
   EXPECT_EQ(count(r.lines, std::regex(R"(^ +\d+ {4}\S.{23} +-?\d+\.\d\d +-?\d+\.\d\d$)")), 997);

@@ -21,20 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::ChildResult shell(const std::string& command) {
-  test::ChildResult r;
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string shell_quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
 class GffProgram : public ::testing::Test {
  protected:
   // Runs GFFMOD with the run description (lines "key=value", see its
@@ -48,9 +34,9 @@ class GffProgram : public ::testing::Test {
   }
   // check_gff_run.py on the files, in the order the run wrote them.
   test::ChildResult check(const std::vector<std::string>& files) {
-    std::string command = "/usr/bin/python3 " + shell_quoted(CHECK_GFF_SCRIPT) + " listing.txt";
-    for (const std::string& f : files) command += " " + shell_quoted(f);
-    return shell(command);
+    std::string command = "/usr/bin/python3 " + test::quoted(CHECK_GFF_SCRIPT) + " listing.txt";
+    for (const std::string& f : files) command += " " + test::quoted(f);
+    return test::shell(command);
   }
   static std::vector<std::string> gff_files() {
     std::vector<std::string> names;
@@ -125,8 +111,8 @@ TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
     EXPECT_EQ(i < lines.size() ? lines[i] : "(no line)", i < expected.size() ? expected[i] : "(no line)")
         << golden << " line " << i + 1;
   // The golden file itself follows the grammar.
-  const auto parsed = shell("/usr/bin/python3 " + shell_quoted(READ_GFF_SCRIPT) + " " +
-                            shell_quoted(fs::path(TNET_GOLDEN_DIR) / "gff" / golden) + " > /dev/null");
+  const auto parsed = test::shell("/usr/bin/python3 " + test::quoted(READ_GFF_SCRIPT) + " " +
+                                  test::quoted(fs::path(TNET_GOLDEN_DIR) / "gff" / golden) + " > /dev/null");
   EXPECT_EQ(parsed.status, 0) << parsed.out;
 }
 
@@ -188,7 +174,8 @@ TEST_F(GffProgram, TheParserRefusesFilesOutsideTheGrammar) {
       std::ofstream out("BROKEN.GFF");
       for (const std::string& l : lines) out << l << "\n";
     }
-    const auto r = shell("/usr/bin/python3 " + shell_quoted(READ_GFF_SCRIPT) + " BROKEN.GFF > /dev/null");
+    const auto r =
+        test::shell("/usr/bin/python3 " + test::quoted(READ_GFF_SCRIPT) + " BROKEN.GFF > /dev/null");
     EXPECT_EQ(r.status, c.valid ? 0 : 1) << c.text << "\n" << r.out;
   }
 }

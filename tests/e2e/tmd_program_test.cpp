@@ -18,34 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a shell command; its exit status and what it printed (standard
-// output and error).
-test::ChildResult shell(const std::string& command) {
-  test::ChildResult r;
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
 // The number of output times in a TMD file, read with h5py.
 int times_in(const fs::path& file) {
-  const auto r = shell(
+  const auto r = test::shell(
       "/usr/bin/python3 -c \"import h5py, sys; "
       "print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
-      quoted(file));
+      test::quoted(file));
   return r.status == 0 ? std::stoi(r.out) : -1;
 }
 
 // h5dump -H -p without the lines that depend on the compressed sizes.
 std::string header_of(const fs::path& file) {
-  const auto r = shell("h5dump -H -p " + quoted(file));
+  const auto r = test::shell("h5dump -H -p " + test::quoted(file));
   static const std::regex size_line("\\n *SIZE [^\\n]*");
   return std::regex_replace(r.out, size_line, "");
 }
@@ -64,13 +48,14 @@ class TmdProgram : public ::testing::Test {
 TEST_F(TmdProgram, H5pyReadsBackTheLayoutAndEveryPrintedValue) {
   const auto r = run({});
   ASSERT_EQ(r.status, 0) << r.out;
-  const auto check = shell("/usr/bin/python3 " + quoted(CHECK_TMD_SCRIPT) + " " + quoted(dir_.path()));
+  const auto check =
+      test::shell("/usr/bin/python3 " + test::quoted(CHECK_TMD_SCRIPT) + " " + test::quoted(dir_.path()));
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
 TEST_F(TmdProgram, FilesKeepTheFormatThatTheOlderLibraryReads) {
   ASSERT_EQ(run({}).status, 0);
-  const auto boot = shell("h5dump -B -H TMDMOD.TMD");
+  const auto boot = test::shell("h5dump -B -H TMDMOD.TMD");
   EXPECT_NE(boot.out.find("SUPERBLOCK_VERSION 0"), std::string::npos) << boot.out;
 }
 
@@ -87,9 +72,9 @@ TEST_F(TmdProgram, EverySolutionIsCompleteAfterEndSuccess) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
   EXPECT_EQ(times_in("TMDMOD.TMD2"), 3);
-  EXPECT_NE(
-      shell("h5dump -a /AnalysisSet1/DataGroup1/Description TMDMOD.TMD2").out.find("\"Solution number 2"),
-      std::string::npos);
+  EXPECT_NE(test::shell("h5dump -a /AnalysisSet1/DataGroup1/Description TMDMOD.TMD2")
+                .out.find("\"Solution number 2"),
+            std::string::npos);
 }
 
 TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
@@ -97,7 +82,7 @@ TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
   ASSERT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("EXECUTION asked to fail"), std::string::npos);
   for (const char* f : {"TMDMOD.TMD", "TMDMOD.TMD2"})
-    EXPECT_EQ(shell(std::string("h5dump ") + f).status, 0) << f;
+    EXPECT_EQ(test::shell(std::string("h5dump ") + f).status, 0) << f;
   EXPECT_EQ(times_in("TMDMOD.TMD"), 3);
   EXPECT_EQ(times_in("TMDMOD.TMD2"), 2);
 }
@@ -126,7 +111,7 @@ TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
   const auto r = run({.mode = 1}, TMD_PLAIN_PROGRAM);
   EXPECT_EQ(r.status, 1);
   expect_fatal(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
-  const auto dump = shell("h5dump -n TMDMOD.TMD");
+  const auto dump = test::shell("h5dump -n TMDMOD.TMD");
   ASSERT_EQ(dump.status, 0) << dump.out;
   for (const char* o :
        {"/AnalysisSet1/models", "/AnalysisSet1/DataGroup1/times", "/AnalysisSet1/thermalNodes"})

@@ -3,13 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "diagnostics/messages.hpp"
-#include "startup/startup.hpp"
 #include "io/units.hpp"
+#include "startup/startup.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/stub_model.hpp"
@@ -82,6 +84,20 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 std::vector<std::string> read_lines(const std::filesystem::path& p) { return split_lines(read_file(p)); }
+
+ChildResult shell(const std::string& command) {
+  ChildResult r;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 ChildResult run_child(const std::filesystem::path& program, const std::filesystem::path& dir) {
   ChildResult r;

@@ -61,6 +61,13 @@ struct ChildResult {
 };
 ChildResult run_child(const std::filesystem::path& program, const std::filesystem::path& dir);
 
+// Runs a shell command; its exit status and what it printed (standard output
+// and error).
+ChildResult shell(const std::string& command);
+
+// A path in single quotes, for a shell command.
+std::string quoted(const std::filesystem::path& p);
+
 // Runs MAINA and then SUCCES, as a model's main program does, with the run
 // end caught: the exit status, or -1 when the run did not end.
 int run_main(std::string_view model);
