@@ -7,6 +7,7 @@
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/two_phase.hpp"
+#include "model/node_values.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "support/fluid_harness.hpp"
@@ -15,12 +16,13 @@ namespace tnet::test {
 
 class TwoPhaseTest : public FluidLoopTest {
  protected:
-  // Loads m and sets what a two-phase run needs: TIMEO 0, TIMEND 10,
+  // Loads m, completes the fluid states (FINITS) and sets what a two-phase run needs: TIMEO 0, TIMEND 10,
   // OUTINT 10, DTIMEI 1, NLOOP 100, NLOOPT 20, RELXCA 1E-3, FRLXCA 1E-3,
   // RELXMA 1E-3, DAMPT 1, MINDP 1E-6, MINFLO 1E-9, QTRSOL "NO"; DTMIN,
   // DTMAX and RLCOUR undefined.
   void load_two_phase(mdb::Model& m) {
     load_fluid(m);
+    FINITS(" ", 1);  // enthalpies, qualities and volumes from the given states
     cc::TIMEO() = 0.0;
     cc::TIMEND() = 10.0;
     cc::OUTINT() = 10.0;

@@ -142,7 +142,11 @@ TEST_F(TwoPhaseTest, RequiredConstants) {
     } else {
       const test::Message msg = expect_fatal([] { FGENFI(); });
       EXPECT_EQ(msg.number, c.number);
-      EXPECT_EQ(msg.text.substr(0, 50), ("FGENFI: Control constant " + name + " not specified@").substr(0, 50));
+      const std::string expected = "FGENFI: Control constant " + name +
+                                   " not specified@See User Manual description of FGENFI for a list of required "
+                                   "control constants";
+      EXPECT_EQ(msg.trimmed(), expected);
+      EXPECT_EQ(msg.text.size(), 250u);
     }
   }
 }

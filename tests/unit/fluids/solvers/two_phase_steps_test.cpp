@@ -183,7 +183,8 @@ TEST_F(TimeLoop, CallbackOrderOfAFewSteps) {
     // thermal pass.
     for (const char* t : {"THERMAL", "", "THERMAL", "FLUID", "THERMAL"}) out.push_back(v1(t, m, n));
   };
-  std::vector<BlockCall> expected = {v1("", 0, 0), v1("THERMAL", 0, 0), {'O', "", 0, 0}};
+  // The first OUTPUTS still sees the SOLTYP of the set-up's last call.
+  std::vector<BlockCall> expected = {v1("", 0, 0), v1("THERMAL", 0, 0), {'O', "THERMAL", 0, 0}};
   step(expected, 2.5, 5);
   expected.push_back({'2', "", 2.5, 5});
   step(expected, 7.5, 10);
