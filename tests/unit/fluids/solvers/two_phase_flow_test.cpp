@@ -216,6 +216,45 @@ TEST_F(TwoPhaseFlowTest, SteadyFlowIsAFixedPointOfTheLinearisedLink) {
   }
 }
 
+// A link end that draws a phase carries the drawn fluid: its density sets
+// the local loss when that end is upstream. Both nodes are two-phase water
+// (node density 1.2) with saturated liquid drawn (quality 0).
+TEST_F(TwoPhaseFlowTest, DrawingEndSetsTheUpstreamDensity) {
+  struct Case {
+    const char* name;
+    int draw_end;  // end whose CPHSON is 1 (0: none)
+    double flow, drawn;
+    bool liquid;  // the loss sees the drawn liquid
+  };
+  const Case cases[] = {
+      {"end 1 upstream draws liquid", 1, 0.05, 0.0, true},
+      {"end 2 upstream draws liquid", 2, -0.05, 0.0, true},
+      {"no drawing", 0, 0.05, 0.0, false},
+      {"drawing end not upstream", 1, -0.05, 0.0, false},
+      {"drawn quality equals the node's", 1, 0.05, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdb::Model m("DRAW");
+    two_nodes(m, 0.02, 0.02, c.flow);
+    load(m);
+    ModelStore& s = store();
+    const int water = FTYPEI("WATER");
+    const double ts = XTEMPS(0.0, water, 0);
+    for (int i = 1; i <= 2; ++i) {
+      s.FTEMP(i) = ts;
+      s.FQUAL(i) = 0.5;
+      rho[i - 1] = 1.2;
+    }
+    if (c.draw_end > 0) s.CPHSON(c.draw_end, 1) = 1;
+    s.CMFLX(1) = c.drawn;
+    momentum(1);
+    const double rho_up = c.liquid ? XRHO(0.0, ts, 0.0, water, 0) : 1.2;
+    const double a = s.FLAF(1);
+    EXPECT_NEAR(kc[0], 2.0 * rho_up * s.FGP(1) * a * a / 0.05, 1e-12 * kc[0]);
+  }
+}
+
 TEST_F(TwoPhaseFlowTest, QuasiSteadyCoefficientsHoldNoTermOverTheStep) {
   mdb::Model m("LINK");
   two_nodes(m, 0.02, 0.03, 0.05);
@@ -572,13 +611,16 @@ TEST_F(TwoPhaseFlowTest, MassBalanceRowOfOneNode) {
   }
 }
 
-// Two separate rings under the quasi-steady hydraulics: the last row of
-// each is its fluid mass, so the solved pressures give each ring the mass it
-// had at the step start; the other rows are steady balances.
+// Three separate rings under the quasi-steady hydraulics: the last row of
+// each ring without a held pressure is its fluid mass, so the solved
+// pressures give such a ring the mass it had at the step start; every other
+// row, the last one of the ring holding a "J" node included, is a steady
+// balance.
 TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   mdb::Model m("RINGS");
-  for (int n = 1; n <= 6; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.05, 1.0));
-  for (const int base : {0, 3}) {
+  for (int n = 1; n <= 9; ++n)
+    m.main().fnode(n, test::pipe_node("WATER", n == 7 ? 500.0 : 0.0, 20.0, 0.05, 1.0, n == 7 ? 'J' : 'F'));
+  for (const int base : {0, 3, 6}) {
     m.main().link(base + 1, base + 2, 0.01).gp = 1.0e-3;
     m.main().link(base + 2, base + 3, 0.01).gp = 1.0e-3;
     m.main().link(base + 3, base + 1, 0.01).gp = 1.0e-3;
@@ -587,21 +629,24 @@ TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   ModelStore& s = store();
   s.FMSOR(1) = 1.0e-4;
   s.FMSOR(5) = -2.0e-4;
-  for (int i = 1; i <= 6; ++i) drdp[i - 1] = 1.0e-5 * (1 + 0.1 * i);
+  s.FMSOR(9) = 3.0e-4;
+  for (int i = 1; i <= 9; ++i) drdp[i - 1] = 1.0e-5 * (1 + 0.1 * i);
   hstar[2] = 1.1e5;
-  std::vector<double> submas(2, 0.0);
-  for (int i = 1; i <= 6; ++i) submas[(i - 1) / 3] += rho0[i - 1] * s.FVOL(i);
+  std::vector<double> submas(3, 0.0);
+  for (int i = 1; i <= 9; ++i) submas[(i - 1) / 3] += rho0[i - 1] * s.FVOL(i);
   submas[0] *= 1.001;
   submas[1] *= 0.998;
+  submas[2] *= 1.5;  // not reachable: the "J" node sets this ring's pressure
   momentum(1);
-  pressures(1, full_blocks({3, 3}), submas);
+  pressures(1, full_blocks({3, 3, 3}), submas);
+  EXPECT_EQ(pstar[6], 500.0);
   flows(1);
   for (int sub = 0; sub < 2; ++sub) {
     double mass = 0.0;
     for (int i = 3 * sub + 1; i <= 3 * sub + 3; ++i) mass += s.FVOL(i) * new_density(i);
     EXPECT_NEAR(mass, submas[sub], 1e-12 * submas[sub]) << "ring " << sub + 1;
   }
-  for (const int i : {1, 2, 4, 5}) EXPECT_NEAR(s.FMSOR(i) + net_inflow(i), 0.0, 1e-12) << i;
+  for (const int i : {1, 2, 4, 5, 8, 9}) EXPECT_NEAR(s.FMSOR(i) + net_inflow(i), 0.0, 1e-12) << i;
 }
 
 // A still column under a held top pressure: the links carry no flow, so
