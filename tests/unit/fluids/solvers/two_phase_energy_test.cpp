@@ -78,8 +78,8 @@ class EnergyRows : public test::FluidLoopTest {
   void assemble() {
     std::fill(matrix_.begin(), matrix_.end(), 0.0);
     std::fill(rhs_.begin(), rhs_.end(), 0.0);
-    FCNGTK(view(inv_), view(diag_), Span1<double>(matrix_), Span1<double>(rhs_), view(rho_), view(rho0_), view(h0_),
-           view(p0_), view(area0_), view(msor0_), view(mflo0_), view(volrat_));
+    FCNGTK(view(inv_), view(diag_), Span1<double>(matrix_), Span1<double>(rhs_), view(rho_), view(rho0_),
+           view(h0_), view(p0_), view(area0_), view(msor0_), view(mflo0_), view(volrat_));
   }
 
   double a(int r, int c) const { return matrix_[static_cast<std::size_t>(r - 1) * n_ + (c - 1)]; }
@@ -202,8 +202,9 @@ TEST_F(EnergyRows, HeldNodesAreIdentitiesAndFeedTheRightHandSide) {
 }
 
 // A node without links: its mass source (1 m/s per kg/s) mixes in its
-// enthalpy, a sink leaves the enthalpy alone but for the kinetic term, and
-// an "H" node without flows keeps its enthalpy. FENTH 100 kJ/kg, step-start
+// enthalpy, a sink leaves the enthalpy alone but for the kinetic term, an
+// "H" node without flows keeps its enthalpy, and "J", "Q" and "S" nodes
+// have the rows of "F" nodes. FENTH 100 kJ/kg, step-start
 // enthalpy 90 kJ/kg.
 TEST_F(EnergyRows, MassSourceRows) {
   struct Case {
@@ -215,7 +216,10 @@ TEST_F(EnergyRows, MassSourceRows) {
       {'F', 0.0, 0.0, 1.0, 90.0e3},
       {'F', 0.1, 300.0e3, 1.1, 90.0e3 + 30.0e3 + 0.5 * 0.1 * 0.01},
       {'F', -0.1, 300.0e3, 1.0, 90.0e3 - 0.5 * 0.1 * 0.01},
-      {'H', 0.0, 0.0, 1.0, 100.0e3},  // vanishing diagonal: identity
+      {'H', 0.0, 0.0, 1.0, 100.0e3},                                 // vanishing diagonal: identity
+      {'J', 0.1, 300.0e3, 1.1, 90.0e3 + 30.0e3 + 0.5 * 0.1 * 0.01},  // ordinary energy rows
+      {'Q', -0.1, 300.0e3, 1.0, 90.0e3 - 0.5 * 0.1 * 0.01},
+      {'S', 0.0, 0.0, 1.0, 90.0e3},
   };
   for (const Case& c : cases) {
     mdb::Model m("SOURCE");
@@ -269,7 +273,8 @@ TEST_F(EnergyRows, PhaseDrawing) {
     s.CPHSX(1, k) = c.xd;
     start_step();
     assemble();
-    const std::string what = std::string(1, c.status) + " xm " + std::to_string(c.xm) + " xd " + std::to_string(c.xd);
+    const std::string what =
+        std::string(1, c.status) + " xm " + std::to_string(c.xm) + " xd " + std::to_string(c.xd);
 
     const double h1 = s.FENTH(1);
     EXPECT_NEAR(s.CMFLX(k), c.draws ? c.carried : s.FQUAL(1), 1e-12) << what;
@@ -288,7 +293,8 @@ TEST_F(EnergyRows, PhaseDrawing) {
     const bool implicit = c.status == 'F' && (!c.draws || s.CMFLX(k) == s.FQUAL(1));
     EXPECT_EQ(a(2, 1), implicit ? -2.0 : 0.0) << what;
     const double inflow_h = implicit ? 0.0 : (c.draws && s.CMFLX(k) != s.FQUAL(1) ? carried_h : h1);
-    EXPECT_NEAR(b(2), hl + 2.0 * inflow_h + 2.0 * 0.5 * 2.0 * 2.0, 1e-6) << what;  // kinetic energy brought in
+    EXPECT_NEAR(b(2), hl + 2.0 * inflow_h + 2.0 * 0.5 * 2.0 * 2.0, 1e-6)
+        << what;  // kinetic energy brought in
   }
 }
 
@@ -349,7 +355,8 @@ TEST_F(EnergyRows, HeatFromThermalNodesAtTheFluidTemperature) {
   start_step();
   assemble();
   const double tabs = cc::TABS(), ti = s.FTEMP(f);
-  const double q = 2.0 * (100.0 - ti) + cc::STEFAN() * 1.0e-3 * (std::pow(200.0 + tabs, 4) - std::pow(ti + tabs, 4)) +
+  const double q = 2.0 * (100.0 - ti) +
+                   cc::STEFAN() * 1.0e-3 * (std::pow(200.0 + tabs, 4) - std::pow(ti + tabs, 4)) +
                    3.0 * (50.0 - ti);
   EXPECT_DOUBLE_EQ(a(1, 1), 1.0);
   EXPECT_NEAR(b(1), 300.0e3 + q, 1e-9);
@@ -525,9 +532,9 @@ TEST_F(StateUpdate, ChangeMeasureAndConvergence) {
     int converged;
   };
   const Case cases[] = {
-      {measured, 1.0, 0.0, 0},                     // equal to the criterion
+      {measured, 1.0, 0.0, 0},  // equal to the criterion
       {std::nextafter(measured, 2.0), 1.0, 0.0, 1},
-      {2.0, 1.0e-3, 1.0e-3, 0},                    // flow change equal to its criterion
+      {2.0, 1.0e-3, 1.0e-3, 0},  // flow change equal to its criterion
       {2.0, 1.0e-3, 0.5e-3, 1},
   };
   for (const Case& c : cases)
