@@ -13,6 +13,7 @@
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/sums.hpp"
+#include "fluids/solvers/two_phase.hpp"
 #include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "model/selection.hpp"
@@ -96,9 +97,9 @@ namespace {
 constexpr double kRateOff = 1.0e10;
 constexpr long long kCycleGuard = 2'000'000'000;
 
-// The transient thermal solvers SOLCYC can repeat, with the SOLVER value of
-// a cycle. The fluid-loop solvers join this table when they exist; until
-// then their names are refused like any other.
+// The transient solvers SOLCYC can repeat, with the SOLVER value of a cycle.
+// A fluid-loop solver joins this table when it exists; until then its name
+// is refused like any other.
 struct Repeatable {
   std::string_view name;
   std::string_view kind;
@@ -111,6 +112,7 @@ constexpr Repeatable kSolvers[] = {
     {"SLGEAR", "CYTH", &SLGEAR},
     {"SLGRDJ", "CYTH", &SLGRDJ},
     {"SLMODE", "CYTH", &SLMODE},
+    {"FGENFI", "CYFL2P", &FGENFI},
 };
 
 const Repeatable* find_solver(std::string_view name) {

@@ -91,6 +91,10 @@ struct StepControl {
 // R := R + 0.5 (t - R).
 void relax_factor(double d, double dprev, double& R);
 
+// The floor of both factors: raised to 0.1 unless the step before was at
+// DTMIN (IATMIN 1), when they may fall further.
+void relax_floor(int IATMIN, double& RH, double& RP);
+
 }  // namespace fluid
 
 // ---- Entry and set-up ---------------------------------------------------------

@@ -1,0 +1,252 @@
+// The two-phase solver against physics: a pumped water loop between a hot
+// and a cold boundary node, liquid and boiling (mass and energy balance,
+// the evaporator's exit quality, saturation temperatures), a closed loop
+// under quasi-steady hydraulics, a heated compliant volume, a still column,
+// the cyclic driver, and a state that is not a number. Properties are read
+// only as inputs of the checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "fluids/properties/properties.hpp"
+#include "fluids/solvers/two_phase.hpp"
+#include "solvers/solvers.hpp"
+#include "two_phase_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+using test::TwoPhaseTest;
+
+double rho_of(int i) {
+  const ModelStore& s = store();
+  return XRHO(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), FTYPEI(s.FTYPE(i).view()), 0);
+}
+
+struct Sat {
+  double t, hl, hv;
+};
+Sat saturation(int i) {
+  const ModelStore& s = store();
+  const int w = FTYPEI(s.FTYPE(i).view());
+  const double t = XTEMPS(s.FPRESS(i), w, 0);
+  return {t, XENTHS(s.FPRESS(i), t, 0.0, w, 0), XENTHS(s.FPRESS(i), t, 1.0, w, 0)};
+}
+
+// A pumped water loop: accumulator 11 (status `acc`) -> evaporator 12 ->
+// condenser 13 -> 11, the evaporator heated through a GL from boundary node
+// 1, the condenser cooled through a GL to boundary node 2.
+struct Loop {
+  double hot_t = 200.0, hot_g = 10.0, cold_t = 20.0, cold_g = 50.0, start_t = 60.0, pump = 2.0;
+  char acc = 'J';
+};
+
+class TwoPhaseLoop : public TwoPhaseTest {
+ protected:
+  void load_loop(const Loop& L) {
+    mdb::Model m("LOOP");
+    m.main().node(1, {.T = L.hot_t, .type = 'B'});
+    m.main().node(2, {.T = L.cold_t, .type = 'B'});
+    for (int n = 11; n <= 13; ++n) {
+      mdb::FluidNode f = test::pipe_node("WATER", 0.0, L.start_t, 0.02, 1.0, n == 11 ? L.acc : 'F');
+      m.main().fnode(n, f);
+    }
+    m.main().link(11, 12).gp = 1.0;
+    m.main().link(12, 13).gp = 1.0;
+    m.main().link(13, 11).gp = 1.0;
+    m.main().gl(1, 12, L.hot_g);
+    m.main().gl(2, 13, L.cold_g);
+    load_two_phase(m);
+    store().FPSRC(link(11, 12)) = L.pump;
+    hot_g_ = L.hot_g;
+    cold_g_ = L.cold_g;
+  }
+  double heat_in() const { return hot_g_ * (store().TEMP(thermal(1)) - store().FTEMP(fluid(12))); }
+  double heat_out() const { return cold_g_ * (store().FTEMP(fluid(13)) - store().TEMP(thermal(2))); }
+
+  double hot_g_ = 0.0, cold_g_ = 0.0;
+};
+
+TEST_F(TwoPhaseLoop, SteadyLoopsBalanceMassAndEnergy) {
+  struct Case {
+    const char* what;
+    double hot_t;
+    bool boils;
+  };
+  for (const Case& c : {Case{"liquid", 80.0, false}, Case{"boiling", 300.0, true}}) {
+    SCOPED_TRACE(c.what);
+    Loop spec;
+    spec.hot_t = c.hot_t;
+    load_loop(spec);
+    cc::TIMEND() = 4000.0;
+    cc::OUTINT() = 4000.0;
+    cc::DTIMEI() = 10.0;
+    cc::RELXMA() = 1.0e-4;
+    cc::FRLXCA() = 1.0e-4;
+    const int a = fluid(11), e = fluid(12), k = fluid(13);
+    const int in = link(11, 12), out = link(13, 11);
+    // Per accepted step: the mass of the evaporator and condenser changes by
+    // the flows they exchange with the accumulator, the only mass source of
+    // the pair (its pressure is held).
+    double mass = rho_of(e) * store().FVOL(e) + rho_of(k) * store().FVOL(k);
+    double worst = 0.0;
+    blocks_.on_variables2 = [&] {
+      const ModelStore& s = store();
+      const double now = rho_of(e) * s.FVOL(e) + rho_of(k) * s.FVOL(k);
+      const double sources = cc::DTIMEU() * (s.FMFLO(in) - s.FMFLO(out));
+      worst = std::max(worst, std::abs(now - mass - sources) / now);
+      mass = now;
+    };
+    expect_tops_kept([] { FGENFI(); });
+    EXPECT_LE(worst, 10.0 * cc::RELXMA());
+    const ModelStore& s = store();
+    const double m = s.FMFLO(in);
+    EXPECT_GT(m, 0.0);
+    EXPECT_NEAR(s.FMFLO(link(12, 13)), m, 1e-6 * m);
+    EXPECT_NEAR(heat_in(), heat_out(), 2e-3 * heat_in());
+    const Sat sat = saturation(e);
+    const double quality = (s.FENTH(a) + heat_in() / m - sat.hl) / (sat.hv - sat.hl);
+    if (c.boils) {
+      ASSERT_GT(s.FQUAL(e), 0.0);
+      ASSERT_LT(s.FQUAL(e), 1.0);
+      EXPECT_NEAR(s.FQUAL(e), quality, 2e-3);
+      EXPECT_NEAR(s.FTEMP(e), sat.t, 1e-9);
+      EXPECT_EQ(s.FLRG(e).view().substr(0, 3), "HEM");
+    } else {
+      EXPECT_EQ(s.FQUAL(e), 0.0);
+      EXPECT_LT(quality, 0.0);
+    }
+    EXPECT_EQ(s.FQUAL(k), 0.0);  // the condenser gives the heat off as liquid
+  }
+}
+
+TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
+  Loop spec;
+  spec.acc = 'F';
+  spec.hot_t = 150.0;
+  load_loop(spec);
+  store().FCMP(fluid(11)) = 1.0e-6;  // a compliant node takes up the expansion
+  cc::QTRSOL() = "YES";
+  cc::TIMEND() = 200.0;
+  cc::DTIMEI() = 10.0;
+  auto total = [] {
+    double m = 0.0;
+    for (int i = 1; i <= 3; ++i) m += rho_of(i) * store().FVOL(i);
+    return m;
+  };
+  const double start = total();
+  std::vector<double> masses;
+  blocks_.on_variables2 = [&] { masses.push_back(total()); };
+  FGENFI();
+  ASSERT_EQ(masses.size(), 20u);
+  for (double m : masses) EXPECT_NEAR(m, start, 1e-6 * start);
+}
+
+TEST_F(TwoPhaseTest, HeatedClosedCompliantVolumeRisesInPressure) {
+  mdb::Model m("VESSEL");
+  m.main().node(1, {.T = 150.0, .type = 'B'});
+  mdb::FluidNode f = test::pipe_node("WATER", 0.0, 20.0, 0.1, 1.0);
+  f.CMP = 1.0e-8;
+  m.main().fnode(10, f);
+  m.main().gl(1, 10, 5.0);
+  load_two_phase(m);
+  cc::TIMEND() = 100.0;
+  cc::DTIMEI() = 5.0;
+  std::vector<double> p{store().FPRESS(1)};
+  blocks_.on_variables2 = [&] { p.push_back(store().FPRESS(1)); };
+  expect_tops_kept([] { FGENFI(); });
+  ASSERT_EQ(p.size(), 21u);
+  for (std::size_t i = 1; i < p.size(); ++i) EXPECT_GT(p[i], p[i - 1]) << i;
+  EXPECT_GT(store().FTEMP(1), 20.0);
+}
+
+TEST_F(TwoPhaseTest, StillColumn) {
+  // As part 1's hydraulics: four nodes stacked 1 m apart, the top one
+  // holding the pressure; at rest the pressure grows with depth by the mean
+  // density of each link's ends.
+  mdb::Model m("COLUMN");
+  for (int n = 1; n <= 4; ++n) {
+    mdb::FluidNode f = test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, n == 1 ? 'J' : 'F');
+    f.FZ = 4.0 - n;
+    f.FF = 1.0e-5;
+    m.main().fnode(n, f);
+  }
+  for (int n = 1; n <= 3; ++n) m.main().link(n, n + 1).gp = 1.0e-3;
+  load_two_phase(m);
+  cc::GRAVZ() = 9.81;
+  cc::TIMEND() = 50.0;
+  cc::DTIMEI() = 5.0;
+  cc::FRLXCA() = 1.0e-6;
+  cc::RELXMA() = 1.0e-6;
+  expect_tops_kept([] { FGENFI(); });
+  const ModelStore& s = store();
+  for (int n = 1; n <= 3; ++n) {
+    const int a = fluid(n), b = fluid(n + 1);
+    EXPECT_NEAR(s.FMFLO(link(n, n + 1)), 0.0, 1e-6) << n;
+    const double rho = 0.5 * (rho_of(a) + rho_of(b));
+    EXPECT_NEAR(s.FPRESS(b) - s.FPRESS(a), rho * 9.81 * (s.FZN(a) - s.FZN(b)), 1e-3 * rho * 9.81) << n;
+  }
+  EXPECT_EQ(s.FPRESS(fluid(1)), 0.0);
+}
+
+TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {
+  Loop spec;
+  spec.hot_t = 80.0;
+  load_loop(spec);
+  cc::DTIMEI() = 20.0;
+  const double period = 200.0;
+  std::vector<std::string> kinds;
+  blocks_.on_variables1 = [&] {
+    store().TEMP(thermal(1)) = 80.0 + 20.0 * std::sin(2.0 * std::numbers::pi * cc::TIMEM() / period);
+    if (cc::MODULE() == "FGENFI") kinds.push_back(std::string(cc::SOLVER().trim()));
+  };
+  test::MessageRecorder rec;
+  expect_tops_kept([&] { SOLCYC("FGENFI", 0.05, 1.0e10, period, 60, " ", "NONE"); });
+  for (const test::Message& msg : rec.messages()) EXPECT_LT(msg.severity, 3) << msg.trimmed();
+  ASSERT_FALSE(kinds.empty());
+  for (const std::string& k : kinds) EXPECT_EQ(k, "CYFL2P");
+  EXPECT_EQ(cc::SOLVER().trim(), "");
+  EXPECT_EQ(cc::TIMEO(), 0.0);
+  EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
+  EXPECT_TRUE(blocks_.of('O').empty());  // OUTIME "NONE" during the cycles is the blocks' business
+}
+
+TEST_F(TwoPhaseLoop, StateThatIsNotANumberEndsTheRun) {
+  struct Case {
+    const char* what;
+    bool link;
+  };
+  for (const Case& c : {Case{"node temperature", false}, Case{"active link flow", true}}) {
+    SCOPED_TRACE(c.what);
+    load_loop(Loop{});
+    blocks_.on_variables1 = [&] {
+      if (c.link) {
+        store().FMFLO(link(12, 13)) = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        store().FTEMP(fluid(13)) = std::numeric_limits<double>::quiet_NaN();
+      }
+    };
+    const test::Message msg = expect_fatal([] { FGENFI(); });
+    EXPECT_EQ(msg.routine, "FFITST");
+    EXPECT_EQ(msg.number, 9);
+    EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") + (c.link ? "12" : "13") +
+                                 " in main model");
+    blocks_.on_variables1 = nullptr;
+  }
+}
+
+TEST_F(TwoPhaseLoop, InactiveLinkFlowIsNotChecked) {
+  load_loop(Loop{});
+  store().FLST(link(12, 13)) = 'I';
+  cc::TIMEND() = 10.0;
+  blocks_.on_variables1 = [&] { store().FMFLO(link(12, 13)) = std::numeric_limits<double>::quiet_NaN(); };
+  FGENFI();
+  EXPECT_EQ(cc::TIMEO(), 10.0);
+}
+
+}  // namespace
+}  // namespace tnet
