@@ -58,9 +58,10 @@ void unknown_link_kind(std::string_view routine) {
 
 }  // namespace
 
-void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-            const Block<double>& FMFLO, const Block<double>& FMSOR, const Block<char>& FLSTT, int K, double M, int N1,
-            int N2, double A1, double A2, double R1, double R2, double& MF1, double& MF2) {
+void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& MF1, double& MF2) {
   // Ordinary terms first; the "Q" ends replace theirs by the table below.
   double s1 = M, s2 = M;
   const char c1 = FLSTT(N1), c2 = FLSTT(N2);
@@ -82,9 +83,10 @@ void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
   MF2 = s2 / (A2 * A2 * R2);
 }
 
-void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-            const Block<double>& FMFLO, const Block<double>& FMSOR, const Block<char>& FLSTT, int K, double M, int N1,
-            int N2, double A1, double A2, double R1, double R2, double& MF1, double& MF2) {
+void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& MF1, double& MF2) {
   double s1 = M, s2 = M;
   const char c1 = FLSTT(N1), c2 = FLSTT(N2);
   if (c2 == 'Q') {
@@ -105,8 +107,8 @@ void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
   MF2 = s2 / (A2 * A2 * R2);
 }
 
-void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& FLST, const Block2<int>& FNPAIR,
-            int K, const Block<double>& FMFLO, int N, double& SUM) {
+void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& FLST,
+            const Block2<int>& FNPAIR, int K, const Block<double>& FMFLO, int N, double& SUM) {
   const bool forward = FMFLO(K) > 0.0;
   SUM = 0.0;
   detail::walk_links(FCSEQ, FCSP, N, "SGFLIN", [&](int /*other*/, int link) {
@@ -148,9 +150,9 @@ void evaporative_link(const LinkCoefficients& C, int k) {
 struct End {
   int n;
   double A, L, D, z, V, rho, rho0, mu;
-  double q;      // 1 for an end whose status is not "Q", else 0
-  double e;      // 0 for an end of status "H", else 1
-  double a, b;   // length and area rates of the end's volume change
+  double q;     // 1 for an end whose status is not "Q", else 0
+  double e;     // 0 for an end of status "H", else 1
+  double a, b;  // length and area rates of the end's volume change
 };
 
 End end_of(int n, int draws, double xdraw, Span1<const double> RHO, Span1<const double> RHO0,
@@ -269,13 +271,15 @@ void FCMOMK(int QSWTCH, Span1<const double> RHO, Span1<const double> RHO0, Span1
       C.state(k) = fluid::kLinkOrdinary;
     }
     C.K(k) = kk;
-    C.CB(k) = kk * ((e2.A * (1.0 - e2.q) * e2.a + over_dt(e2.e * e2.q * e2.V) + v) * v / a2sq -
-                    g * (e2.z - zk));
-    C.CA(k) = kk * (g * (e1.z - zk) + (e1.A * (1.0 - e1.q) * e1.a + over_dt(e1.e * e1.q * e1.V) - v) * v / a1sq);
-    C.CS(k) = kk * (s.FPSRC(k) + v * (e1.rho * e1.q * e1.L * e1.b / a1sq + e2.rho * e2.q * e2.L * e2.b / a2sq) +
-                    over_dt(inertia * MFLO0(k)) -
-                    over_dt(v) * (e1.rho0 * e1.q * e1.e * e1.L / e1.A + e2.rho0 * e2.q * e2.e * e2.L / e2.A) -
-                    m * slope);
+    C.CB(k) =
+        kk * ((e2.A * (1.0 - e2.q) * e2.a + over_dt(e2.e * e2.q * e2.V) + v) * v / a2sq - g * (e2.z - zk));
+    C.CA(k) =
+        kk * (g * (e1.z - zk) + (e1.A * (1.0 - e1.q) * e1.a + over_dt(e1.e * e1.q * e1.V) - v) * v / a1sq);
+    C.CS(k) =
+        kk * (s.FPSRC(k) + v * (e1.rho * e1.q * e1.L * e1.b / a1sq + e2.rho * e2.q * e2.L * e2.b / a2sq) +
+              over_dt(inertia * MFLO0(k)) -
+              over_dt(v) * (e1.rho0 * e1.q * e1.e * e1.L / e1.A + e2.rho0 * e2.q * e2.e * e2.L / e2.A) -
+              m * slope);
   }
 }
 

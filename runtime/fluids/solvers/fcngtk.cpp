@@ -27,7 +27,9 @@ namespace {
 constexpr int kLinks = 1, kGL = 2, kGR = 3, kGF = 4;
 
 // True when link k (ends n1, n2, flow m) leaves `node`.
-bool leaves(int node, int n1, int n2, double m) { return (n1 == node && m >= 0.0) || (n2 == node && m < 0.0); }
+bool leaves(int node, int n1, int n2, double m) {
+  return (n1 == node && m >= 0.0) || (n2 == node && m < 0.0);
+}
 
 // Position of element (r, c) in the envelope matrix.
 long long at(Span1<const int> IDIAG, int r, int c) { return static_cast<long long>(IDIAG(r)) - r + c; }
@@ -44,8 +46,8 @@ void walk_sequence(int node, F f) {
   int isect = 0, iptr = 0, icond = 0, inode = 0;
   PassGuard guard("FCNGTK", fluid::kLongGuard);
   for (;;) {
-    SFUNPK(0, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), node, s.STATUS,
-           s.FCSEQ, s.FCSP, isect, iptr, icond, inode);
+    SFUNPK(0, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), node,
+           s.STATUS, s.FCSEQ, s.FCSP, isect, iptr, icond, inode);
     if (isect > kGF) return;
     guard.pass();
     f(isect, icond, inode);
@@ -72,9 +74,10 @@ double drawn_quality(const PhaseDrawing& BAL, double XD) {
 }  // namespace fluid
 
 void PHSCHT(double DT, double H, double HSOR, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block2<int>& FNPAIR, const Block<char>& FLST, double MSOR, char STATUS, double HL, double HV,
-            const Block<double>& FMFLO, double RHOV, const Block<double>& CMFLH, const Block<int>& CMTYPE, int NODE,
-            const Block2<int>& CPHSON, const Block2<double>& CPHSX, PhaseDrawing& BAL) {
+            const Block2<int>& FNPAIR, const Block<char>& FLST, double MSOR, char STATUS, double HL,
+            double HV, const Block<double>& FMFLO, double RHOV, const Block<double>& CMFLH,
+            const Block<int>& CMTYPE, int NODE, const Block2<int>& CPHSON, const Block2<double>& CPHSX,
+            PhaseDrawing& BAL) {
   BAL = PhaseDrawing{};
   double m_in = MSOR > 0.0 ? MSOR : 0.0;
   double hin = MSOR > 0.0 ? MSOR * HSOR : 0.0;
@@ -165,13 +168,14 @@ void FCNGTK(Span1<const int> INVORD, Span1<const int> IDIAG, Span1<double> A, Sp
     const double hl = XENTHS(p, ti, 0.0, ifl, nnd + i);
     const double hv = XENTHS(p, ti, 1.0, ifl, nnd + i);
     PhaseDrawing bal;
-    PHSCHT(dt, h, s.FHSOR(i), s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, ms, status, hl, hv, s.FMFLO, rho * vol, s.CMFLH,
-           s.CMTYPE, i, s.CPHSON, s.CPHSX, bal);
+    PHSCHT(dt, h, s.FHSOR(i), s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, ms, status, hl, hv, s.FMFLO, rho * vol,
+           s.CMFLH, s.CMTYPE, i, s.CPHSON, s.CPHSX, bal);
 
     if (fluid::holds_energy(status)) {
       A(IDIAG(r)) = 1.0;
       B(r) = h;
-      MHXSET(h, s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.CPHSON, s.CPHSX, i, hl, hv, bal, x, s.CMFLH, s.CMFLX);
+      MHXSET(h, s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.CPHSON, s.CPHSX, i, hl, hv, bal, x, s.CMFLH,
+             s.CMFLX);
       continue;
     }
 
@@ -200,8 +204,9 @@ void FCNGTK(Span1<const int> INVORD, Span1<const int> IDIAG, Span1<double> A, Sp
         const double lj = s.FLEN(j);
         // Height of the link's joint and the volume-change share.
         const bool no_length = SMINDL(len) && SMINDL(lj);
-        const double zk = no_length ? s.FZN(n1)
-                                    : (s.FZN(n1) * s.FLEN(n2) + s.FZN(n2) * s.FLEN(n1)) / (s.FLEN(n1) + s.FLEN(n2));
+        const double zk = no_length
+                              ? s.FZN(n1)
+                              : (s.FZN(n1) * s.FLEN(n2) + s.FZN(n2) * s.FLEN(n1)) / (s.FLEN(n1) + s.FLEN(n2));
         double w = 0.0;
         if (s.FVCF(i) == 'L') {
           const double rhobar = no_length ? rho : (rho * lj + RHO(j) * len) / (len + lj);
@@ -261,7 +266,8 @@ void FCNGTK(Span1<const int> INVORD, Span1<const int> IDIAG, Span1<double> A, Sp
 
     // Change of the node's kinetic energy over the step.
     row.F0 += 0.5 * std::abs(MSOR0(i));
-    row.b -= 0.5 * c * (squared(row.F) / (rho * area * area) - squared(row.F0) / (RHO0(i) * AREA0(i) * AREA0(i)));
+    row.b -=
+        0.5 * c * (squared(row.F) / (rho * area * area) - squared(row.F0) / (RHO0(i) * AREA0(i) * AREA0(i)));
 
     row.a -= row.D;
     if (SMINDL(row.a)) {

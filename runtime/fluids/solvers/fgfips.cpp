@@ -31,8 +31,9 @@ double density_offset(int i, Span1<const double> RHO, Span1<const double> HSTAR,
 }  // namespace
 
 void FSUMGP(int I, int QSWTCH, Span1<const int> INVORD, Span1<const int> IDIAG, Span1<const double> RHO,
-            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR, Span1<const double> DRDP,
-            Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A, Span1<double> X) {
+            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR,
+            Span1<const double> DRDP, Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A,
+            Span1<double> X) {
   ModelStore& s = store();
   const int r = INVORD(I);
   const double dt = cc::DTIMEU();
@@ -100,8 +101,9 @@ void FSUMGP(int I, int QSWTCH, Span1<const int> INVORD, Span1<const int> IDIAG, 
 
 void FGFIPS(int QSWTCH, int NSUB, Span1<const int> SUBEND, Span1<const double> SUBMAS, Span1<const int> ORDER,
             Span1<const int> INVORD, Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> RHO,
-            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR, Span1<const double> DRDP,
-            Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A, Span1<double> X) {
+            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR,
+            Span1<const double> DRDP, Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A,
+            Span1<double> X) {
   ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   PassGuard guard("FGFIPS", 9'999'999);

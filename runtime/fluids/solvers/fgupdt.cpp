@@ -9,9 +9,10 @@
 namespace tnet {
 
 void FGUPDT(double DAMPM, const Block<double>& FENTH, Span1<const double> HNEW, Span1<const double> PNEW,
-            double FRLXCA, const Block<Name24>& FTYPE, int NFN, int NND, double PABS, double RELXMA, double RELXMC,
-            double TABS, int& ICONV, Span1<double> DRDH, Span1<double> DRDP, Block<FStr<4>>& FLRG, double& FRLXCC,
-            int& NFRLXC, Block<double>& FQUAL, Span1<double> RHO, Block<double>& FTEMP) {
+            double FRLXCA, const Block<Name24>& FTYPE, int NFN, int NND, double PABS, double RELXMA,
+            double RELXMC, double TABS, int& ICONV, Span1<double> DRDH, Span1<double> DRDP,
+            Block<FStr<4>>& FLRG, double& FRLXCC, int& NFRLXC, Block<double>& FQUAL, Span1<double> RHO,
+            Block<double>& FTEMP) {
   ICONV = 1;
   FRLXCC = 0.0;
   NFRLXC = 0;

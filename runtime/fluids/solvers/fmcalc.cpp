@@ -14,10 +14,11 @@
 
 namespace tnet {
 
-double MFCONT(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-              const Block<double>& FMFLO, const Block<double>& FMSOR, int K, int N, Span1<const double> DRDP,
-              Span1<const double> DRDH, double DT, Span1<const double> H0, Span1<const double> HSTAR,
-              Span1<const double> P0, Span1<const double> PSTAR, const Block<double>& FVOL) {
+double MFCONT(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+              const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR, int K, int N,
+              Span1<const double> DRDP, Span1<const double> DRDH, double DT, Span1<const double> H0,
+              Span1<const double> HSTAR, Span1<const double> P0, Span1<const double> PSTAR,
+              const Block<double>& FVOL) {
   return MFCONS(FCSEQ, FCSP, FNPAIR, FLST, FMFLO, FMSOR, K, N) -
          FVOL(N) * (DRDP(N) * (PSTAR(N) - P0(N)) + DRDH(N) * (HSTAR(N) - H0(N))) / DT;
 }
@@ -33,8 +34,8 @@ double with_sign_of(double v, double m) { return m < 0.0 ? -std::fabs(v) : std::
 }  // namespace
 
 void FMCALC(int QSWTCH, Span1<const double> RHO, Span1<const double> DRDP, Span1<const double> DRDH,
-            Span1<const double> P0, Span1<const double> H0, Span1<const double> PSTAR, Span1<const double> HSTAR,
-            const LinkCoefficients& C) {
+            Span1<const double> P0, Span1<const double> H0, Span1<const double> PSTAR,
+            Span1<const double> HSTAR, const LinkCoefficients& C) {
   ModelStore& s = store();
   const int nfc = s.FLAGS(flag::kLinks);
   const double damp = cc::DAMPM(), mindp = cc::MINDP(), minflo = cc::MINFLO(), dt = cc::DTIMEU();
@@ -125,8 +126,8 @@ void FMCALC(int QSWTCH, Span1<const double> RHO, Span1<const double> DRDP, Span1
     const double d = imbalance(k);
     if (std::fabs(d) < mindp) continue;
     double& m = s.FMFLO(k);
-    const double mnew =
-        std::fabs(m) >= minflo ? m * ((std::fabs(d) - mindp) / 1000.0 + 1.0) : with_sign_of(100.0 * minflo, m);
+    const double mnew = std::fabs(m) >= minflo ? m * ((std::fabs(d) - mindp) / 1000.0 + 1.0)
+                                               : with_sign_of(100.0 * minflo, m);
     MFCHK(k, minflo, mnew, m, nrlxmc, relxmc);
     m += damp * (mnew - m);
   }

@@ -51,9 +51,10 @@ void FCNGTK(Span1<const int> INVORD, Span1<const int> IDIAG, Span1<double> A, Sp
 // RHOV its mass. The link blocks are walked through NODE's sequence.
 // Walk guard: ERROR("PHSCHK").
 void PHSCHT(double DT, double H, double HSOR, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block2<int>& FNPAIR, const Block<char>& FLST, double MSOR, char STATUS, double HL, double HV,
-            const Block<double>& FMFLO, double RHOV, const Block<double>& CMFLH, const Block<int>& CMTYPE, int NODE,
-            const Block2<int>& CPHSON, const Block2<double>& CPHSX, PhaseDrawing& BAL);
+            const Block2<int>& FNPAIR, const Block<char>& FLST, double MSOR, char STATUS, double HL,
+            double HV, const Block<double>& FMFLO, double RHOV, const Block<double>& CMFLH,
+            const Block<int>& CMTYPE, int NODE, const Block2<int>& CPHSON, const Block2<double>& CPHSX,
+            PhaseDrawing& BAL);
 
 // Enthalpy and quality carried by the active links leaving NODE, a node
 // whose enthalpy H (quality X) is held ("R", "K"): H and X, or the drawn
@@ -76,8 +77,9 @@ namespace fluid {
 // undamped temperature change (|HNEW - FENTH| / (cp DAMPM)) and its node.
 // ICONV := 1 when FRLXCC < FRLXCA and RELXMC < RELXMA, else 0.
 void FGUPDT(double DAMPM, const Block<double>& FENTH, Span1<const double> HNEW, Span1<const double> PNEW,
-            double FRLXCA, const Block<Name24>& FTYPE, int NFN, int NND, double PABS, double RELXMA, double RELXMC,
-            double TABS, int& ICONV, Span1<double> DRDH, Span1<double> DRDP, Block<FStr<4>>& FLRG, double& FRLXCC,
-            int& NFRLXC, Block<double>& FQUAL, Span1<double> RHO, Block<double>& FTEMP);
+            double FRLXCA, const Block<Name24>& FTYPE, int NFN, int NND, double PABS, double RELXMA,
+            double RELXMC, double TABS, int& ICONV, Span1<double> DRDH, Span1<double> DRDP,
+            Block<FStr<4>>& FLRG, double& FRLXCC, int& NFRLXC, Block<double>& FQUAL, Span1<double> RHO,
+            Block<double>& FTEMP);
 
 }  // namespace tnet

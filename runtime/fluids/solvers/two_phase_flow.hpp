@@ -50,18 +50,20 @@ void FCMOMK(int QSWTCH, Span1<const double> RHO, Span1<const double> RHO0, Span1
 // "Q" ends are meant to be used: a "Q" end takes the flow fed into the
 // upstream "Q" node instead of the link's own; an end that is not "Q" gets
 // the ordinary M / (A^2 rho).
-void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-            const Block<double>& FMFLO, const Block<double>& FMSOR, const Block<char>& FLSTT, int K, double M, int N1,
-            int N2, double A1, double A2, double R1, double R2, double& MF1, double& MF2);
-void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-            const Block<double>& FMFLO, const Block<double>& FMSOR, const Block<char>& FLSTT, int K, double M, int N1,
-            int N2, double A1, double A2, double R1, double R2, double& MF1, double& MF2);
+void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& MF1, double& MF2);
+void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& MF1, double& MF2);
 
 // Signed flow sum SUM at node N for link K over N's links of status "A" or
 // "P": when FMFLO(K) > 0 the flows of the links whose end 2 is N, else
 // minus the flows of the links whose end 1 is N.
-void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& FLST, const Block2<int>& FNPAIR,
-            int K, const Block<double>& FMFLO, int N, double& SUM);
+void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& FLST,
+            const Block2<int>& FNPAIR, int K, const Block<double>& FMFLO, int N, double& SUM);
 
 // ---- Pressure equation ----------------------------------------------------------
 
@@ -73,14 +75,16 @@ void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& 
 // A link kind other than momentum or evaporative ends the run.
 void FGFIPS(int QSWTCH, int NSUB, Span1<const int> SUBEND, Span1<const double> SUBMAS, Span1<const int> ORDER,
             Span1<const int> INVORD, Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> RHO,
-            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR, Span1<const double> DRDP,
-            Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A, Span1<double> X);
+            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR,
+            Span1<const double> DRDP, Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A,
+            Span1<double> X);
 
 // The mass-balance row of fluid node I (not pressure-held): storage on the
 // diagonal, then every active link of I through its coefficients.
 void FSUMGP(int I, int QSWTCH, Span1<const int> INVORD, Span1<const int> IDIAG, Span1<const double> RHO,
-            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR, Span1<const double> DRDP,
-            Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A, Span1<double> X);
+            Span1<const double> RHO0, Span1<const double> P0, Span1<const double> HSTAR,
+            Span1<const double> DRDP, Span1<const double> DRDH, const LinkCoefficients& C, Span1<double> A,
+            Span1<double> X);
 
 // ---- Mass-flow update -------------------------------------------------------------
 
@@ -90,14 +94,14 @@ void FSUMGP(int I, int QSWTCH, Span1<const int> INVORD, Span1<const int> IDIAG, 
 // ends (ten undamped passes in link order, then one pass damped by DAMPM).
 // Sets RELXMC and NRLXMC; P0 and H0 are the step-start values.
 void FMCALC(int QSWTCH, Span1<const double> RHO, Span1<const double> DRDP, Span1<const double> DRDH,
-            Span1<const double> P0, Span1<const double> H0, Span1<const double> PSTAR, Span1<const double> HSTAR,
-            const LinkCoefficients& C);
+            Span1<const double> P0, Span1<const double> H0, Span1<const double> PSTAR,
+            Span1<const double> HSTAR, const LinkCoefficients& C);
 
 // MFCONS (the net inflow of node N without link K) less N's storage rate
 // FVOL(N) (DRDP (p* - p0) + DRDH (h* - h0)) / DT.
 [[nodiscard]] double MFCONT(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
-                            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR, int K,
-                            int N, Span1<const double> DRDP, Span1<const double> DRDH, double DT,
+                            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+                            int K, int N, Span1<const double> DRDP, Span1<const double> DRDH, double DT,
                             Span1<const double> H0, Span1<const double> HSTAR, Span1<const double> P0,
                             Span1<const double> PSTAR, const Block<double>& FVOL);
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluids/properties/properties.hpp"
@@ -109,22 +110,23 @@ class TwoPhaseFlowTest : public test::FluidLoopTest {
   void pressures(int qswtch, const Layout& l, const std::vector<double>& submas = {}) {
     std::vector<double> a(l.size, 0.0), x(nfn, 0.0);
     FGFIPS(qswtch, static_cast<int>(l.subend.size()), ci(l.subend), cv(submas), ci(l.order), ci(l.inverse),
-           ci(l.icol), ci(l.diag), cv(rho), cv(rho0), cv(p0), cv(hstar), cv(drdp), cv(drdh), coefficients(), mv(a),
-           mv(x));
+           ci(l.icol), ci(l.diag), cv(rho), cv(rho0), cv(p0), cv(hstar), cv(drdp), cv(drdh), coefficients(),
+           mv(a), mv(x));
     assembled = a;
     rhs = x;
     double dmax = 0.0;
     int node = 0;
     std::array<char, 6> routin{};
-    FHSKS1(mv(a), ci(l.diag), ci(l.icol), ci(l.lastc), nfn, ci(l.order), ci(l.firstr), l.size, mv(x), mv(pstar), dmax,
-           node, routin);
+    FHSKS1(mv(a), ci(l.diag), ci(l.icol), ci(l.lastc), nfn, ci(l.order), ci(l.firstr), l.size, mv(x),
+           mv(pstar), dmax, node, routin);
     ASSERT_EQ(node, 0) << "singular pressure system";
   }
 
   // The linearised new density of node i at pstar and hstar.
   double new_density(int i) const {
     const ModelStore& s = store();
-    return rho[i - 1] + drdp[i - 1] * (pstar[i - 1] - s.FPRESS(i)) + drdh[i - 1] * (hstar[i - 1] - s.FENTH(i));
+    return rho[i - 1] + drdp[i - 1] * (pstar[i - 1] - s.FPRESS(i)) +
+           drdh[i - 1] * (hstar[i - 1] - s.FENTH(i));
   }
 
   // The flow of momentum link k that its coefficients give at pstar.
@@ -190,8 +192,8 @@ TEST_F(TwoPhaseFlowTest, SteadyFlowIsAFixedPointOfTheLinearisedLink) {
     rho[1] = r;
     const double a1 = s.FLAF(1), a2 = s.FLAF(2), M = c.flow;
     const double aup = M >= 0 ? a1 : a2;
-    const double ideal =
-        0.5 * M * std::fabs(M) / (r * s.FGP(1) * aup * aup) + 0.5 * M * M / r * (1 / (a2 * a2) - 1 / (a1 * a1));
+    const double ideal = 0.5 * M * std::fabs(M) / (r * s.FGP(1) * aup * aup) +
+                         0.5 * M * M / r * (1 / (a2 * a2) - 1 / (a1 * a1));
     double dp = ideal;
     if (c.roughness > 0.0) {
       // Hagen-Poiseuille over half of each node, at each node's viscosity
@@ -211,6 +213,45 @@ TEST_F(TwoPhaseFlowTest, SteadyFlowIsAFixedPointOfTheLinearisedLink) {
     momentum(1);
     EXPECT_EQ(state[0], 1);
     EXPECT_NEAR(link_flow(1), M, 1e-9 * std::fabs(M));
+  }
+}
+
+// A link end that draws a phase carries the drawn fluid: its density sets
+// the local loss when that end is upstream. Both nodes are two-phase water
+// (node density 1.2) with saturated liquid drawn (quality 0).
+TEST_F(TwoPhaseFlowTest, DrawingEndSetsTheUpstreamDensity) {
+  struct Case {
+    const char* name;
+    int draw_end;  // end whose CPHSON is 1 (0: none)
+    double flow, drawn;
+    bool liquid;  // the loss sees the drawn liquid
+  };
+  const Case cases[] = {
+      {"end 1 upstream draws liquid", 1, 0.05, 0.0, true},
+      {"end 2 upstream draws liquid", 2, -0.05, 0.0, true},
+      {"no drawing", 0, 0.05, 0.0, false},
+      {"drawing end not upstream", 1, -0.05, 0.0, false},
+      {"drawn quality equals the node's", 1, 0.05, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdb::Model m("DRAW");
+    two_nodes(m, 0.02, 0.02, c.flow);
+    load(m);
+    ModelStore& s = store();
+    const int water = FTYPEI("WATER");
+    const double ts = XTEMPS(0.0, water, 0);
+    for (int i = 1; i <= 2; ++i) {
+      s.FTEMP(i) = ts;
+      s.FQUAL(i) = 0.5;
+      rho[i - 1] = 1.2;
+    }
+    if (c.draw_end > 0) s.CPHSON(c.draw_end, 1) = 1;
+    s.CMFLX(1) = c.drawn;
+    momentum(1);
+    const double rho_up = c.liquid ? XRHO(0.0, ts, 0.0, water, 0) : 1.2;
+    const double a = s.FLAF(1);
+    EXPECT_NEAR(kc[0], 2.0 * rho_up * s.FGP(1) * a * a / 0.05, 1e-12 * kc[0]);
   }
 }
 
@@ -249,7 +290,8 @@ TEST_F(TwoPhaseFlowTest, ClosedStillAndInactiveLinks) {
   EXPECT_EQ(state[1], -1);
   EXPECT_EQ(kc[1], 1.0);
   EXPECT_EQ(state[2], 7) << "an inactive link keeps its state";
-  for (const int k : {0, 2}) EXPECT_EQ((std::vector<double>{kc[k], ca[k], cb[k], cs[k]}), std::vector<double>(4, 0.0));
+  for (const int k : {0, 2})
+    EXPECT_EQ((std::vector<double>{kc[k], ca[k], cb[k], cs[k]}), std::vector<double>(4, 0.0));
 
   cc::DAMPM() = 0.5;
   flows(0);
@@ -271,7 +313,9 @@ TEST_F(TwoPhaseFlowTest, EvaporativeLinkCarriesTheEvaporatedFlow) {
   s.CMTYPE(1) = 2;
   s.FENTH(1) = 4.0e5;
   const int water = FTYPEI("WATER");
-  auto evaporated = [&](double q, double p2) { return q / (XENTHS(p2, XTEMPS(p2, water, 0), 1.0, water, 0) - 4.0e5); };
+  auto evaporated = [&](double q, double p2) {
+    return q / (XENTHS(p2, XTEMPS(p2, water, 0), 1.0, water, 0) - 4.0e5);
+  };
 
   s.CQEVL(1) = 0.0;
   momentum(0);
@@ -284,7 +328,10 @@ TEST_F(TwoPhaseFlowTest, EvaporativeLinkCarriesTheEvaporatedFlow) {
   momentum(0);
   const double p2 = s.FPRESS(2), dp = 1.0;
   EXPECT_NEAR(cb[0], evaporated(5000.0, p2), 1e-12);
-  EXPECT_NEAR(kc[0], -(evaporated(5000.0, p2 + dp) - evaporated(5000.0, p2 - dp)) / (2 * dp), 1e-3 * std::fabs(kc[0]));
+  // LDHSDP estimates the slope of h_v thermodynamically (Clausius-Clapeyron
+  // less Joule-Thomson), close to but not exactly the correlation's.
+  EXPECT_NEAR(kc[0], -(evaporated(5000.0, p2 + dp) - evaporated(5000.0, p2 - dp)) / (2 * dp),
+              0.1 * std::fabs(kc[0]));
   EXPECT_EQ(ca[0], 0.0);
   EXPECT_DOUBLE_EQ(cs[0] - kc[0] * p2, 0.001) << "the pressure equation starts from the current flow";
   cc::DAMPM() = 0.5;
@@ -330,16 +377,12 @@ TEST_F(TwoPhaseFlowTest, MomentumFluxTermsOfQAndSEnds) {
   // Feeding flows 0.3 into node 2 and 0.7 into node 3; FMSOR(2) 0.05 and
   // FMSOR(3) 0.02 enter as inflows, negative sources would not.
   const Case cases[] = {
-      {'Q', 'S', 0.4, 0.0, 0.4},            // no upstream flux into an "S" partner
-      {'Q', 'Q', 0.4, 0.3 + 0.05, 0.42},    // SGFLIN at end 1; M + source at end 2
-      {'Q', 'F', 0.4, 0.3 + 0.05, 0.4},     // the neighbouring link's flow
-      {'S', 'Q', 0.4, 0.4, 0.0},
-      {'F', 'Q', 0.4, 0.4, 0.42},
-      {'S', 'Q', -0.4, -0.4, 0.0},
-      {'Q', 'Q', -0.4, -0.35, 0.02},        // SGFLIN at end 2: no link has node 3 as its end 1
-      {'F', 'Q', -0.4, -0.4, 0.7 + 0.02},
-      {'Q', 'S', -0.4, 0.0, -0.4},
-      {'Q', 'F', -0.4, -0.35, -0.4},
+      {'Q', 'S', 0.4, 0.0, 0.4},          // no upstream flux into an "S" partner
+      {'Q', 'Q', 0.4, 0.3 + 0.05, 0.42},  // SGFLIN at end 1; M + source at end 2
+      {'Q', 'F', 0.4, 0.3 + 0.05, 0.4},   // the neighbouring link's flow
+      {'S', 'Q', 0.4, 0.4, 0.0},          {'F', 'Q', 0.4, 0.4, 0.42},  {'S', 'Q', -0.4, -0.4, 0.0},
+      {'Q', 'Q', -0.4, -0.35, 0.02},  // SGFLIN at end 2: no link has node 3 as its end 1
+      {'F', 'Q', -0.4, -0.4, 0.7 + 0.02}, {'Q', 'S', -0.4, 0.0, -0.4}, {'Q', 'F', -0.4, -0.35, -0.4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.s2) + " -> " + c.s3 + " M " + std::to_string(c.m));
@@ -357,9 +400,11 @@ TEST_F(TwoPhaseFlowTest, MomentumFluxTermsOfQAndSEnds) {
     s.FMSOR(1) = s.FMSOR(4) = -5.0;
     double mf1 = 0.0, mf2 = 0.0;
     if (c.m >= 0.0) {
-      SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 2, c.m, 2, 3, 1.0, 1.0, 1.0, 1.0, mf1, mf2);
+      SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 2, c.m, 2, 3, 1.0, 1.0, 1.0, 1.0,
+             mf1, mf2);
     } else {
-      SMFLX2(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 2, c.m, 2, 3, 1.0, 1.0, 1.0, 1.0, mf1, mf2);
+      SMFLX2(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 2, c.m, 2, 3, 1.0, 1.0, 1.0, 1.0,
+             mf1, mf2);
     }
     if (c.s2 == 'Q') {
       EXPECT_DOUBLE_EQ(mf1, c.mf1);
@@ -376,9 +421,9 @@ TEST_F(TwoPhaseFlowTest, MomentumFluxTermsOfQAndSEnds) {
 TEST_F(TwoPhaseFlowTest, NeighbouringFlowOfAnUpstreamQNode) {
   struct Case {
     const char* name;
-    char s1;           // status of node 1, the far end of the first link
-    bool third_link;   // node 4 -> 2 carrying 0.7
-    double feed;       // flow of link 1 (1 -> 2)
+    char s1;          // status of node 1, the far end of the first link
+    bool third_link;  // node 4 -> 2 carrying 0.7
+    double feed;      // flow of link 1 (1 -> 2)
     double expected;
   };
   const Case cases[] = {
@@ -400,7 +445,8 @@ TEST_F(TwoPhaseFlowTest, NeighbouringFlowOfAnUpstreamQNode) {
     s.FLSTT(2) = 'Q';
     const int k = link(2, 3);
     double mf1 = 0.0, mf2 = 0.0;
-    SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, k, 0.4, 2, 3, 1.0, 1.0, 1.0, 1.0, mf1, mf2);
+    SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, k, 0.4, 2, 3, 1.0, 1.0, 1.0, 1.0,
+           mf1, mf2);
     EXPECT_DOUBLE_EQ(mf1, c.expected);
   }
 
@@ -411,7 +457,8 @@ TEST_F(TwoPhaseFlowTest, NeighbouringFlowOfAnUpstreamQNode) {
   ModelStore& s = store();
   s.FLSTT(1) = 'Q';
   double mf1 = -1.0, mf2 = 0.0;
-  SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 1, 0.4, 1, 2, 1.0, 1.0, 1.0, 1.0, mf1, mf2);
+  SMFLX1(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, s.FLSTT, 1, 0.4, 1, 2, 1.0, 1.0, 1.0, 1.0, mf1,
+         mf2);
   EXPECT_EQ(mf1, 0.0);
 }
 
@@ -425,13 +472,14 @@ TEST_F(TwoPhaseFlowTest, SgflinSumsActiveAndPLinksByDirection) {
   m.main().link(2, 5, -0.2);  // out of 2 at its end 1
   load(m);
   ModelStore& s = store();
-  s.FLST(3) = 'P';
-  s.FLST(4) = 'I';
+  s.FLST(link(4, 2)) = 'P';
+  s.FLST(link(5, 2)) = 'I';
+  const int k = link(2, 3);
   double sum = 0.0;
-  SGFLIN(s.FCSEQ, s.FCSP, s.FLST, s.FNPAIR, 2, s.FMFLO, 2, sum);
+  SGFLIN(s.FCSEQ, s.FCSP, s.FLST, s.FNPAIR, k, s.FMFLO, fluid(2), sum);
   EXPECT_DOUBLE_EQ(sum, 0.3 + 0.7);
-  s.FMFLO(2) = -0.4;
-  SGFLIN(s.FCSEQ, s.FCSP, s.FLST, s.FNPAIR, 2, s.FMFLO, 2, sum);
+  s.FMFLO(k) = -0.4;
+  SGFLIN(s.FCSEQ, s.FCSP, s.FLST, s.FNPAIR, k, s.FMFLO, fluid(2), sum);
   EXPECT_DOUBLE_EQ(sum, -(-0.4 - 0.2));
 }
 
@@ -483,13 +531,96 @@ TEST_F(TwoPhaseFlowTest, SolvedPressuresAndNewFlowsKeepEveryNodesMassBalance) {
   }
 }
 
-// Two separate rings under the quasi-steady hydraulics: the last row of
-// each is its fluid mass, so the solved pressures give each ring the mass it
-// had at the step start; the other rows are steady balances.
+// One node's row by hand: node 2 is fed by a low-flow link from the held
+// node 1 and by an evaporative link from node 4, and feeds node 3 through an
+// ordinary link and node 5 through an evaporative one; an inactive link from
+// node 6 takes no part.
+TEST_F(TwoPhaseFlowTest, MassBalanceRowOfOneNode) {
+  mdb::Model m("ROW");
+  for (int n = 1; n <= 6; ++n)
+    m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, n == 1 ? 'J' : 'F'));
+  for (const auto& [a, b] : {std::pair{1, 2}, {2, 3}, {4, 2}, {2, 5}, {6, 2}})
+    m.main().link(a, b).gp = 1.0e-4;
+  load(m);
+  ModelStore& s = store();
+  const int k1 = link(1, 2), k2 = link(2, 3), k4 = link(4, 2), k5 = link(2, 5), k6 = link(6, 2);
+  s.CMTYPE(k4) = s.CMTYPE(k5) = 2;
+  s.FLST(k6) = 'I';
+  kc[k6 - 1] = ca[k6 - 1] = cb[k6 - 1] = cs[k6 - 1] = 1.0e3;
+  // Node 2: rhot = 10 - 0.2 x 4 + 0.01 x (110 - 100) = 9.3.
+  s.FVOL(2) = 2.0;
+  s.FCMP(2) = 0.01;
+  s.FMSOR(2) = 0.5;
+  s.FVDT(2) = 0.1;
+  s.FPRESS(2) = 4.0;
+  rho[1] = 10.0;
+  rho0[1] = 9.0;
+  p0[1] = 5.0;
+  hstar[1] = 1.0e5 + 10.0;
+  drdp[1] = 0.2;
+  drdh[1] = 0.01;
+  // Node 1 (held at 50): rhot = 20 - 0.3 x 50 = 5; node 3: 30 - 0.4 x 10 = 26.
+  s.FPRESS(1) = 50.0;
+  rho[0] = 20.0;
+  drdp[0] = 0.3;
+  s.FPRESS(3) = 10.0;
+  rho[2] = 30.0;
+  drdp[2] = 0.4;
+  auto set = [&](int k, double K, double CA, double CB, double CS, int st) {
+    kc[k - 1] = K;
+    ca[k - 1] = CA;
+    cb[k - 1] = CB;
+    cs[k - 1] = CS;
+    state[k - 1] = st;
+  };
+  set(k1, 1.0, 2.0, 3.0, 4.0, -1);
+  s.FMFLO(k1) = 0.7;
+  set(k2, 0.5, 0.25, 0.125, 1.0, 1);
+  set(k4, 0.01, 0.0, 0.0, 0.02, 1);
+  set(k5, 0.03, 0.0, 0.0, 0.05, 1);
+
+  // Links: k1 adds 0.4 to the diagonal and 10 + 27.9 + 4 + 50 x 1.6 - 0.7
+  // to the right-hand side; k2 adds 0.55 and -6.575 and -0.45 at (2, 3);
+  // k4 adds 0.01 and 0.02; k5 adds -0.03 at (2, 5) and -0.05.
+  struct Case {
+    const char* name;
+    char status;
+    int qswtch;
+    double diagonal, rhs;
+  };
+  const Case cases[] = {
+      // Storage 0.6 and 0.5 + (0.5 + 9 - 9.3) x 2 - 1 = -0.1.
+      {"ordinary node", 'F', 0, 0.6 + 0.96, -0.1 + 114.595},
+      // Compliance only: 0.2 and 0.5 + 5 x 0.2 - 1 = 0.5.
+      {"no thermal storage", 'H', 0, 0.2 + 0.96, 0.5 + 114.595},
+      {"quasi-steady", 'F', 1, 0.2 + 0.96, 0.5 + 114.595},
+  };
+  const Layout l = full_blocks({6});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.FLSTT(2) = c.status;
+    std::vector<double> a(l.size, 0.0), x(nfn, 0.0);
+    FSUMGP(2, c.qswtch, ci(l.inverse), ci(l.diag), cv(rho), cv(rho0), cv(p0), cv(hstar), cv(drdp), cv(drdh),
+           coefficients(), mv(a), mv(x));
+    auto element = [&](int c_) { return a[l.diag[1] - 2 + c_ - 1]; };
+    EXPECT_NEAR(element(2), c.diagonal, 1e-12);
+    EXPECT_NEAR(x[1], c.rhs, 1e-12);
+    EXPECT_NEAR(element(3), -0.45, 1e-15);
+    EXPECT_NEAR(element(5), -0.03, 1e-15);
+    for (const int col : {1, 4, 6}) EXPECT_EQ(element(col), 0.0) << col;
+  }
+}
+
+// Three separate rings under the quasi-steady hydraulics: the last row of
+// each ring without a held pressure is its fluid mass, so the solved
+// pressures give such a ring the mass it had at the step start; every other
+// row, the last one of the ring holding a "J" node included, is a steady
+// balance.
 TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   mdb::Model m("RINGS");
-  for (int n = 1; n <= 6; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.05, 1.0));
-  for (const int base : {0, 3}) {
+  for (int n = 1; n <= 9; ++n)
+    m.main().fnode(n, test::pipe_node("WATER", n == 7 ? 500.0 : 0.0, 20.0, 0.05, 1.0, n == 7 ? 'J' : 'F'));
+  for (const int base : {0, 3, 6}) {
     m.main().link(base + 1, base + 2, 0.01).gp = 1.0e-3;
     m.main().link(base + 2, base + 3, 0.01).gp = 1.0e-3;
     m.main().link(base + 3, base + 1, 0.01).gp = 1.0e-3;
@@ -498,26 +629,30 @@ TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   ModelStore& s = store();
   s.FMSOR(1) = 1.0e-4;
   s.FMSOR(5) = -2.0e-4;
-  for (int i = 1; i <= 6; ++i) drdp[i - 1] = 1.0e-5 * (1 + 0.1 * i);
+  s.FMSOR(9) = 3.0e-4;
+  for (int i = 1; i <= 9; ++i) drdp[i - 1] = 1.0e-5 * (1 + 0.1 * i);
   hstar[2] = 1.1e5;
-  std::vector<double> submas(2, 0.0);
-  for (int i = 1; i <= 6; ++i) submas[(i - 1) / 3] += rho0[i - 1] * s.FVOL(i);
+  std::vector<double> submas(3, 0.0);
+  for (int i = 1; i <= 9; ++i) submas[(i - 1) / 3] += rho0[i - 1] * s.FVOL(i);
   submas[0] *= 1.001;
   submas[1] *= 0.998;
+  submas[2] *= 1.5;  // not reachable: the "J" node sets this ring's pressure
   momentum(1);
-  pressures(1, full_blocks({3, 3}), submas);
+  pressures(1, full_blocks({3, 3, 3}), submas);
+  EXPECT_EQ(pstar[6], 500.0);
   flows(1);
   for (int sub = 0; sub < 2; ++sub) {
     double mass = 0.0;
     for (int i = 3 * sub + 1; i <= 3 * sub + 3; ++i) mass += s.FVOL(i) * new_density(i);
     EXPECT_NEAR(mass, submas[sub], 1e-12 * submas[sub]) << "ring " << sub + 1;
   }
-  for (const int i : {1, 2, 4, 5}) EXPECT_NEAR(s.FMSOR(i) + net_inflow(i), 0.0, 1e-12) << i;
+  for (const int i : {1, 2, 4, 5, 8, 9}) EXPECT_NEAR(s.FMSOR(i) + net_inflow(i), 0.0, 1e-12) << i;
 }
 
 // A still column under a held top pressure: the links carry no flow, so
 // they are balanced by their pressure imbalance alone and the solved
-// pressures are hydrostatic.
+// pressures are hydrostatic, each link carrying the weight of its two
+// half-nodes at their new (compressed) densities.
 TEST_F(TwoPhaseFlowTest, StillColumnIsHydrostatic) {
   mdb::Model m("COLUMN");
   for (int n = 1; n <= 4; ++n) {
@@ -534,7 +669,9 @@ TEST_F(TwoPhaseFlowTest, StillColumnIsHydrostatic) {
   pressures(0, full_blocks({4}));
   EXPECT_EQ(pstar[0], 0.0);
   for (int n = 1; n <= 3; ++n) {
-    EXPECT_NEAR(pstar[n] - pstar[n - 1], rho[0] * 9.81 * 1.0, 1e-6 * rho[0] * 9.81) << n;
+    const double weight = 9.81 * 0.5 * (new_density(n) + new_density(n + 1));
+    EXPECT_NEAR(pstar[n] - pstar[n - 1], weight, 1e-9 * weight) << n;
+    EXPECT_NEAR(pstar[n] - pstar[n - 1], rho[0] * 9.81, 2e-5 * weight) << "nearly incompressible";
   }
 }
 
@@ -694,8 +831,8 @@ TEST_F(FmcalcTest, MfcontSubtractsTheNodesStorageRate) {
   pstar[1] = p0[1] + 10.0;
   hstar[1] = h0[1] - 200.0;
   const double storage = s.FVOL(2) * (2.0e-3 * 10.0 + 1.0e-4 * 200.0) / 0.5;
-  const double v = MFCONT(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, 1, 2, cv(drdp), cv(drdh), 0.5, cv(h0),
-                          cv(hstar), cv(p0), cv(pstar), s.FVOL);
+  const double v = MFCONT(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLST, s.FMFLO, s.FMSOR, 1, 2, cv(drdp), cv(drdh), 0.5,
+                          cv(h0), cv(hstar), cv(p0), cv(pstar), s.FVOL);
   EXPECT_DOUBLE_EQ(v, 0.05 - 0.1 - storage);
 }
 
