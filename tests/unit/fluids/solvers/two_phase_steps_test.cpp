@@ -196,6 +196,25 @@ TEST_F(TimeLoop, CallbackOrderOfAFewSteps) {
   EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
 }
 
+TEST_F(TimeLoop, ThermalPassOfTwoMakesAnotherIteration) {
+  // A thermal node warmed through a GL by a held fluid node: the first
+  // iteration's thermal pass needs two passes (the prediction is a forward
+  // estimate, the update Crank-Nicolson), so a second iteration follows,
+  // whose single pass converges the step.
+  mdb::Model m("TWICE");
+  m.main().node(1, {.T = 20.0, .C = 10.0});
+  m.main().fnode(10, test::pipe_node("WATER", 0.0, 60.0, 0.02, 1.0, 'R'));
+  m.main().gl(1, 10, 1.0);
+  load_two_phase(m);
+  cc::DTIMEI() = 5.0;
+  std::vector<int> loops;
+  blocks_.on_variables2 = [&] { loops.push_back(cc::LOOPCT()); };
+  FGENFI();
+  EXPECT_EQ(loops, (std::vector<int>{2, 2}));
+  // Crank-Nicolson over two steps of 5 s: T - 60 shrinks by (1 - 0.25) / (1 + 0.25) per step.
+  EXPECT_NEAR(store().TEMP(1) - 60.0, -40.0 * 0.36, 1e-2);
+}
+
 TEST_F(TimeLoop, StepThatCannotAdvanceEndsTheRun) {
   load_simple(false);
   cc::OUTINT() = 0.0;
@@ -206,6 +225,37 @@ TEST_F(TimeLoop, StepThatCannotAdvanceEndsTheRun) {
             "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a list "
             "of control constants");
   EXPECT_EQ(blocks_.times('O'), (std::vector<double>{0.0}));
+}
+
+// ---- Thermal prediction ------------------------------------------------------------
+
+TEST_F(TwoPhaseTest, ThermalPredictionOfAStep) {
+  // Node 1: C 10, at 20, GL 2 to boundary node 2 at 30: the forward
+  // estimate over a step of 1 is 20 + 2 (30 - 20) / 10 = 22. Node 3: an
+  // arithmetic node with GL 1 to node 2 and a load of 5 W balances at 35.
+  // Node 4: arithmetic, a load and no conductor: moved by 1.0E20.
+  mdb::Model m("PREDICT");
+  m.main().node(1, {.T = 20.0, .C = 10.0});
+  m.main().node(2, {.T = 30.0, .type = 'B'});
+  m.main().node(3, {.T = 0.0, .QI = 5.0});
+  m.main().node(4, {.T = 0.0, .QI = 1.0});
+  m.main().gl(1, 2, 2.0);
+  m.main().gl(3, 2, 1.0);
+  m.main().fnode(10, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, 'R'));
+  load_two_phase(m);
+  fluid::TwoPhaseWork& W = vectors();
+  ModelStore& s = store();
+  for (int i = 1; i <= 4; ++i) W.temp0(i) = s.TEMP(i);
+  W.ftemp0(1) = s.FTEMP(1);
+  cc::DTIMEU() = 1.0;
+  TSTAB2(W);
+  EXPECT_DOUBLE_EQ(s.TEMP(thermal(1)), 22.0);
+  EXPECT_DOUBLE_EQ(W.qflow0(thermal(1)), 20.0);
+  EXPECT_NEAR(s.TEMP(thermal(3)), 35.0, 1e-9);
+  EXPECT_EQ(s.TEMP(thermal(4)), 1.0e20);
+  EXPECT_EQ(s.TEMP(thermal(2)), 30.0);
+  EXPECT_DOUBLE_EQ(cc::CSGMIN(), 5.0);
+  EXPECT_EQ(cc::NCSGMN(), thermal(1));
 }
 
 // ---- Relaxation -------------------------------------------------------------------
