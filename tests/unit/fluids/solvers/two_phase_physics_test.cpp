@@ -173,8 +173,7 @@ TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
 
 TEST_F(TwoPhaseTest, HeatedClosedCompliantVolumeRisesInPressure) {
   // Transient hydraulics: the compliance lets the volume grow with the
-  // pressure. (Under QTRSOL "YES" a node's mass row holds its volume rigid,
-  // and heating liquid then drives the pressure out of the property range.)
+  // pressure as the heated liquid expands.
   mdb::Model m("VESSEL");
   m.main().node(1, {.T = 150.0, .type = 'B'});
   mdb::FluidNode f = test::pipe_node("WATER", 0.0, 20.0, 0.1, 1.0);
