@@ -220,6 +220,21 @@ TEST_F(TwoPhaseTest, StillColumn) {
   EXPECT_EQ(s.FPRESS(fluid(1)), 0.0);
 }
 
+TEST_F(TwoPhaseTest, SingularPressureSystemEndsTheRun) {
+  // An "H" node without compliance and without links has no pressure
+  // storage: its pressure row is all zero.
+  mdb::Model m("ZERO");
+  m.main().fnode(10, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, 'H'));
+  load_two_phase(m);
+  const test::Message msg = expect_fatal([] { FGENFI(); });
+  EXPECT_EQ(msg.routine, "FGFITR");
+  EXPECT_EQ(msg.number, 2);
+  EXPECT_EQ(msg.text.size(), 250u);
+  EXPECT_EQ(msg.trimmed(),
+            "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check boundary node "
+            "definitions: Model = " + std::string(store().NAMM(1).view()) + ", node =       10");
+}
+
 TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {
   Loop spec;
   spec.hot_t = 80.0;
