@@ -46,7 +46,8 @@ class TwoPhaseTest : public FluidLoopTest {
   // pass use it).
   fluid::TwoPhaseWork& vectors() {
     const ModelStore& s = store();
-    const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks), nnd = s.FLAGS(flag::kThermalNodes);
+    const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks),
+              nnd = s.FLAGS(flag::kThermalNodes);
     storage_.assign(30, {});
     int next = 0;
     auto seg = [&](int n) {
@@ -55,8 +56,9 @@ class TwoPhaseTest : public FluidLoopTest {
       return Span1<double>(v.data(), n);
     };
     fluid::TwoPhaseWork& W = w_;
-    for (Span1<double>* p : {&W.drhodp, &W.drhodh, &W.rho0, &W.rho, &W.p0, &W.pnew, &W.h0, &W.hnew, &W.area0,
-                             &W.msor0, &W.rhs, &W.ftemp0, &W.drhodp0, &W.drhodh0, &W.qual0, &W.vol0, &W.volrate})
+    for (Span1<double>* p :
+         {&W.drhodp, &W.drhodh, &W.rho0, &W.rho, &W.p0, &W.pnew, &W.h0, &W.hnew, &W.area0, &W.msor0, &W.rhs,
+          &W.ftemp0, &W.drhodp0, &W.drhodh0, &W.qual0, &W.vol0, &W.volrate})
       *p = seg(nfn);
     for (Span1<double>* p : {&W.mflow0, &W.cmflh0, &W.kcon, &W.cb, &W.ca, &W.cs}) *p = seg(nfc);
     for (Span1<double>* p : {&W.temp0, &W.qflow0, &W.gprev, &W.gtprev, &W.tprev}) *p = seg(nnd);

@@ -231,8 +231,10 @@ TEST_F(TwoPhaseTest, SingularPressureSystemEndsTheRun) {
   EXPECT_EQ(msg.number, 2);
   EXPECT_EQ(msg.text.size(), 250u);
   EXPECT_EQ(msg.trimmed(),
-            "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check boundary node "
-            "definitions: Model = " + std::string(store().NAMM(1).view()) + ", node =       10");
+            "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check "
+            "boundary node "
+            "definitions: Model = " +
+                std::string(store().NAMM(1).view()) + ", node =       10");
 }
 
 TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {
@@ -274,8 +276,8 @@ TEST_F(TwoPhaseLoop, StateThatIsNotANumberEndsTheRun) {
     const test::Message msg = expect_fatal([] { FGENFI(); });
     EXPECT_EQ(msg.routine, "FFITST");
     EXPECT_EQ(msg.number, 9);
-    EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") + (c.link ? "12" : "13") +
-                                 " in main model");
+    EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") +
+                                 (c.link ? "12" : "13") + " in main model");
     blocks_.on_variables1 = nullptr;
   }
 }
