@@ -9,6 +9,7 @@
 
 #include "io/units.hpp"
 #include "parameters/csv.hpp"
+#include "results/results.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"
@@ -214,6 +215,27 @@ TEST_F(CsvTest, FixedPartFailureIsTheRowsStatus) {
   io::fail_nth_write(kUnit, 1, 5028);
   EXPECT_EQ(row("(K)"), 2);
   EXPECT_EQ(row("K"), 1);
+}
+
+// PARWRT writes the row from the block OUTPUT_FROM names, after the GFF
+// and TMD calls, and ends the run when the row's fixed part fails.
+TEST_F(CsvTest, ParwrtWritesTheRowAndEndsTheRunOnAFailedRow) {
+  ParameterBlocks& par = run_state().par;
+  par.ICSV = 1;
+  par.CSVENT = "(K)";
+  par.ICASE = 2;
+  ASSERT_EQ(header(par.CSVENT.view()), 0);
+  PARWRT("VARIABLES2");  // OUTPUT_FROM is OUTPUTS: nothing
+  PARWRT("OUTPUTS");
+  EXPECT_EQ(lines().size(), 4u);
+  EXPECT_EQ(lines().back(), "2,ORIGINAL, 0.0000E+00, 1.500000E+00");
+  io::fail_nth_write(kUnit, 1, 5028);
+  try {
+    PARWRT("OUTPUTS");
+    ADD_FAILURE() << "the run went on";
+  } catch (const test::RunEnded& e) {
+    EXPECT_EQ(e.status, 1);
+  }
 }
 
 // A case that changes the label a selection string reads keeps the columns
