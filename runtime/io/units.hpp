@@ -46,6 +46,7 @@ inline constexpr int kBadForm = 5907;          // a form word that is neither FO
 inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
 inline constexpr int kFormatError = 5909;      // a write into a text field through a format that is not valid
 inline constexpr int kFieldOverflow = 5910;    // a write into a text field that the written text exceeds
+inline constexpr int kBadName = 5911;          // a file name refused before any open (a case title's "/")
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
