@@ -12,6 +12,7 @@
 //   " EXECUTION QI=...", " EXECUTION EPS=...", " EXECUTION T=..." (7 values)
 //   " EXECUTION STATUS=<7 node letters> GRST=<every GR letter>"
 //   " END CASE=n TIMEN=... T1=..."
+//   " V2 CASE=n TIMEN=..." after every accepted step (VARIABLES2)
 #include <array>
 #include <string>
 
@@ -114,6 +115,7 @@ void V20001() {
   cc::OPBLOK() = "VARIABLES2";
   cc::MODEL() = 1;
   cc::STEPCT() += 1;
+  listing_line(edit::Record().A(" V2 CASE=").A(case_number()).A(" TIMEN=").F(8, 2, cc::TIMEN()).str());
   cc::OPBLOK() = "";
   PARWRT("VARIABLES2");
 }

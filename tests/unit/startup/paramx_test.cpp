@@ -12,6 +12,7 @@
 #include "diagnostics/dates.hpp"
 #include "io/units.hpp"
 #include "mdbwriter/model.hpp"
+#include "orbiter/model.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -228,6 +229,19 @@ TEST_F(CaseDriver, TheBannerIsSevenLinesOfFortyCharactersAndTwoEmptyLines) {
   EXPECT_EQ(banner, expected);
   EXPECT_EQ(*(at - 3), "");  // the page header ends before it
   EXPECT_EQ(store().PRTINF(2), 1);
+}
+
+
+TEST_F(CaseDriver, UnderCheckTheStatementsOfFileBChangeTheStore) {
+  mdb::Model m("ORBITER1X");
+  test::describe_orbiter(m);
+  m.write("ORBITER1.MDB");
+  test::set_flags(m.flags());
+  fs::copy_file(fs::path(TNET_FIXTURES_DIR) / "parameters" / "B.PAR", "ORBITER1.PAR");
+  EXPECT_EQ(test::run_main("ORBITER1X"), 1);
+  EXPECT_EQ(calls_, "");  // no block runs under CHECK
+  EXPECT_EQ(cc::TIMEND(), 7200.0);
+  EXPECT_EQ(run_state().par.ICASE, 2);
 }
 
 }  // namespace
