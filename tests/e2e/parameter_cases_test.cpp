@@ -232,7 +232,8 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
   EXPECT_TRUE(case_section(out2, 1).empty());
 
   // Each GFF file passes the independent parser: one header, and one data
-  // block per VARIABLES2 call of its case (one per accepted step).
+  // block per VARIABLES2 call of its case (one per accepted step), as many
+  // as its CSV file has rows.
   for (const std::string& base : {one, two}) {
     const auto parsed = test::shell("/usr/bin/python3 " + test::quoted(READ_GFF_SCRIPT) + " " +
                                     test::quoted(base + ".GFF") + " > " + test::quoted(base + ".json"));
@@ -243,6 +244,7 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
     const std::size_t steps = starting(test::read_lines(base + ".out"), " V2 CASE=").size();
     EXPECT_EQ(steps, 4u) << base;  // TIMEND 20 in steps of DTIMEI 5
     EXPECT_EQ(count.out, "1 " + std::to_string(steps) + "\n") << base;
+    EXPECT_EQ(test::read_lines(base + ".csv").size(), 3 + steps) << base;
   }
 }
 

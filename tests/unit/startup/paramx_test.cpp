@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "# Parameter Case No.:     2"},
         Failure{"CheckBeyondColumn256", long_options(), {}, "", "PARAMX 1: Record longer than 256 characters@$PARAMETERS,",
                 "# Parameter Case No.:"},
+        Failure{"CsvItemFailsInTheHeader", "$PARAMETERS,CSV_ENTITIES=(T1,XYZ)\n!FINAL='ONE'\n", {}, "",
+                "PARHDC 3: Error processing CSV_ENTITIES at @XYZ", "# Parameter Case No.:"},
         Failure{"CheckSumsFailures", "$PARAMETERS,CHECK\n!FINAL='ONE'\nCHANGE XYZ=1\n!FINAL='TWO'\nCHANGE T1=5\n", {},
                 "", "PARCCT 1: Unrecognised entity reference", ""}),
     test::NameBy<&Failure::name>{});
