@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -48,10 +46,10 @@ class ParameterCases : public ::testing::Test {
     const std::vector<std::string> mon = test::read_lines("ORBITER1.MON");
     return mon.empty() ? std::string() : mon.back();
   }
-  // Index of the first listing line equal to `line` at or after `from`; the
-  // number of lines when there is none.
-  std::size_t find(const std::string& line, std::size_t from = 0) const {
-    return static_cast<std::size_t>(std::find(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())), lines_.end(), line) - lines_.begin());
+  // Index of the first listing line equal to `line`; the number of lines
+  // when there is none.
+  std::size_t find(const std::string& line) const {
+    return static_cast<std::size_t>(std::find(lines_.begin(), lines_.end(), line) - lines_.begin());
   }
   bool has(const std::string& line) const { return find(line) < lines_.size(); }
 
