@@ -57,8 +57,8 @@ void WRITEH(int IUNIT, std::string_view TEXT, int& IOS);
 // specification): one column per selected node that has the entity,
 // thermal nodes first.
 
-// FLUID and THERM: 1 when the entity that begins ENTITY exists for fluid,
-// thermal nodes. ISTAT 1 (with its box) when no entity code begins it.
+// ITHERM, IFLUID: 1 when the entity that begins ENTITY exists for thermal,
+// fluid nodes. ISTAT 1 (with its box) when no entity code begins it.
 void ENTNTP(std::string_view ENTITY, int& ITHERM, int& IFLUID, int& ISTAT);
 
 // Titles of the node item ITEM (entity text ENTITY, node specification

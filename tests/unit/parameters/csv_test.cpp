@@ -281,7 +281,7 @@ TEST_F(CsvTest, QuotedTextsReadBackWithTheHeadersColumnCount) {
     std::fputs(script.c_str(), f);
     std::fclose(f);
   }
-  const test::ChildResult r = test::shell("python3 check.py");
+  const test::ChildResult r = test::shell("/usr/bin/python3 check.py");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
