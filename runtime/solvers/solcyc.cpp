@@ -97,9 +97,9 @@ namespace {
 constexpr double kRateOff = 1.0e10;
 constexpr long long kCycleGuard = 2'000'000'000;
 
-// The transient solvers SOLCYC can repeat, with the SOLVER value of a cycle.
-// A fluid-loop solver joins this table when it exists; until then its name
-// is refused like any other.
+// The transient thermal solvers SOLCYC can repeat, with the SOLVER value of
+// a cycle. A fluid-loop solver not in this table is refused like any other
+// name.
 struct Repeatable {
   std::string_view name;
   std::string_view kind;

@@ -32,7 +32,8 @@ constexpr std::string_view kRequired =
 constexpr std::string_view kEndTime =
     "FGENFI: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions";
 constexpr std::string_view kOutint =
-    "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual description of FGENFI "
+    "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual description of "
+    "FGENFI "
     "for a list of control constants";
 constexpr std::string_view kNoFluidNodes =
     "FGENFI: No fluid nodes in the model@Nothing is solved; the times are set to TIMEND";
@@ -44,7 +45,9 @@ void report(std::string_view text, int severity, int number) {
 }
 
 void require(bool undefined, std::string_view constant, int number) {
-  if (undefined) report("FGENFI: Control constant " + std::string(constant) + " not specified" + std::string(kRequired), 4, number);
+  if (undefined)
+    report("FGENFI: Control constant " + std::string(constant) + " not specified" + std::string(kRequired), 4,
+           number);
 }
 
 // The settings checks in their order; false when the end time fails (the
@@ -149,11 +152,11 @@ void FGENFI() {
       cc::TIMEM() = timeo;
       lay_out_real(work, W, nfn, nfc, nnd);
       if (nfn > 0) {
-        FGFIIN(s.FENTH, s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), s.FQUAL, cc::TABS(), s.FTEMP, W.drhodh, W.drhodp,
-               W.rho);
+        FGFIIN(s.FENTH, s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), s.FQUAL, cc::TABS(), s.FTEMP, W.drhodh,
+               W.drhodp, W.rho);
         if (nfc > 0)
-          MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, nnd, s.FMFLO,
-                 s.CMTYPE, nfc, nfn, nnd, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
+          MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, nnd,
+                 s.FMFLO, s.CMTYPE, nfc, nfn, nnd, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
       }
       STSOLT(fluid::kWhole);
       V10001();
@@ -199,7 +202,8 @@ void FPNTER(int /*LFCSEQ*/, const Block<int>& FCSEQ, const Block<int>& FCSP, int
     int isect = 1, iptr = 0, link = 0, m = 0;
     for (;;) {
       walk_guard.pass();
-      SFUNPK(0, static_cast<int>(FCSEQ.size()), NFN, NDIM, ORDER(r), STATUS, FCSEQ, FCSP, isect, iptr, link, m);
+      SFUNPK(0, static_cast<int>(FCSEQ.size()), NFN, NDIM, ORDER(r), STATUS, FCSEQ, FCSP, isect, iptr, link,
+             m);
       if (isect != 1 || iptr == 0) break;
       if (INVORD(m) == 0) {
         const int q = next++;
@@ -236,19 +240,20 @@ void FPNTER(int /*LFCSEQ*/, const Block<int>& FCSEQ, const Block<int>& FCSP, int
   SIZE = IDIAG(NFN);
 }
 
-void FGFIIN(const Block<double>& FENTH, const Block<double>& FPRESS, const Block<Name24>& FTYPE, int NFN, int NND,
-            double PABS, const Block<double>& FQUAL, double TABS, const Block<double>& FTEMP, Span1<double> DRDH,
-            Span1<double> DRDP, Span1<double> RHO) {
+void FGFIIN(const Block<double>& FENTH, const Block<double>& FPRESS, const Block<Name24>& FTYPE, int NFN,
+            int NND, double PABS, const Block<double>& FQUAL, double TABS, const Block<double>& FTEMP,
+            Span1<double> DRDH, Span1<double> DRDP, Span1<double> RHO) {
   for (int i = 1; i <= NFN; ++i)
-    XDRHO(FENTH(i), FTYPEI(FTYPE(i).view()), NND + i, PABS, FPRESS(i), FQUAL(i), TABS, FTEMP(i), DRDH(i), DRDP(i),
-          RHO(i));
+    XDRHO(FENTH(i), FTYPEI(FTYPE(i).view()), NND + i, PABS, FPRESS(i), FQUAL(i), TABS, FTEMP(i), DRDH(i),
+          DRDP(i), RHO(i));
 }
 
-void MHXINI(const Block<double>& FENTH, int /*LFCSEQ*/, const Block2<int>& FNPAIR, const Block<double>& FPRESS,
-            const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<Name24>& FTYPE, int /*NDIM*/,
-            const Block<double>& FMFLO, const Block<int>& CMTYPE, int /*NFC*/, int NFN, int NND,
-            const Block<char>& /*STATUS*/, const Block2<int>& CPHSON, const Block2<double>& CPHSX,
-            const Block<double>& FQUAL, Block<double>& CMFLH, Block<double>& CMFLX) {
+void MHXINI(const Block<double>& FENTH, int /*LFCSEQ*/, const Block2<int>& FNPAIR,
+            const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
+            const Block<Name24>& FTYPE, int /*NDIM*/, const Block<double>& FMFLO, const Block<int>& CMTYPE,
+            int /*NFC*/, int NFN, int NND, const Block<char>& /*STATUS*/, const Block2<int>& CPHSON,
+            const Block2<double>& CPHSX, const Block<double>& FQUAL, Block<double>& CMFLH,
+            Block<double>& CMFLX) {
   for (int n = 1; n <= NFN; ++n) {
     detail::walk_links(FCSEQ, FCSP, n, "MHXINI", [&](int, int k) {
       const double m = FMFLO(k);
@@ -271,8 +276,8 @@ void MHXINI(const Block<double>& FENTH, int /*LFCSEQ*/, const Block2<int>& FNPAI
   }
 }
 
-void SCKCSG(const Block<double>& CAP, int NND, const Block<char>& STATUS, double& CSGMIN, int& NCSGMN, double STEFAN,
-            double TABS) {
+void SCKCSG(const Block<double>& CAP, int NND, const Block<char>& STATUS, double& CSGMIN, int& NCSGMN,
+            double STEFAN, double TABS) {
   CSGMIN = SRLMAX();
   PassGuard guard("SCKCSG");
   for (int i = 1; i <= NND; ++i) {

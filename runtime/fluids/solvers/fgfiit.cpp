@@ -186,8 +186,9 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   } else {
     S.at_minimum = 1;
     if (S.converged == 0)
-      SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
-             "FFITST");
+      SETERX(
+          "Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations",
+          2, 1, "FFITST");
   }
 
   if (accept) {
@@ -226,14 +227,16 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   // A step that no longer advances would repeat forever (OUTINT of 0 or
   // less stops the output times).
   if (timeo < cc::TIMEND() && !(cc::DTIMEU() > 0.0))
-    SETERX("FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a list "
-           "of control constants",
-           4, kTooSmallNumber, "FGENFI");
+    SETERX(
+        "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a "
+        "list "
+        "of control constants",
+        4, kTooSmallNumber, "FGENFI");
 }
 
 void SFICOU(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,
-            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC, int /*NFN*/,
-            int NND, const Block<double>& FQUAL, const Block<double>& FTEMP, double& DTCOUR) {
+            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC,
+            int /*NFN*/, int NND, const Block<double>& FQUAL, const Block<double>& FTEMP, double& DTCOUR) {
   DTCOUR = SRLMAX();
   for (int k = 1; k <= NFC; ++k) {
     const int a = FNPAIR(1, k), b = FNPAIR(2, k);

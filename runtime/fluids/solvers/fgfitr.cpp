@@ -50,8 +50,9 @@ constexpr long long kIterationGuard = 2'000'000'000;
 // (number 2) system at fluid node `node`, found by `routine`.
 void zero_divide(int number, int node, std::string_view routine) {
   const ModelStore& s = store();
-  std::string text = number == 1 ? "FGENFI: Zero divide in matrix solution for enthalpy@Error ocurred in routine "
-                                 : "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine ";
+  std::string text = number == 1
+                         ? "FGENFI: Zero divide in matrix solution for enthalpy@Error ocurred in routine "
+                         : "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine ";
   FStr<6> name = routine;
   text += name.view();
   text += ". Check boundary node definitions: Model = ";
@@ -68,8 +69,8 @@ double solve(fluid::TwoPhaseWork& W, Span1<double> current, int number) {
   double dmax = 0.0;
   int node = 0;
   FStr<6> routine;
-  FHSKS1(W.matrix, W.diag, W.first_col, W.last_col, static_cast<int>(W.order.size()), W.order, W.first_row, W.size,
-         W.rhs, current, dmax, node, routine.span());
+  FHSKS1(W.matrix, W.diag, W.first_col, W.last_col, static_cast<int>(W.order.size()), W.order, W.first_row,
+         W.size, W.rhs, current, dmax, node, routine.span());
   if (node != 0) zero_divide(number, node, routine.view());
   return dmax;
 }
@@ -126,14 +127,15 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       cc::SUMTHL() += 1;
       STSOLT(fluid::kThermal);
       V10001();
-      FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0, W.volrate);
+      FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0,
+             W.volrate);
       dh = solve(W, W.hnew, 1);
 
       STSOLT(fluid::kFluid);
       V10001();
       if (nfc > 0) FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
-      FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho, W.rho0,
-             W.p0, W.hnew, W.drhodp, W.drhodh, coeff, W.matrix, W.rhs);
+      FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho,
+             W.rho0, W.p0, W.hnew, W.drhodp, W.drhodh, coeff, W.matrix, W.rhs);
       dp = solve(W, W.pnew, 2);
 
       if (!first_iteration) {
@@ -150,10 +152,11 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
         W.hnew(i) = s.FENTH(i) + damp * (W.hnew(i) - s.FENTH(i));
         W.pnew(i) = s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
       }
-      CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF, s.FVOL);
+      CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF,
+             s.FVOL);
       FGUPDT(cc::DAMPM(), s.FENTH, W.hnew, W.pnew, cc::FRLXCA(), s.FTYPE, nfn, nnd, cc::PABS(), cc::RELXMA(),
-             cc::RELXMC(), cc::TABS(), fluid_converged, W.drhodh, W.drhodp, s.FLRG, cc::FRLXCC(), cc::NFRLXC(),
-             s.FQUAL, W.rho, s.FTEMP);
+             cc::RELXMC(), cc::TABS(), fluid_converged, W.drhodh, W.drhodp, s.FLRG, cc::FRLXCC(),
+             cc::NFRLXC(), s.FQUAL, W.rho, s.FTEMP);
       for (int i = 1; i <= nfn; ++i) {
         s.FENTH(i) = W.hnew(i);
         s.FPRESS(i) = W.pnew(i);
@@ -189,13 +192,13 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
     for (int i = 1; i <= nnd; ++i) {
       if (s.STATUS(i) != 'D') continue;
       double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0;
-      SNGSUM(s.GFLO, s.GLIN, s.GRAD, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), nnd, i, cc::STEFAN(),
-             s.TEMP, cc::TABS(), s.FTEMP, s1, s2, s3, s4, s5, s6, s.GFST, s.GLST, s.GRST, lencsq, s.STATUS, s.CSEQ,
-             s.CSP);
+      SNGSUM(s.GFLO, s.GLIN, s.GRAD, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), nnd, i,
+             cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s1, s2, s3, s4, s5, s6, s.GFST, s.GLST, s.GRST,
+             lencsq, s.STATUS, s.CSEQ, s.CSP);
       const double before = s.TEMP(i);
-      FBTCL3(s.CAP(i), cc::DAMPT(), cc::DTIMEU(), i, W.gprev(i), W.gtprev(i), W.tprev(i), s.QALB(i), s.QEAR(i),
-             s.QINT(i), s.QRES(i), s.QSOL(i), W.qflow0(i), s1, s2, s3, s4, s5, s6, cc::TABS(), s.TEMP(i), W.temp0(i),
-             deriv, ierr, cc::RELXCC(), cc::NRLXCC());
+      FBTCL3(s.CAP(i), cc::DAMPT(), cc::DTIMEU(), i, W.gprev(i), W.gtprev(i), W.tprev(i), s.QALB(i),
+             s.QEAR(i), s.QINT(i), s.QRES(i), s.QSOL(i), W.qflow0(i), s1, s2, s3, s4, s5, s6, cc::TABS(),
+             s.TEMP(i), W.temp0(i), deriv, ierr, cc::RELXCC(), cc::NRLXCC());
       W.gprev(i) = s1;
       W.gtprev(i) = s2;
       W.tprev(i) = before;
@@ -207,8 +210,8 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
 
 void SNGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int /*NDGF*/,
             int /*NDGL*/, int /*NDGR*/, int NND, int I, double STEFAN, const Block<double>& TEMP, double TABS,
-            const Block<double>& FTEMP, double& S1, double& S2, double& S3, double& S4, double& S5, double& S6,
-            const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LENCSQ,
+            const Block<double>& FTEMP, double& S1, double& S2, double& S3, double& S4, double& S5,
+            double& S6, const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LENCSQ,
             const Block<char>& STATUS, const Block<int>& CSEQ, const Block<int>& CSP) {
   constexpr int kGL = 1, kGR = 2, kGF = 3;
   S1 = S2 = S3 = S4 = S5 = S6 = 0.0;
@@ -245,10 +248,10 @@ void SNGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<do
   S6 *= STEFAN;
 }
 
-void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double GTPREV, double TPREV, double QALB,
-            double QEAR, double QINT, double QRES, double QSOL, double QFLOW0, double S1, double S2, double S3,
-            double S4, double S5, double S6, double TABS, double& T, double T0, int IDERIV, int& IERR,
-            double& RELXCC, int& NRLXCC) {
+void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double GTPREV, double TPREV,
+            double QALB, double QEAR, double QINT, double QRES, double QSOL, double QFLOW0, double S1,
+            double S2, double S3, double S4, double S5, double S6, double TABS, double& T, double T0,
+            int IDERIV, int& IERR, double& RELXCC, int& NRLXCC) {
   const double ta = T + TABS;
   const double q = QALB + QEAR + QINT + QRES + QSOL;
   const double r = S5 * ta * ta * ta;

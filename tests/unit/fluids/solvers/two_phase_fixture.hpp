@@ -7,6 +7,7 @@
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/two_phase.hpp"
+#include "model/node_values.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "support/fluid_harness.hpp"
@@ -15,12 +16,13 @@ namespace tnet::test {
 
 class TwoPhaseTest : public FluidLoopTest {
  protected:
-  // Loads m and sets what a two-phase run needs: TIMEO 0, TIMEND 10,
+  // Loads m, completes the fluid states (FINITS) and sets what a two-phase run needs: TIMEO 0, TIMEND 10,
   // OUTINT 10, DTIMEI 1, NLOOP 100, NLOOPT 20, RELXCA 1E-3, FRLXCA 1E-3,
   // RELXMA 1E-3, DAMPT 1, MINDP 1E-6, MINFLO 1E-9, QTRSOL "NO"; DTMIN,
   // DTMAX and RLCOUR undefined.
   void load_two_phase(mdb::Model& m) {
     load_fluid(m);
+    FINITS(" ", 1);  // enthalpies, qualities and volumes from the given states
     cc::TIMEO() = 0.0;
     cc::TIMEND() = 10.0;
     cc::OUTINT() = 10.0;
@@ -44,7 +46,8 @@ class TwoPhaseTest : public FluidLoopTest {
   // pass use it).
   fluid::TwoPhaseWork& vectors() {
     const ModelStore& s = store();
-    const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks), nnd = s.FLAGS(flag::kThermalNodes);
+    const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks),
+              nnd = s.FLAGS(flag::kThermalNodes);
     storage_.assign(30, {});
     int next = 0;
     auto seg = [&](int n) {
@@ -53,8 +56,9 @@ class TwoPhaseTest : public FluidLoopTest {
       return Span1<double>(v.data(), n);
     };
     fluid::TwoPhaseWork& W = w_;
-    for (Span1<double>* p : {&W.drhodp, &W.drhodh, &W.rho0, &W.rho, &W.p0, &W.pnew, &W.h0, &W.hnew, &W.area0,
-                             &W.msor0, &W.rhs, &W.ftemp0, &W.drhodp0, &W.drhodh0, &W.qual0, &W.vol0, &W.volrate})
+    for (Span1<double>* p :
+         {&W.drhodp, &W.drhodh, &W.rho0, &W.rho, &W.p0, &W.pnew, &W.h0, &W.hnew, &W.area0, &W.msor0, &W.rhs,
+          &W.ftemp0, &W.drhodp0, &W.drhodh0, &W.qual0, &W.vol0, &W.volrate})
       *p = seg(nfn);
     for (Span1<double>* p : {&W.mflow0, &W.cmflh0, &W.kcon, &W.cb, &W.ca, &W.cs}) *p = seg(nfc);
     for (Span1<double>* p : {&W.temp0, &W.qflow0, &W.gprev, &W.gtprev, &W.tprev}) *p = seg(nnd);

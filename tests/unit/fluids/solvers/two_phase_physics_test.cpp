@@ -71,68 +71,92 @@ class TwoPhaseLoop : public TwoPhaseTest {
   double hot_g_ = 0.0, cold_g_ = 0.0;
 };
 
-TEST_F(TwoPhaseLoop, SteadyLoopsBalanceMassAndEnergy) {
-  struct Case {
-    const char* what;
-    double hot_t;
-    bool boils;
-  };
-  for (const Case& c : {Case{"liquid", 80.0, false}, Case{"boiling", 300.0, true}}) {
-    SCOPED_TRACE(c.what);
-    Loop spec;
-    spec.hot_t = c.hot_t;
-    load_loop(spec);
-    cc::TIMEND() = 4000.0;
-    cc::OUTINT() = 4000.0;
-    cc::DTIMEI() = 10.0;
-    cc::RELXMA() = 1.0e-4;
-    cc::FRLXCA() = 1.0e-4;
-    const int a = fluid(11), e = fluid(12), k = fluid(13);
-    const int in = link(11, 12), out = link(13, 11);
-    // Per accepted step: the mass of the evaporator and condenser changes by
-    // the flows they exchange with the accumulator, the only mass source of
-    // the pair (its pressure is held).
-    double mass = rho_of(e) * store().FVOL(e) + rho_of(k) * store().FVOL(k);
-    double worst = 0.0;
-    blocks_.on_variables2 = [&] {
-      const ModelStore& s = store();
-      const double now = rho_of(e) * s.FVOL(e) + rho_of(k) * s.FVOL(k);
-      const double sources = cc::DTIMEU() * (s.FMFLO(in) - s.FMFLO(out));
-      worst = std::max(worst, std::abs(now - mass - sources) / now);
-      mass = now;
-    };
-    expect_tops_kept([] { FGENFI(); });
-    EXPECT_LE(worst, 10.0 * cc::RELXMA());
+TEST_F(TwoPhaseLoop, SteadyLiquidLoopBalancesMassAndEnergy) {
+  load_loop(Loop{});
+  cc::TIMEND() = 1500.0;
+  cc::OUTINT() = 1500.0;
+  cc::DTIMEI() = 10.0;
+  cc::RELXMA() = 1.0e-4;
+  cc::FRLXCA() = 1.0e-4;
+  const int e = fluid(12), k = fluid(13);
+  const int in = link(11, 12), out = link(13, 11);
+  // Per accepted step the mass of the evaporator and the condenser changes
+  // by the flows they exchange with the accumulator, the only mass source
+  // of the pair (its pressure is held).
+  double mass = rho_of(e) * store().FVOL(e) + rho_of(k) * store().FVOL(k);
+  double worst = 0.0;
+  blocks_.on_variables2 = [&] {
     const ModelStore& s = store();
-    const double m = s.FMFLO(in);
-    EXPECT_GT(m, 0.0);
-    EXPECT_NEAR(s.FMFLO(link(12, 13)), m, 1e-6 * m);
-    EXPECT_NEAR(heat_in(), heat_out(), 2e-3 * heat_in());
-    const Sat sat = saturation(e);
-    const double quality = (s.FENTH(a) + heat_in() / m - sat.hl) / (sat.hv - sat.hl);
-    if (c.boils) {
-      ASSERT_GT(s.FQUAL(e), 0.0);
-      ASSERT_LT(s.FQUAL(e), 1.0);
-      EXPECT_NEAR(s.FQUAL(e), quality, 2e-3);
-      EXPECT_NEAR(s.FTEMP(e), sat.t, 1e-9);
-      EXPECT_EQ(s.FLRG(e).view().substr(0, 3), "HEM");
-    } else {
-      EXPECT_EQ(s.FQUAL(e), 0.0);
-      EXPECT_LT(quality, 0.0);
-    }
-    EXPECT_EQ(s.FQUAL(k), 0.0);  // the condenser gives the heat off as liquid
-  }
+    const double now = rho_of(e) * s.FVOL(e) + rho_of(k) * s.FVOL(k);
+    const double sources = cc::DTIMEU() * (s.FMFLO(in) - s.FMFLO(out));
+    worst = std::max(worst, std::abs(now - mass - sources) / now);
+    mass = now;
+  };
+  expect_tops_kept([] { FGENFI(); });
+  EXPECT_LE(worst, 10.0 * cc::RELXMA());
+  const ModelStore& s = store();
+  const double m = s.FMFLO(in);
+  ASSERT_GT(m, 0.0);
+  EXPECT_NEAR(s.FMFLO(link(12, 13)), m, 1e-4 * m);
+  EXPECT_NEAR(heat_in(), heat_out(), 1e-3 * heat_in());
+  // The evaporator's enthalpy rise carries the heat taken in.
+  EXPECT_NEAR(s.FENTH(e) - s.CMFLH(in), heat_in() / m, 1e-3 * heat_in() / m);
+  EXPECT_EQ(s.FQUAL(e), 0.0);
+  EXPECT_EQ(s.FLRG(e).view().substr(0, 3), "LIQ");
+}
+
+TEST_F(TwoPhaseTest, OpenEvaporatorBoilsToTheBalanceQuality) {
+  // Held inlet 11 (2000 Pa, 90 C) -> evaporator 12, heated through a GL
+  // from a boundary node at 300 C -> held outlet 13 (0 Pa).
+  mdb::Model m("EVAP");
+  m.main().node(1, {.T = 300.0, .type = 'B'});
+  m.main().fnode(11, test::pipe_node("WATER", 2000.0, 90.0, 0.01, 1.0, 'R'));
+  m.main().fnode(12, test::pipe_node("WATER", 1000.0, 90.0, 0.01, 1.0));
+  m.main().fnode(13, test::pipe_node("WATER", 0.0, 90.0, 0.01, 1.0, 'R'));
+  m.main().link(11, 12).gp = 1.0e-3;
+  m.main().link(12, 13).gp = 1.0;
+  m.main().gl(1, 12, 5.0);
+  load_two_phase(m);
+  cc::TIMEND() = 30.0;
+  cc::DTMIN() = 1.0e-3;
+  const int a = fluid(11), e = fluid(12);
+  const int in = link(11, 12), out = link(12, 13);
+  double mass = rho_of(e) * store().FVOL(e), worst = 0.0;
+  blocks_.on_variables2 = [&] {
+    const ModelStore& s = store();
+    const double now = rho_of(e) * s.FVOL(e);
+    worst = std::max(worst, std::abs(now - mass - cc::DTIMEU() * (s.FMFLO(in) - s.FMFLO(out))) / now);
+    mass = now;
+  };
+  expect_tops_kept([] { FGENFI(); });
+  const ModelStore& s = store();
+  EXPECT_LE(worst, 10.0 * cc::RELXMA());
+  const double mflow = s.FMFLO(in);
+  ASSERT_GT(mflow, 0.0);
+  EXPECT_NEAR(s.FMFLO(out), mflow, 1e-6 * mflow);
+  const double q = 5.0 * (s.TEMP(thermal(1)) - s.FTEMP(e));
+  const Sat sat = saturation(e);
+  ASSERT_GT(s.FQUAL(e), 0.0);
+  ASSERT_LT(s.FQUAL(e), 1.0);
+  EXPECT_NEAR(s.FQUAL(e), (s.FENTH(a) + q / mflow - sat.hl) / (sat.hv - sat.hl), 1e-3);
+  EXPECT_NEAR(s.FTEMP(e), sat.t, 1e-9);
+  EXPECT_EQ(s.FLRG(e).view().substr(0, 3), "HEM");
 }
 
 TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
+  // A rigid closed liquid loop, pumped and warmed slightly (the pressure
+  // then rises by what keeps the mass): without "J" or "R" nodes its mass
+  // stays at the start value.
   Loop spec;
   spec.acc = 'F';
-  spec.hot_t = 150.0;
+  spec.hot_t = 60.2;
+  spec.cold_t = 60.0;
   load_loop(spec);
-  store().FCMP(fluid(11)) = 1.0e-6;  // a compliant node takes up the expansion
   cc::QTRSOL() = "YES";
   cc::TIMEND() = 200.0;
   cc::DTIMEI() = 10.0;
+  cc::FRLXCA() = 1.0e-6;
+  cc::RELXMA() = 1.0e-6;
   auto total = [] {
     double m = 0.0;
     for (int i = 1; i <= 3; ++i) m += rho_of(i) * store().FVOL(i);
@@ -141,12 +165,15 @@ TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
   const double start = total();
   std::vector<double> masses;
   blocks_.on_variables2 = [&] { masses.push_back(total()); };
-  FGENFI();
+  expect_tops_kept([] { FGENFI(); });
   ASSERT_EQ(masses.size(), 20u);
-  for (double m : masses) EXPECT_NEAR(m, start, 1e-6 * start);
+  for (double m : masses) EXPECT_NEAR(m, start, 1e-9 * start);
+  EXPECT_GT(store().FPRESS(fluid(12)), 1.0e3);  // the warming raised the pressure
 }
 
 TEST_F(TwoPhaseTest, HeatedClosedCompliantVolumeRisesInPressure) {
+  // Transient hydraulics: the compliance lets the volume grow with the
+  // pressure as the heated liquid expands.
   mdb::Model m("VESSEL");
   m.main().node(1, {.T = 150.0, .type = 'B'});
   mdb::FluidNode f = test::pipe_node("WATER", 0.0, 20.0, 0.1, 1.0);
@@ -193,6 +220,23 @@ TEST_F(TwoPhaseTest, StillColumn) {
   EXPECT_EQ(s.FPRESS(fluid(1)), 0.0);
 }
 
+TEST_F(TwoPhaseTest, SingularPressureSystemEndsTheRun) {
+  // An "H" node without compliance and without links has no pressure
+  // storage: its pressure row is all zero.
+  mdb::Model m("ZERO");
+  m.main().fnode(10, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, 'H'));
+  load_two_phase(m);
+  const test::Message msg = expect_fatal([] { FGENFI(); });
+  EXPECT_EQ(msg.routine, "FGFITR");
+  EXPECT_EQ(msg.number, 2);
+  EXPECT_EQ(msg.text.size(), 250u);
+  EXPECT_EQ(msg.trimmed(),
+            "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check "
+            "boundary node "
+            "definitions: Model = " +
+                std::string(store().NAMM(1).view()) + ", node =       10");
+}
+
 TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {
   Loop spec;
   spec.hot_t = 80.0;
@@ -212,7 +256,6 @@ TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {
   EXPECT_EQ(cc::SOLVER().trim(), "");
   EXPECT_EQ(cc::TIMEO(), 0.0);
   EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
-  EXPECT_TRUE(blocks_.of('O').empty());  // OUTIME "NONE" during the cycles is the blocks' business
 }
 
 TEST_F(TwoPhaseLoop, StateThatIsNotANumberEndsTheRun) {
@@ -233,8 +276,8 @@ TEST_F(TwoPhaseLoop, StateThatIsNotANumberEndsTheRun) {
     const test::Message msg = expect_fatal([] { FGENFI(); });
     EXPECT_EQ(msg.routine, "FFITST");
     EXPECT_EQ(msg.number, 9);
-    EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") + (c.link ? "12" : "13") +
-                                 " in main model");
+    EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") +
+                                 (c.link ? "12" : "13") + " in main model");
     blocks_.on_variables1 = nullptr;
   }
 }

@@ -27,12 +27,13 @@ Ordering order_loaded_model() {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   Ordering o;
-  for (std::vector<int>* v : {&o.diag, &o.first_col, &o.last_col, &o.inverse, &o.order, &o.sub_ends, &o.first_row})
+  for (std::vector<int>* v :
+       {&o.diag, &o.first_col, &o.last_col, &o.inverse, &o.order, &o.sub_ends, &o.first_row})
     v->assign(static_cast<std::size_t>(nfn), -7);
   auto span = [&](std::vector<int>& v) { return Span1<int>(v.data(), nfn); };
-  FPNTER(s.FLAGS(flag::kFcseqLength), s.FCSEQ, s.FCSP, nfn, s.FLAGS(flag::kThermalNodes), s.STATUS, span(o.diag),
-         span(o.first_col), span(o.last_col), span(o.inverse), span(o.order), o.nsub, span(o.sub_ends),
-         span(o.first_row), o.size);
+  FPNTER(s.FLAGS(flag::kFcseqLength), s.FCSEQ, s.FCSP, nfn, s.FLAGS(flag::kThermalNodes), s.STATUS,
+         span(o.diag), span(o.first_col), span(o.last_col), span(o.inverse), span(o.order), o.nsub,
+         span(o.sub_ends), span(o.first_row), o.size);
   return o;
 }
 
@@ -142,7 +143,12 @@ TEST_F(TwoPhaseTest, RequiredConstants) {
     } else {
       const test::Message msg = expect_fatal([] { FGENFI(); });
       EXPECT_EQ(msg.number, c.number);
-      EXPECT_EQ(msg.text.substr(0, 50), ("FGENFI: Control constant " + name + " not specified@").substr(0, 50));
+      const std::string expected =
+          "FGENFI: Control constant " + name +
+          " not specified@See User Manual description of FGENFI for a list of required "
+          "control constants";
+      EXPECT_EQ(msg.trimmed(), expected);
+      EXPECT_EQ(msg.text.size(), 250u);
     }
   }
 }
@@ -188,8 +194,8 @@ TEST_F(TwoPhaseTest, InitialLinkEnthalpiesComeFromTheUpstreamEnd) {
     s.CPHSON(1, k) = 1;
     s.CPHSX(1, k) = 0.25;
   }
-  MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, 0, s.FMFLO, s.CMTYPE, 3,
-         2, 0, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
+  MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, 0, s.FMFLO,
+         s.CMTYPE, 3, 2, 0, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
   EXPECT_EQ(s.CMFLH(1), 1.25e5);
   EXPECT_EQ(s.CMFLX(1), 0.0);
   const int water = FTYPEI("WATER");
