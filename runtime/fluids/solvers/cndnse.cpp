@@ -17,9 +17,9 @@ constexpr int kLinkSection = 1, kGLSection = 2;
 }  // namespace
 
 void CNDNSE(double R, const Block<Name24>& FTYPE, const Block<double>& GLIN, int /*NGL*/, int NFN, int NND,
-            double PABS, const Block<double>& FSPHUM, const Block<double>& TEMP, Span1<double> WFN, Span1<double> WND,
-            int LFCSEQ, const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block<char>& STATUS, const Block<double>& FTEMP) {
+            double PABS, const Block<double>& FSPHUM, const Block<double>& TEMP, Span1<double> WFN,
+            Span1<double> WND, int LFCSEQ, const Block<double>& FPRESS, const Block<int>& FCSEQ,
+            const Block<int>& FCSP, const Block<char>& STATUS, const Block<double>& FTEMP) {
   for (int j = 1; j <= NND; ++j) WND(j) = 0.0;
   const int water = FTYPEI("WATER");
   const int airw = FTYPEI("AIRW");

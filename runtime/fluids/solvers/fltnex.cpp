@@ -7,6 +7,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/conventions.hpp"
+#include "fluids/solvers/fluid_schemes.hpp"
 #include "fluids/solvers/sums.hpp"
 #include "fluids/solvers/thermal_schemes.hpp"
 #include "fluids/solvers/thermal_schemes_impl.hpp"
@@ -31,8 +32,8 @@ double explicit_step() {
 }  // namespace
 
 void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
-            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, double& TLAG, int NHIST,
-            Span1<double> HIST, int& NITER, double& DTHMAX) {
+            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   NITER = 0;
@@ -42,28 +43,25 @@ void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span
   Span1<double> qres(s.QRES.window(1, nnd));
   int ierr = 0;
   AADDR2(qres, WND, nnd, qres, ierr);
-  FSTNEW(cc::DTIMEU(), cc::TABS(), TEMP0, TEMPN, FTEMP0, FTEMPN, VOLC, PRSFLG, TLAG, NHIST, HIST, NITER, DTHMAX);
+  FSTNEW(cc::DTIMEU(), cc::TABS(), TEMP0, TEMPN, FTEMP0, FTEMPN, VOLC, PRSFLG, LAG, NITER, DTHMAX);
   ASUBR2(qres, WND, nnd, qres, ierr);
   cc::DTIMEI() = explicit_step();
 }
 
 void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
-            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, double& TLAG, int NHIST,
-            Span1<double> HIST, int& NITER, double& DTHMAX) {
+            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
   const bool fluids = PRSFLG.size() > 1 && PRSFLG[1] == 'Y';
-  (void)VOLC;
-  (void)TLAG;
-  (void)NHIST;
-  (void)HIST;
+  const fluid::FluidSchemeVectors v{FTEMP0, FTEMPN, {}, TEMP0, TEMPN, {}, {}, VOLC};
   STSOLT(fluid::kThermal);
   if (thermal) fluid::detail::copy(TEMPN, TEMP0, nnd);
   if (fluids) fluid::detail::copy(FTEMPN, FTEMP0, nfn);
 
   if (thermal) FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
-  // FLUID-UPDATE
+  if (fluids) FSFDIF(v, DTIMEU, LAG);
 
   if (thermal) {
     PassGuard guard("FSTNEW");
@@ -77,7 +75,19 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     }
     NITER = pass;
   }
-  // FLUID-PASSES
+  if (fluids) {
+    // The nodes without storage ("H"), against the new temperatures.
+    PassGuard guard("FSTNEW");
+    int pass = 0;
+    for (;;) {
+      guard.pass();
+      ++pass;
+      V10001();
+      FSTARF(v);
+      if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
+    }
+    NITER += pass;
+  }
 
   PassGuard thermal_guard("FSTNEW");
   for (int i = 1; i <= nnd; ++i) {

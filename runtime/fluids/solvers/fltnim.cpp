@@ -16,6 +16,7 @@
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/conventions.hpp"
+#include "fluids/solvers/fluid_schemes.hpp"
 #include "fluids/solvers/sums.hpp"
 #include "fluids/solvers/thermal_schemes.hpp"
 #include "fluids/solvers/thermal_schemes_impl.hpp"
@@ -28,20 +29,13 @@ namespace tnet {
 void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
             Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
-            Span1<const double> WND, std::string_view PRSFLG, double& TLAG, int NHIST, Span1<double> HIST,
-            int& NITER, double& DTHMAX) {
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
+            double& DTHMAX) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
   const bool fluids = PRSFLG.size() > 1 && PRSFLG[1] == 'Y';
-  (void)FWORK;
-  (void)CPF;
-  (void)RHOF;
-  (void)VOLC;
-  (void)ORDER;
-  (void)TLAG;
-  (void)NHIST;
-  (void)HIST;
+  const fluid::FluidSchemeVectors v{FTEMP0, FTEMPN, FWORK, TEMP0, TEMPN, CPF, RHOF, VOLC};
   Span1<double> qres(s.QRES.window(1, nnd));
   int ierr = 0;
 
@@ -57,7 +51,10 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
     fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMP0, nfn);
   }
   if (thermal) STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
-  // FLUID-SETUP
+  if (fluids) {
+    int fluid_niter = 0;  // the passes below count the iterations
+    SFSTAB(v, LAG, fluid_niter, cc::CSGMIN(), cc::NCSGMN());
+  }
 
   int allset = 0, passet = 0;
   do {
@@ -69,7 +66,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
       ++NITER;
       V10001();
       if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet);
-      // FLUID-PASS
+      if (fluids) SFBKFS(v, ORDER, FFLAGS, passet, allset);
     } while (NITER < cc::NLOOPT() && passet == 0);
   } while (allset == 0 && NITER < cc::NLOOPT() && cc::METHOD() != 0);
 
@@ -106,12 +103,13 @@ void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN,
     }
   }
   for (int i = 1; i <= nnd; ++i) {
-    if (fluid::detail::is_arithmetic(i)) (void)fluid::detail::balance_arithmetic_node(i, TEMPN, FTEMPN, "STSTAB");
+    if (fluid::detail::is_arithmetic(i))
+      (void)fluid::detail::balance_arithmetic_node(i, TEMPN, FTEMPN, "STSTAB");
   }
 }
 
-void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK, Span1<const double> TEMP0,
-            Span1<int> TFLAGS, int& ALLSET, int& PASSET) {
+void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET) {
   const int nnd = store().FLAGS(flag::kThermalNodes);
   cc::RELXCC() = 0.0;
   for (int i = 1; i <= nnd; ++i) {
@@ -119,7 +117,8 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
       TFLAGS(i) = 1;
       continue;
     }
-    const double change = fluid::detail::forward_backward_update(i, cc::DTIMEU(), TWORK(i), TEMP0(i), TEMPN, FTEMPN);
+    const double change =
+        fluid::detail::forward_backward_update(i, cc::DTIMEU(), TWORK(i), TEMP0(i), TEMPN, FTEMPN);
     if (!(change < cc::RELXCA())) {
       PASSET = 0;
       ALLSET = 0;

@@ -59,8 +59,8 @@ void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   }
 }
 
-void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
-            int& NITER) {
+void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
+            Span1<const double> FACC, int& NITER) {
   const int nnd = thermal_nodes();
   STSOLT(fluid::kThermal);
   for (;;) {

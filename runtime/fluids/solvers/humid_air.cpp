@@ -65,8 +65,9 @@ void HUMFSP(int N, int MODE, Span1<double> X, Span1<double> W) {
   }
 }
 
-void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE, const Block<double>& FSPHUM,
-            const Block<double>& FWVSNK, Block<double>& FMSOR, Block<double>& FQUAL) {
+void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE,
+            const Block<double>& FSPHUM, const Block<double>& FWVSNK, Block<double>& FMSOR,
+            Block<double>& FQUAL) {
   PassGuard guard("SFMCON");
   for (int i = 1; i <= NFN; ++i) {
     guard.pass();

@@ -39,47 +39,51 @@ void HUMFSP(int N, int MODE, Span1<double> X, Span1<double> W);
 // For every "AIRW" node: MODE 1, FQUAL := FSPHUM; MODE 2, FQUAL := FSPHUM
 // and FMSOR -= WFN + FWVSNK; any other MODE, FMSOR += WFN + FWVSNK. Modes 2
 // and 3 bracket the hydraulic solution and pair exactly.
-void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE, const Block<double>& FSPHUM,
-            const Block<double>& FWVSNK, Block<double>& FMSOR, Block<double>& FQUAL);
+void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE,
+            const Block<double>& FSPHUM, const Block<double>& FWVSNK, Block<double>& FMSOR,
+            Block<double>& FQUAL);
 
 // Condensation of every "AIRW" node on the thermal nodes it is joined to by
 // GL conductors and that lie below its dew point: WND := the latent heat on
 // each thermal node; WFN(i) := R^2 rate + (1 - R^2) WFN(i) for every fluid
 // node.
-void CNDNSE(double R, const Block<Name24>& FTYPE, const Block<double>& GLIN, int NGL, int NFN, int NND, double PABS,
-            const Block<double>& FSPHUM, const Block<double>& TEMP, Span1<double> WFN, Span1<double> WND, int LFCSEQ,
-            const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& STATUS,
-            const Block<double>& FTEMP);
+void CNDNSE(double R, const Block<Name24>& FTYPE, const Block<double>& GLIN, int NGL, int NFN, int NND,
+            double PABS, const Block<double>& FSPHUM, const Block<double>& TEMP, Span1<double> WFN,
+            Span1<double> WND, int LFCSEQ, const Block<double>& FPRESS, const Block<int>& FCSEQ,
+            const Block<int>& FCSP, const Block<char>& STATUS, const Block<double>& FTEMP);
 
 // One sweep of the vapour mass balance of every fluid node over DTIMEU into
 // VAPFN from VAPF0: half-implicit when IMPL is 1 (reading the VAPFN of nodes
 // already swept), explicit when 0.
-void WVMCON(double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR,
-            const Block2<int>& FNPAIR, const Block<char>& FLSTT, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block<double>& FWSOR, int IMPL, const Block<double>& FMFLO, Span1<const double> WFN,
-            Span1<const double> VAPF0, int NFC, int NFN, int NND, const Block<char>& STATUS, Span1<const double> RHOF,
-            const Block<double>& FVOL, const Block<double>& FWVSNK, Span1<double> VAPFN);
+void WVMCON(double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int LFCSEQ,
+            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
+            const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<double>& FWSOR, int IMPL,
+            const Block<double>& FMFLO, Span1<const double> WFN, Span1<const double> VAPF0, int NFC, int NFN,
+            int NND, const Block<char>& STATUS, Span1<const double> RHOF, const Block<double>& FVOL,
+            const Block<double>& FWVSNK, Span1<double> VAPFN);
 
 // The half-implicit humidity solution of one step: passes of VARIABLES1
 // ("HUMID"), WVMCON, the conversions and CNDNSE (relaxed by DAMPM) until the
 // sum of the vapour fractions changes by at most 1.0E-5 relative, or NLOOP
 // passes (then one WARNING per solver run). SOLTYP stays "HUMID".
 void HMDIPT(double DAMPM, double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int LFCSEQ,
-            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT, const Block<double>& FPRESS,
-            const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<Name24>& FTYPE, const Block<double>& FWSOR,
-            const Block<double>& GLIN, const Block<double>& FMFLO, int NFC, int NGL, int NFN, int NND,
-            const Block<char>& STATUS, double PABS, Span1<const double> RHOF, const Block<double>& TEMP,
-            const Block<double>& FTEMP, const Block<double>& FVOL, const Block<double>& FWVSNK, Block<double>& FSPHUM,
-            Span1<double> WFN, Block<double>& FPHI, Span1<double> WND, Span1<double> VAPFN, Span1<double> VAPF0);
+            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
+            const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
+            const Block<Name24>& FTYPE, const Block<double>& FWSOR, const Block<double>& GLIN,
+            const Block<double>& FMFLO, int NFC, int NGL, int NFN, int NND, const Block<char>& STATUS,
+            double PABS, Span1<const double> RHOF, const Block<double>& TEMP, const Block<double>& FTEMP,
+            const Block<double>& FVOL, const Block<double>& FWVSNK, Block<double>& FSPHUM, Span1<double> WFN,
+            Block<double>& FPHI, Span1<double> WND, Span1<double> VAPFN, Span1<double> VAPF0);
 
 // The explicit humidity solution of one step: one VARIABLES1 ("HUMID"),
 // WVMCON explicit, the conversions and CNDNSE with R = 1. SOLTYP stays
 // "HUMID".
-void HMDNTF(double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR,
-            const Block2<int>& FNPAIR, const Block<char>& FLSTT, const Block<double>& FPRESS, const Block<int>& FCSEQ,
-            const Block<int>& FCSP, const Block<Name24>& FTYPE, const Block<double>& FWSOR, const Block<double>& GLIN,
-            const Block<double>& FMFLO, int NFC, int NGL, int NFN, int NND, const Block<char>& STATUS, double PABS,
-            Span1<const double> RHOF, const Block<double>& TEMP, const Block<double>& FTEMP,
+void HMDNTF(double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int LFCSEQ,
+            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
+            const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
+            const Block<Name24>& FTYPE, const Block<double>& FWSOR, const Block<double>& GLIN,
+            const Block<double>& FMFLO, int NFC, int NGL, int NFN, int NND, const Block<char>& STATUS,
+            double PABS, Span1<const double> RHOF, const Block<double>& TEMP, const Block<double>& FTEMP,
             const Block<double>& FVOL, const Block<double>& FWVSNK, Block<double>& FSPHUM, Span1<double> WFN,
             Block<double>& FPHI, Span1<double> WND, Span1<double> VAPFN, Span1<double> VAPF0);
 

@@ -47,7 +47,8 @@ double balance_arithmetic_node(int i, Span1<double> T, Span1<const double> TF, s
   return d;
 }
 
-double forward_backward_update(int i, double dt, double half, double t0, Span1<double> T, Span1<const double> TF) {
+double forward_backward_update(int i, double dt, double half, double t0, Span1<double> T,
+                               Span1<const double> TF) {
   ModelStore& s = store();
   const double tabs = cc::TABS();
   double g = 0.0, gt = 0.0, gr = 0.0, grt4 = 0.0;
@@ -57,9 +58,9 @@ double forward_backward_update(int i, double dt, double half, double t0, Span1<d
   // offsets chosen so that node i reads elements 1 and 2.
   const std::array<double, 2> w{half, t0};
   double change = 0.0;
-  S4TCLC(s.CAP.all(), cc::DAMPT(), dt, 2, cc::NLOOPT(), static_cast<int>(T.size()), i, s.QALB.all(), s.QEAR.all(),
-         s.QINT.all(), 1 - i, s.QRES.all(), s.QSOL.all(), cc::RELXCA(), g, gt, gr, grt4, tabs, 2 - i, T.span(), w,
-         cc::RELXCC(), cc::NRLXCC(), change);
+  S4TCLC(s.CAP.all(), cc::DAMPT(), dt, 2, cc::NLOOPT(), static_cast<int>(T.size()), i, s.QALB.all(),
+         s.QEAR.all(), s.QINT.all(), 1 - i, s.QRES.all(), s.QSOL.all(), cc::RELXCA(), g, gt, gr, grt4, tabs,
+         2 - i, T.span(), w, cc::RELXCC(), cc::NRLXCC(), change);
   return change;
 }
 

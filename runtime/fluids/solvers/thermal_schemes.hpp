@@ -22,12 +22,13 @@
 //
 // The presence flags PRSFLG are two letters: the first "Y" when the model
 // has thermal nodes, the second "Y" when it has fluid nodes. The time-lag
-// clock TLAG, the lag slots NHIST and the history HIST ((NFN + 1) x NHIST)
-// are the loop's and go on to the fluid schemes.
+// state LAG (clock, slots, history) is the loop's and goes on to the fluid
+// schemes.
 #pragma once
 
 #include <string_view>
 
+#include "fluids/solvers/time_lag.hpp"
 #include "store/span1.hpp"
 
 namespace tnet {
@@ -49,8 +50,8 @@ void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
 // Forward-backward passes over the diffusion nodes (S4TCLC, in place, in
 // node order) with VARIABLES1 ("THERMAL") before each, until RELXCC <=
 // RELXCA or NITER >= NLOOPT (at least one pass); NITER += 1 per pass.
-void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
-            int& NITER);
+void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
+            Span1<const double> FACC, int& NITER);
 
 // Thermal temperatures of the current fluid sub-step: TSTART := TEMP; TSUB
 // := TEMP, or for a capacitive diffusion node the linear interpolation
@@ -70,14 +71,14 @@ void FSTARH(Span1<double> T, Span1<const double> TF);
 // DTIMEI := min(0.95 CSGMIN, RLCOUR DTCOUR). NITER: the passes made; DTHMAX:
 // the largest thermal or fluid change.
 void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
-            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, double& TLAG, int NHIST,
-            Span1<double> HIST, int& NITER, double& DTHMAX);
+            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX);
 
 // The explicit update with the step DTIMEU and offset TABS given: FSTDIF,
 // the fluid update, the FSTARH passes and the fluid passes.
 void FSTNEW(double DTIMEU, double TABS, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
-            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, double& TLAG, int NHIST,
-            Span1<double> HIST, int& NITER, double& DTHMAX);
+            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX);
 
 // Forward difference of every capacitive diffusion node over DT into TEMPN
 // from TEMP0 and FTEMP0; CSGMIN := 1.0E38, then the smallest CAP/G.
@@ -95,8 +96,8 @@ void FSTDIF(Span1<const double> TEMP0, Span1<const double> FTEMP0, Span1<double>
 void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
             Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
-            Span1<const double> WND, std::string_view PRSFLG, double& TLAG, int NHIST, Span1<double> HIST,
-            int& NITER, double& DTHMAX);
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
+            double& DTHMAX);
 
 // Predictor of the implicit step: each capacitive diffusion node
 // backward-difference from TEMP0 (TWORK its start-of-step net flow), then
@@ -108,8 +109,8 @@ void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN,
 // One forward-backward pass over the diffusion nodes not yet settled
 // (S4TCLC in TEMPN); a change of RELXCA or more clears ALLSET and PASSET
 // (never sets them); with METHOD 1 a node that settles is flagged.
-void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK, Span1<const double> TEMP0,
-            Span1<int> TFLAGS, int& ALLSET, int& PASSET);
+void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET);
 
 // ---- Element-wise helpers ------------------------------------------------------
 

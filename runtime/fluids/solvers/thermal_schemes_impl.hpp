@@ -33,7 +33,8 @@ double balance_arithmetic_node(int i, Span1<double> T, Span1<const double> TF, s
 // One S4TCLC update of diffusion node i in T over the step dt, with its
 // start-of-step net flow `half` and start temperature `t0`, its sums taken
 // by SFGSUM from T and TF; raises RELXCC, NRLXCC. Returns the change.
-double forward_backward_update(int i, double dt, double half, double t0, Span1<double> T, Span1<const double> TF);
+double forward_backward_update(int i, double dt, double half, double t0, Span1<double> T,
+                               Span1<const double> TF);
 
 // The larger of two changes, taking the other when one is not a number.
 [[nodiscard]] double larger_change(double a, double b);

@@ -13,11 +13,11 @@
 namespace tnet {
 
 void WVMCON(double DTIMEU, Span1<const double> VOLC, const Block<char>& FLST, int /*LFCSEQ*/,
-            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT, const Block<int>& FCSEQ,
-            const Block<int>& FCSP, const Block<double>& FWSOR, int IMPL, const Block<double>& FMFLO,
-            Span1<const double> WFN, Span1<const double> VAPF0, int /*NFC*/, int NFN, int /*NND*/,
-            const Block<char>& /*STATUS*/, Span1<const double> RHOF, const Block<double>& FVOL,
-            const Block<double>& FWVSNK, Span1<double> VAPFN) {
+            const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
+            const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<double>& FWSOR, int IMPL,
+            const Block<double>& FMFLO, Span1<const double> WFN, Span1<const double> VAPF0, int /*NFC*/,
+            int NFN, int /*NND*/, const Block<char>& /*STATUS*/, Span1<const double> RHOF,
+            const Block<double>& FVOL, const Block<double>& FWVSNK, Span1<double> VAPFN) {
   const bool half = IMPL == 1;
   const double dt = DTIMEU;
   for (int i = 1; i <= NFN; ++i) {
