@@ -54,6 +54,11 @@ struct RunState {
 
   // PARNUM and PARCHR: the parameter-run options and the current case.
   ParameterBlocks par;
+
+  // Humid air of the single-phase fluid solvers: HMDIPT has given its
+  // non-convergence WARNING in the current solver run (cleared at each
+  // run's humid-air start).
+  bool hmdipt_warned = false;
 };
 
 RunState& run_state();
