@@ -109,9 +109,16 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
     if (held(st_letter) || no_storage(st_letter)) continue;
     double g = 0.0, gt = 0.0;
     FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
-    if (SMINDL(g)) continue;
     const Storage st = storage_of(v, i, dt);
     const double t0a = v.f0(i) + tabs;
+    if (SMINDL(g)) {
+      // Nothing flows or conducts in at the step start: the node keeps its
+      // temperature, but its start-of-step net flow is still defined (no
+      // coupling term), so that a coupling that VARIABLES1 switches on
+      // during the passes does not meet an old value.
+      v.n0(i) = t0a * st.rcv;
+      continue;
+    }
     if (lagged) {
       lagged_predictor(v, lag, slot, i, g, gt, st, dt, t0a);
     } else {
