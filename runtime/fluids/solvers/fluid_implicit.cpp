@@ -53,7 +53,8 @@ struct Sums {
 
 Sums pass_sums(const FluidSchemeVectors& v, int i) {
   Sums x;
-  SFGSUM(1, i, v.tp.span(), Span1<const double>(v.fn).span(), cc::STEFAN(), cc::TABS(), x.g, x.gt, x.gr, x.grt4);
+  SFGSUM(1, i, v.tp.span(), Span1<const double>(v.fn).span(), cc::STEFAN(), cc::TABS(), x.g, x.gt, x.gr,
+         x.grt4);
   return x;
 }
 
@@ -202,7 +203,8 @@ void SNEWTF(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER) {
   SFWBKF(v, NITER);
 }
 
-void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK, int& ALLOK) {
+void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK,
+            int& ALLOK) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   cc::FRLXCC() = 0.0;
