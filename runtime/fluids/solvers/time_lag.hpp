@@ -24,7 +24,8 @@ namespace fluid {
 // which advance it by DTIMEU at every step attempt, a rejected step that is
 // tried again included. A call at clock 0 starts a new run: the newest slot
 // `counte` goes back to 0 and, with TIMELA "YES", the history is rebuilt
-// from the step-start temperatures.
+// from the step-start temperatures. One slot counter serves SFSTAB and
+// FSFDIF alike: a solver's run calls only one of them.
 struct TimeLag {
   double clock = 0.0;
   int counte = 0;         // slot of the newest history entry
