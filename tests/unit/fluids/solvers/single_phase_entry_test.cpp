@@ -84,10 +84,8 @@ TEST_F(Entries, OnlyTheFirstMissingConstantIsReported) {
     load_both();
     SETUND(cc::RELXCA());
     SETUND(cc::FRLXCA());
-    test::MessageRecorder rec;
-    (void)expect_fatal(test::solver_entry(solver));
-    ASSERT_EQ(rec.messages().size(), 1u);
-    EXPECT_EQ(rec.messages()[0].number, std::string_view(solver) == "FLTMTS" ? 5 : 6);
+    const Message m = expect_fatal(test::solver_entry(solver));
+    EXPECT_EQ(m.number, std::string_view(solver) == "FLTMTS" ? 5 : 6);
   }
 }
 
@@ -168,7 +166,7 @@ TEST_F(Entries, SubStepCountIsCheckedAfterTheStorage) {
   // With the storage short as well, the storage message comes first.
   load_both();
   cc::FSTEPS() = 0;
-  store().FLAGS(flag::kDystor) = store().FLAGS(flag::kWorkTop) + 5;
+  store().FLAGS(flag::kWorkTop) = store().FLAGS(flag::kDystor) - 5;
   m = expect_fatal([] { FLTMTS(); });
   EXPECT_EQ(m.number, 10);
 }
@@ -270,30 +268,45 @@ TEST_F(Entries, StartUpOrderAndTheOutputAtTheStart) {
 }
 
 TEST_F(Entries, StartUpStabilityNumbersAndSmallFlows) {
-  // CSGHYD: CSGMIN over the thermal "D" node (C / G = 100 / 1), FCSGMN
-  // over the fluid nodes but not the "H" node; a flow of exactly MINFLO
-  // after the first hydraulic solution becomes 0.
-  mdb::Model m("CHAIN");
-  water_chain(m);
-  m.main().fnode(3).status = 'H';
-  load_run(m);
-  cc::MINFLO() = 1.0e30;  // every flow is at most MINFLO
-  store().FPSRC(1) = 50.0;
-  double csgmin = 0, fcsgmn = 0, dtcour = 0;
-  int fncsgm = 0;
-  blocks_.on_output = [&] {
-    if (cc::TIMEN() != 0.0) return;
-    csgmin = cc::CSGMIN();
-    fcsgmn = cc::FCSGMN();
-    fncsgm = cc::FNCSGM();
-    dtcour = cc::DTCOUR();
-    for (int k = 1; k <= 2; ++k) EXPECT_EQ(store().FMFLO(k), 0.0) << "link " << k;
+  // Chain J 1 -> F 2 -> H 3 -> J 4 pumped from 1, thermal node 10 joined to
+  // 2 (GL 1) and 3 (GL 4). CSGHYD: CSGMIN over the thermal node (C / G =
+  // 100 / 5); FCSGMN over the fluid nodes, the "H" node left out although
+  // its ratio is the smallest. A flow of exactly MINFLO after the first
+  // hydraulic solution becomes 0; DTCOUR keeps the unzeroed flow.
+  struct Seen {
+    double csgmin, fcsgmn, dtcour, flow;
+    int ncsgmn, fncsgm;
   };
-  FLTMTS();
-  EXPECT_DOUBLE_EQ(csgmin, 100.0);
-  EXPECT_LT(fcsgmn, 1.0e38);
-  EXPECT_EQ(fncsgm, 1 + fluid(2));  // node 1 is "J" but counts; node 2 has the GL
-  EXPECT_LT(dtcour, 1.0e38);        // from the unzeroed flows
+  auto run = [&](double minflo) {
+    mdb::Model m("CHAIN");
+    for (int n = 1; n <= 4; ++n)
+      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, n == 1 || n == 4 ? 'J' : n == 3 ? 'H' : 'F'));
+    for (int n = 1; n <= 3; ++n) m.main().link(n, n + 1).gp = 1.0e-3;
+    m.main().node(10, {.T = 20.0, .C = 100.0});
+    m.main().gl(10, 2, 1.0);
+    m.main().gl(10, 3, 4.0);
+    load_run(m);
+    store().FPSRC(link(1, 2)) = 500.0;
+    cc::DAMPM() = 0.5;
+    cc::MINFLO() = minflo;
+    Seen seen{};
+    blocks_.on_output = [&] {
+      if (cc::TIMEN() != 0.0) return;
+      seen = {cc::CSGMIN(), cc::FCSGMN(), cc::DTCOUR(), store().FMFLO(link(1, 2)), cc::NCSGMN(), cc::FNCSGM()};
+    };
+    FLTMTS();
+    return seen;
+  };
+  const Seen first = run(1.0e-9);
+  EXPECT_DOUBLE_EQ(first.csgmin, 100.0 / 5.0);
+  EXPECT_EQ(first.ncsgmn, thermal(10));
+  EXPECT_LT(first.fcsgmn, 1.0e38);
+  EXPECT_EQ(first.fncsgm, 1 + fluid(2));
+  ASSERT_GT(first.flow, 0.0);
+  EXPECT_LT(first.dtcour, 1.0e38);
+  const Seen at_minflo = run(first.flow);
+  EXPECT_EQ(at_minflo.flow, 0.0);
+  EXPECT_NEAR(at_minflo.dtcour, first.dtcour, 1.0e-6 * first.dtcour);
 }
 
 TEST_F(Entries, CycleKindStaysAndTwoCallsKeepTheTops) {

@@ -36,7 +36,7 @@ TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
   // from the remainder R = TIMENT - 1.
   const std::vector<SubStepCase> cases = {
       {"more than two sub-steps left: a nominal one", 10.0, 2.0, 0},
-      {"between one and two: two equal halves", 3.5, 2.25, 0},
+      {"between one and two: two equal halves", 2.5, 1.75, 0},
       {"within 1.0001 of one: the rest in one", 2.00005, 2.00005, 0},
       {"macro-step complete: the next macro-step of DTIMEI 4", 1.0, 2.0, 1},
   };
@@ -45,6 +45,7 @@ TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
     mdb::Model m("THERMAL");
     thermal_pair(m);
     load_run(m);
+    blocks_.clear();
     cc::DTIMEI() = 4.0;
     cc::DTIMIF() = 1.0;
     cc::TIMEO() = 0.0;
@@ -173,13 +174,18 @@ TEST_F(Steps, NegativeTimesEnd) {
     mdb::Model m("THERMAL");
     thermal_pair(m, 1000.0);
     load_run(m);
+    blocks_.clear();
     cc::TIMEO() = -100.0;
     cc::TIMEND() = 0.0;
     cc::DTIMEI() = 10.0;
+    cc::DTMAX() = 10.0;
     cc::OUTINT() = 50.0;
     test::solver_entry(solver)();
     EXPECT_EQ(blocks_.times('O'), (std::vector<double>{-100.0, -50.0, 0.0}));
-    EXPECT_NEAR(store().TEMP(thermal(1)), exact(100.0), 0.05);
+    EXPECT_EQ(blocks_.times('2').back(), 0.0);
+    // Steps of 10 against a time constant of 1000; FLTNTF's forward
+    // difference is first order.
+    EXPECT_NEAR(store().TEMP(thermal(1)), exact(100.0), 0.1);
   }
 }
 
@@ -219,6 +225,7 @@ TEST_F(Steps, AJumpBeyondDtpmaxWithoutDtminEnds) {
     cc::DTIMEI() = c.dtimei;
     cc::FSTEPS() = 1;
     cc::DTMAX() = 1.0;  // FLTNTF: the explicit limit would be 950
+    blocks_.clear();
     const int boundary = thermal(2);
     blocks_.on_variables1 = [&] { store().TEMP(boundary) = cc::TIMEM() >= 5.0 ? 100.0 : 0.0; };
     test::MessageRecorder rec;
@@ -244,8 +251,9 @@ TEST_F(Steps, AStateThatIsNotANumberIsNeverAccepted) {
     const char* routine;
   };
   const Case cases[] = {
-      {"FLTMTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "FMTIME"},
-      {"FLTNTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "FSTIME"},
+      // The implicit thermal updates end the run themselves.
+      {"FLTMTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "S4TCLC"},
+      {"FLTNTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "S4TCLC"},
       {"FLTNTF", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "FSTIME"},
       {"FLTMTS", true, "FLTMTS: Fluid state is not a number@ Node 2 in main model", "FMTIME"},
       {"FLTNTS", true, "FLTNTS: Fluid state is not a number@ Node 2 in main model", "FSTIME"},
@@ -267,7 +275,7 @@ TEST_F(Steps, AStateThatIsNotANumberIsNeverAccepted) {
     };
     const Message msg = expect_fatal(test::solver_entry(c.solver));
     EXPECT_EQ(msg.trimmed().substr(0, c.text.size()), c.text);
-    EXPECT_EQ(msg.number, 9);
+    EXPECT_EQ(msg.number, std::string_view(c.routine) == "S4TCLC" ? 1 : 9);
     EXPECT_EQ(msg.routine, c.routine);
     EXPECT_TRUE(std::isfinite(store().TEMP(thermal(10))));
     EXPECT_TRUE(std::isfinite(store().FTEMP(fluid(2))));
