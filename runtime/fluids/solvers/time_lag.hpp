@@ -35,17 +35,31 @@ struct TimeLag {
   [[nodiscard]] double& at(int row, int slot) const;
   // Rows of the history: NFN + 1.
   [[nodiscard]] int rows() const;
+  // TIMELA is "YES" and the history has room for every slot: the schemes
+  // read and write it only then.
+  [[nodiscard]] bool active() const;
 };
 
-// Lag slots and the WORK length of the history.
+// Lag slots: the number of past inlet temperatures each fluid node keeps.
 inline constexpr int kLagSlots = 100;
 [[nodiscard]] bool time_lag_on();  // TIMELA is "YES"
+[[nodiscard]] int lag_slots();     // kLagSlots when the lag is on, else 1
 
 // The bookkeeping that SFSTAB and FSFDIF do at every call before any node is
 // treated (new run at clock 0: counte := 0 and, with the lag, GHIINI from T0
 // and F0; counte += 1; clock += DT; counte wraps to 1 past nhist). Returns
 // the slot s (the new counte).
 int advance_time_lag(TimeLag& lag, std::span<const double> T0, std::span<const double> F0, double DT);
+
+// SGNODM over the store's blocks: the throughput W (kg/s) of fluid node i.
+[[nodiscard]] double node_throughput(int i);
+
+// The slot after s, 1 after the last.
+[[nodiscard]] inline int next_slot(const TimeLag& lag, int s) { return s >= lag.nhist ? 1 : s + 1; }
+
+// Writes one history entry: slot s gets the time and node i's inlet
+// temperature.
+void record_inlet(const TimeLag& lag, int s, double time, int i, double inlet);
 
 }  // namespace fluid
 
