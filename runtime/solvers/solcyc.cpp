@@ -12,6 +12,7 @@
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
+#include "fluids/solvers/single_phase.hpp"
 #include "fluids/solvers/sums.hpp"
 #include "io/unit_numbers.hpp"
 #include "io/units.hpp"
@@ -97,8 +98,8 @@ constexpr double kRateOff = 1.0e10;
 constexpr long long kCycleGuard = 2'000'000'000;
 
 // The transient thermal solvers SOLCYC can repeat, with the SOLVER value of
-// a cycle. The fluid-loop solvers join this table when they exist; until
-// then their names are refused like any other.
+// a cycle. A fluid-loop solver not in this table is refused like any other
+// name.
 struct Repeatable {
   std::string_view name;
   std::string_view kind;
@@ -111,6 +112,9 @@ constexpr Repeatable kSolvers[] = {
     {"SLGEAR", "CYTH", &SLGEAR},
     {"SLGRDJ", "CYTH", &SLGRDJ},
     {"SLMODE", "CYTH", &SLMODE},
+    {"FLTMTS", "CYFL1P", &FLTMTS},
+    {"FLTNTF", "CYFL1P", &FLTNTF},
+    {"FLTNTS", "CYFL1P", &FLTNTS},
 };
 
 const Repeatable* find_solver(std::string_view name) {
