@@ -12,6 +12,7 @@
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
+#include "fluids/solvers/single_phase.hpp"
 #include "fluids/solvers/sums.hpp"
 #include "fluids/solvers/two_phase.hpp"
 #include "io/unit_numbers.hpp"
@@ -112,6 +113,9 @@ constexpr Repeatable kSolvers[] = {
     {"SLGEAR", "CYTH", &SLGEAR},
     {"SLGRDJ", "CYTH", &SLGRDJ},
     {"SLMODE", "CYTH", &SLMODE},
+    {"FLTMTS", "CYFL1P", &FLTMTS},
+    {"FLTNTF", "CYFL1P", &FLTNTF},
+    {"FLTNTS", "CYFL1P", &FLTNTS},
     {"FGENFI", "CYFL2P", &FGENFI},
 };
 
