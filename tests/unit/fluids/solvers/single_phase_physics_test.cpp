@@ -147,13 +147,15 @@ class Advection : public SinglePhaseTest {
   static constexpr double kStep = 1000.0;  // time of the inlet step
 
   // Inlet node 1 ("K", energy held) fed by a mass source of 0.1 kg/s, a
-  // long pipe node 2 (D 0.05, L 10) and a short outlet node 3 ("J"). The
-  // inlet is at 20 and steps to 50 at t = 1000.
+  // long pipe node 2 (D 0.05, L 10) and an outlet node 3 ("J"). Inlet and
+  // outlet (L 1) are long enough that FLTNTF's explicit step stays at DTMAX
+  // and its hundred lag slots reach back further than the pipe's residence
+  // time. The inlet is at 20 and steps to 50 at t = 1000.
   void load_pipe(bool lag) {
     mdb::Model m("PIPE");
-    m.main().fnode(1, test::pipe_node("WATER", 0.0, 20.0, 0.05, 0.1, 'K'));
+    m.main().fnode(1, test::pipe_node("WATER", 0.0, 20.0, 0.05, 1.0, 'K'));
     m.main().fnode(2, test::pipe_node("WATER", 0.0, 20.0, 0.05, 10.0));
-    m.main().fnode(3, test::pipe_node("WATER", 0.0, 20.0, 0.05, 0.1, 'J'));
+    m.main().fnode(3, test::pipe_node("WATER", 0.0, 20.0, 0.05, 1.0, 'J'));
     m.main().link(1, 2).gp = 1.0e-2;
     m.main().link(2, 3).gp = 1.0e-2;
     load_run(m);
@@ -186,6 +188,8 @@ class Advection : public SinglePhaseTest {
 };
 
 TEST_F(Advection, AStepTravelsWithTheLagAndSpreadsWithoutIt) {
+  // Without the lag the pipe node is a first-order lag of time constant
+  // tau = m / W; with it the inlet temperature of tau earlier enters.
   for (const char* solver : {"FLTMTS", "FLTNTF", "FLTNTS"}) {
     for (bool lag : {false, true}) {
       SCOPED_TRACE(std::string(solver) + (lag ? " lag" : " no lag"));
@@ -196,9 +200,17 @@ TEST_F(Advection, AStepTravelsWithTheLagAndSpreadsWithoutIt) {
       const int pipe = fluid(2);
       const double tau = rho_of(pipe) * s.FVOL(pipe) / kFlow;  // about 196 s
       EXPECT_NEAR(s.FMFLO(link(1, 2)), kFlow, 1.0e-4 * kFlow);
-      if (lag) {
+      if (lag && std::string_view(solver) == "FLTNTF") {
+        // The explicit update takes the delayed inlet temperature itself.
         EXPECT_NEAR(at(kStep + 0.5 * tau), 20.0, 1.0);
-        EXPECT_NEAR(at(kStep + 2.0 * tau), 50.0, 1.0);
+        EXPECT_NEAR(at(kStep + 1.5 * tau), 50.0, 1.0);
+      } else if (lag) {
+        // The implicit schemes balance the node on the mean of the current
+        // and the delayed inlet temperature: towards 35 for one residence
+        // time, then towards 50.
+        const double at_tau = 20.0 + 15.0 * (1.0 - std::exp(-1.0));
+        EXPECT_NEAR(at(kStep + 0.5 * tau), 20.0 + 15.0 * (1.0 - std::exp(-0.5)), 1.0);
+        EXPECT_NEAR(at(kStep + 2.0 * tau), 50.0 - (50.0 - at_tau) * std::exp(-1.0), 1.0);
       } else {
         EXPECT_NEAR(at(kStep + 0.5 * tau), 20.0 + 30.0 * (1.0 - std::exp(-0.5)), 1.5);
         EXPECT_NEAR(at(kStep + tau), 20.0 + 30.0 * (1.0 - std::exp(-1.0)), 1.5);

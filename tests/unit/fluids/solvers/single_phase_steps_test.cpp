@@ -255,15 +255,23 @@ TEST_F(Steps, AStateThatIsNotANumberIsNeverAccepted) {
       {"FLTMTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "S4TCLC"},
       {"FLTNTS", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "S4TCLC"},
       {"FLTNTF", false, "Temperature > 1.0D10 detected@ Node 10 in main model", "FSTIME"},
-      {"FLTMTS", true, "FLTMTS: Fluid state is not a number@ Node 2 in main model", "FMTIME"},
-      {"FLTNTS", true, "FLTNTS: Fluid state is not a number@ Node 2 in main model", "FSTIME"},
+      {"FLTMTS", true, "FLTMTS: Fluid state is not a number@ Node 3 in main model", "FMTIME"},
+      {"FLTNTS", true, "FLTNTS: Fluid state is not a number@ Node 3 in main model", "FSTIME"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.solver) + (c.fluid ? " fluid" : " thermal"));
+    // A pumped chain J 1 -> 2 -> 3 -> J 4 with thermal node 10 on node 2:
+    // node 3 is neither coupled to a thermal node nor upstream of node 2.
     mdb::Model m("CHAIN");
-    water_chain(m);
+    for (int n = 1; n <= 4; ++n)
+      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, n == 1 || n == 4 ? 'J' : 'F'));
+    for (int n = 1; n <= 3; ++n) m.main().link(n, n + 1).gp = 1.0e-3;
+    m.main().node(10, {.T = 20.0, .C = 100.0});
+    m.main().gl(10, 2, 1.0);
     load_run(m);
-    const int node = c.fluid ? fluid(2) : thermal(10);
+    store().FPSRC(link(1, 2)) = 500.0;
+    cc::DAMPM() = 0.5;
+    const int node = c.fluid ? fluid(3) : thermal(10);
     const bool fluid_node = c.fluid;
     blocks_.on_variables1 = [=] {
       if (cc::TIMEM() < 3.0) return;
@@ -278,7 +286,7 @@ TEST_F(Steps, AStateThatIsNotANumberIsNeverAccepted) {
     EXPECT_EQ(msg.number, std::string_view(c.routine) == "S4TCLC" ? 1 : 9);
     EXPECT_EQ(msg.routine, c.routine);
     EXPECT_TRUE(std::isfinite(store().TEMP(thermal(10))));
-    EXPECT_TRUE(std::isfinite(store().FTEMP(fluid(2))));
+    EXPECT_TRUE(std::isfinite(store().FTEMP(fluid(3))));
   }
 }
 
