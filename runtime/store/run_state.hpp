@@ -57,8 +57,12 @@ struct RunState {
 
   // Humid air of the single-phase fluid solvers: HMDIPT has given its
   // non-convergence WARNING in the current solver run (cleared at each
-  // run's humid-air start).
+  // run's humid-air start); and, between SFMCON's modes 2 and 3, each fluid
+  // node's FMSOR before and after mode 2 took the condensation and the
+  // vapour sink out of it, so that mode 3 gives back the exact value.
   bool hmdipt_warned = false;
+  bool sources_taken = false;
+  std::vector<double> source_before, source_after;
 };
 
 RunState& run_state();

@@ -5,6 +5,7 @@
 #include "fluids/solvers/humid_air.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
@@ -65,22 +66,40 @@ void HUMFSP(int N, int MODE, Span1<double> X, Span1<double> W) {
   }
 }
 
-void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE,
-            const Block<double>& FSPHUM, const Block<double>& FWVSNK, Block<double>& FMSOR,
-            Block<double>& FQUAL) {
+void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE, const Block<double>& FSPHUM,
+            const Block<double>& FWVSNK, Block<double>& FMSOR, Block<double>& FQUAL) {
+  // (a - d) + d is not always a in floating point: mode 3 puts back the
+  // value mode 2 found wherever nothing has changed FMSOR in between, so
+  // that the sources do not drift from step to step; a source the model
+  // set meanwhile gets the amount added back.
+  RunState& run = run_state();
+  std::vector<double>& before = run.source_before;
+  std::vector<double>& after = run.source_after;
+  if (MODE == 2 && before.size() < static_cast<std::size_t>(NFN)) {
+    before.resize(static_cast<std::size_t>(NFN));
+    after.resize(static_cast<std::size_t>(NFN));
+  }
+  const bool restore = MODE != 1 && MODE != 2 && run.sources_taken;
   PassGuard guard("SFMCON");
   for (int i = 1; i <= NFN; ++i) {
     guard.pass();
     if (!humid(FTYPE, i)) continue;
+    const auto k = static_cast<std::size_t>(i - 1);
     if (MODE == 1) {
       FQUAL(i) = FSPHUM(i);
     } else if (MODE == 2) {
       FQUAL(i) = FSPHUM(i);
+      before[k] = FMSOR(i);
       FMSOR(i) = FMSOR(i) - WFN(i) - FWVSNK(i);
+      after[k] = FMSOR(i);
+    } else if (restore && k < after.size() && FMSOR(i) == after[k]) {
+      FMSOR(i) = before[k];
     } else {
       FMSOR(i) = FMSOR(i) + WFN(i) + FWVSNK(i);
     }
   }
+  if (MODE == 2) run.sources_taken = true;
+  if (restore) run.sources_taken = false;
 }
 
 namespace fluid {

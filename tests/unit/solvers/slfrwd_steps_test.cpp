@@ -31,15 +31,7 @@ class FrwdSteps : public test::RuntimeTest {
   // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0
   // (CSGMIN 100); run 0 to 10, OUTINT 10, DTMAX 4.
   FrwdSteps() {
-    Network n;
-    n.nodes = {1, 2};
-    n.gl = {{1, 2, 1.0}};
-    test::load_network(n);
-    ModelStore& s = store();
-    s.STATUS(2) = 'B';
-    s.CAP(1) = 100.0;
-    s.TEMP(1) = 100.0;
-    s.TEMP(2) = 0.0;
+    test::load_cooling_node();
     controls();
   }
   // The settings of the fixture's run, also after loading another network.

@@ -1,11 +1,13 @@
 // What the step tests of the transient solvers share: a record of the calls
-// of the model's blocks with the times each saw, and event-time arrays.
+// of the model's blocks with the times each saw, their small network, and
+// event-time arrays.
 #pragma once
 
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "network.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -51,6 +53,20 @@ struct CallRecorder {
   }
   std::vector<Call> calls;
 };
+
+// Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0: the
+// network of the solvers' step tests, whose steps are easy to follow by hand.
+inline void load_cooling_node() {
+  Network n;
+  n.nodes = {1, 2};
+  n.gl = {{1, 2, 1.0}};
+  load_network(n);
+  ModelStore& s = store();
+  s.STATUS(2) = 'B';
+  s.CAP(1) = 100.0;
+  s.TEMP(1) = 100.0;
+  s.TEMP(2) = 0.0;
+}
 
 // User arrays 1.. of the given kinds and values (kind 5 or 6: event times).
 inline void event_arrays(const std::vector<std::pair<int, std::vector<double>>>& arrays) {
