@@ -53,7 +53,8 @@ struct Sums {
 
 Sums pass_sums(const FluidSchemeVectors& v, int i) {
   Sums x;
-  SFGSUM(1, i, v.tp.span(), Span1<const double>(v.fn).span(), cc::STEFAN(), cc::TABS(), x.g, x.gt, x.gr, x.grt4);
+  SFGSUM(1, i, v.tp.span(), Span1<const double>(v.fn).span(), cc::STEFAN(), cc::TABS(), x.g, x.gt, x.gr,
+         x.grt4);
   return x;
 }
 
@@ -109,9 +110,16 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
     if (held(st_letter) || no_storage(st_letter)) continue;
     double g = 0.0, gt = 0.0;
     FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
-    if (SMINDL(g)) continue;
     const Storage st = storage_of(v, i, dt);
     const double t0a = v.f0(i) + tabs;
+    if (SMINDL(g)) {
+      // Nothing flows or conducts in at the step start: the node keeps its
+      // temperature, but its start-of-step net flow is still defined (no
+      // coupling term), so that a coupling that VARIABLES1 switches on
+      // during the passes does not meet an old value.
+      v.n0(i) = t0a * st.rcv;
+      continue;
+    }
     if (lagged) {
       lagged_predictor(v, lag, slot, i, g, gt, st, dt, t0a);
     } else {
@@ -195,7 +203,8 @@ void SNEWTF(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER) {
   SFWBKF(v, NITER);
 }
 
-void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK, int& ALLOK) {
+void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK,
+            int& ALLOK) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   cc::FRLXCC() = 0.0;

@@ -27,9 +27,7 @@ void SNFE(Span1<double> X) {
 void SCPRHO(Span1<double> CPF, Span1<double> RHOF) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
-  PassGuard guard("SCPRHO", fluid::kLongGuard);
   for (int i = 1; i <= nfn; ++i) {
-    guard.pass();
     const int f = fluid::fluid_index(i);
     const int node = fluid::node_number(i);
     CPF(i) = XCP(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node);

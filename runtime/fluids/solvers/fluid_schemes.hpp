@@ -75,13 +75,15 @@ void SFWBKF(const fluid::FluidSchemeVectors& v, int& NITER);
 
 // One update of fluid node I from its sums G, GT, GR, GRT4 (SFGSUM with tp and
 // fn): fn(I) += DAMPT t. CHANGE := |t|; FRLXCC / NFRLXC take it when larger.
-void SFCALC(int I, double G, double GT, double GR, double GRT4, const fluid::FluidSchemeVectors& v, double& CHANGE);
+void SFCALC(int I, double G, double GT, double GR, double GRT4, const fluid::FluidSchemeVectors& v,
+            double& CHANGE);
 
 // FLTNTS's fluid pass in the solution order ORDER (1..NFN). SETTLED holds one
 // flag per fluid node; PASSOK and ALLOK are cleared when a node changes by
 // FRLXCA or more; with METHOD 1 a node that changed less is flagged settled
 // and skipped for the rest of the sweep. Guard: ERROR("SFBKFS").
-void SFBKFS(const fluid::FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK, int& ALLOK);
+void SFBKFS(const fluid::FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK,
+            int& ALLOK);
 
 // FLTNTF's explicit update of the capacitive nodes over the step DT (t0 =
 // TEMP0, f0 = FTEMP0, fn = FTEMPN holding the start value), with the lag

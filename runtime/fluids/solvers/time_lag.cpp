@@ -57,8 +57,9 @@ int advance_time_lag(TimeLag& lag, std::span<const double> T0, std::span<const d
 double node_throughput(int i) {
   const ModelStore& s = store();
   double w = 0.0;
-  SGNODM(s.FLST, s.FMSOR, s.FLSTT, s.FMFLO, cc::MINFLO(), s.FLAGS(flag::kLinks), w, s.FLAGS(flag::kFcseqLength),
-         s.FCSEQ, s.FCSP, s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), i, s.STATUS);
+  SGNODM(s.FLST, s.FMSOR, s.FLSTT, s.FMFLO, cc::MINFLO(), s.FLAGS(flag::kLinks), w,
+         s.FLAGS(flag::kFcseqLength), s.FCSEQ, s.FCSP, s.FLAGS(flag::kFluidNodes),
+         s.FLAGS(flag::kThermalNodes), i, s.STATUS);
   return w;
 }
 
@@ -69,8 +70,8 @@ void record_inlet(const TimeLag& lag, int s, double time, int i, double inlet) {
 
 }  // namespace fluid
 
-void GHIINI(int& NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT, int NHIST, Span1<double> HIST) {
+void GHIINI(int& NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT, int NHIST, Span1<double> HIST) {
   const int nfn = store().FLAGS(flag::kFluidNodes);
   const int rows = nfn + 1;
   PassGuard slots("GHIINI");
@@ -90,7 +91,8 @@ void GHIINI(int& NODE, std::span<const double> T, std::span<const double> TF, do
 
 void SGNODM(const Block<char>& FLST, const Block<double>& FMSOR, const Block<char>& /*FLSTT*/,
             const Block<double>& FMFLO, double /*MINFLO*/, int /*NFC*/, double& W, int LFCSEQ,
-            const Block<int>& FCSEQ, const Block<int>& FCSP, int NFN, int NND, int I, const Block<char>& STATUS) {
+            const Block<int>& FCSEQ, const Block<int>& FCSP, int NFN, int NND, int I,
+            const Block<char>& STATUS) {
   W = 0.0;
   int isect = 0, iptr = 0, icond = 0, inode = 0;
   PassGuard guard("SGNODM", fluid::kLongGuard);
@@ -103,7 +105,8 @@ void SGNODM(const Block<char>& FLST, const Block<double>& FMSOR, const Block<cha
   W += 0.5 * std::abs(FMSOR(I));
 }
 
-void SGTDEL(int S, int NHIST, double T, int NFN, int I, double TAU, int& K, double& TD, Span1<const double> HIST) {
+void SGTDEL(int S, int NHIST, double T, int NFN, int I, double TAU, int& K, double& TD,
+            Span1<const double> HIST) {
   const int rows = NFN + 1;
   auto value = [&](int slot) { return fluid::history_at(HIST, rows, I, slot); };
   auto time = [&](int slot) { return fluid::history_at(HIST, rows, rows, slot); };

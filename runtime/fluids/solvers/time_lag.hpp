@@ -24,12 +24,13 @@ namespace fluid {
 // which advance it by DTIMEU at every step attempt, a rejected step that is
 // tried again included. A call at clock 0 starts a new run: the newest slot
 // `counte` goes back to 0 and, with TIMELA "YES", the history is rebuilt
-// from the step-start temperatures.
+// from the step-start temperatures. One slot counter serves SFSTAB and
+// FSFDIF alike: a solver's run calls only one of them.
 struct TimeLag {
   double clock = 0.0;
-  int counte = 0;           // slot of the newest history entry
-  int nhist = 1;            // lag slots: 100 with TIMELA "YES", else 1
-  Span1<double> history;    // (NFN + 1) x nhist; may be empty without the lag
+  int counte = 0;         // slot of the newest history entry
+  int nhist = 1;          // lag slots: 100 with TIMELA "YES", else 1
+  Span1<double> history;  // (NFN + 1) x nhist; may be empty without the lag
 
   // Element (row, slot) of the history, both 1-based.
   [[nodiscard]] double& at(int row, int slot) const;
@@ -68,15 +69,16 @@ void record_inlet(const TimeLag& lag, int s, double time, int i, double inlet);
 // temperature TF(i) + TABS when |G| < 1E-37). NODE is the loop index and is
 // 1 on return; G and GT hold the sums of the last node. Guard:
 // ERROR("GHIINI").
-void GHIINI(int& NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT, int NHIST, Span1<double> HIST);
+void GHIINI(int& NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT, int NHIST, Span1<double> HIST);
 
 // Throughput W (kg/s) of fluid node I: half the magnitude of the flow of each
 // of its links whose FLST is "A", plus half the magnitude of its mass source.
 // MINFLO is not used. Guard: ERROR("SGNODM").
-void SGNODM(const Block<char>& FLST, const Block<double>& FMSOR, const Block<char>& FLSTT, const Block<double>& FMFLO,
-            double MINFLO, int NFC, double& W, int LFCSEQ, const Block<int>& FCSEQ, const Block<int>& FCSP, int NFN,
-            int NND, int I, const Block<char>& STATUS);
+void SGNODM(const Block<char>& FLST, const Block<double>& FMSOR, const Block<char>& FLSTT,
+            const Block<double>& FMFLO, double MINFLO, int NFC, double& W, int LFCSEQ,
+            const Block<int>& FCSEQ, const Block<int>& FCSP, int NFN, int NND, int I,
+            const Block<char>& STATUS);
 
 // Delayed inlet temperature TD of fluid node I at the target time T - TAU,
 // looked up from slot S backwards (S = 0 counts as NHIST). A target before 0
@@ -85,6 +87,7 @@ void SGNODM(const Block<char>& FLST, const Block<double>& FMSOR, const Block<cha
 // When no slot within NHIST is old enough: K = NHIST and TD = the entry of
 // slot S. Equal times in the two slots take the newer entry.
 // Guard: ERROR("SGTDEL").
-void SGTDEL(int S, int NHIST, double T, int NFN, int I, double TAU, int& K, double& TD, Span1<const double> HIST);
+void SGTDEL(int S, int NHIST, double T, int NFN, int I, double TAU, int& K, double& TD,
+            Span1<const double> HIST);
 
 }  // namespace tnet

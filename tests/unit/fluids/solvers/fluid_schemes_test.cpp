@@ -69,7 +69,9 @@ TEST_F(FluidSchemes, PredictorIsBackwardEulerAndPassesReachCrankNicolson) {
   // 13 are held, 14 has no coupling).
   EXPECT_NEAR(cc::FCSGMN(), c11() / g11(), 1e-9 * cc::FCSGMN());
   EXPECT_EQ(cc::FNCSGM(), store().FLAGS(flag::kThermalNodes) + fluid(11));
-  EXPECT_EQ(n0(14), kUnset);
+  // The uncoupled node keeps its temperature; its start-of-step net flow
+  // has no coupling term.
+  EXPECT_EQ(n0(14), 0.0);
   EXPECT_EQ(fn(14), 25.0);
 
   SFWBKF(vectors(), niter);
@@ -111,6 +113,20 @@ TEST_F(FluidSchemes, GrowingPipeAtTheBoundaryTemperatureStaysThere) {
   fluid::TimeLag lag;
   SNEWTF(vectors(), lag, niter);
   EXPECT_NEAR(fn(11), kTb, 1e-9);
+}
+
+TEST_F(FluidSchemes, CouplingSwitchedOnDuringThePasses) {
+  // The pipe has nothing coming in at the step start; VARIABLES1 switches
+  // its GL on: the passes solve the balance with no start-of-step flow.
+  ModelStore& s = store();
+  s.FLST(link(10, 11)) = 'I';
+  s.GLST(1) = 'I';
+  blocks_.on_variables1 = [] { store().GLST(1) = 'A'; };
+  int niter = 0;
+  fluid::TimeLag lag;
+  SNEWTF(vectors(), lag, niter);
+  const double a = c11() / cc::DTIMEU(), t0a = 20.0 + kTabs;
+  EXPECT_NEAR(fn(11), (a * t0a + 0.5 * 5.0 * (kTb + kTabs)) / (a + 0.5 * 5.0) - kTabs, 1e-9);
 }
 
 TEST_F(FluidSchemes, PassLimit) {

@@ -96,7 +96,9 @@ class SchemeTest : public FluidLoopTest {
   double& n0(int number) { return n0_[static_cast<std::size_t>(fluid(number) - 1)]; }
   double cp(int number) { return cpf_[static_cast<std::size_t>(fluid(number) - 1)]; }
   double rho(int number) { return rhof_[static_cast<std::size_t>(fluid(number) - 1)]; }
-  static double mass_of(double density) { return density * 3.1415927 * kDiameter * kDiameter / 4.0 * kLength; }
+  static double mass_of(double density) {
+    return density * 3.1415927 * kDiameter * kDiameter / 4.0 * kLength;
+  }
   double fgm(int a, int b) { return store().FGM(link(a, b)); }
 
   static constexpr double kUnset = -12345.0;

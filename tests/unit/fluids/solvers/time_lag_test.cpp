@@ -2,6 +2,8 @@
 // the throughput and history start, the per-run bookkeeping, the lagged
 // predictor of the implicit schemes and a pure transport delay through the
 // explicit scheme.
+#include "fluids/solvers/time_lag.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "fluids/solvers/time_lag.hpp"
 #include "scheme_fixture.hpp"
 
 namespace tnet {
@@ -104,7 +105,8 @@ TEST_F(TimeLag, BookkeepingPerCall) {
 
   fluid::TimeLag lag = lag_with(3);
   std::vector<int> slots;
-  for (int call = 1; call <= 4; ++call) slots.push_back(fluid::advance_time_lag(lag, span(t0_).span(), span(f0_).span(), 2.0));
+  for (int call = 1; call <= 4; ++call)
+    slots.push_back(fluid::advance_time_lag(lag, span(t0_).span(), span(f0_).span(), 2.0));
   EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(lag.clock, 8.0);
   EXPECT_EQ(lag.at(fluid(14), 2), 25.0 + kTabs);
@@ -125,16 +127,20 @@ TEST_F(TimeLag, ImplicitPredictorWithoutThroughputIsQuasiSteady) {
   EXPECT_NEAR(n0(11), 5.0 * (kTb - 20.0), 1e-9);
 }
 
-TEST_F(TimeLag, ImplicitPredictorWithAResidenceShorterThanTheStep) {
-  const double w = 50.0;  // residence about 0.08 s, step 2 s
-  set_flows(w);
-  fluid::TimeLag lag = lag_with(fluid::kLagSlots);
-  int niter = 0;
-  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
-  const double g = fgm(10, 11) + 5.0, gt = fgm(10, 11) * (60.0 + kTabs) + 5.0 * (kTb + kTabs);
-  const double a = cp(11) * w, t0a = 20.0 + kTabs;
-  EXPECT_NEAR(fn(11), (gt + a * t0a) / (a + g) - kTabs, 1e-9);
-  EXPECT_NEAR(n0(11), gt - g * t0a, 1e-9 * gt);
+// A residence time shorter than the step interpolates between the step's
+// start and end entries, and one longer than the run so far takes the newest
+// entry: both are this step's inlet, with the flow capacity cp W as storage.
+TEST_F(TimeLag, ImplicitPredictorTakesThisStepsInlet) {
+  for (const double w : {50.0, 1e-3}) {  // residence about 0.08 s and 3900 s, step 2 s
+    set_flows(w);
+    fluid::TimeLag lag = lag_with(fluid::kLagSlots);
+    int niter = 0;
+    SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+    const double g = fgm(10, 11) + 5.0, gt = fgm(10, 11) * (60.0 + kTabs) + 5.0 * (kTb + kTabs);
+    const double a = cp(11) * w, t0a = 20.0 + kTabs;
+    EXPECT_NEAR(fn(11), (gt + a * t0a) / (a + g) - kTabs, 1e-9) << "flow " << w;
+    EXPECT_NEAR(n0(11), gt - g * t0a, 1e-9 * gt) << "flow " << w;
+  }
 }
 
 TEST_F(TimeLag, ImplicitPredictorInterpolatesTheInletOfEarlierSteps) {
