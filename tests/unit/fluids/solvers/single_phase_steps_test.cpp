@@ -27,9 +27,9 @@ class Steps : public SinglePhaseTest {};
 
 struct SubStepCase {
   const char* what;
-  double timent;       // end of the macro-step
-  double next_timen;   // expected end of the next sub-step
-  int macro_done;      // expected
+  double timent;      // end of the macro-step
+  double next_timen;  // expected end of the next sub-step
+  int macro_done;     // expected
 };
 
 TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
@@ -333,9 +333,10 @@ TEST_F(Steps, AStepThatDoesNotAdvanceEndsTheRun) {
     const Message msg = expect_fatal(test::solver_entry(c.solver));
     EXPECT_EQ(msg.number, c.number);
     EXPECT_EQ(msg.routine, c.solver);
-    EXPECT_EQ(msg.trimmed(), std::string(c.solver) +
-                                 ": Time step too small, solution cannot advance@See User Manual description of " +
-                                 c.solver + " for a list of control constants");
+    EXPECT_EQ(msg.trimmed(),
+              std::string(c.solver) +
+                  ": Time step too small, solution cannot advance@See User Manual description of " +
+                  c.solver + " for a list of control constants");
   }
 }
 
