@@ -27,7 +27,7 @@ struct Connection {
   bool read_only = false;  // opened for reading only (input files)
 };
 
-// Test seam: the n-th record write (or flush) on a unit, counted from when
+// Test seam: the n-th record write (or flush, or read) on a unit, counted from when
 // the fault is set, fails with the given status and does nothing.
 struct UnitFault {
   int unit = 0;  // 0: no fault
@@ -39,6 +39,7 @@ struct UnitTable {
   UnitTable() { connect_listing(); }
   UnitFault write_fault;
   UnitFault flush_fault;
+  UnitFault read_fault;
   // Where "standard output" goes; tests capture the listing by changing it.
   // A reset of the run state keeps it.
   std::FILE* standard_output = stdout;

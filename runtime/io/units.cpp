@@ -93,13 +93,16 @@ void arm(UnitFault& fault, int unit, long long n, int status) {
 
 void fail_nth_write(int unit, long long n, int status) { arm(table().write_fault, unit, n, status); }
 void fail_nth_flush(int unit, long long n, int status) { arm(table().flush_fault, unit, n, status); }
+void fail_nth_read(int unit, long long n, int status) { arm(table().read_fault, unit, n, status); }
 
 int open(int unit, std::string_view name, Form form, std::string_view status, Access access) {
   if (!valid(unit)) return kBadUnit;
   const std::string st = upper_trim(status);
   if (st != "OLD" && st != "NEW" && st != "UNKNOWN" && st != "REPLACE") return kBadStatus;
   if (access == Access::Read && st != "OLD") return kReadOnly;
-  close(unit, true);
+  // The listing keeps its connection until the new file is open.
+  const bool switch_on_success = unit == unit::kListing;
+  if (!switch_on_success) close(unit, true);
   const std::string path(text::rtrim(name));
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
@@ -119,6 +122,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   if (exists && std::filesystem::is_directory(path, ec)) return kPlatformBase + EISDIR;
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr) return platform_error();
+  if (switch_on_success) close(unit, true);
   Unit& u = unit_at(unit);
   u = Unit{};
   u.f = f;
@@ -172,23 +176,31 @@ Form form_of(int unit) { return valid(unit) ? unit_at(unit).form : Form::Formatt
 
 std::string name_of(int unit) { return valid(unit) ? unit_at(unit).name : std::string(); }
 
-int write(int unit, std::string_view record) {
+namespace {
+
+int write_text(int unit, std::string_view text, bool end_record) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
   if (const int s = fault_status(table().write_fault, unit)) return s;
   if (int s = prepare_write(u)) return s;
-  if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u.f) != record.size())
-    return platform_error();
-  if (std::fputc('\n', u.f) == EOF) return platform_error();
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u.f) != text.size()) return platform_error();
+  if (end_record && std::fputc('\n', u.f) == EOF) return platform_error();
   return 0;
 }
+
+}  // namespace
+
+int write(int unit, std::string_view record) { return write_text(unit, record, true); }
+
+int write_part(int unit, std::string_view piece) { return write_text(unit, piece, false); }
 
 int read(int unit, std::string& record) {
   record.clear();
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (const int s = fault_status(table().read_fault, unit)) return s;
   if (int s = prepare_read(u)) return s;
   int c;
   bool any = false;
@@ -219,6 +231,7 @@ int read_bytes(int unit, std::vector<unsigned char>& bytes) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (const int s = fault_status(table().read_fault, unit)) return s;
   if (int s = prepare_read(u)) return s;
   uint32_t n = 0, n2 = 0;
   bool eof_at_start = false;

@@ -2,7 +2,10 @@
 // formatted (text line) or unformatted (length-framed binary) records.
 //
 // Unit 6, the listing, is connected to standard output until it is
-// reconnected to a file; closing it connects it to standard output again.
+// reconnected to a file; closing it connects it to standard output again. A
+// failed open of unit 6 leaves it connected where it was (the old file is let
+// go only once the new one is open), so that the failure can still be
+// reported on the listing.
 // Opening with "UNKNOWN" connects an existing file as it is (its contents stay
 // until the first write) or creates a missing one, positioned at its start. A
 // write makes the record written the last of the file. Writes and reads on a
@@ -43,10 +46,12 @@ inline constexpr int kBadForm = 5907;          // a form word that is neither FO
 inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
 inline constexpr int kFormatError = 5909;      // a write into a text field through a format that is not valid
 inline constexpr int kFieldOverflow = 5910;    // a write into a text field that the written text exceeds
+inline constexpr int kBadName = 5911;          // a file name refused before any open (a case title's "/")
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
-// unit as it was). The unit is first disconnected from any file. Access Read
+// unit as it was). The unit is first disconnected from any file (unit 6:
+// only once the new file is open, and flushed first). Access Read
 // takes status "OLD" only (else kReadOnly) and connects the file for reading.
 int open(int unit, std::string_view name, Form form, std::string_view status, Access access = Access::ReadWrite);
 
@@ -62,8 +67,13 @@ Form form_of(int unit);
 // The name of the file connected to the unit; empty when none.
 std::string name_of(int unit);
 
-// One formatted record (a text line without its line end).
+// One formatted record (a text line without its line end). After pieces
+// written by write_part, the record is ended: write(unit, "") ends a record
+// made of pieces alone.
 int write(int unit, std::string_view record);
+// A piece of a formatted record, written without ending the record; the next
+// write_part continues it and the next write ends it.
+int write_part(int unit, std::string_view piece);
 int read(int unit, std::string& record);
 
 // One unformatted record.
@@ -80,10 +90,13 @@ void set_standard_output(std::FILE* f);
 
 // Test seam: the n-th record write (formatted or unformatted) on unit from
 // now on (n = 1: the next one) fails with status and writes nothing;
-// fail_nth_flush likewise for flush. A status of 0 or n < 1
-// clears the fault. A reset of the run state clears both.
+// fail_nth_flush likewise for flush and fail_nth_read for a record read
+// (formatted or unformatted; nothing is read). Pieces of write_part count as
+// writes. A status of 0 or n < 1 clears the fault. A reset of the run state
+// clears them all.
 void fail_nth_write(int unit, long long n, int status);
 void fail_nth_flush(int unit, long long n, int status);
+void fail_nth_read(int unit, long long n, int status);
 
 // Closes every unit connected to a file (keeping the file) and reconnects
 // unit 6 to standard output. For tests.

@@ -5,6 +5,7 @@
 // and the per-case writers read them.
 #pragma once
 
+#include "parameters/csv_selection.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
@@ -23,6 +24,8 @@ struct ParameterBlocks {
   FStr<50> CASEBASE;  // the base name of the case being run
   FStr<256> GFFENT;   // the "GFF_ENTITIES" text between its quotes
   FStr<256> TMDENT;   // the "TMD_ENTITIES" text between its quotes
+  // The items of the open CSV file as its header resolved them (PARHDC).
+  CsvSelection csv;
 };
 
 }  // namespace tnet

@@ -1,22 +1,80 @@
+// PARFIL: the case base name and the files of one parameter case: its own
+// listing (".out") and the CSV table with its header.
 #include <string>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
+#include "io/units.hpp"
+#include "parameters/csv.hpp"
 #include "parameters/parameters.hpp"
+#include "startup/files.hpp"
 
 namespace tnet {
 
-void PARFIL(int /*PARMONLY*/, std::string_view MODELNAME, int /*ICSVOUT*/, int ICASE, int /*ICSV*/,
-            std::string_view /*CSVENT*/, TextRef CASEBASE, std::string_view TITLE, int /*IOUTPUT*/,
-            int /*IOUT*/, int /*IUCSV*/, int& /*IERR*/) {
+namespace {
+
+constexpr std::size_t kFileName = 45;  // the base name (at most 41) and an extension
+constexpr std::size_t kMessage = 220;
+
+// Whether a character may stand in a file name built from a case title:
+// never a directory separator, a NUL or another control character, so that
+// a title can neither reach outside the run directory nor make an odd name.
+bool usable_in_file_name(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c != '/' && c != '\\' && u >= 0x20 && u != 0x7f;
+}
+
+// The refusal of a base name, in the file layer's box. Characters that
+// cannot be printed are shown as "?".
+void refuse_base_name(std::string_view base) {
+  std::string shown;
+  for (char c : base) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  std::string t = "Case base name cannot be used as a file name@File name = \"" + shown +
+                  "\"@The case title must not hold \"/\", \"\\\" or control characters";
+  int cls = 1;
+  ERRNEW(text::padded(t, kMessage), cls, 1, "PARFIL");
+}
+
+// Opens a case file, formatted, "UNKNOWN" (an old file of the name is
+// overwritten from its start).
+void open_case_file(const std::string& name, int unit, int& IERR) {
+  SOPSQ(text::padded(name, kFileName), "FORMATTED", "UNKNOWN", unit, IERR);
+}
+
+}  // namespace
+
+void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV, std::string_view CSVENT,
+            TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT, int IUCSV, int& IERR) {
   std::string title(text::rtrim(TITLE));
   for (char& c : title)
     if (c == ' ') c = '-';
-  std::string base(text::rtrim(MODELNAME).substr(0, 8));
+  const std::string model(text::rtrim(MODELNAME).substr(0, 8));
+  std::string base = model;
   // The case number plus 10000, written as five digits, of which the last
   // four are used.
   base += "_PAR" + edit::I(5, ICASE + 10000).substr(1);
   if (!title.empty()) base += "_" + title;
   CASEBASE = base;
+
+  for (char c : base)
+    if (!usable_in_file_name(c)) {
+      refuse_base_name(base);
+      IERR = io::kBadName;
+      return;
+    }
+
+  // The case listing: the listing unit switches to it only once it is open.
+  if (IOUTPUT == 1) {
+    open_case_file(base + ".out", IOUT, IERR);
+    if (IERR != 0) return;
+  }
+  if (ICSV != 1 || IERR != 0) return;
+
+  const bool first = ICASE == 0 || (ICASE == 1 && PARMONLY == 1 && ICSVOUT == 0);
+  if (!first && ICSVOUT != 1) return;  // SINGLE: the table opened at the first case goes on
+  const std::string name = (first && ICSVOUT == 0) ? model + "_PAR.csv" : base + ".csv";
+  open_case_file(name, IUCSV, IERR);
+  if (IERR == 0) PARHDC(CSVENT, 1, IUCSV, IERR);
 }
 
 }  // namespace tnet

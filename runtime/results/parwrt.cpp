@@ -1,7 +1,9 @@
 // PARWRT: the per-case output dispatch at the end of the OUTPUTS and
 // VARIABLES2 blocks: the case's GFF record, TMD time step and CSV row, in
 // that order, from the block that the option OUTPUT_FROM names.
+#include "diagnostics/messages.hpp"
 #include "io/unit_numbers.hpp"
+#include "parameters/csv.hpp"
 #include "results/gff/gff.hpp"
 #include "results/results.hpp"
 #include "store/run_state.hpp"
@@ -18,9 +20,11 @@ void PARWRT(std::string_view BLOCK) {
   if (par.ITMD != 0)
     ParTmd(par.TMDENT.view(), par.CASEBASE.view(), par.ICASE);
   if (par.ICSV != 0) {
-    // The case's CSV row (PARCSV with CSVENT, ICASE, submodel 1 and unit
-    // 11, then FAILUR on a non-zero status) comes with the CSV writer;
-    // until then nothing sets ICSV.
+    // PARCSV has reported its failure; a row that cannot be written ends the
+    // run.
+    int ierr = 0;
+    PARCSV(par.CSVENT.view(), par.ICASE, 1, unit::kCsv, ierr);
+    if (ierr != 0) FAILUR();
   }
 }
 

@@ -210,6 +210,84 @@ TEST_F(Units, UnitSixIsStandardOutputUntilReconnected) {
   EXPECT_EQ(read_lines("CASE.out"), std::vector<std::string>{" to the case file"});
 }
 
+TEST_F(Units, AFailedOpenOfTheListingLeavesItWhereItWas) {
+  ASSERT_EQ(io::open(6, "ONE.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(6, " case one"), 0);
+  fs::create_directory("dir.out");
+  EXPECT_GT(io::open(6, "dir.out", io::Form::Formatted, "UNKNOWN"), io::kPlatformBase);
+  EXPECT_EQ(io::open(6, "missing.out", io::Form::Formatted, "OLD"), io::kFileMissing);
+  ASSERT_EQ(io::write(6, " the failure, still on case one's listing"), 0);
+  ASSERT_EQ(io::open(6, "TWO.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(6, " case two"), 0);
+  ASSERT_EQ(io::close(6, true), 0);
+  EXPECT_EQ(read_file("ONE.out"), " case one\n the failure, still on case one's listing\n");
+  EXPECT_EQ(read_file("TWO.out"), " case two\n");
+  EXPECT_TRUE(listing_.lines().empty());
+
+  // From standard output too: a failed open keeps standard output.
+  EXPECT_GT(io::open(6, "dir.out", io::Form::Formatted, "UNKNOWN"), io::kPlatformBase);
+  ASSERT_EQ(io::write(6, " on standard output"), 0);
+  EXPECT_EQ(listing_.lines(), std::vector<std::string>{" on standard output"});
+}
+
+TEST_F(Units, PiecesMakeOneRecordThatTheNextWriteEnds) {
+  ASSERT_EQ(io::open(11, "P.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write_part(11, "a"), 0);
+  ASSERT_EQ(io::write_part(11, ",b"), 0);
+  ASSERT_EQ(io::write(11, ""), 0);         // an empty write ends the record
+  ASSERT_EQ(io::write(11, ""), 0);         // and alone writes an empty one
+  ASSERT_EQ(io::write_part(11, "c"), 0);
+  ASSERT_EQ(io::write(11, ",d"), 0);       // a non-empty write ends it too
+  ASSERT_EQ(io::write_part(11, ""), 0);   // an empty piece writes nothing
+  ASSERT_EQ(io::close(11, true), 0);
+  EXPECT_EQ(read_file("P.csv"), "a,b\n\nc,d\n");
+
+  // A piece after a read ends the file there, as a record write does.
+  ASSERT_EQ(io::open(11, "P.csv", io::Form::Formatted, "OLD"), 0);
+  std::string rec;
+  ASSERT_EQ(io::read(11, rec), 0);
+  ASSERT_EQ(io::write_part(11, "x"), 0);
+  ASSERT_EQ(io::write(11, ""), 0);
+  ASSERT_EQ(io::close(11, true), 0);
+  EXPECT_EQ(read_file("P.csv"), "a,b\nx\n");
+
+  // Pieces on a unit without a file, and a failing piece.
+  EXPECT_EQ(io::write_part(12, "lost"), io::kNotConnected);
+  ASSERT_EQ(io::open(11, "Q.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  io::fail_nth_write(11, 2, 5028);
+  EXPECT_EQ(io::write_part(11, "one"), 0);
+  EXPECT_EQ(io::write_part(11, ",two"), 5028);
+  EXPECT_EQ(io::write(11, ""), 0);
+  ASSERT_EQ(io::close(11, true), 0);
+  EXPECT_EQ(read_file("Q.csv"), "one\n");
+}
+
+TEST_F(Units, TheArmedReadFaultStrikesOnceAndReadsNothing) {
+  {
+    std::ofstream out("R.PAR");
+    out << "one\ntwo\nthree\n";
+  }
+  ASSERT_EQ(io::open(3, "R.PAR", io::Form::Formatted, "OLD", io::Access::Read), 0);
+  io::fail_nth_read(3, 2, 5005);
+  std::string rec;
+  EXPECT_EQ(io::read(3, rec), 0);
+  EXPECT_EQ(rec, "one");
+  EXPECT_EQ(io::read(3, rec), 5005);
+  EXPECT_EQ(rec, "");
+  EXPECT_EQ(io::read(3, rec), 0);
+  EXPECT_EQ(rec, "two");  // the failed read consumed no record
+
+  ASSERT_EQ(io::open(2, "R.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  const unsigned char b[2] = {1, 2};
+  ASSERT_EQ(io::write_bytes(2, b), 0);
+  ASSERT_EQ(io::rewind(2), 0);
+  io::fail_nth_read(2, 1, 5005);
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(io::read_bytes(2, bytes), 5005);
+  EXPECT_EQ(io::read_bytes(2, bytes), 0);
+  EXPECT_EQ(bytes.size(), 2u);
+}
+
 TEST_F(Units, CloseAllKeepsEveryFileAndFlushes) {
   ASSERT_EQ(io::open(9, "C.MON", io::Form::Formatted, "UNKNOWN"), 0);
   ASSERT_EQ(io::open(6, "C.out", io::Form::Formatted, "UNKNOWN"), 0);

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "io/units.hpp"
 #include "parameters/parameters.hpp"
 #include "store/text.hpp"
+#include "support/harness.hpp"
 #include "support/param_names.hpp"
 
 namespace tnet {
@@ -33,6 +40,76 @@ INSTANTIATE_TEST_SUITE_P(
                       BaseNameCase{"ABC", 12, "", "ABC_PAR0012"},
                       BaseNameCase{"ABC", 9999, "A  B C", "ABC_PAR9999_A--B-C"}),
     test::NameBy<&BaseNameCase::base>{});
+
+
+// The files a case opens: the options, the case, and the files that exist
+// afterwards (the listing's own ".out" included).
+struct CaseFilesCase {
+  const char* name;
+  int parmonly;
+  int icsvout;
+  int icase;
+  int icsv;
+  int ioutput;
+  const char* title;
+  std::vector<std::string> files;
+};
+TNET_PRINT_CASE_AS(CaseFilesCase, name)
+
+class CaseFiles : public test::RuntimeTest, public ::testing::WithParamInterface<CaseFilesCase> {};
+
+TEST_P(CaseFiles, AreOpenedAsTheOptionsAsk) {
+  const CaseFilesCase& c = GetParam();
+  FStr<50> base;
+  int ierr = 0;
+  PARFIL(c.parmonly, "ABC", c.icsvout, c.icase, c.icsv, FStr<256>("()").view(), base.ref(),
+         FStr<24>(c.title).view(), c.ioutput, 6, 11, ierr);
+  EXPECT_EQ(ierr, 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, c.files);
+  // The listing now writes to the case listing when there is one.
+  ASSERT_EQ(io::write(6, " listed"), 0);
+  io::reset_units();
+  const std::string out = std::string(base.trim()) + ".out";
+  EXPECT_EQ(c.ioutput == 1 ? test::read_file(out) : listing_.text(), " listed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, CaseFiles,
+    ::testing::Values(
+        CaseFilesCase{"NothingAsked", 0, 0, 1, 0, 0, "ONE", {}},
+        CaseFilesCase{"SingleTableAtTheBaseCase", 0, 0, 0, 1, 0, "ORIGINAL", {"ABC_PAR.csv"}},
+        CaseFilesCase{"SingleTableGoesOnAtCase1", 0, 0, 1, 1, 0, "ONE", {}},
+        CaseFilesCase{"SingleTableAtCase1UnderParmonly", 1, 0, 1, 1, 0, "ONE", {"ABC_PAR.csv"}},
+        CaseFilesCase{"SingleTableGoesOnAtCase2UnderParmonly", 1, 0, 2, 1, 0, "TWO", {}},
+        CaseFilesCase{"MultipleTablesFromTheBaseCase", 0, 1, 0, 1, 0, "ORIGINAL", {"ABC_PAR0000_ORIGINAL.csv"}},
+        CaseFilesCase{"MultipleTablesAtEveryCase", 0, 1, 3, 1, 0, "A B", {"ABC_PAR0003_A-B.csv"}},
+        CaseFilesCase{"CaseListing", 0, 0, 1, 0, 1, "ONE", {"ABC_PAR0001_ONE.out"}},
+        CaseFilesCase{"CaseListingAndTableWithoutTitle", 1, 1, 4, 1, 1, "",
+                      {"ABC_PAR0004.csv", "ABC_PAR0004.out"}}),
+    test::NameBy<&CaseFilesCase::name>{});
+
+// A title that would lead out of the run directory or hold a control
+// character is refused before anything is opened; the title itself stays.
+class RefusedTitles : public test::RuntimeTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RefusedTitles, OpenNothing) {
+  FStr<50> base;
+  int ierr = 0;
+  PARFIL(1, "ABC", 1, 1, 1, FStr<256>("()").view(), base.ref(), FStr<24>(std::string_view(GetParam())).view(), 1, 6, 11,
+         ierr);
+  EXPECT_EQ(ierr, io::kBadName);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  EXPECT_NE(listing_.text().find("SYSTEM ERROR"), std::string::npos);
+  EXPECT_NE(listing_.text().find("Case base name cannot be used as a file name"), std::string::npos);
+  EXPECT_EQ(base.trim().substr(0, 12), "ABC_PAR0001_");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, RefusedTitles,
+                         ::testing::Values(std::string("../UP"), std::string("A\\B"), std::string("A\0B", 3),
+                                           std::string("TAB\tX"), std::string("DEL\x7f")));
 
 }  // namespace
 }  // namespace tnet

@@ -39,6 +39,7 @@ class StartupTest : public test::RuntimeTest {
     mdb::Model m(model);
     m.dystor_base = 1000;
     m.main().node(1);
+    m.cc("WIDTH", 132);  // the case banners start pages
     m.write(file);
     test::set_flags(m.flags());
   }
@@ -87,7 +88,7 @@ TEST_F(StartupTest, RunFilesAreNamedFromTheStem) {
 
 TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeletedAtTheEnd) {
   model_file();
-  touch("ABC.PAR", "$PARAMETERS\n");
+  touch("ABC.PAR", "$PARAMETERS\n!FINAL\n");
   bool com_seen = false;
   test::stub_model().execution = [&] {
     (void)io::flush(2);
@@ -97,7 +98,7 @@ TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeleted
   EXPECT_TRUE(com_seen);
   EXPECT_FALSE(fs::exists("ABC.COM"));
   EXPECT_TRUE(fs::exists("ABC.PAR"));
-  EXPECT_NE(listing_.text().find("Parameter cases are not run"), std::string::npos);
+  EXPECT_NE(listing_.text().find("# Type: !FINAL"), std::string::npos) << listing_.text();
 }
 
 // Each start-up failure after the load: the file made unusable, the line

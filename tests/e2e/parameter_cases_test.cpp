@@ -1,0 +1,250 @@
+// The parameters files of tests/fixtures/parameters run through the test
+// model program ORBITER1X (tests/programs/orbiter) as a user runs them: the
+// file copied to ORBITER1.PAR beside the model data file, the program
+// started without arguments. The listing, the files each run leaves and its
+// exit status are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orbiter/model.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kParameters = fs::path(TNET_FIXTURES_DIR) / "parameters";
+
+class ParameterCases : public ::testing::Test {
+ protected:
+  // Runs ORBITER1X with the parameters file text; keeps its listing.
+  test::ChildResult run(const std::string& parameters) {
+    test::write_orbiter();
+    std::ofstream("ORBITER1.PAR") << parameters;
+    result_ = test::run_child(ORBITER_PROGRAM, dir_.path());
+    std::istringstream in(result_.out);
+    lines_.clear();
+    for (std::string l; std::getline(in, l);) lines_.push_back(l);
+    return result_;
+  }
+  test::ChildResult run_fixture(const std::string& name) { return run(test::read_file(kParameters / name)); }
+
+  static std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string last_progress_line() {
+    const std::vector<std::string> mon = test::read_lines("ORBITER1.MON");
+    return mon.empty() ? std::string() : mon.back();
+  }
+  // Index of the first listing line equal to `line`; the number of lines
+  // when there is none.
+  std::size_t find(const std::string& line) const {
+    return static_cast<std::size_t>(std::find(lines_.begin(), lines_.end(), line) - lines_.begin());
+  }
+  bool has(const std::string& line) const { return find(line) < lines_.size(); }
+
+  test::TempDir dir_;
+  test::ChildResult result_;
+  std::vector<std::string> lines_;
+};
+
+
+// The lines between the banner of a case and the next banner (or the end).
+std::vector<std::string> case_section(const std::vector<std::string>& lines, int number) {
+  const std::string head = " # Parameter Case No.: " + std::string(5 - std::to_string(number).size(), ' ') +
+                           std::to_string(number) + "            #";
+  auto from = std::find(lines.begin(), lines.end(), head);
+  if (from == lines.end()) return {};
+  auto to = std::find_if(from + 1, lines.end(),
+                         [](const std::string& l) { return l.rfind(" # Parameter Case No.:", 0) == 0; });
+  return {from, to};
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The listing lines that begin with `prefix`, in order.
+std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) found.push_back(l);
+  return found;
+}
+
+// The n-th (from 0) value of an " EXECUTION T=" or similar line of F9.3 fields.
+double field(const std::string& line, std::size_t prefix, int n, int width = 9) {
+  return std::stod(line.substr(prefix + static_cast<std::size_t>(n * width), static_cast<std::size_t>(width)));
+}
+
+TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
+  const auto r = run_fixture("A.PAR");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(last_progress_line().find("END-SUCCESS"), std::string::npos);
+  EXPECT_EQ(files(), (std::vector<std::string>{"ORBITER1.MDB", "ORBITER1.MON", "ORBITER1.PAR", "ORBITER1.TRA",
+                                               "ORBITER1_PAR.csv"}));
+
+  // The base case runs first, before any banner.
+  const std::size_t first_banner = find(" # Parameter Case No.:     1            #");
+  ASSERT_LT(first_banner, lines_.size()) << r.out;
+  EXPECT_LT(find(" INITIAL CASE=0 T1=   20.000"), first_banner);
+  EXPECT_LT(find(" END CASE=0 TIMEN=   20.00 T1=   10.079"), first_banner);
+
+  // Case 1, "HOT CASE": restored (T1 back at 20) and INITIAL run, then its
+  // statements echoed and applied.
+  const auto case1 = case_section(lines_, 1);
+  ASSERT_GE(case1.size(), 4u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(case1.begin() + 1, case1.begin() + 4),
+            (std::vector<std::string>{" # Type: !INITIAL                       #",
+                                      " # Title: HOT CASE                      #",
+                                      " #                                      #"}));
+  EXPECT_EQ(starting(case1, " INITIAL"), std::vector<std::string>{" INITIAL CASE=1 T1=   20.000"});
+  EXPECT_EQ(starting(case1, " CHANGE  "),
+            (std::vector<std::string>{" CHANGE  QI12=2*15.5", " CHANGE  HTR(2)=1.5,2,3E-1"}));
+  EXPECT_TRUE(contains(case1, " SCALE   GL(1,2)*1.5"));
+  EXPECT_TRUE(contains(case1,
+                       " EXECUTION CASE=1 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  3.0000 HTR=   "
+                       "1.000   1.500   2.000   0.300"));
+  EXPECT_TRUE(contains(case1, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
+
+  // Case 2, "COOLDOWN": goes on from case 1's end, no INITIAL; the GR of
+  // PANEL between its own nodes is switched off.
+  const auto case2 = case_section(lines_, 2);
+  EXPECT_TRUE(contains(case2, " # Title: COOLDOWN                      #"));
+  EXPECT_TRUE(starting(case2, " INITIAL").empty());
+  EXPECT_EQ(starting(case2, " CHANGE  "), std::vector<std::string>{" CHANGE  QI:HOTSET=0"});
+  EXPECT_TRUE(contains(case2, " OFF     GR:PANEL:(*)"));
+  const auto end1 = starting(case1, " END CASE=1");
+  const auto t2 = starting(case2, " EXECUTION T=");
+  ASSERT_EQ(end1.size(), 1u);
+  ASSERT_EQ(t2.size(), 1u);
+  EXPECT_EQ(field(t2[0], 13, 0), std::stod(end1[0].substr(end1[0].find("T1=") + 3)));
+  EXPECT_TRUE(contains(case2, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
+  const auto status2 = starting(case2, " EXECUTION STATUS=");
+  ASSERT_EQ(status2.size(), 1u);
+  EXPECT_NE(status2[0].find('I'), std::string::npos) << status2[0];
+
+  // Case 3, no title: restored again, INITIAL, every node of PANEL set.
+  const auto case3 = case_section(lines_, 3);
+  EXPECT_TRUE(contains(case3, " # Title:                               #"));
+  EXPECT_TRUE(contains(case3, " INITIAL CASE=3 T1=   20.000"));
+  EXPECT_TRUE(contains(case3, " GET     PANEL"));
+  EXPECT_TRUE(contains(case3, " CHANGE  T:*=20-273.15"));
+  EXPECT_TRUE(contains(case3, " EXECUTION T=   20.000   10.000    0.000   15.000 -253.150 -253.150 -253.150"));
+  EXPECT_TRUE(contains(case3, " EXECUTION STATUS=DDDDDDB GRST=AAAAAAAA"));
+  EXPECT_TRUE(contains(case3,
+                       " EXECUTION CASE=3 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   "
+                       "1.000   2.000   3.000   4.000"));
+  EXPECT_TRUE(case_section(lines_, 4).empty());
+}
+
+TEST_F(ParameterCases, FileBChecksEveryCaseRunsNoBlockAndFails) {
+  const auto r = run_fixture("B.PAR");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
+  // No case file, no block, no scratch file left.
+  EXPECT_EQ(files(), (std::vector<std::string>{"ORBITER1.MDB", "ORBITER1.MON", "ORBITER1.PAR", "ORBITER1.TRA"}));
+  EXPECT_EQ(r.out.find("INITIAL CASE"), std::string::npos);
+  EXPECT_EQ(r.out.find("EXECUTION"), std::string::npos);
+
+  const auto case1 = case_section(lines_, 1);
+  EXPECT_TRUE(contains(case1, " # Type: !INITIAL                       #"));
+  EXPECT_TRUE(contains(case1, " # Title: A                             #"));
+  EXPECT_EQ(starting(case1, " CHANGE  "),
+            (std::vector<std::string>{" CHANGE  TIMEND=2*3600", " CHANGE  XYZ=1"}));
+  EXPECT_EQ(starting(case1, " SCALE   "), std::vector<std::string>{" SCALE   L12*2"});
+  EXPECT_TRUE(starting(case1, " set").empty());
+  EXPECT_EQ(starting(case1, "@     Reference..........: "),
+            (std::vector<std::string>{"@     Reference..........: (PARCCT,   1)",
+                                      "@     Reference..........: (PARZVL,   1)",
+                                      "@     Reference..........: (PARRD,   2)"}));
+
+  const auto case2 = case_section(lines_, 2);
+  EXPECT_TRUE(contains(case2, " # Type: !FINAL                         #"));
+  EXPECT_TRUE(contains(case2, " # Title: B                             #"));
+  EXPECT_TRUE(contains(case2, " OFF     GV(1,2)"));
+  EXPECT_TRUE(contains(case2, "@     Problem............: Cannot change status of GVs"));
+  EXPECT_EQ(starting(case2, "@     Reference..........: "),
+            std::vector<std::string>{"@     Reference..........: (PARCND,   9)"});
+  const std::size_t fails = find(" *** PROGRAM FAILS IN READING PARAMETERS FILE ***");
+  ASSERT_LT(fails, lines_.size());
+  EXPECT_EQ(lines_[fails - 1], "");
+  EXPECT_EQ(lines_[fails - 2], "");
+}
+
+TEST_F(ParameterCases, UnderCheckAFailedFirstCaseFailsTheRunThoughTheLastIsClean) {
+  const auto r = run("$PARAMETERS,CHECK\n!INITIAL='BAD'\nCHANGE XYZ = 1\n!FINAL='GOOD'\nCHANGE T12 = 5\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(contains(case_section(lines_, 2), " CHANGE  T12=5"));
+  EXPECT_TRUE(has(" *** PROGRAM FAILS IN READING PARAMETERS FILE ***"));
+  EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
+}
+
+TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
+  const auto r = run_fixture("C.PAR");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(last_progress_line().find("END-SUCCESS"), std::string::npos);
+  const std::string one = "ORBITER1_PAR0001_END-OF-LIFE", two = "ORBITER1_PAR0002_BOL";
+  EXPECT_EQ(files(), (std::vector<std::string>{"ORBITER1.MDB", "ORBITER1.MON", "ORBITER1.PAR", "ORBITER1.TRA",
+                                               one + ".GFF", one + ".TMD", one + ".csv", one + ".out",
+                                               two + ".GFF", two + ".TMD", two + ".csv", two + ".out"}));
+  // No base case, and from case 1's PARFIL on the listing is the case's.
+  EXPECT_EQ(r.out, "");
+
+  const std::vector<std::string> out1 = test::read_lines(one + ".out");
+  EXPECT_TRUE(contains(out1, " # Title: END OF LIFE                   #"));
+  EXPECT_TRUE(starting(out1, " INITIAL").empty());  // a first !FINAL case runs on the model as loaded
+  EXPECT_EQ(starting(out1, " CHANGE  "),
+            (std::vector<std::string>{" CHANGE  POWER=(10+2)*1.5", " CHANGE  D12=B"}));
+  EXPECT_TRUE(contains(out1, " SCALE   EPS:**1.1"));
+  EXPECT_TRUE(contains(out1,
+                       " EXECUTION CASE=1 TIMEND=     20.00 POWER=  18.000 EFF=   0.900 GL12=  2.0000 HTR=   "
+                       "1.000   2.000   3.000   4.000"));
+  EXPECT_TRUE(contains(out1, " EXECUTION EPS=  0.8800  0.8800  0.8800  0.5500  0.9900  0.9900  0.9900"));
+  EXPECT_TRUE(contains(out1, " EXECUTION T=   20.000   10.000    0.000   15.000    0.000  -20.000  -50.000"));
+  const auto status1 = starting(out1, " EXECUTION STATUS=");
+  ASSERT_EQ(status1.size(), 1u);
+  EXPECT_EQ(status1[0].substr(0, 25), " EXECUTION STATUS=DDDBDDB");
+  EXPECT_TRUE(case_section(out1, 2).empty());
+
+  const std::vector<std::string> out2 = test::read_lines(two + ".out");
+  EXPECT_TRUE(contains(out2, " # Parameter Case No.:     2            #"));
+  EXPECT_TRUE(contains(out2, " # Title: BOL                           #"));
+  EXPECT_TRUE(contains(out2, " INITIAL CASE=2 T1=   20.000"));
+  EXPECT_TRUE(contains(out2, " ON      GR:PANEL:(*)"));
+  EXPECT_TRUE(contains(out2, " CHANGE  HTR(*)=0"));
+  EXPECT_TRUE(contains(out2,
+                       " EXECUTION CASE=2 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   "
+                       "0.000   0.000   0.000   0.000"));
+  EXPECT_TRUE(contains(out2, " EXECUTION STATUS=DDDDDDB GRST=AAAAAAAA"));
+  EXPECT_TRUE(case_section(out2, 1).empty());
+
+  // Each GFF file passes the independent parser: one header, and one data
+  // block per VARIABLES2 call of its case (one per accepted step), as many
+  // as its CSV file has rows.
+  for (const std::string& base : {one, two}) {
+    const auto parsed = test::shell("/usr/bin/python3 " + test::quoted(READ_GFF_SCRIPT) + " " +
+                                    test::quoted(base + ".GFF") + " > " + test::quoted(base + ".json"));
+    ASSERT_EQ(parsed.status, 0) << parsed.out;
+    const auto count = test::shell("/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                                   "print(len(d), len(d[0][\"blocks\"]))' " + test::quoted(base + ".json"));
+    ASSERT_EQ(count.status, 0) << count.out;
+    const std::size_t steps = starting(test::read_lines(base + ".out"), " V2 CASE=").size();
+    EXPECT_EQ(steps, 4u) << base;  // TIMEND 20 in steps of DTIMEI 5
+    EXPECT_EQ(count.out, "1 " + std::to_string(steps) + "\n") << base;
+    EXPECT_EQ(test::read_lines(base + ".csv").size(), 3 + steps) << base;
+  }
+}
+
+}  // namespace
+}  // namespace tnet

@@ -1,0 +1,19 @@
+// What the ORBITER1X program provides besides its blocks.
+#include "orbiter/model.hpp"
+#include "program.hpp"
+
+namespace tnet::test {
+
+std::array<int, 41> program_flags() {
+  mdb::Model m("ORBITER1X");
+  describe_orbiter(m);
+  return m.flags();
+}
+
+const char* program_model_name() { return "ORBITER1X               "; }
+
+void write_program_model() { write_orbiter(); }
+
+void program_user_entities() {}
+
+}  // namespace tnet::test
