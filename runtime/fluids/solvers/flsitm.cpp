@@ -28,16 +28,13 @@
 
 namespace tnet::fluid {
 
+using detail::copy;
+using detail::fluid_temperatures;
+using detail::thermal_temperatures;
+
 namespace {
 
 constexpr double kEndTolerance = 1.0e-4;  // of DTIMIF
-
-void copy(Span1<const double> from, Span1<double> to) {
-  for (long long i = 1; i <= to.size(); ++i) to(i) = from(i);
-}
-
-Span1<double> thermal_temperatures() { return Span1<double>(store().TEMP.window(1, store().FLAGS(flag::kThermalNodes))); }
-Span1<double> fluid_temperatures() { return Span1<double>(store().FTEMP.window(1, store().FLAGS(flag::kFluidNodes))); }
 
 }  // namespace
 
@@ -111,7 +108,8 @@ void FLSITM(SinglePhaseRun& run) {
   v.fn = detail::take_vector(mark, nfn);     // FSUB
   v.volc = detail::take_vector(mark, nfn);
   st.lag.nhist = run.lag_slots;
-  if (time_lag_on()) st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
+  if (time_lag_on())
+    st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
   HydraulicWork hw;
   if (hydraulics) {
     hw = detail::hydraulic_work(run, mark, v.rhof, v.visf, v.volc);
@@ -185,10 +183,10 @@ void FLSITM(SinglePhaseRun& run) {
         cc::SUMTHL() += fluid_iterations;
       }
       if (run.humid) {
-        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT,
-               s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL), nfn, nnd,
-               s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn, s.FPHI, v.wnd,
-               v.vapfn, v.vapf0);
+        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR,
+               s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL),
+               nfn, nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn,
+               s.FPHI, v.wnd, v.vapfn, v.vapf0);
         humidity_to_quality();
       }
       FMTIME(run, v, st);

@@ -22,14 +22,11 @@
 
 namespace tnet::fluid {
 
+using detail::copy;
+using detail::fluid_temperatures;
+using detail::thermal_temperatures;
+
 namespace {
-
-void copy(Span1<const double> from, Span1<double> to) {
-  for (long long i = 1; i <= to.size(); ++i) to(i) = from(i);
-}
-
-Span1<double> thermal_temperatures() { return Span1<double>(store().TEMP.window(1, store().FLAGS(flag::kThermalNodes))); }
-Span1<double> fluid_temperatures() { return Span1<double>(store().FTEMP.window(1, store().FLAGS(flag::kFluidNodes))); }
 
 // The explicit stability limit: min(0.95 CSGMIN, RLCOUR DTCOUR), a product
 // that is not a number ignored.
@@ -67,7 +64,8 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
   v.rhof = detail::take_vector(mark, nfn);
   v.visf = detail::take_vector(mark, nfn);
   st.lag.nhist = run.lag_slots;
-  if (time_lag_on()) st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
+  if (time_lag_on())
+    st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
   HydraulicWork hw;
   if (hydraulics) {
     hw = detail::hydraulic_work(run, mark, v.rhof, v.visf, v.volc);
@@ -79,7 +77,7 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
   } else {
     v.quality = detail::take_vector(mark, nfn);  // no hydraulic segments: scratch of its own
   }
-  if (iterated) v.cpf = v.quality;  // SNFE's scratch is read before SCPRHO refills it
+  if (iterated) v.cpf = v.quality;        // SNFE's scratch is read before SCPRHO refills it
   v.t0 = detail::take_vector(mark, nnd);  // TEMP0
   if (iterated) v.twork = detail::take_vector(mark, nnd);
   v.tn = detail::take_vector(mark, nnd);  // TEMPN
@@ -126,7 +124,8 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
         SGCOIM(v.rhof, s.FLEN, s.FLAF, s.FNPAIR, s.FMFLO, cc::MINFLO(), nfc, cc::DTCOUR());
       } else {
         SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, nfc, s.FMFLO, nfn, nnd, s.FQUAL, s.FTEMP, s.FGM);
-        SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, nfc, nnd, s.FTEMP, cc::DTCOUR(), s.FQUAL);
+        SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, nfc, nnd, s.FTEMP, cc::DTCOUR(),
+               s.FQUAL);
       }
     } else if (nfn > 0) {
       // No hydraulic pass fills the densities (and, in FLTNTS, the specific
@@ -142,15 +141,15 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
     cc::SUMTHL() += iterations;
     if (run.humid) {
       if (iterated)
-        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT,
-               s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL), nfn, nnd,
-               s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn, s.FPHI, v.wnd,
-               v.vapfn, v.vapf0);
+        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR,
+               s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL),
+               nfn, nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn,
+               s.FPHI, v.wnd, v.vapfn, v.vapf0);
       else
-        HMDNTF(cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT, s.FPRESS,
-               s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL), nfn, nnd, s.STATUS,
-               cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn, s.FPHI, v.wnd, v.vapfn,
-               v.vapf0);
+        HMDNTF(cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT,
+               s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL), nfn,
+               nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn, s.FPHI,
+               v.wnd, v.vapfn, v.vapf0);
       humidity_to_quality();
     }
     FSTIME(run, v, st);

@@ -51,13 +51,15 @@ bool check_split_settings() {
   constexpr std::string_view n = "FLTMTS";
   const bool time_ok = !(cc::TIMEO() >= cc::TIMEND());
   if (!time_ok)
-    SETERX("FLTMTS: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions", 3, 1,
-           n);
+    SETERX("FLTMTS: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+           3, 1, n);
   if (SDUNDF(cc::OUTINT())) {
     cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-    SETERX("FLTMTS: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
-           "SLFRWD for a list of control constants",
-           2, 2, n);
+    SETERX(
+        "FLTMTS: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
+        "description of "
+        "SLFRWD for a list of control constants",
+        2, 2, n);
   }
   if (cc::NLOOP() == SKUNDF()) SETERX(required_text(n, "NLOOP", n), 4, 3, n);
   if (SDUNDF(cc::RELXMA())) SETERX(required_text(n, "RELXMA", n), 4, 4, n);
@@ -72,12 +74,14 @@ bool check_split_settings() {
 void check_common_settings(Kind kind, std::string_view n, const Counts& c) {
   const bool tf = kind == Kind::Explicit;
   if (cc::TIMEO() >= cc::TIMEND())
-    SETERX(std::string(n) + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+    SETERX(std::string(n) +
+               ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
            4, 1, n);
   if (SDUNDF(cc::OUTINT())) {
     cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-    SETERX(std::string(n) + ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-                            "description of " +
+    SETERX(std::string(n) +
+               ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
+               "description of " +
                std::string(n) + " for a list of control constants",
            2, 2, n);
   }
@@ -86,8 +90,8 @@ void check_common_settings(Kind kind, std::string_view n, const Counts& c) {
   if (!tf && SDUNDF(cc::DTIMEI())) SETERX(required_text(n, "DTIMEI", n), 4, 4, n);
   const auto relxca = [&] {
     if (c.nnd > 0 && SDUNDF(cc::RELXCA()))
-      SETERX(tf ? required_text(n, "RELXCA", n, "control connstants") : required_text(n, "RELXCA", n), 4, tf ? 4 : 7,
-             n);
+      SETERX(tf ? required_text(n, "RELXCA", n, "control connstants") : required_text(n, "RELXCA", n), 4,
+             tf ? 4 : 7, n);
   };
   if (tf) relxca();
   if (c.nfn > 0 && SDUNDF(cc::RELXMA())) SETERX(required_text(n, "RELXMA", n), 4, 5, n);
@@ -178,8 +182,7 @@ void run_solver(Kind kind, std::string_view name) {
     work.take_event_list();
     run.events = work.events();
     const long long s0 = work.int_top();
-    const long long int_segments =
-        kind == Kind::Iterated ? 6LL * c.nfn + c.nnd + c.nfc : 5LL * c.nfn + c.nfc;
+    const long long int_segments = kind == Kind::Iterated ? 6LL * c.nfn + c.nnd + c.nfc : 5LL * c.nfn + c.nfc;
     const int int_number = kind == Kind::Split ? 9 : kind == Kind::Explicit ? 7 : 8;
     (void)work.check(s0 + int_segments, int_number);
     const int iseg = work.take_int(int_segments);
@@ -234,8 +237,7 @@ void run_solver(Kind kind, std::string_view name) {
     V10001();
     STSOLT(fluid::kThermal);
     V10001();
-    if (c.nfc > 0)
-      SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, c.nfc, s.FMFLO, c.nfn, c.nnd, s.FQUAL, s.FTEMP, s.FGM);
+    if (c.nfc > 0) SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, c.nfc, s.FMFLO, c.nfn, c.nnd, s.FQUAL, s.FTEMP, s.FGM);
     solver::copy_merged_temperatures();
     if (kind == Kind::Split) {
       fluid::CSGHYD(run);

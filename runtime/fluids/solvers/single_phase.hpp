@@ -33,8 +33,8 @@ struct SinglePhaseRun {
   std::string_view solver;  // "FLTMTS", "FLTNTF" or "FLTNTS"
   // Presence flags: [0] 'Y' with thermal nodes, [1] 'Y' with fluid nodes.
   char presence[2] = {'N', 'N'};
-  bool humid = false;  // some fluid node holds "AIRW" (FTAIRW)
-  int lag_slots = 1;   // NHIST: 100 with TIMELA "YES", else 1
+  bool humid = false;           // some fluid node holds "AIRW" (FTAIRW)
+  int lag_slots = 1;            // NHIST: 100 with TIMELA "YES", else 1
   std::span<const int> events;  // kind-5 and kind-6 arrays (SGTEVT)
   int event_count() const { return static_cast<int>(events.size()); }
 
@@ -81,11 +81,11 @@ struct SinglePhaseRun {
 struct StepVectors {
   Span1<double> t0, twork, tn, tsub;
   Span1<double> f0, fwork, fn;
-  Span1<double> cpf;      // specific heat per fluid node (SCPRHO)
-  Span1<double> rhof;     // density per fluid node (hydraulics, SCPRHO)
-  Span1<double> visf;     // viscosity per fluid node (hydraulics)
-  Span1<double> volc;     // volume rate dV/dt per fluid node (CVOLST)
-  Span1<double> quality;  // SNFE's quality scratch X (0.0 or 1.0)
+  Span1<double> cpf;           // specific heat per fluid node (SCPRHO)
+  Span1<double> rhof;          // density per fluid node (hydraulics, SCPRHO)
+  Span1<double> visf;          // viscosity per fluid node (hydraulics)
+  Span1<double> volc;          // volume rate dV/dt per fluid node (CVOLST)
+  Span1<double> quality;       // SNFE's quality scratch X (0.0 or 1.0)
   Span1<double> vapf0, vapfn;  // humidity iteration (NFN each)
   Span1<double> wfn, wnd;      // the entry's humid-air terms
 };
@@ -118,13 +118,13 @@ void FLTSIT(SinglePhaseRun& run);
 
 // What a time loop keeps between its steps and its step manager updates.
 struct StepState {
-  double dthmax = 0.0;   // largest temperature change of the step
-  int hydraulic_converged = 1;  // 1 when the step's hydraulics converged
-  int accepted = 0;      // acceptance flag of the last step
-  int macro_done = 1;    // FLTMTS: 1 at a macro-step boundary
-  int nstep = 1;         // 1 + accepted steps
+  double dthmax = 0.0;                         // largest temperature change of the step
+  int hydraulic_converged = 1;                 // 1 when the step's hydraulics converged
+  int accepted = 0;                            // acceptance flag of the last step
+  int macro_done = 1;                          // FLTMTS: 1 at a macro-step boundary
+  int nstep = 1;                               // 1 + accepted steps
   int nrlx = 0, nfrx = 0, nrma = 0, ndtp = 0;  // exceedance counters
-  TimeLag lag;            // time-lag clock, slot and history
+  TimeLag lag;                                 // time-lag clock, slot and history
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against

@@ -13,6 +13,12 @@
 
 namespace tnet::fluid::detail {
 
+// to(i) := from(i) for every element of `to`.
+void copy(Span1<const double> from, Span1<double> to);
+// TEMP (NND) and FTEMP (NFN) as 1-based views.
+[[nodiscard]] Span1<double> thermal_temperatures();
+[[nodiscard]] Span1<double> fluid_temperatures();
+
 // n doubles of WORK taken from `mark` as a 1-based view.
 [[nodiscard]] Span1<double> take_vector(WorkMark& mark, long long n);
 
@@ -47,7 +53,8 @@ void check_advance(const SinglePhaseRun& run, double step);
 // (thermal nodes present), every fluid temperature in f, FPRESS (fluid nodes
 // present) and the FMFLO of every active link must be finite; otherwise the
 // run ends with FATAL ERROR 9 of `routine`.
-void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f, std::string_view routine);
+void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f,
+                 std::string_view routine);
 
 // A rejected step's new length: `shrunk` but never below the floor (nor
 // longer than the step it replaces, `old`, for the floor's sake).

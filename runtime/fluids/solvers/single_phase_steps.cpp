@@ -37,12 +37,23 @@ constexpr int kNotANumber = 9;
 
 }  // namespace
 
+void copy(Span1<const double> from, Span1<double> to) {
+  for (long long i = 1; i <= to.size(); ++i) to(i) = from(i);
+}
+
+Span1<double> thermal_temperatures() {
+  return Span1<double>(store().TEMP.window(1, store().FLAGS(flag::kThermalNodes)));
+}
+Span1<double> fluid_temperatures() {
+  return Span1<double>(store().FTEMP.window(1, store().FLAGS(flag::kFluidNodes)));
+}
+
 Span1<double> take_vector(WorkMark& mark, long long n) {
   return Span1<double>::of(store().WORK, mark.take_real(static_cast<int>(n)), n);
 }
 
-HydraulicWork hydraulic_work(const SinglePhaseRun& run, WorkMark& mark, Span1<double> rhof, Span1<double> visf,
-                             Span1<double> volc) {
+HydraulicWork hydraulic_work(const SinglePhaseRun& run, WorkMark& mark, Span1<double> rhof,
+                             Span1<double> visf, Span1<double> volc) {
   ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks);
   int top = s.FLAGS(flag::kWorkTop);
@@ -97,7 +108,8 @@ void check_advance(const SinglePhaseRun& run, double step) {
          4, too_small_number(run.solver), name);
 }
 
-void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f, std::string_view routine) {
+void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f,
+                 std::string_view routine) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);
@@ -110,7 +122,8 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
   for (int i = 1; i <= nfn; ++i)
     if (!std::isfinite(f(i)) || !std::isfinite(s.FPRESS(i))) state_fatal(text, nnd + i, routine);
   for (int k = 1; k <= nfc; ++k)
-    if (link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k))) state_fatal(text, nnd + s.FNPAIR(1, k), routine);
+    if (link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k)))
+      state_fatal(text, nnd + s.FNPAIR(1, k), routine);
 }
 
 double floored(const SinglePhaseRun& run, double shrunk, double old) {
@@ -144,8 +157,9 @@ void report_counters(const SinglePhaseRun& run, const StepState& st, std::string
   for (const Counter& c : counters) {
     if (c.count <= 0) continue;
     const bool low = static_cast<double>(c.count) / static_cast<double>(st.nstep) < 0.1;
-    const std::string text = std::string(run.solver) + ": " + std::string(c.constant) +
-                             (low ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps");
+    const std::string text =
+        std::string(run.solver) + ": " + std::string(c.constant) +
+        (low ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps");
     SETERX(text::padded(text, 60), 2, low ? c.number : c.number + 1, routine);
   }
 }

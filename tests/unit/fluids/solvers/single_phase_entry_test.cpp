@@ -122,17 +122,19 @@ TEST_F(Entries, TimeCheck) {
   ASSERT_EQ(rec.messages().size(), 1u);
   EXPECT_EQ(rec.messages()[0].severity, 3);
   EXPECT_EQ(rec.messages()[0].number, 1);
-  EXPECT_EQ(rec.messages()[0].trimmed(),
-            "FLTMTS: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+  EXPECT_EQ(
+      rec.messages()[0].trimmed(),
+      "FLTMTS: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
   EXPECT_EQ(cc::SOLVER().trim(), "");
   EXPECT_EQ(cc::TIMEN(), 3.0);
   EXPECT_TRUE(blocks_.calls().empty());
   for (const char* solver : {"FLTNTF", "FLTNTS"}) {
     const Message m = expect_fatal(test::solver_entry(solver));
     EXPECT_EQ(m.number, 1);
-    EXPECT_EQ(m.trimmed(), std::string(solver) +
-                               ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant "
-                               "definitions");
+    EXPECT_EQ(m.trimmed(),
+              std::string(solver) +
+                  ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant "
+                  "definitions");
   }
 }
 
@@ -148,10 +150,11 @@ TEST_F(Entries, UndefinedOutputIntervalDefaultsWithAWarning) {
     EXPECT_EQ(m.severity, 2);
     EXPECT_EQ(m.number, 2);
     const std::string manual = std::string_view(solver) == "FLTMTS" ? "SLFRWD" : solver;
-    EXPECT_EQ(m.trimmed(), std::string(solver) +
-                               ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-                               "description of " +
-                               manual + " for a list of control constants");
+    EXPECT_EQ(m.trimmed(),
+              std::string(solver) +
+                  ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
+                  "description of " +
+                  manual + " for a list of control constants");
     EXPECT_EQ(cc::OUTINT(), 10.0);
     EXPECT_EQ(cc::TIMEO(), 10.0);
   }
@@ -191,9 +194,10 @@ TEST_F(Entries, RealStorageShortByOneWord) {
     s.FLAGS(flag::kDystor) = static_cast<int>(s.FLAGS(flag::kWorkTop) + n.words - 1);
     const Message m = expect_fatal(test::solver_entry(n.solver));
     EXPECT_EQ(m.number, n.number);
-    EXPECT_EQ(m.trimmed(), std::string(n.solver) +
-                               ": Insufficient work space@An extra         1 words needed, increase DYSTOR on "
-                               "$EXECUTION record, see User Manual description of $EXECUTION block");
+    EXPECT_EQ(m.trimmed(),
+              std::string(n.solver) +
+                  ": Insufficient work space@An extra         1 words needed, increase DYSTOR on "
+                  "$EXECUTION record, see User Manual description of $EXECUTION block");
     // With the word given, the run goes through.
     load_both();
     store().FLAGS(flag::kDystor) = static_cast<int>(store().FLAGS(flag::kWorkTop) + n.words);
@@ -280,7 +284,10 @@ TEST_F(Entries, StartUpStabilityNumbersAndSmallFlows) {
   auto run = [&](double minflo) {
     mdb::Model m("CHAIN");
     for (int n = 1; n <= 4; ++n)
-      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, n == 1 || n == 4 ? 'J' : n == 3 ? 'H' : 'F'));
+      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0,
+                                        n == 1 || n == 4 ? 'J'
+                                        : n == 3         ? 'H'
+                                                         : 'F'));
     for (int n = 1; n <= 3; ++n) m.main().link(n, n + 1).gp = 1.0e-3;
     m.main().node(10, {.T = 20.0, .C = 100.0});
     m.main().gl(10, 2, 1.0);
@@ -292,7 +299,8 @@ TEST_F(Entries, StartUpStabilityNumbersAndSmallFlows) {
     Seen seen{};
     blocks_.on_output = [&] {
       if (cc::TIMEN() != 0.0) return;
-      seen = {cc::CSGMIN(), cc::FCSGMN(), cc::DTCOUR(), store().FMFLO(link(1, 2)), cc::NCSGMN(), cc::FNCSGM()};
+      seen = {cc::CSGMIN(), cc::FCSGMN(), cc::DTCOUR(), store().FMFLO(link(1, 2)),
+              cc::NCSGMN(), cc::FNCSGM()};
     };
     FLTMTS();
     return seen;

@@ -143,7 +143,7 @@ TEST_F(Physics, WaterRingAtSteadyState) {
 
 class Advection : public SinglePhaseTest {
  protected:
-  static constexpr double kFlow = 0.1;    // kg/s
+  static constexpr double kFlow = 0.1;     // kg/s
   static constexpr double kStep = 1000.0;  // time of the inlet step
 
   // Inlet node 1 ("K", energy held) fed by a mass source of 0.1 kg/s, a

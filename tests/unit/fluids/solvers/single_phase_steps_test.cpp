@@ -5,6 +5,7 @@
 // a state that is not a number, or not advance (OUTINT 0).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -26,9 +27,9 @@ class Steps : public SinglePhaseTest {};
 
 struct SubStepCase {
   const char* what;
-  double timent;       // end of the macro-step
-  double next_timen;   // expected end of the next sub-step
-  int macro_done;      // expected
+  double timent;      // end of the macro-step
+  double next_timen;  // expected end of the next sub-step
+  int macro_done;     // expected
 };
 
 TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
@@ -189,6 +190,34 @@ TEST_F(Steps, NegativeTimesEnd) {
   }
 }
 
+TEST_F(Steps, EventTimesEndStepsAndAddOutputs) {
+  // A step event (kind 5) at 3.3 ends a step (in FLTMTS the macro-step:
+  // the next one starts there); an output event (kind 6) at 6.6 between
+  // the outputs at 5 and 10 adds an output without moving the interval.
+  for (const char* solver : {"FLTMTS", "FLTNTF", "FLTNTS"}) {
+    SCOPED_TRACE(solver);
+    mdb::Model m("EVENTS");
+    thermal_pair(m, 1000.0);
+    m.main().event_array("STEPEND", 5, {3.3});
+    m.main().event_array("OUTTIME", 6, {6.6});
+    load_run(m);
+    blocks_.clear();
+    cc::TIMEND() = 20.0;
+    cc::DTIMEI() = 2.0;
+    cc::DTMAX() = 2.0;
+    std::vector<double> macro_starts;
+    blocks_.on_variables1 = [&] { macro_starts.push_back(cc::TIMEOT()); };
+    test::solver_entry(solver)();
+    EXPECT_EQ(blocks_.times('O'), (std::vector<double>{0.0, 5.0, 6.6, 10.0, 15.0, 20.0}));
+    const std::vector<double> ends = blocks_.times('2');
+    EXPECT_NE(std::find(ends.begin(), ends.end(), 3.3), ends.end());
+    if (std::string_view(solver) == "FLTMTS") {
+      EXPECT_NE(std::find(macro_starts.begin(), macro_starts.end(), 3.3), macro_starts.end());
+    }
+    EXPECT_NEAR(store().TEMP(thermal(1)), exact(20.0), 0.02);
+  }
+}
+
 // Diffusion node 1 (C 1000), arithmetic node 3 and boundary node 2, in a
 // row; the boundary jumps from 0 to 100 at t = 5, which moves node 3 by 50
 // however short the step.
@@ -304,9 +333,10 @@ TEST_F(Steps, AStepThatDoesNotAdvanceEndsTheRun) {
     const Message msg = expect_fatal(test::solver_entry(c.solver));
     EXPECT_EQ(msg.number, c.number);
     EXPECT_EQ(msg.routine, c.solver);
-    EXPECT_EQ(msg.trimmed(), std::string(c.solver) +
-                                 ": Time step too small, solution cannot advance@See User Manual description of " +
-                                 c.solver + " for a list of control constants");
+    EXPECT_EQ(msg.trimmed(),
+              std::string(c.solver) +
+                  ": Time step too small, solution cannot advance@See User Manual description of " +
+                  c.solver + " for a list of control constants");
   }
 }
 

@@ -192,13 +192,21 @@ TEST_F(IsolatedNode, KeepsItsTemperatureWithoutLoad) {
 TEST_F(IsolatedNode, RunsAwayWithALoadOrANotANumberAndEndsTheRun) {
   struct Case {
     double t, q;
+    bool predictor;  // STSTAB's sweep, else FSTARH
   };
-  for (const Case c : {Case{20.0, 1.0}, Case{kNaN, 0.0}}) {
+  for (const Case c :
+       {Case{20.0, 1.0, false}, Case{kNaN, 0.0, false}, Case{20.0, -1.0, true}, Case{kNaN, 0.0, true}}) {
     store().QINT(1) = c.q;
+    store().TEMP(1) = c.t;
     t0_[0] = c.t;
-    const test::Message fatal = expect_fatal([&] { FSTARH(view(t0_), view(fluid_)); });
+    const test::Message fatal = expect_fatal([&] {
+      if (c.predictor)
+        STSTAB(view(t0_), view(twork_), view(tn_ = t0_), view(fluid_), view(fluid_));
+      else
+        FSTARH(view(t0_), view(fluid_));
+    });
     EXPECT_EQ(fatal.trimmed(), "Temperature > 1.0D10 detected@ Node 1 in main model") << fatal.text;
-    EXPECT_EQ(fatal.routine, "FSTARH");
+    EXPECT_EQ(fatal.routine, c.predictor ? "STSTAB" : "FSTARH");
     EXPECT_EQ(fatal.number, 1);
   }
 }
