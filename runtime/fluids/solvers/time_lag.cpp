@@ -38,8 +38,6 @@ bool TimeLag::active() const {
 
 bool time_lag_on() { return cc::TIMELA() == "YES"; }
 
-int lag_slots() { return time_lag_on() ? kLagSlots : 1; }
-
 int advance_time_lag(TimeLag& lag, std::span<const double> T0, std::span<const double> F0, double DT) {
   const bool new_run = SMINDL(lag.clock);
   if (new_run) lag.counte = 0;

@@ -44,7 +44,6 @@ struct TimeLag {
 // Lag slots: the number of past inlet temperatures each fluid node keeps.
 inline constexpr int kLagSlots = 100;
 [[nodiscard]] bool time_lag_on();  // TIMELA is "YES"
-[[nodiscard]] int lag_slots();     // kLagSlots when the lag is on, else 1
 
 // The bookkeeping that SFSTAB and FSFDIF do at every call before any node is
 // treated (new run at clock 0: counte := 0 and, with the lag, GHIINI from T0
