@@ -5,6 +5,8 @@
 // and the per-case writers read them.
 #pragma once
 
+#include <string>
+
 #include "parameters/csv_selection.hpp"
 #include "store/text.hpp"
 
@@ -24,6 +26,9 @@ struct ParameterBlocks {
   FStr<50> CASEBASE;  // the base name of the case being run
   FStr<256> GFFENT;   // the "GFF_ENTITIES" text between its quotes
   FStr<256> TMDENT;   // the "TMD_ENTITIES" text between its quotes
+  // The last case header the statement reader met, whole, so that the case
+  // driver can refuse one with text beyond its 256th character.
+  std::string header_record;
   // The items of the open CSV file as its header resolved them (PARHDC).
   CsvSelection csv;
 };

@@ -8,6 +8,7 @@
 #include "diagnostics/strings.hpp"
 #include "io/units.hpp"
 #include "parameters/statements.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -84,6 +85,7 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     int inquote = 0;
     if (first != std::string::npos && buffer[first] == '!') {
       SDBLKH(buffer, inquote, LINE, LLEN);
+      run_state().par.header_record = record;  // the driver checks its length
       KEY = "NewCase";
       return;
     }

@@ -20,7 +20,8 @@ namespace tnet {
 // Reads one statement from unit IUPAR, passing over blank lines and lines
 // whose first non-blank character is "#". KEY becomes "GET", "CHANGE",
 // "SCALE", "ON" or "OFF" with LINE(1..LLEN) the statement's text compacted,
-// or "NewCase" with LINE(1..LLEN) the whole header line compacted; it is
+// or "NewCase" with LINE(1..LLEN) the header line's first 256 characters
+// compacted (the whole line kept in run_state().par.header_record); it is
 // left as it came for the end of the file (IOS negative) and for a refused
 // line. A statement is echoed on unit IOUT (" ", KEY in 7 characters, " ",
 // its text) without being counted in the page lines. ISTAT (set to 0 by

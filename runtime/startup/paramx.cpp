@@ -180,6 +180,13 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
     }
     if (ios != 0) return;                      // the end of the file, or a read error (counted as failed)
     if (IERR != 0 && check == 0) return;       // a case with failed statements stops the cases
+    // The next header, read by the statement reader: refused, like the
+    // first, when its compaction would cut it short.
+    if (longer_than_a_record(par.header_record, 0, d.nout)) {
+      IERR = 3;
+      failure("Record longer than 256 characters@" + par.header_record.substr(0, kQuoted), 3);
+      return;
+    }
   }
 }
 

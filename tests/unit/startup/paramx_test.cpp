@@ -103,6 +103,12 @@ std::string long_options() {
   return "$PARAMETERS,CSV_ENTITIES=" + list + "),CHECK\n!FINAL\n";
 }
 
+// A case header with text beyond column 256 after a case whose statements
+// were read: the header comes back through the statement reader.
+std::string long_later_header() {
+  return "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO'" + std::string(250, ' ') + "X\n";
+}
+
 // Cuts the scratch file in half while the base case runs.
 void truncate_scratch(std::string& calls) {
   test::stub_model().execution = [&calls] {
@@ -138,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "# Parameter Case No.:     2"},
         Failure{"CheckBeyondColumn256", long_options(), {}, "", "PARAMX 1: Record longer than 256 characters@$PARAMETERS,",
                 "# Parameter Case No.:"},
+        Failure{"FirstHeaderBeyondColumn256", "$PARAMETERS,PARMONLY\n!FINAL='ONE'" + std::string(250, ' ') + "X\n",
+                {}, "", "PARAMX 3: Record longer than 256 characters@!FINAL='ONE'", "# Parameter Case No.:"},
+        Failure{"LaterHeaderBeyondColumn256", long_later_header(), {}, "E",
+                "PARAMX 3: Record longer than 256 characters@!FINAL='TWO'", "# Parameter Case No.:     2"},
         Failure{"CsvItemFailsInTheHeader", "$PARAMETERS,CSV_ENTITIES=(T1,XYZ)\n!FINAL='ONE'\n", {}, "",
                 "PARHDC 3: Error processing CSV_ENTITIES at @XYZ", "# Parameter Case No.:"},
         Failure{"CheckSumsFailures", "$PARAMETERS,CHECK\n!FINAL='ONE'\nCHANGE XYZ=1\n!FINAL='TWO'\nCHANGE T1=5\n", {},
@@ -172,6 +182,13 @@ TEST_F(CaseDriver, ACaseListingThatCannotBeCreatedIsReportedOnTheListing) {
   EXPECT_NE(case1.find(kFailureLine), std::string::npos);
   EXPECT_TRUE(fs::exists("ABC_PAR0000_ORIGINAL.out"));
   EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-FAILURE");
+}
+
+TEST_F(CaseDriver, ALaterHeaderWhoseTextBeyondColumn256IsACommentIsRead) {
+  EXPECT_EQ(run("$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO' #" + std::string(300, 'x') + "\n"), 0)
+      << listing_.text();
+  EXPECT_EQ(calls_, "EE");
+  EXPECT_EQ(cc::PARNAM().trim(), "TWO");
 }
 
 TEST_F(CaseDriver, ATitleWithoutQuotesIsReportedAndTheCaseRunsWithThePreviousTitle) {
