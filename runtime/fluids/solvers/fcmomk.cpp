@@ -24,31 +24,6 @@ namespace tnet {
 
 namespace {
 
-// The flow that the neighbouring link brings into the upstream "Q" node u
-// of link k: the first link of u other than k or, when that one leads to an
-// "S" node, the next (again skipping k). It counts only when it feeds u
-// (positive at its end 2, or not positive at its end 1); a node without such
-// a link takes no feeding flow.
-double neighbouring_flow(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
-                         const Block<double>& FMFLO, const Block<char>& FLSTT, int k, int u,
-                         std::string_view routine) {
-  int chosen = 0;
-  bool passed_s = false;
-  detail::walk_links(FCSEQ, FCSP, u, routine, [&](int other, int link) {
-    if (link == k) return true;
-    if (!passed_s && FLSTT(other) == 'S') {
-      passed_s = true;
-      return true;
-    }
-    chosen = link;
-    return false;
-  });
-  if (chosen == 0) return 0.0;
-  const double m = FMFLO(chosen);
-  const bool feeds = (m > 0.0 && FNPAIR(2, chosen) == u) || (m <= 0.0 && FNPAIR(1, chosen) == u);
-  return feeds ? m : 0.0;
-}
-
 // The positive part of a mass source.
 double inflow_source(double msor) { return msor > 0.0 ? msor : 0.0; }
 
@@ -74,7 +49,7 @@ void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
       s1 = g + inflow_source(FMSOR(N1));
       s2 = M + inflow_source(FMSOR(N2));
     } else {
-      s1 = neighbouring_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N1, "SMFLX1") + inflow_source(FMSOR(N1));
+      s1 = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N1, "SMFLX1") + inflow_source(FMSOR(N1));
     }
   } else if (c2 == 'Q') {
     s2 = c1 == 'S' ? 0.0 : M + inflow_source(FMSOR(N2));
@@ -98,7 +73,7 @@ void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
       s2 = g + inflow_source(FMSOR(N2));
       s1 = M + inflow_source(FMSOR(N1));
     } else {
-      s2 = neighbouring_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N2, "SMFLX2") + inflow_source(FMSOR(N2));
+      s2 = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N2, "SMFLX2") + inflow_source(FMSOR(N2));
     }
   } else if (c1 == 'Q') {
     s1 = c2 == 'S' ? 0.0 : M + inflow_source(FMSOR(N1));

@@ -24,30 +24,6 @@ namespace {
 // Position in the matrix of element (r, c).
 inline long long at(Span1<const int> IDIAG, int r, int c) { return static_cast<long long>(IDIAG(r)) - r + c; }
 
-// The flow that link k' brings into the upstream "Q" node u, found among u's
-// links: the first other than link k, or the next (again skipping k) when
-// the first leads to an "S" node. Zero when there is no such link or when it
-// does not feed u.
-double feeding_flow(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
-                    const Block<char>& FLSTT, int k, int u) {
-  const Block<double>& FMFLO = store().FMFLO;
-  int chosen = 0;
-  bool passed_s = false;
-  detail::walk_links(FCSEQ, FCSP, u, "SFMOFL", [&](int other, int link) {
-    if (link == k) return true;
-    if (!passed_s && FLSTT(other) == 'S') {
-      passed_s = true;
-      return true;
-    }
-    chosen = link;
-    return false;
-  });
-  if (chosen == 0) return 0.0;
-  const double m = FMFLO(chosen);
-  const bool feeds = (m > 0.0 && FNPAIR(2, chosen) == u) || (m <= 0.0 && FNPAIR(1, chosen) == u);
-  return feeds ? m : 0.0;
-}
-
 }  // namespace
 
 void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
@@ -64,7 +40,7 @@ void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
     if (s2 == 'Q') {
       O3 = 0.0;
       if (s1 != 'S') {
-        const double mk = feeding_flow(FCSEQ, FCSP, FNPAIR, FLSTT, K, N2);
+        const double mk = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, store().FMFLO, FLSTT, K, N2, "SFMOFL");
         O4 = mk * mk * q2;
       }
     } else if (s2 == 'S' && s1 == 'Q') {
@@ -74,7 +50,7 @@ void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
     if (s1 == 'Q') {
       O1 = 0.0;
       if (s2 != 'S') {
-        const double mk = feeding_flow(FCSEQ, FCSP, FNPAIR, FLSTT, K, N1);
+        const double mk = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, store().FMFLO, FLSTT, K, N1, "SFMOFL");
         O2 = mk * mk * q1;
       }
     } else if (s1 == 'S' && s2 == 'Q') {

@@ -26,4 +26,29 @@ void walk_links(const Block<int>& FCSEQ, const Block<int>& FCSP, int node, std::
   }
 }
 
+// The flow that the neighbouring link k' brings into the upstream "Q" node u
+// of link k: k' is the first link of u other than k or, when that one leads
+// to an "S" node, the next (again skipping k). Its flow counts, with its
+// sign, only when it feeds u (positive at its end 2, or not positive at its
+// end 1); a node without such a link takes no feeding flow.
+inline double feeding_flow(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+                           const Block<double>& FMFLO, const Block<char>& FLSTT, int k, int u,
+                           std::string_view routine) {
+  int chosen = 0;
+  bool passed_s = false;
+  walk_links(FCSEQ, FCSP, u, routine, [&](int other, int link) {
+    if (link == k) return true;
+    if (!passed_s && FLSTT(other) == 'S') {
+      passed_s = true;
+      return true;
+    }
+    chosen = link;
+    return false;
+  });
+  if (chosen == 0) return 0.0;
+  const double m = FMFLO(chosen);
+  const bool feeds = (m > 0.0 && FNPAIR(2, chosen) == u) || (m <= 0.0 && FNPAIR(1, chosen) == u);
+  return feeds ? m : 0.0;
+}
+
 }  // namespace tnet::detail
