@@ -54,14 +54,14 @@ void WRITEH(int IUNIT, std::string_view TEXT, int& IOS);
 
 // ---------------------------------------------------------------------
 // Node items (an entity code, then a node number or ":" and a node
-// specification): one column per selected node that has the entity,
+// reference): one column per selected node that has the entity,
 // thermal nodes first.
 
 // ITHERM, IFLUID: 1 when the entity that begins ENTITY exists for thermal,
 // fluid nodes. ISTAT 1 (with its box) when no entity code begins it.
 void ENTNTP(std::string_view ENTITY, int& ITHERM, int& IFLUID, int& ISTAT);
 
-// Titles of the node item ITEM (entity text ENTITY, node specification
+// Titles of the node item ITEM (entity text ENTITY, node reference
 // SPEC). IERR 0; 1 no room in WORKI; PARNDS's or ENTNTP's status; 2 a title
 // write failed (the other titles are still tried); 3 an entity without
 // cells (codes 0 and 37 to 58). KEEP receives the selection.
