@@ -1,7 +1,8 @@
 // The TMD writer on a model of the largest deliverable's size (about 1,000
 // nodes, 2,400 GL and 97,000 GR conductors): the first DMPTMD call of a
 // solution (file and datasets, conductor walk, one write), the conductor
-// walk alone, a later write, and the close of a file of 12 output times.
+// walk alone, a later write, a file of 12 output times written and closed,
+// and the close of such a file.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -88,6 +89,29 @@ void BM_LaterWrite(benchmark::State& state) {
   file::tmdcloseall();
 }
 BENCHMARK(BM_LaterWrite)->Unit(benchmark::kMillisecond);
+
+// A file's whole life as ashvel's run writes it: created at the first of 12
+// output times (each flushed to disk), then closed. The flush's cost shows
+// here, against a run that writes once at the close.
+void BM_FileOf12(benchmark::State& state) {
+  load_model();
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 12; ++k) write_at(10.0 * k);
+    int status = 0;
+    file::tmdclosefile(1, status);
+    state.PauseTiming();
+    // Each iteration is a new solution (TMDBENCH.TMD2, .TMD3 ...).
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().rfind("TMDBENCH.TMD", 0) == 0) {
+        bytes = e.file_size();
+        fs::remove(e.path());
+      }
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FileOf12)->Unit(benchmark::kMillisecond);
 
 // The close of a file of 12 output times (the writes are not timed).
 void BM_CloseAfter12(benchmark::State& state) {
