@@ -156,8 +156,7 @@ TEST(Eigen, ChainsHaveTheirKnownSpectrum) {
       const Solution s = solve(net);
       ASSERT_EQ(s.status, EigenStatus::kSolved) << n;
       for (int k = 0; k < n; ++k) {
-        const double angle =
-            tied ? (2 * k + 1) * std::numbers::pi / (2 * n + 1) : k * std::numbers::pi / n;
+        const double angle = tied ? (2 * k + 1) * std::numbers::pi / (2 * n + 1) : k * std::numbers::pi / n;
         EXPECT_NEAR(s.lambda[static_cast<std::size_t>(k)], 2.0 * 2.0 / 4.0 * (1.0 - std::cos(angle)), 1e-14)
             << tied << ' ' << n << ' ' << k;
       }

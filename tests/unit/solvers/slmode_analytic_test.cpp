@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Core>
-#include <unsupported/Eigen/MatrixFunctions>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unsupported/Eigen/MatrixFunctions>
 #include <vector>
 
 #include "network.hpp"
@@ -164,8 +164,11 @@ struct Linear {
 // (GL 2, 1, 0.5), 10 W on node 1: at every step of 20 s every node is
 // within 1E-5 K of the matrix exponential.
 TEST_F(ModalAnalytic, ThreeNodeChainFollowsTheMatrixExponential) {
-  const Linear chain{{100.0, 200.0, 300.0}, {50.0, 20.0, 10.0}, {10.0, 0.0, 0.0},
-                     {{1, 2, 2.0}, {2, 3, 1.0}, {3, 4, 0.5}}, 0.0};
+  const Linear chain{{100.0, 200.0, 300.0},
+                     {50.0, 20.0, 10.0},
+                     {10.0, 0.0, 0.0},
+                     {{1, 2, 2.0}, {2, 3, 1.0}, {3, 4, 0.5}},
+                     0.0};
   chain.load();
   settings(1000.0, 20.0);
   cc::OUTINT() = 250.0;
@@ -174,7 +177,8 @@ TEST_F(ModalAnalytic, ThreeNodeChainFollowsTheMatrixExponential) {
   double worst = 0.0;
   test::stub_model().variables2 = [&] {
     const std::vector<double> x = chain.exact(cc::TIMEN());
-    for (int i = 1; i <= 3; ++i) worst = std::max(worst, std::abs(s.TEMP(i) - x[static_cast<std::size_t>(i - 1)]));
+    for (int i = 1; i <= 3; ++i)
+      worst = std::max(worst, std::abs(s.TEMP(i) - x[static_cast<std::size_t>(i - 1)]));
     ++steps;
   };
   SLMODE();
@@ -226,12 +230,14 @@ struct Panel {
     for (int i = 0; i < kNodes; ++i) r[static_cast<std::size_t>(i)] = q[i];
     r[kNodes] = 0.0;
     for (const test::Conductor& k : gl) {
-      const double f = k.value * (t[static_cast<std::size_t>(k.b - 1)] - t[static_cast<std::size_t>(k.a - 1)]);
+      const double f =
+          k.value * (t[static_cast<std::size_t>(k.b - 1)] - t[static_cast<std::size_t>(k.a - 1)]);
       r[static_cast<std::size_t>(k.a - 1)] += f;
       r[static_cast<std::size_t>(k.b - 1)] -= f;
     }
     for (const test::Conductor& k : gr) {
-      const double ta = t[static_cast<std::size_t>(k.a - 1)] + tabs, tb = t[static_cast<std::size_t>(k.b - 1)] + tabs;
+      const double ta = t[static_cast<std::size_t>(k.a - 1)] + tabs,
+                   tb = t[static_cast<std::size_t>(k.b - 1)] + tabs;
       const double f = stefan * k.value * (std::pow(tb, 4) - std::pow(ta, 4));
       r[static_cast<std::size_t>(k.a - 1)] += f;
       r[static_cast<std::size_t>(k.b - 1)] -= f;
@@ -255,7 +261,8 @@ struct Panel {
       rates(x, k3, tabs, stefan);
       stage(k3, 1.0);
       rates(x, k4, tabs, stefan);
-      for (std::size_t i = 0; i < t.size(); ++i) t[i] += h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+      for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] += h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
     }
     return t;
   }
