@@ -21,7 +21,9 @@
 #include "parameters/node_changes.hpp"
 #include "parameters/reference_class.hpp"
 #include "store/control_constants.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
+#include "store/text.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"
 
@@ -429,6 +431,26 @@ TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
   EXPECT_EQ(s.TEMP(1), 3.0);
   EXPECT_EQ(s.TEMP(2), 30.0);
   EXPECT_EQ(s.TEMP(3), 5.0);
+}
+
+// A carriage return ending a line (Windows line ends) is not part of it: a
+// statement or a case header of 256 characters before it is read whole,
+// and a refused line is quoted without it. A UTF-8 byte-order mark is
+// passed over at the start of the file only.
+TEST_F(Statements, ACarriageReturnAndAByteOrderMarkAreNotPartOfTheLines) {
+  const std::string exact = "CHANGE N = " + std::string(244, ' ') + "5";
+  const std::string header = text::padded("!FINAL = 'NEXT'", 256);
+  const std::string mark = "\xEF\xBB\xBF";
+  const Case c = run(
+      {mark + "CHANGE T1 = 3\r", exact + "\r", "NOT A STATEMENT\r", mark + "CHANGE T2 = 4\r", header + "\r"});
+  EXPECT_EQ(echoes(listing_.lines()), (std::vector<std::string>{" CHANGE  T1=3", " CHANGE  N=5"}));
+  EXPECT_EQ(said(), (std::vector<std::string>{kUnrecognised + "NOT A STATEMENT",
+                                              kUnrecognised + mark + "CHANGE T2 = 4"}));
+  EXPECT_EQ(c.failed, 2);
+  EXPECT_EQ(c.line, "!FINAL='NEXT'");
+  EXPECT_EQ(run_state().par.header_record, header);  // the driver's length check sees 256 characters
+  EXPECT_EQ(s.TEMP(1), 3.0);
+  EXPECT_EQ(s.UCNI(1), 5);
 }
 
 // References classified by the one rule that statements and CSV items share.
