@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/undefined.hpp"
 #include "parameters/arrays.hpp"
 #include "parameters/digits.hpp"
 #include "store/layout.hpp"
