@@ -5,6 +5,7 @@
 // and the close of such a file.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -36,7 +37,8 @@ void load_model() {
   for (int k = 0; k < 2400; ++k) s.gl(k % nodes + 1, (k + 1 + k / nodes) % nodes + 1, 1.0);
   int gr = 0;
   for (int a = 1; a <= nodes && gr < 97000; ++a)
-    for (int d = 1; d <= 98 && gr < 97000; ++d, ++gr) s.gr(a, (a - 1 + d) % nodes + 1, 1e-3);
+    for (int d = 1; d <= 98 && gr < 97000; ++d, ++gr)
+      s.gr(a, (a - 1 + d) % nodes + 1, 1e-3 * (1.0 + (gr % 1009) / 1009.0));
   m.dystor_base = 200000;
   m.write("TMDBENCH.MDB");
   const auto flags = m.flags();
@@ -50,6 +52,13 @@ void load_model() {
   tnet::SCOMLD(10, ierr);
   tnet::cc::MODEL() = 1;
   done = true;
+}
+
+// Temperatures of output K that differ from node to node and from output
+// to output, as an orbit's do, so that the data compress as a run's.
+void orbit_temperatures(int k) {
+  tnet::ModelStore& s = tnet::store();
+  for (int n = 1; n <= s.FLAGS(tnet::flag::kThermalNodes); ++n) s.TEMP(n) = 20.0 + 30.0 * std::sin(0.5 * k + 0.1 * n);
 }
 
 void write_at(double time) {
@@ -97,7 +106,12 @@ void BM_FileOf12(benchmark::State& state) {
   load_model();
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 12; ++k) write_at(10.0 * k);
+    for (int k = 0; k < 12; ++k) {
+      state.PauseTiming();
+      orbit_temperatures(k);
+      state.ResumeTiming();
+      write_at(10.0 * k);
+    }
     int status = 0;
     file::tmdclosefile(1, status);
     state.PauseTiming();
