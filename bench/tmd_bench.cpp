@@ -58,7 +58,8 @@ void load_model() {
 // to output, as an orbit's do, so that the data compress as a run's.
 void orbit_temperatures(int k) {
   tnet::ModelStore& s = tnet::store();
-  for (int n = 1; n <= s.FLAGS(tnet::flag::kThermalNodes); ++n) s.TEMP(n) = 20.0 + 30.0 * std::sin(0.5 * k + 0.1 * n);
+  for (int n = 1; n <= s.FLAGS(tnet::flag::kThermalNodes); ++n)
+    s.TEMP(n) = 20.0 + 30.0 * std::sin(0.5 * k + 0.1 * n);
 }
 
 void write_at(double time) {

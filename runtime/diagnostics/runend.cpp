@@ -51,7 +51,8 @@ void run_closers() {
 
 // The reason of a failed write as the platform words it.
 std::string reason_of(int status) {
-  if (status > io::kPlatformBase && status < io::kNotConnected) return std::strerror(status - io::kPlatformBase);
+  if (status > io::kPlatformBase && status < io::kNotConnected)
+    return std::strerror(status - io::kPlatformBase);
   return "I/O status " + std::to_string(status);
 }
 

@@ -3,8 +3,8 @@
 // TMD file reaches, a listing that cannot be written, a run killed between
 // two output times. Every run is a child process that an alarm ends should
 // it hang.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,10 +126,11 @@ TEST_P(InputFaults, EndTheRunAtOnceWithTheBoxNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, InputFaults,
-    ::testing::Values(InputFault{"ModelDataFifo", "TMDMOD.MDB", true, "PROGRAM FAILS TO FIND OR LOAD FROM DATABASE"},
-                      InputFault{"ModelDataDirectory", "TMDMOD.MDB", false, "PROGRAM FAILS TO FIND OR LOAD FROM DATABASE"},
-                      InputFault{"ParametersFifo", "TMDMOD.PAR", true, "PROGRAM FAILS TO FIND PARAMETERS FILE"},
-                      InputFault{"ParametersDirectory", "TMDMOD.PAR", false, "PROGRAM FAILS TO FIND PARAMETERS FILE"}),
+    ::testing::Values(
+        InputFault{"ModelDataFifo", "TMDMOD.MDB", true, "PROGRAM FAILS TO FIND OR LOAD FROM DATABASE"},
+        InputFault{"ModelDataDirectory", "TMDMOD.MDB", false, "PROGRAM FAILS TO FIND OR LOAD FROM DATABASE"},
+        InputFault{"ParametersFifo", "TMDMOD.PAR", true, "PROGRAM FAILS TO FIND PARAMETERS FILE"},
+        InputFault{"ParametersDirectory", "TMDMOD.PAR", false, "PROGRAM FAILS TO FIND PARAMETERS FILE"}),
     test::NameBy<&InputFault::name>{});
 
 // The size of the TMD file that an unlimited run of `outputs` output times

@@ -183,8 +183,10 @@ TEST_F(RunEnd, ACloserThatFailsEndsTheRunAsFailedOnce) {
     EXPECT_EQ(ended(end), 1);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(test::read_lines("RUN.MON"), (Lines{test::read_lines("RUN.MON").front(), "09:03:07,END-FAILURE"}));
-    EXPECT_NE(listing_.text().find("@     Problem............: Failed to close file A.TMD"), std::string::npos);
+    EXPECT_EQ(test::read_lines("RUN.MON"),
+              (Lines{test::read_lines("RUN.MON").front(), "09:03:07,END-FAILURE"}));
+    EXPECT_NE(listing_.text().find("@     Problem............: Failed to close file A.TMD"),
+              std::string::npos);
   }
 }
 

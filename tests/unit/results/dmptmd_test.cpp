@@ -407,9 +407,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to close file TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
         RunEndClose{"SecondBaseName", 2, 3, "DmptmdReal",
                     "Failed to close file OTHER.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
-        RunEndClose{"PerCaseFile", 100, 1, "ParTmdBase",
-                    "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error "
-                    "-1        @Running parameter case 3: HOT"}),
+        RunEndClose{
+            "PerCaseFile", 100, 1, "ParTmdBase",
+            "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error "
+            "-1        @Running parameter case 3: HOT"}),
     test::NameBy<&RunEndClose::name>{});
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
