@@ -7,7 +7,7 @@ namespace tnet {
 
 void APARS(int IARR, int& ITPTR, int& IDPTR, int& NDIM, std::span<int> IDIMS, int& ISIZE, int& NELEM,
            int& ITYPE, int& IERR) {
-  IERR = array_descriptor(IARR, ITPTR, IDPTR, NDIM, IDIMS, ISIZE, NELEM, ITYPE);
+  IERR = array_descriptor(store(), IARR, ITPTR, IDPTR, NDIM, IDIMS, ISIZE, NELEM, ITYPE);
   if (IERR == 402) SETERX("Invalid array", 4, 1, "APARS");
   if (IERR == 401) SETERX("Invalid array size", 4, 2, "APARS");
 }

@@ -13,10 +13,10 @@ namespace tnet {
 
 // What APARS(IARR, ...) gives in its arguments, without printing: the result
 // code 0, 402 (no such array) or 401 (element count not positive or above
-// the size) is returned instead of set.
-inline int array_descriptor(int IARR, int& ITPTR, int& IDPTR, int& NDIM, std::span<int> IDIMS, int& ISIZE,
-                            int& NELEM, int& ITYPE) {
-  const ModelStore& s = store();
+// the size) is returned instead of set. s is store(), passed in by callers
+// that read many descriptors.
+inline int array_descriptor(const ModelStore& s, int IARR, int& ITPTR, int& IDPTR, int& NDIM,
+                            std::span<int> IDIMS, int& ISIZE, int& NELEM, int& ITYPE) {
   ITPTR = 0;
   if (IARR < 1 || IARR > s.FLAGS(flag::kArrays)) return 402;
   const int k = s.ARPT(IARR);

@@ -293,10 +293,11 @@ struct CyclicWindow {
 bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET, CyclicWindow& w) {
   std::array<int, kMaxArrayDims> xdims{};
   int itptr = 0, ixdptr = 0, ndimx = 0, isizex = 0, itypex = 0;
-  if (array_descriptor(IXARR, itptr, ixdptr, ndimx, xdims, isizex, w.nelemx, itypex) != 0) return false;
+  const ModelStore& s = store();
+  if (array_descriptor(s, IXARR, itptr, ixdptr, ndimx, xdims, isizex, w.nelemx, itypex) != 0) return false;
   // INTCYC's own checks after ATYP1's: a real array passes ATYP1's.
   if (itypex != 2 || ndimx != 1 || !(PERIOD > 0.0)) return false;
-  const std::span<const double> xv = store().ARRR.all().subspan(static_cast<std::size_t>(ixdptr - 1));
+  const std::span<const double> xv = s.ARRR.all().subspan(static_cast<std::size_t>(ixdptr - 1));
   const double t = fold_into_period(X + OFFSET, xv[0], PERIOD);
   int ierr = 0;
   find_window([&](int i) { return xv[static_cast<std::size_t>(i - 1)]; }, xdims[0], IORDER, t, w.first,
@@ -318,13 +319,13 @@ bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET
 
 // INTCYC's value for y array IYARR over the window, when its own checks
 // (ATYP2's on the y array) pass silently; false otherwise.
-bool silent_value(const CyclicWindow& w, int IYARR, double& RESULT) {
+bool silent_value(const ModelStore& s, const CyclicWindow& w, int IYARR, double& RESULT) {
   std::array<int, kMaxArrayDims> ydims{};
   int itptr = 0, iydptr = 0, ndimy = 0, isizey = 0, nelemy = 0, itypey = 0;
-  if (array_descriptor(IYARR, itptr, iydptr, ndimy, ydims, isizey, nelemy, itypey) != 0 || itypey != 2 ||
+  if (array_descriptor(s, IYARR, itptr, iydptr, ndimy, ydims, isizey, nelemy, itypey) != 0 || itypey != 2 ||
       isizey < w.nelemx)
     return false;
-  const double* y = store().ARRR.data() + (iydptr - 1) + (w.first - 1);
+  const double* y = s.ARRR.data() + (iydptr - 1) + (w.first - 1);
   if (w.npts <= 1) {
     RESULT = y[0];
     return true;
@@ -347,11 +348,11 @@ void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int
                    double OFFSET) {
   CyclicWindow w;
   const bool shared = silent_window(X, IXARR, IORDER, PERIOD, OFFSET, w);
+  const ModelStore& s = store();
   for (const CyclicTable& table : TABLES) {
-    TNET_BOUNDS(
-        !(table.RESULT >= store().ARRR.data() && table.RESULT < store().ARRR.data() + store().ARRR.size()));
+    TNET_BOUNDS(!(table.RESULT >= s.ARRR.data() && table.RESULT < s.ARRR.data() + s.ARRR.size()));
     double value = 0.0;
-    if (shared && silent_value(w, table.IYARR, value)) {
+    if (shared && silent_value(s, w, table.IYARR, value)) {
       *table.RESULT = value;
     } else {
       *table.RESULT = INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
