@@ -4,7 +4,9 @@ model data file into a fresh directory, and the program runs there without
 arguments, its listing going to a file. Prints, for each program, the whole
 run's wall time and the time from the program's start to its first solver
 entry (the line that TNET_SOLVER_CLOCK makes SOLCYC and SOLVFM write on the
-error output), each as the minimum and the median of the runs.
+error output), each as the minimum and the median of the runs, and the
+processor time the whole run took (user and system), which a crowded
+machine disturbs less than the wall time.
 
     bench/run_times.py [--tree build-release] [--runs 5] [--check] [NAME...]
 
@@ -17,6 +19,7 @@ minimum is the figure least disturbed by other work.
 import argparse
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -29,21 +32,29 @@ PROGRAMS = ["ashvel", "brimot", "cordane", "dulmar"]
 ENTRY = re.compile(r"^solver entry (\S+) at (\d+\.\d+)$", re.M)
 
 
+def cpu_of_children():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def run_once(program, directory):
     """One run in a directory holding only the model data file: the wall
-    time and the time to the first solver entry, in seconds."""
+    time, the time to the first solver entry and the processor time, in
+    seconds."""
     env = dict(os.environ, TNET_SOLVER_CLOCK="1")
     with open(os.path.join(directory, "listing.txt"), "wb") as listing:
+        cpu = cpu_of_children()
         start = time.monotonic()
         p = subprocess.Popen([program], cwd=directory, stdout=listing, stderr=subprocess.PIPE, env=env)
         _, err = p.communicate()
         whole = time.monotonic() - start
+        cpu = cpu_of_children() - cpu
     if p.returncode != 0:
         sys.exit("%s ended with status %d in %s" % (program, p.returncode, directory))
     entries = ENTRY.findall(err.decode("ascii", "replace"))
     if not entries:
         sys.exit("%s wrote no solver-entry line: is the tree older than the clock?" % program)
-    return whole, float(entries[0][1]) - start
+    return whole, float(entries[0][1]) - start, cpu
 
 
 def fresh(directory, keep):
@@ -63,21 +74,22 @@ def main():
     work = tempfile.mkdtemp(prefix="run_times.")
     failed = False
     try:
-        print("program   runs   whole run: min   median   first solver entry: min   median")
+        print("program   runs   whole run: min   median   first solver entry: min   median   processor: min   median")
         for name in args.names:
             directory = os.path.join(work, name)
             os.mkdir(directory)
             subprocess.run([modelgen, "--mdb", directory, name], check=True, stdout=subprocess.DEVNULL)
             mdb = name.upper() + ".MDB"
-            wholes, starts = [], []
+            wholes, starts, cpus = [], [], []
             for _ in range(args.runs):
                 fresh(directory, mdb)
-                whole, start = run_once(os.path.join(args.tree, "models", name), directory)
+                whole, start, cpu = run_once(os.path.join(args.tree, "models", name), directory)
                 wholes.append(whole)
                 starts.append(start)
-            print("%-8s %5d   %14.3f s %6.3f s   %21.1f ms %5.1f ms" %
+                cpus.append(cpu)
+            print("%-8s %5d   %14.3f s %6.3f s   %21.1f ms %5.1f ms   %12.3f s %6.3f s" %
                   (name, args.runs, min(wholes), statistics.median(wholes), 1e3 * min(starts),
-                   1e3 * statistics.median(starts)))
+                   1e3 * statistics.median(starts), min(cpus), statistics.median(cpus)))
             sys.stdout.flush()
             if args.check:
                 c = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tests", "deliverables", "checksums.py"),
