@@ -320,9 +320,9 @@ bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET
 // INTCYC's value for y array IYARR over the window, when its own checks
 // (ATYP2's on the y array) pass silently; false otherwise.
 bool silent_value(const ModelStore& s, const CyclicWindow& w, int IYARR, double& RESULT) {
+  std::array<int, kMaxArrayDims> ydims{};
   int itptr = 0, iydptr = 0, ndimy = 0, isizey = 0, nelemy = 0, itypey = 0;
-  // The y array's dimensions are not needed: an empty span takes none.
-  if (array_descriptor(s, IYARR, itptr, iydptr, ndimy, {}, isizey, nelemy, itypey) != 0 || itypey != 2 ||
+  if (array_descriptor(s, IYARR, itptr, iydptr, ndimy, ydims, isizey, nelemy, itypey) != 0 || itypey != 2 ||
       isizey < w.nelemx)
     return false;
   const double* y = s.ARRR.data() + (iydptr - 1) + (w.first - 1);
