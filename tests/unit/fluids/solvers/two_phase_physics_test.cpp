@@ -124,6 +124,7 @@ struct LoopRow {
   double dtimei, timend;
   bool quasi_steady;
   LoopEnd end;
+  double evaporator_quality;  // at the end of a balanced run: 0 liquid, 1 dried out
 };
 TNET_PRINT_CASE_AS(LoopRow, name)
 
@@ -144,10 +145,14 @@ constexpr Loop kSealedLoop{.hot_t = 90.0,
 // Boiling starts within the first 1.5 s; the vapour's expansion then drives
 // the condenser's pressure below absolute zero within an iteration, at
 // every step down to DTMIN. A weak pump and a cooler heater (2 Pa, 50 W/K
-// from 200 C) boil the evaporator dry instead: its vapour then settles at
-// about 180 C. (From 300 C the vapour's temperature from its enthalpy steps
-// past the end of the vapour specific-heat table, with a WARNING at every
-// property call: the same run takes minutes.)
+// from 200 C) boil the evaporator dry within 15 s instead: its vapour then
+// settles at about 180 C, while the accumulator (0.3 kg, flushed by 0.44 g/s
+// of condensate) still cools at 100 s: it needs about 700 s per e-fold, so
+// the energy balance counts the heat that the fluid gives up.
+// From 300 C the iterates of the superheated vapour step past the end of
+// the vapour specific-heat table, with a WARNING at each such property call
+// (2.5 million in the first 30 s, two minutes of a Debug build); from 200 C
+// a few thousand.
 constexpr Loop kBoilingLoop{.hot_t = 300.0, .hot_g = 200.0, .cold_t = 20.0, .cold_g = 200.0, .pump = 200.0};
 constexpr Loop kDryingLoop{.hot_t = 200.0, .hot_g = 50.0, .cold_t = 20.0, .cold_g = 200.0, .pump = 2.0};
 
@@ -157,8 +162,9 @@ class LoopThroughBoiling : public TwoPhaseLoop, public ::testing::WithParamInter
 // step has positive absolute fluid temperatures and pressures and positive
 // volumes. A run either ends in a state that balances mass (the three link
 // flows agree within RELXMA) and energy (the heat in less the heat out is
-// what the flow carries out of the evaporator and condenser, within 1E-3
-// of the heat in), or ends with the FATAL ERROR of a state that is not
+// the rate at which the fluid stores heat over the last step, within 1E-3
+// of the heat in; the evaporator liquid or dried out as the row says), or
+// ends with the FATAL ERROR of a state that is not
 // physical at the minimum step, naming a node whose state is not. The
 // sealed loop keeps its mass within RELXMA at every step.
 TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
@@ -179,10 +185,19 @@ TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
   const double start_mass = total_mass();
   int accepted = 0, not_physical = 0;
   double worst_mass = 0.0, top_quality = 0.0;
+  // The rate at which the fluid stores heat over the last accepted step,
+  // sum rho V dh/dt: the accumulator's held pressure lets mass in and out
+  // without its heat, so the enthalpy per kilogram is what counts.
+  double storage = 0.0;
+  std::vector<double> h(3);
+  for (int i = 1; i <= 3; ++i) h[i - 1] = store().FENTH(i);
   blocks_.on_variables2 = [&] {
     const ModelStore& s = store();
     ++accepted;
+    storage = 0.0;
     for (int i = 1; i <= 3; ++i) {
+      storage += rho_of(i) * s.FVOL(i) * (s.FENTH(i) - h[i - 1]) / cc::DTIMEU();
+      h[i - 1] = s.FENTH(i);
       if (!(s.FTEMP(i) + cc::TABS() > 0.0 && s.FPRESS(i) + cc::PABS() > 0.0 && s.FVOL(i) > 0.0)) {
         ++not_physical;
         ADD_FAILURE() << "fluid node " << s.FNUMB(i) << " at t = " << cc::TIMEN() << ": T " << s.FTEMP(i)
@@ -216,9 +231,9 @@ TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
     ASSERT_GT(m, 0.0);
     EXPECT_NEAR(s.FMFLO(link(12, 13)), m, cc::RELXMA() * m);
     EXPECT_NEAR(s.FMFLO(link(13, 11)), m, cc::RELXMA() * m);
-    const double carried = m * (s.FENTH(fluid(13)) - s.CMFLH(link(11, 12)));
-    EXPECT_NEAR(heat_in() - heat_out(), carried, 1e-3 * heat_in())
+    EXPECT_NEAR(heat_in() - heat_out(), storage, 1e-3 * heat_in())
         << "in " << heat_in() << " W, out " << heat_out() << " W";
+    EXPECT_EQ(s.FQUAL(fluid(12)), row.evaporator_quality);
   }
   EXPECT_GT(accepted, 0);
   EXPECT_EQ(not_physical, 0);
@@ -229,12 +244,12 @@ TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoopThroughBoiling,
-    ::testing::Values(LoopRow{"LiquidLoop", Loop{}, 10.0, 1500.0, false, LoopEnd::Balanced},
-                      LoopRow{"BoilingOnsetStep1s", kBoilingLoop, 1.0, 10.0, false, LoopEnd::NotPhysical},
-                      LoopRow{"BoilingOnsetStep10ms", kBoilingLoop, 0.01, 10.0, false, LoopEnd::NotPhysical},
-                      LoopRow{"DryOut", kDryingLoop, 1.0, 100.0, false, LoopEnd::Balanced},
-                      LoopRow{"SealedCompliantQuasiSteady", kSealedLoop, 10.0, 300.0, true,
-                              LoopEnd::Balanced}),
+    ::testing::Values(
+        LoopRow{"LiquidLoop", Loop{}, 10.0, 1500.0, false, LoopEnd::Balanced, 0.0},
+        LoopRow{"BoilingOnsetStep1s", kBoilingLoop, 1.0, 10.0, false, LoopEnd::NotPhysical, 0.0},
+        LoopRow{"BoilingOnsetStep10ms", kBoilingLoop, 0.01, 10.0, false, LoopEnd::NotPhysical, 0.0},
+        LoopRow{"DryOut", kDryingLoop, 1.0, 100.0, false, LoopEnd::Balanced, 1.0},
+        LoopRow{"SealedCompliantQuasiSteady", kSealedLoop, 10.0, 300.0, true, LoopEnd::Balanced, 0.0}),
     test::NameBy<&LoopRow::name>{});
 
 // Under quasi-steady hydraulics the sealed compliant loop's pressure rises
