@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "diagnostics/messages.hpp"
 #include "model/submodels.hpp"
 #include "results/h5_handles.hpp"
 #include "results/tmd_layout.hpp"
@@ -78,7 +77,7 @@ void datacreate(hid_t& dataset, const char* name, hid_t type, hid_t group, int a
   const hsize_t an = static_cast<hsize_t>(a), nn = static_cast<hsize_t>(n);
   const hsize_t dims[3] = {0, nn, an};
   const hsize_t maxdims[3] = {H5S_UNLIMITED, nn, an};
-  const hsize_t chunk[3] = {L::kTimeChunk, std::min<hsize_t>(nn, L::kRowChunk), an};
+  const hsize_t chunk[3] = {L::kDataTimeChunk, std::min<hsize_t>(nn, L::kRowChunk), an};
   hsrdatasetcreate(group, chunk, 3, dims, maxdims, name, type, dataset, status);
 }
 
@@ -277,6 +276,11 @@ void integerattributescreate(const char* name, hid_t group, int& length, int& st
 void tmdcreatefile(std::string_view name, int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
+  // Every TMD file is closed by the run end, each close checked; HDF5's own
+  // end-of-process handling would close again a file whose close failed,
+  // and must not run. Asked before the library starts: later it is refused
+  // and changes nothing.
+  (void)H5dont_atexit();
   if (H5open() < 0) status = -1;
   H5PropList fapl;
   if (status == 0) {
@@ -294,9 +298,6 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
     if (f.fileid < 0) {
       f.fileid = kNoId;
       status = -1;
-    } else {
-      // Whatever ends the run from now on closes the file.
-      at_run_end("TMD files", tmdcloseall);
     }
   }
   if (status == 0) {
