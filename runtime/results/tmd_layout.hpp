@@ -73,10 +73,12 @@ inline constexpr double kStatusOn = 1.0;  // letter "A"
 inline constexpr double kStatusOther = -2.0;
 
 // Chunking: the time dimension by 10, rows of data by 1000, name lists and
-// descriptive tables by 10.
+// node tables by 10, the conductor tables (tens of thousands of rows, each
+// chunk compressed on its own) by 1000.
 inline constexpr int kTimeChunk = 10;
 inline constexpr int kRowChunk = 1000;
 inline constexpr int kListChunk = 10;
+inline constexpr int kConductorTableChunk = 1000;
 inline constexpr int kDeflateLevel = 1;
 
 // One fixed entry of an attribute-name list: the entity code that selects
