@@ -162,7 +162,14 @@ void GetConductorInfo(int& status) {
   status = 0;
   TmdRunState& st = tmd_state();
   TmdFileState& f = current_file();
-  for (auto& rows : st.rows) rows.clear();
+  // Room for one row per conductor of each kind, the usual count.
+  const ModelStore& s = store();
+  const int most[kRowKinds] = {s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kGF), 0,
+                               s.FLAGS(flag::kLinks)};
+  for (std::size_t k = 0; k < st.rows.size(); ++k) {
+    st.rows[k].clear();
+    st.rows[k].reserve(static_cast<std::size_t>(std::max(most[k], 0)));
+  }
   walk([&](bool fluid, int sect, int c, int, int, int seq, int from_id, int to_id) {
     const RowKind kind = fluid ? kFluidRow[sect] : kThermalRow[sect];
     int submodel = 0;
