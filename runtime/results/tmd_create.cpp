@@ -87,11 +87,11 @@ void conductordatacreate(hid_t& dataset, const char* name, hid_t group, int n, i
 
 namespace {
 
-// A fixed two-dimensional integer table [n][w], chunk [min(n,10)][w],
+// A fixed two-dimensional integer table [n][w], chunk [min(n,rows)][w],
 // written whole.
-void integer_table(hid_t group, const char* name, const int* values, int n, int w, int& status) {
+void integer_table(hid_t group, const char* name, const int* values, int n, int w, int rows, int& status) {
   const hsize_t dims[2] = {static_cast<hsize_t>(n), static_cast<hsize_t>(w)};
-  const hsize_t chunk[2] = {std::min<hsize_t>(dims[0], L::kListChunk), dims[1]};
+  const hsize_t chunk[2] = {std::min<hsize_t>(dims[0], static_cast<hsize_t>(rows)), dims[1]};
   hid_t id = H5I_INVALID_HID;
   hsrdatasetcreate(group, chunk, 2, dims, dims, name, H5T_NATIVE_INT, id, status);
   H5Dataset dataset(id);
@@ -157,14 +157,16 @@ void node_table(hid_t group, bool fluid, int& count, int& status) {
   }
   count = static_cast<int>(rows.size() / 2);
   if (count > 0)
-    integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, status);
+    integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, L::kListChunk,
+                  status);
 }
 
 }  // namespace
 
 void conductorscreate(std::span<const std::array<int, 4>> rows, const char* name, hid_t group, int n,
                       int& status) {
-  if (n > 0) integer_table(group, name, rows.data()->data(), n, L::kConductorColumns, status);
+  if (n > 0)
+    integer_table(group, name, rows.data()->data(), n, L::kConductorColumns, L::kConductorTableChunk, status);
 }
 
 void timescreate(hid_t group, int& status) {

@@ -60,6 +60,28 @@ TEST_F(Dmptmd, WritesAppendToTheFileOfTheCurrentSubmodel) {
   EXPECT_TRUE(boxes().empty()) << listing_.text();
 }
 
+// The conductor walk borrows its scratch from WORKI; without room there it
+// takes the heap, and the tables and values are the same.
+TEST_F(Dmptmd, ConductorTablesDoNotDependOnTheRoomLeftOnWORKI) {
+  load();
+  ModelStore& s = store();
+  write_at(0, " ", "NODES, CONDUCTORS", "ROOM");
+  const int top = s.FLAGS(flag::kWorkiTop);
+  s.FLAGS(flag::kWorkiTop) = s.FLAGS(flag::kDystor) + 1;
+  write_at(0, " ", "NODES, CONDUCTORS", "FULL");
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), s.FLAGS(flag::kDystor) + 1);
+  s.FLAGS(flag::kWorkiTop) = top;
+  close_all();
+  H5Reader room("ROOM.TMD"), full("FULL.TMD");
+  for (const char* kind : {"GL", "GR", "GF", "M_GP"}) {
+    EXPECT_FALSE(room.ints(kSet + "conductors" + kind).empty()) << kind;
+    EXPECT_EQ(room.ints(kSet + "conductors" + kind), full.ints(kSet + "conductors" + kind)) << kind;
+  }
+  for (const char* kind : {"GL", "GR", "GF", "M", "GP"})
+    EXPECT_EQ(room.reals(kData + "conductorData" + kind), full.reals(kData + "conductorData" + kind)) << kind;
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+}
+
 // Output times in turn, and the files with the times each holds.
 struct SolutionCase {
   const char* name;
