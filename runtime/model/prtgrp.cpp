@@ -241,9 +241,7 @@ const unsigned char* mark_group(WorkMark& mark, int MODEL, std::string_view ZLAB
   const int nnd = s.FLAGS(flag::kThermalNodes), nt = nnd + s.FLAGS(flag::kFluidNodes);
   const long long bytes = static_cast<long long>(nt) + 1;
   const long long words = (bytes + static_cast<long long>(sizeof(int)) - 1) / static_cast<long long>(sizeof(int));
-  const long long room =
-      std::min(WorkMark::free_int(), s.WORKI.size() - s.FLAGS(flag::kWorkiTop) + 1);
-  if (words > room) return nullptr;
+  if (words > WorkMark::room_int()) return nullptr;
   const int at = mark.take_int(static_cast<int>(words));
   // Bytes of WORKI's integers: unsigned char may view any object.
   auto* marks = reinterpret_cast<unsigned char*>(s.WORKI.data() + (at - 1));

@@ -46,10 +46,8 @@ class WalkScratch {
   WalkScratch(const std::vector<int>& listed, int nodes) : nodes_(nodes) {
     const std::size_t n = static_cast<std::size_t>(nodes) + 1;  // index 0 unused
     const long long words = 3 * static_cast<long long>(n);
-    const ModelStore& s = store();
-    const long long room = std::min(WorkMark::free_int(), s.WORKI.size() - s.FLAGS(flag::kWorkiTop) + 1);
     int* base = nullptr;
-    if (words <= room) {
+    if (words <= WorkMark::room_int()) {
       base = store().WORKI.data() + (mark_.take_int(static_cast<int>(words)) - 1);
     } else {
       heap_.resize(static_cast<std::size_t>(words));

@@ -35,6 +35,11 @@ class WorkMark {
   // Elements still free above the current tops.
   static long long free_real() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1; }
   static long long free_int() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1; }
+  // The integers take_int can hand out now: free_int() within WORKI as
+  // allocated (a test may give WORKI less than DYSTOR).
+  static long long room_int() {
+    return std::min(free_int(), store().WORKI.size() - store().FLAGS(flag::kWorkiTop) + 1);
+  }
 
   // Takes n elements; returns the 1-based index of the first in WORK/WORKI.
   int take_real(int n) {
