@@ -1,11 +1,14 @@
 #include "solvers/neighbours.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
@@ -28,12 +31,61 @@ void FlagArrays::place(int first) {
   gl = gl_w_;
   gr = gr_w_;
   node = node_w_;
+  refreshed_ = 0;
 }
 
-void FlagArrays::refresh(Neighbours& net) const {
+namespace {
+
+// The four letter blocks that SLOGST reads, with the counts it reads of them.
+struct LetterBlocks {
+  std::array<std::span<const char>, 4> blocks;
+  std::size_t total = 0;
+};
+
+LetterBlocks letter_blocks() {
+  const ModelStore& s = store();
+  auto head = [](const Block<char>& b, int n) {
+    return std::span<const char>(b.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+  };
+  LetterBlocks l{{head(s.GFST, s.FLAGS(flag::kGF)), head(s.GLST, s.FLAGS(flag::kGL)),
+                  head(s.GRST, s.FLAGS(flag::kGR)), head(s.STATUS, s.FLAGS(flag::kThermalNodes))}};
+  for (const auto b : l.blocks) l.total += b.size();
+  return l;
+}
+
+}  // namespace
+
+bool FlagArrays::letters_unchanged() const {
+  const RunState& rs = run_state();
+  if (rs.force_flag_refresh || refreshed_ == 0 || refreshed_ != rs.flag_refreshes) return false;
+  const LetterBlocks l = letter_blocks();
+  if (rs.flag_letters.size() != l.total) return false;
+  const char* copy = rs.flag_letters.data();
+  for (const auto b : l.blocks) {
+    if (!b.empty() && std::memcmp(b.data(), copy, b.size()) != 0) return false;
+    copy += b.size();
+  }
+  return true;
+}
+
+void FlagArrays::keep_letters() const {
+  const LetterBlocks l = letter_blocks();
+  std::vector<char>& copy = run_state().flag_letters;
+  copy.resize(l.total);  // the same size at every call of a run: no allocation
+  char* to = copy.data();
+  for (const auto b : l.blocks) {
+    if (!b.empty()) std::memcpy(to, b.data(), b.size());
+    to += b.size();
+  }
+}
+
+void FlagArrays::refresh(Neighbours& net) {
+  if (letters_unchanged()) return;
   const ModelStore& s = store();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes), s.STATUS.all(), gf_w_, gl_w_, gr_w_, node_w_);
+  keep_letters();
+  refreshed_ = ++run_state().flag_refreshes;
   net.flags_refreshed(*this);
 }
 
@@ -59,12 +111,9 @@ void Neighbours::build() {
   fill(gl_, Section::GL, false);
   fill(gr_, Section::GR, false);
   fill(gf_, Section::GF, true);
-  std::vector<char> seen(n, 0);
+  neighbour_mask_.assign(n, 0);
   for (const Kind* k : {&gl_, &gr_, &gf_})
-    for (const int j : k->nb) seen[static_cast<std::size_t>(j)] = 1;
-  neighbours_.clear();
-  for (std::size_t j = 0; j < n; ++j)
-    if (seen[j]) neighbours_.push_back(static_cast<int>(j));
+    for (const int j : k->nb) neighbour_mask_[static_cast<std::size_t>(j)] = ~0;
   all_active_ = false;
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
@@ -94,18 +143,23 @@ void Neighbours::set(int i, double t) {
   refresh(i);
 }
 
+// Written without early exits, as or-reductions over whole arrays, so that
+// the compiler vectorises them: the check runs at every refresh.
 void Neighbours::flags_refreshed(const Flags& f) {
-  auto all_one = [](std::span<const int> flags, std::size_t n) {
-    for (std::size_t c = 0; c < n; ++c)
-      if (flags[c] != 1) return false;
-    return true;
+  auto not_one = [](std::span<const int> flags, int n) {
+    unsigned bad = 0;
+    for (std::size_t c = 0, end = static_cast<std::size_t>(n > 0 ? n : 0); c < end; ++c)
+      bad |= static_cast<unsigned>(flags[c] ^ 1);
+    return bad;
   };
   const ModelStore& s = store();
-  all_active_ = all_one(f.gl, static_cast<std::size_t>(s.FLAGS(flag::kGL))) &&
-                all_one(f.gr, static_cast<std::size_t>(s.FLAGS(flag::kGR))) &&
-                all_one(f.gf, static_cast<std::size_t>(s.FLAGS(flag::kGF)));
-  for (std::size_t e = 0; all_active_ && e < neighbours_.size(); ++e)
-    all_active_ = f.node[static_cast<std::size_t>(neighbours_[e])] == 1;
+  unsigned bad = not_one(f.gl, s.FLAGS(flag::kGL)) | not_one(f.gr, s.FLAGS(flag::kGR)) |
+                 not_one(f.gf, s.FLAGS(flag::kGF));
+  const int* mask = neighbour_mask_.data();
+  const int* node = f.node.data();
+  for (std::size_t j = 0, end = neighbour_mask_.size(); j < end; ++j)
+    bad |= static_cast<unsigned>(mask[j] & (node[j] ^ 1));
+  all_active_ = bad == 0;
 }
 
 NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {

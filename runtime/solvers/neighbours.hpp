@@ -26,20 +26,28 @@ class Neighbours;
 
 // The flag arrays in WORKI, laid out from a given word on: one word per GF,
 // per GL and per GR conductor (each count taken as at least 1), then one per
-// thermal node. The solvers refresh them with SLOGST at every step (and
-// SLCRNC within its iterations) so that status changes made by the model's
-// blocks take effect at once.
+// thermal node. The solvers refresh them at every step (and SLCRNC within its
+// iterations) so that status changes made by the model's blocks take effect
+// at once.
 class FlagArrays : public Flags {
  public:
   // The words of the three conductor arrays.
   [[nodiscard]] static int conductor_words();
   // Places the arrays from WORKI(first) on, for the store's N thermal nodes.
   void place(int first);
-  // SLOGST fills the arrays; the network notes the new flags.
-  void refresh(Neighbours& net) const;
+  // SLOGST fills the arrays and the network notes the new flags, unless no
+  // status letter has changed since this object's last SLOGST call: the
+  // arrays then hold what SLOGST would write. The letters of that call are
+  // kept in RunState (flag_letters).
+  void refresh(Neighbours& net);
 
  private:
+  // True when the letters equal the copy of this object's last SLOGST call.
+  bool letters_unchanged() const;
+  void keep_letters() const;
+
   std::span<int> gf_w_, gl_w_, gr_w_, node_w_;
+  long long refreshed_ = 0;  // number of this object's last SLOGST call; 0 none
 };
 
 struct NodeSums1 {
@@ -89,7 +97,7 @@ class Neighbours {
 
   int n_ = 0;
   Kind gr_, gl_, gf_;
-  std::vector<int> neighbours_;  // every node that is some node's neighbour, 0-based
+  std::vector<int> neighbour_mask_;  // per node: ~0 when some node's neighbour, else 0
   bool all_active_ = false;
   std::vector<double> ta_, t4_;
   // The temperatures of form 4, absolute and squared.
