@@ -119,8 +119,14 @@ struct ModelStore {
   void allocate();
 };
 
+namespace detail {
+// The store that store() returns (store.cpp); inline so that hot loops pay
+// no call for it.
+extern ModelStore* current_store;
+}  // namespace detail
+
 // The one model store of the process.
-ModelStore& store();
+inline ModelStore& store() { return *detail::current_store; }
 
 // Replaces the store with a fresh one (FLAGS and the rest zero). For tests.
 void reset_store();
