@@ -131,7 +131,7 @@ void PARCND(std::string_view VERB, int ICODE, std::string_view REF, std::string_
     PARSTZ(work, count, on ? "A" : "I", s.*(kind->letters), ISTAT);
   } else {
     if (!text::equal(VERB, "CHANGE")) count = scaled_once(work, count);
-    PARSTR(work, count, VERB, value, s.*(kind->values), ISTAT);
+    PARSTR(work, count, VERB, value, kind->values(s), ISTAT);
   }
 
   if (ISTAT == 0 && count == 0) {

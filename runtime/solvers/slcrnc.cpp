@@ -122,8 +122,12 @@ void CrankNicolson::place_work(int int_first, int real_first) {
   sw2_ = array(8);
 }
 
-// VARIABLES1 may change any temperature (boundary nodes) and TABS.
-void CrankNicolson::after_variables1() { net_.refresh(); }
+// VARIABLES1 may change any temperature (boundary nodes), TABS and the
+// conductor values.
+void CrankNicolson::after_variables1() {
+  net_.update_conductances();
+  net_.refresh();
+}
 
 void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
   std::string messg = text::padded(frame_.text("Temperature > 1.0D10 detected@"), 256);

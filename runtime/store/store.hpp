@@ -51,8 +51,11 @@ struct ModelStore {
   Block<int> FSPRNI;
   Block<Name24> FSPRNC;
 
-  // Conductors.
-  Block<double> GLIN, GFLO, GRAD, GVEW;
+  // Conductors. The solvers keep copies of GLIN, GFLO and GRAD beside their
+  // neighbour tables; every mutable access of the three is counted
+  // (conductor_writes()), so that they copy again after a change.
+  CountedBlock<double> GLIN, GFLO, GRAD;
+  Block<double> GVEW;
   Block<char> GLST, GFST, GRST, GVST;
   Block<int> CLST69, CLST70, CLST71, VSEQ;
 
@@ -113,6 +116,9 @@ struct ModelStore {
   // Run records that do not depend on the model.
   JobInfo JOBINF;
   Block<int> PRTINF;  // 4 words
+
+  // Moves on at every mutable access of GLIN, GFLO or GRAD.
+  unsigned long long conductor_writes() const { return GLIN.writes() + GFLO.writes() + GRAD.writes(); }
 
   // Sizes every model block from FLAGS and SPRSIZ (called once when a run
   // starts). Fixed records are left as they are.
