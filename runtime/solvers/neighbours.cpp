@@ -190,17 +190,6 @@ void Neighbours::refresh() {
   }
 }
 
-void Neighbours::refresh(int i) {
-  const std::size_t k = static_cast<std::size_t>(i - 1);
-  ta_[k] = store().TEMP(i) + cc::TABS();
-  t4_[k] = pow4(ta_[k]);
-}
-
-void Neighbours::set(int i, double t) {
-  store().TEMP(i) = t;
-  refresh(i);
-}
-
 // Written without early exits, as or-reductions over whole arrays, so that
 // the compiler vectorises them.
 void Neighbours::flags_refreshed(const Flags& f) {

@@ -19,6 +19,10 @@
 #include <span>
 #include <vector>
 
+#include "solvers/arith.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+
 namespace tnet {
 enum class Section : int;
 }
@@ -69,9 +73,16 @@ class Neighbours {
 
   // Caches from TEMP and TABS: every node, or one node.
   void refresh();
-  void refresh(int i);
+  void refresh(int i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    ta_[k] = store().TEMP(i) + cc::TABS();
+    t4_[k] = pow4(ta_[k]);
+  }
   // TEMP(i) = t and its caches.
-  void set(int i, double t);
+  void set(int i, double t) {
+    store().TEMP(i) = t;
+    refresh(i);
+  }
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
 
