@@ -9,8 +9,8 @@
 //   Step/n:  the mean time between two VARIABLES2 calls: one modal step, the
 //            back-transformation, the balance test, the stability search
 //            and the new modal loads (rows formed again, product with V^T).
-//   Eigen/n: the eigen solution alone on the network's matrix, with its QR
-//            sweeps as a counter (part of SetUp).
+//   Eigen/n: the eigen solution alone on the network's matrix (part of
+//            SetUp).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -138,12 +138,10 @@ void BM_Eigen(benchmark::State& state) {
     c[static_cast<std::size_t>(i - 1)] = s.CAP(i);
     (void)modal::S8RCLC(i, index, std::span<double>(g).subspan(static_cast<std::size_t>(i - 1) * m, m));
   }
-  int sweeps = 0;
   for (auto _ : state) {
     a = g;
-    if (numeric::LEIGEN(n, a, c, v, lambda, sweeps) != numeric::EigenStatus::kSolved) std::abort();
+    if (numeric::LEIGEN(n, a, c, v, lambda) != numeric::EigenStatus::kSolved) std::abort();
   }
-  state.counters["sweeps"] = sweeps;
 }
 BENCHMARK(BM_Eigen)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond)->Iterations(2);
 

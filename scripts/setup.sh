@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev python3 ca-certificates
-          libhdf5-dev hdf5-tools python3-h5py)
+          libhdf5-dev hdf5-tools python3-h5py libeigen3-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi

@@ -2,7 +2,6 @@
 // parameter cases.
 #include "parameters/arrays.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "diagnostics/messages.hpp"
@@ -14,6 +13,7 @@
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
 #include "parameters/reference_path.hpp"
+#include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {
@@ -116,7 +116,7 @@ bool products_finite(std::span<const double> data, double factor, Places places)
   bool finite = true;
   places([&](long long e) {
     const double x = data[at(e)];
-    if (!SLUNDF(x) && !std::isfinite(x * factor)) finite = false;
+    if (!SLUNDF(x) && !finite_product(x, factor)) finite = false;
   });
   return finite;
 }
@@ -362,7 +362,7 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
                    : products_finite(data, v.real[0], [&](auto f) { f(e - 1); });
     if (!finite) {
       ISTAT = 9;
-      failure("Cannot scale: a scaled value would not be finite@" + std::string(ref), 9, "PARARR");
+      failure(not_finite_text(ref), 9, "PARARR");
       return;
     }
   }

@@ -2,7 +2,6 @@
 // "SCALE", "ON" or "OFF" statement to the conductors a reference names;
 // PARSTR changes their values and PARSTZ their status letters.
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "diagnostics/messages.hpp"
@@ -10,6 +9,7 @@
 #include "parameters/conductors.hpp"
 #include "parameters/expressions.hpp"
 #include "parameters/node_changes.hpp"
+#include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
@@ -43,10 +43,17 @@ int scaled_once(std::span<int> work, int count) {
   return static_cast<int>(std::unique(first, last) - first);
 }
 
+// The conductor reference as the statement wrote it: the type, then the
+// text from "(" on, or ":" and the text from the submodel path on.
+std::string as_written(const ConductorKind& kind, std::string_view REF) {
+  const std::string_view part = text::rtrim(REF);
+  return std::string(kind.name) + (part.starts_with('(') ? "" : ":") + std::string(part);
+}
+
 }  // namespace
 
 void PARSTR(std::span<const int> WLIST, int NCOUNT, std::string_view VERB, double VALUE, Block<double>& BLOCK,
-            int& ISTAT) {
+            int& ISTAT, std::string_view REF) {
   ISTAT = 0;
   if (text::equal(VERB, "CHANGE")) {
     for (int i = 0; i < NCOUNT; ++i) {
@@ -56,17 +63,17 @@ void PARSTR(std::span<const int> WLIST, int NCOUNT, std::string_view VERB, doubl
     }
     return;
   }
-  // A product that is not finite is refused like an undefined value: a
-  // stored infinity would only surface later as a runaway solution.
   for (int i = 0; i < NCOUNT; ++i) {
     double& g = BLOCK(WLIST[at(i)]);
-    const double product = g * VALUE;
-    if (SLUNDF(g) || !std::isfinite(product)) {
+    if (SLUNDF(g)) {
       undefined_value(2);
       ISTAT = 2;
-      continue;
+    } else if (!finite_product(g, VALUE)) {
+      SETERX(not_finite_text(REF), 3, 2, "PARSTR");
+      ISTAT = 2;
+    } else {
+      g *= VALUE;
     }
-    g = product;
   }
 }
 
@@ -131,7 +138,7 @@ void PARCND(std::string_view VERB, int ICODE, std::string_view REF, std::string_
     PARSTZ(work, count, on ? "A" : "I", s.*(kind->letters), ISTAT);
   } else {
     if (!text::equal(VERB, "CHANGE")) count = scaled_once(work, count);
-    PARSTR(work, count, VERB, value, kind->values(s), ISTAT);
+    PARSTR(work, count, VERB, value, kind->values(s), ISTAT, as_written(*kind, REF));
   }
 
   if (ISTAT == 0 && count == 0) {

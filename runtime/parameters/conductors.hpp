@@ -181,11 +181,12 @@ void PARCND(std::string_view VERB, int ICODE, std::string_view REF, std::string_
 
 // Sets (VERB "CHANGE") or scales (any other verb) the values of the
 // conductors of WLIST(1..NCOUNT) in BLOCK. A change of an undefined value
-// prints a FAILURE box (1) and stores; a scale leaves an undefined value,
-// or one whose product is not finite, unchanged with a FAILURE box (2) and
+// prints a FAILURE box (1) and stores; a scale leaves an undefined value
+// (its box) or one whose product would not be finite (a box naming REF, the
+// conductor reference as written) unchanged, with message number 2 and
 // ISTAT 2.
 void PARSTR(std::span<const int> WLIST, int NCOUNT, std::string_view VERB, double VALUE, Block<double>& BLOCK,
-            int& ISTAT);
+            int& ISTAT, std::string_view REF);
 
 // Stores the first character of LETTER as the status letter of every
 // conductor of WLIST(1..NCOUNT). ISTAT 0.

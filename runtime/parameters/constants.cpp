@@ -2,7 +2,6 @@
 // cases.
 #include "parameters/constants.hpp"
 
-#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -14,6 +13,7 @@
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
 #include "parameters/reference_path.hpp"
+#include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -50,7 +50,8 @@ int find_user_constant(int first, int count, std::string_view NAME) {
 
 }  // namespace
 
-void PARCCR(std::string_view KEY, std::string_view NAME, std::string_view VALUE, double& X, int& ISTAT) {
+void PARCCR(std::string_view KEY, std::string_view NAME, std::string_view VALUE, double& X, int& ISTAT,
+            std::string_view REF) {
   double value = 0;
   if (is_change(KEY)) {
     PARRGT(VALUE, value, ISTAT);
@@ -61,15 +62,17 @@ void PARCCR(std::string_view KEY, std::string_view NAME, std::string_view VALUE,
   }
   PARRVL(VALUE, value, ISTAT);
   if (ISTAT != 0) return;
-  // A product that is not finite is refused as an undefined value is: a
-  // stored infinity would only surface later as a solver runaway.
-  const double product = value * X;
-  if (SLUNDF(X) || !std::isfinite(product)) {
+  if (SLUNDF(X)) {
     ISTAT = 2;
     report(std::string(text::rtrim(NAME)) + " is undefined - cannot scale.", 3, 2, "PARCCR");
     return;
   }
-  X = product;
+  if (!finite_product(X, value)) {
+    ISTAT = 2;
+    report(not_finite_text(REF), 3, 2, "PARCCR");
+    return;
+  }
+  X *= value;
 }
 
 void PARCCI(std::string_view KEY, std::string_view NAME, std::string_view VALUE, int& N, int& ISTAT) {
@@ -97,7 +100,8 @@ void PARCCZ(std::string_view KEY, std::string_view /*NAME*/, std::string_view VA
   report("Cannot SCALE character constants", 3, 1, "PARCCZ");
 }
 
-void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE, int MODEL, int& ISTAT) {
+void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE, int MODEL, int& ISTAT,
+            std::string_view REF) {
   ISTAT = 0;
   const cc::Info* c = find_case_constant(NAME);
   if (c == nullptr) {
@@ -108,7 +112,7 @@ void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE,
   visit_case_constant(*c, MODEL, [&](auto&& place) {
     using T = std::remove_cvref_t<decltype(place)>;
     if constexpr (std::is_same_v<T, double>)
-      PARCCR(KEY, NAME, VALUE, place, ISTAT);
+      PARCCR(KEY, NAME, VALUE, place, ISTAT, REF);
     else if constexpr (std::is_same_v<T, int>)
       PARCCI(KEY, NAME, VALUE, place, ISTAT);
     else
@@ -136,7 +140,7 @@ void PARCST(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   const int texts = s.MDIR(mdir::kRealNames, m + 1) - s.MDIR(mdir::kTextNames, m);
   const int first_real = s.MDIR(mdir::kRealNames, m);
   if (const int i = find_user_constant(first_real, reals, name); i != 0) {
-    PARCCR(KEY, name, VALUE, s.UCNR(s.MDIR(mdir::kUserReals, m) + i), ISTAT);
+    PARCCR(KEY, name, VALUE, s.UCNR(s.MDIR(mdir::kUserReals, m) + i), ISTAT, ref);
     return;
   }
   if (const int i = find_user_constant(first_real + reals, ints, name); i != 0) {
@@ -162,7 +166,7 @@ void PARCST(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
            ISTAT);
     return;
   }
-  PARCCT(KEY, name, VALUE, m, ISTAT);
+  PARCCT(KEY, name, VALUE, m, ISTAT, ref);
 }
 
 }  // namespace tnet

@@ -23,9 +23,11 @@ namespace tnet {
 void PARCST(std::string_view KEY, std::string_view REF, std::string_view VALUE, int MODEL, int& ISTAT);
 
 // A real: CHANGE to a real expression (PARRGT), SCALE by one real number
-// (PARRVL). ISTAT: the reader's status; 2 SCALE of an undefined value, or
-// one whose product is not finite.
-void PARCCR(std::string_view KEY, std::string_view NAME, std::string_view VALUE, double& X, int& ISTAT);
+// (PARRVL). ISTAT: the reader's status; 2 SCALE of an undefined value (a
+// box naming NAME), or of one whose product would not be finite (a box
+// naming REF, the reference as written, submodel path included).
+void PARCCR(std::string_view KEY, std::string_view NAME, std::string_view VALUE, double& X, int& ISTAT,
+            std::string_view REF);
 
 // An integer: the value is an integer expression (PARIGT) for both keys.
 // ISTAT: the reader's status; 2 SCALE (integers cannot be scaled).
@@ -36,7 +38,9 @@ void PARCCI(std::string_view KEY, std::string_view NAME, std::string_view VALUE,
 void PARCCZ(std::string_view KEY, std::string_view NAME, std::string_view VALUE, TextRef TEXT, int& ISTAT);
 
 // The control constant NAME (NODES and NODESM of submodel MODEL) through
-// PARCCR, PARCCI or PARCCZ. ISTAT: the setter's; 1 no such name.
-void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE, int MODEL, int& ISTAT);
+// PARCCR, PARCCI or PARCCZ; REF as for PARCCR. ISTAT: the setter's; 1 no
+// such name.
+void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE, int MODEL, int& ISTAT,
+            std::string_view REF);
 
 }  // namespace tnet

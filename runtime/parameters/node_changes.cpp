@@ -2,7 +2,6 @@
 // PARSNR, PARSFR, PARCNI, PARCFI, PARCNZ, PARCFZ.
 #include "parameters/node_changes.hpp"
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "parameters/expressions.hpp"
 #include "parameters/node_refs.hpp"
 #include "parameters/options.hpp"
+#include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/work.hpp"
@@ -23,7 +23,7 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kUndefinedMessage = 320;
+constexpr std::size_t kNodeMessage = 320;  // the boxes that name a node
 constexpr std::size_t kPathInMessage = 170;
 constexpr std::size_t kStatusMessage = 256;
 constexpr std::size_t kValueText = 256;
@@ -37,7 +37,7 @@ void undefined_element(int node, std::string_view routine) {
   if (path.size() > kPathInMessage) path.resize(kPathInMessage);
   std::string text = std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) +
                      "solution. Node " + edit::I(10, NODNUM(node)) + " in sub-model " + path;
-  if (text.size() > kUndefinedMessage) text.resize(kUndefinedMessage);
+  if (text.size() > kNodeMessage) text.resize(kNodeMessage);
   SETERX(text, 3, 1, routine);
 }
 
@@ -82,20 +82,24 @@ void store_value(std::span<const int> LIST, int N, int NNT, bool fluid, T VALUE,
     thermal_walk(LIST, N, NNT, set);
 }
 
-// A product that is not finite is refused like an undefined element: a
-// stored infinity or NaN would only surface much later in a solver.
+// An undefined element, or one whose product would not be finite, is left
+// as it is and fails with its own box, under the same number.
 void scale_values(std::span<const int> LIST, int N, int NNT, bool fluid, double FACTOR,
                   std::span<double> BLOCK, int& COUNT, int& ISTAT, std::string_view routine) {
   COUNT = 0;
   ISTAT = 0;
   auto scale = [&](int node, std::size_t e) {
-    const double product = BLOCK[e] * FACTOR;
-    if (undefined(BLOCK[e]) || !std::isfinite(product)) {
+    if (undefined(BLOCK[e])) {
       undefined_element(node, routine);
       ISTAT = 1;
       return;
     }
-    BLOCK[e] = product;
+    if (!finite_product(BLOCK[e], FACTOR)) {
+      SETERX(not_finite_text(node, kNodeMessage), 3, 1, routine);
+      ISTAT = 1;
+      return;
+    }
+    BLOCK[e] *= FACTOR;
     ++COUNT;
   };
   if (fluid)

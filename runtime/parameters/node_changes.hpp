@@ -51,9 +51,10 @@ void PARCNS(std::span<const int> LIST, int N, std::string_view VALUE, int NNF, i
             std::span<char> STATUS, std::span<char> STAT2, int& NTHERM, int& NFLUID, int& ITERR, int& IFERR);
 
 // Real values: store VALUE (an undefined old value gets its box and is
-// still replaced; ISTAT 0), or multiply by FACTOR (an undefined element,
-// or one whose product is not finite, gets the box and is left as it was;
-// ISTAT 1 when any was met).
+// still replaced; ISTAT 0), or multiply by FACTOR (an undefined element
+// gets that box, one whose product would not be finite a box saying so
+// with the node's context; both are left as they were, ISTAT 1 when any
+// was met).
 void PARCNR(std::span<const int> LIST, int N, double VALUE, int NNT, std::span<double> BLOCK, int& COUNT,
             int& ISTAT);
 void PARCFR(std::span<const int> LIST, int N, double VALUE, int NNF, int NNT, std::span<double> BLOCK,

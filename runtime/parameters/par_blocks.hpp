@@ -29,6 +29,9 @@ struct ParameterBlocks {
   // The last case header the statement reader met, whole, so that the case
   // driver can refuse one with text beyond its 256th character.
   std::string header_record;
+  // A record of the parameters file was read: only the first may begin
+  // with a byte-order mark.
+  bool record_read = false;
   // The items of the open CSV file as its header resolved them (PARHDC).
   CsvSelection csv;
 };

@@ -1,5 +1,6 @@
 // PARRD: one statement of a parameter case, read from the parameters file,
-// its keyword recognised, its text compacted and echoed.
+// its keyword recognised, its text compacted and echoed; and the record
+// reader that PARRD and the case driver share.
 #include <algorithm>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr std::size_t kLine = 256;     // the characters of a line that count
 constexpr std::size_t kMessage = 150;  // the command message is cut here, the long line quoted so far
 constexpr std::size_t kKeyLength = 7;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8
 
 void failure(std::string_view text, int number) { SETERX(text, 3, number, "PARRD"); }
 
@@ -66,11 +68,21 @@ Keyword keyword(std::string_view stmt) {
 
 }  // namespace
 
+int read_parameters_record(int IUPAR, std::string& record) {
+  const int ios = io::read(IUPAR, record);
+  if (ios != 0) return ios;
+  bool& first_done = run_state().par.record_read;
+  if (!first_done && record.starts_with(kByteOrderMark)) record.erase(0, kByteOrderMark.size());
+  first_done = true;
+  if (record.ends_with('\r')) record.pop_back();
+  return 0;
+}
+
 void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, int& ISTAT) {
   std::string record;
   for (;;) {
     record.clear();
-    IOS = io::read(IUPAR, record);
+    IOS = read_parameters_record(IUPAR, record);
     if (IOS > 0) {
       ISTAT = 1;
       failure("Error reading from Parameter case file", 1);

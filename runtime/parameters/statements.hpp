@@ -11,11 +11,20 @@
 // "#" outside quotes ends it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "store/text.hpp"
 
 namespace tnet {
+
+// Reads one record of the parameters file from unit IUPAR; returns
+// io::read's status. A carriage return that ends the record (a file written
+// with Windows line ends) and a UTF-8 byte-order mark that begins the first
+// record of the file are not part of it. Both readers of the file, the case
+// driver and PARRD, read through it, so the 256-character checks and the
+// echoed and quoted texts never see them.
+int read_parameters_record(int IUPAR, std::string& record);
 
 // Reads one statement from unit IUPAR, passing over blank lines and lines
 // whose first non-blank character is "#". KEY becomes "GET", "CHANGE",

@@ -12,6 +12,7 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
@@ -231,6 +232,13 @@ void CrankNicolson::S9LOP1() {
       tau = SRLMAX();
     } else {
       tau = c / g;
+    }
+    // A NaN time constant is neither transient nor quasi-steady: nothing
+    // would update the node.
+    if (s_.STATUS(i) == 'D' && std::isnan(tau)) {
+      cc::CSGMIN() = csgmin;
+      cc::NCSGMN() = ncsgmn;
+      solver::node_fatal(frame_.text("Time constant is not a number@"), i, 10, "S9LOP1");
     }
     if (!SMINRL(c) && !SMINRL(g) && c / g < csgmin) {
       csgmin = c / g;

@@ -100,7 +100,7 @@ bool update_and_test(const Frame& frame, std::span<const double> delta, bool com
                      std::string_view routine) {
   ModelStore& s = store();
   double largest = 0.0;
-  int not_a_number = 0;
+  int not_a_number = 0, too_hot = 0;
   std::size_t place = 0;
   PassGuard guard(routine);
   for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
@@ -113,10 +113,12 @@ bool update_and_test(const Frame& frame, std::span<const double> delta, bool com
       cc::NRLXCC() = i;
     }
     if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
+    if (too_hot == 0 && s.TEMP(i) > 1.0e10) too_hot = i;
   }
   cc::RELXCC() = largest;
   if (not_a_number != 0)
     node_fatal(frame.text("Temperature is not a number@"), not_a_number, 7, frame.name());
+  if (too_hot != 0) node_fatal(frame.text("Temperature > 1.0D10 detected@"), too_hot, 9, frame.name());
   if (largest <= cc::RELXCA()) return true;
   if (cc::LOOPCT() >= cc::NLOOP())
     SETERX(frame.text("Failed to converge within NLOOP iterations"), 4, 1, routine);

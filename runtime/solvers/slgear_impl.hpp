@@ -74,7 +74,9 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
 
 // Update of one iteration (S5CONV, S6CONV): TEMP of the diffusion nodes plus
 // their corrections (by node, or compact), RELXCC and NRLXCC. Ends the run
-// on a temperature that is not a number. True when RELXCC meets RELXCA;
+// on a temperature that is not a number, then on one above 1.0E10 (a
+// runaway that the step test, which sees only the last correction, would
+// accept). True when RELXCC meets RELXCA;
 // ends the run when it does not and NLOOP iterations are done.
 bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
                      std::string_view routine);

@@ -165,8 +165,7 @@ void Modal::S8SLVE() {
   SCOPYD(g_, m_ * m_, ierr, a_);
   if (ierr != 0) SETERX(frame_.text("Error copying conductance array to work space"), 4, 2, "S8SLVE");
 
-  int sweeps = 0;
-  switch (numeric::LEIGEN(m_, a_, c_, v_, lambda_, sweeps)) {
+  switch (numeric::LEIGEN(m_, a_, c_, v_, lambda_)) {
     case numeric::EigenStatus::kInvalidDimension:
       SETERX(frame_.text("Invalid dimension of conductivity matrix"), 4, 2, "LEIGEN");
       break;
@@ -269,6 +268,11 @@ void Modal::S8CTMP(double h) {
   }
   const double tabs = cc::TABS();
   for (int i = 1; i <= m_; ++i) s_.TEMP(node_of(i)) = t[i - 1] - tabs;
+  // A state that is not finite (a NaN spreads through the modes to every
+  // coupled node) ends the run at the first node in node order.
+  for (int i = 1; i <= m_; ++i)
+    if (solver::runaway(s_.TEMP(node_of(i))))
+      solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node_of(i), 1, "S8CTMP");
 }
 
 // Sweeps over the arithmetic nodes, each using the temperatures already

@@ -52,7 +52,7 @@ bool longer_than_a_record(std::string_view record, int inquote, int kept) {
 int next_significant(Driver& d, int unit, int number) {
   for (;;) {
     std::string record;
-    const int ios = io::read(unit, record);
+    const int ios = read_parameters_record(unit, record);
     if (ios != 0) {
       failure("Error reading from Parameter Case file@Run-time I/O status =" + edit::I(4, ios), number);
       return number;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +247,76 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
     EXPECT_EQ(test::read_lines(base + ".csv").size(), 3 + steps) << base;
   }
 }
+
+// A parameters file saved with Windows line ends, or beginning with a UTF-8
+// byte-order mark (as some editors save it), runs as the same file with
+// plain line ends: the variants are made here from each fixture. What a
+// run leaves is compared with the times of day and dates masked, the TMD
+// files through h5dump.
+class LineEnds : public ParameterCases, public ::testing::WithParamInterface<const char*> {
+ protected:
+  using Outcome = std::map<std::string, std::string>;
+
+  // The exit status, the listing and every file the run wrote, with its
+  // contents; the folder is emptied afterwards.
+  Outcome outcome(const std::string& parameters) {
+    const test::ChildResult r = run(parameters);
+    Outcome out{{"(status)", std::to_string(r.status)}, {"(listing)", masked(r.out)}};
+    for (const std::string& name : files()) {
+      if (name.ends_with(".TMD")) {
+        const test::ChildResult dump = test::shell("h5dump " + test::quoted(name));
+        EXPECT_EQ(dump.status, 0) << dump.out;
+        out[name] = masked(dump.out);
+      } else if (name != "ORBITER1.PAR" && name != "ORBITER1.MDB") {
+        out[name] = masked(test::read_file(name));
+      }
+      fs::remove(name);
+    }
+    return out;
+  }
+  static std::string masked(const std::string& text) {
+    static const std::regex clock(R"(\d\d:\d\d:\d\d)");
+    static const std::regex date(R"(\d{1,2} [A-Z][a-z]+ \d{4})");
+    return std::regex_replace(std::regex_replace(text, clock, "hh:mm:ss"), date, "d Month yyyy");
+  }
+  static void expect_same(const Outcome& got, const Outcome& expected, const std::string& variant) {
+    auto names = [](const Outcome& o) {
+      std::vector<std::string> n;
+      for (const auto& entry : o) n.push_back(entry.first);
+      return n;
+    };
+    EXPECT_EQ(names(got), names(expected)) << variant;
+    for (const auto& [name, text] : expected) {
+      if (got.contains(name)) {
+        EXPECT_EQ(got.at(name), text) << variant << ": " << name;
+      }
+    }
+  }
+};
+
+std::string windows_line_ends(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+TEST_P(LineEnds, AreNotPartOfTheRecords) {
+  const std::string plain = test::read_file(kParameters / GetParam());
+  ASSERT_EQ(plain.find('\r'), std::string::npos) << "the fixture keeps plain line ends";
+  const Outcome expected = outcome(plain);
+  ASSERT_GT(expected.size(), 3u) << "the status, the listing and the run's files";
+  expect_same(outcome(windows_line_ends(plain)), expected, "Windows line ends");
+  expect_same(outcome(kByteOrderMark + plain), expected, "byte-order mark");
+  expect_same(outcome(kByteOrderMark + windows_line_ends(plain)), expected, "both");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LineEnds, ::testing::Values("A.PAR", "B.PAR", "C.PAR"),
+                         [](const auto& fixture) { return std::string(fixture.param).substr(0, 1); });
 
 }  // namespace
 }  // namespace tnet

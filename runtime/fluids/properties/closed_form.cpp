@@ -71,9 +71,19 @@ double PSIG11(double T, double TOFF) { return surface_tension(T, TOFF, 0.068758f
 double PSIG13(double T, double TOFF) { return surface_tension(T, TOFF, 0.072616f, 355.31f, 1.22f); }
 double PSIG15(double T, double TOFF) { return surface_tension(T, TOFF, 0.09593f, 405.4f, 1.1624f); }
 
+// The polynomial follows the liquid up to about 475 K (some 1100 m/s at
+// saturation, a compressibility near 1e-9 1/Pa). Above it, it falls ever
+// faster (790 m/s at 500 K) to a root at 537.6 K and goes negative, so the
+// compressed-liquid correction 1/c^2 of the density and the compressibility
+// would grow without bound. From there on it is held at its 475 K value:
+// continuous, finite and positive up to the critical point.
+constexpr double kSoundTopKelvin = 475.0;
+
 double PSND01(double P, double T) {
   const double p = (P + cc::PABS()) * 0.000145f;  // psi
-  const double theta = T + cc::TABS() - 273.15f;
+  double tk = T + cc::TABS();
+  if (tk > kSoundTopKelvin) tk = kSoundTopKelvin;
+  const double theta = tk - 273.15f;
   std::array<double, 5> a{};
   for (std::size_t j = 0; j < 5; ++j)
     a[j] = kSound[j] + p * (kSound[5 + j] + p * (kSound[10 + j] + p * kSound[15 + j]));

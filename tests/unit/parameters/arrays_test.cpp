@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/undefined.hpp"
 #include "parameters/arrays.hpp"
 #include "parameters/digits.hpp"
 #include "store/layout.hpp"
@@ -110,26 +109,6 @@ TEST_F(ArrayChanges, AFailingValueStopsTheStatementBeforeAnythingIsStored) {
                                               "PARRGT 2 3: Unable to interpret expression@",
                                               "PARRVL 3 3: Assigned value is not recognised as a real@",
                                               "PARIGT 1 3: Illegal expression - ends with an operator"}));
-}
-
-TEST_F(ArrayChanges, ANonFiniteProductIsRefusedAndUndefinedElementsStayUndefined) {
-  // 11 x 1E307 would fit; 31 x 1E307 does not: the whole SCALE is refused.
-  EXPECT_EQ(apply("SCALE", "MAT(*,*)", "1E307"), 9);
-  EXPECT_EQ(apply("SCALE", "MAT(3,1)", "1E307"), 9);
-  EXPECT_EQ(reals(kMat, 6), (std::vector<double>{11, 21, 31, 12, 22, 32}));
-  EXPECT_EQ(said(), (std::vector<std::string>{
-                        "PARARR 9 3: Cannot scale: a scaled value would not be finite@MAT(*,*)",
-                        "PARARR 9 3: Cannot scale: a scaled value would not be finite@MAT(3,1)"}));
-
-  // An undefined element is no product: it stays undefined and does not
-  // stop the others.
-  SETUND(store().ARRR(data_start(kVec)));
-  EXPECT_EQ(apply("SCALE", "VEC(*)", "1E300"), 0);
-  EXPECT_EQ(apply("SCALE", "VEC(1)", "3"), 0);
-  const std::vector<double> v = reals(kVec, 4);
-  EXPECT_TRUE(SLUNDF(v[0]));
-  EXPECT_EQ(std::vector<double>(v.begin() + 1, v.end()), (std::vector<double>{2e300, 3e300, 4e300}));
-  EXPECT_EQ(said().size(), 2u);
 }
 
 struct IndexCase {

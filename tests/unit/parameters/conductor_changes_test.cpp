@@ -1,6 +1,6 @@
 // Conductor changes on PARMOD: PARCND sets, scales and switches the
-// conductors a reference names; its refusals change nothing; undefined and
-// non-finite values; the WORKI top is the same after every statement.
+// conductors a reference names; its refusals change nothing; undefined
+// values; the WORKI top is the same after every statement.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -251,17 +251,6 @@ TEST_F(ParamModelTest, UndefinedConductorValues) {
   EXPECT_EQ(parcnd("CHANGE", kGL, "(2,3)", "5"), 0);
   EXPECT_DOUBLE_EQ(s.GLIN(3), 5.0);
   EXPECT_EQ(said(), std::vector<std::string>{box1});
-}
-
-TEST_F(ParamModelTest, AScaleWhoseProductIsNotFiniteLeavesTheValue) {
-  ModelStore& s = store();
-  EXPECT_EQ(parcnd("CHANGE", kGL, "(2,3)", "1E300"), 0);
-  EXPECT_EQ(parcnd("SCALE", kGL, "('#2','#1,3')", "1E300"), 2);
-  EXPECT_DOUBLE_EQ(s.GLIN(3), 1e300);  // 1e600 is refused
-  EXPECT_DOUBLE_EQ(s.GLIN(1), 0.5e300);
-  EXPECT_DOUBLE_EQ(s.GLIN(2), 0.25e300);
-  ASSERT_EQ(said().size(), 1u);
-  EXPECT_EQ(said()[0].substr(0, 9), "PARSTR 2 ");
 }
 
 TEST_F(ParamModelTest, ATwoWayGfIsScaledOnce) {

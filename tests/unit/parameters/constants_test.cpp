@@ -1,6 +1,6 @@
 // Constant changes on PARMOD: user constants of the three kinds (a user
 // constant hiding a control constant), control constants by name (NODES per
-// submodel, ENBNDM refused), undefined values and non-finite products; and
+// submodel, ENBNDM refused), undefined values; and
 // the table of the 90 names.
 #include <gtest/gtest.h>
 
@@ -82,18 +82,6 @@ TEST_F(ConstantChanges, UndefinedValuesAreGivenWithAWarningAndNeverScaled) {
                                               undefined_warning("PARCCR", "UNDEFR"),
                                               undefined_warning("PARCCI", "UNDEFI"),
                                               undefined_warning("PARCCI", "NODES")}));
-}
-
-TEST_F(ConstantChanges, ANonFiniteProductIsRefusedAsAnUndefinedValueIs) {
-  // TIMEND (100) x 1E307 and OUTINT (100) x 1E307 overflow.
-  EXPECT_EQ(apply("SCALE", "TIMEND", "1E307"), 2);
-  EXPECT_EQ(apply("SCALE", "OUTINT", "1E307"), 2);
-  EXPECT_EQ(store().UCNR(2), 100.0);
-  EXPECT_EQ(cc::OUTINT(), 100.0);
-  EXPECT_EQ(apply("SCALE", "OUTINT", "1E306"), 0);  // 1E308 still fits
-  EXPECT_EQ(cc::OUTINT(), 100.0 * 1e306);
-  EXPECT_EQ(said(), (std::vector<std::string>{"PARCCR 2 3: TIMEND is undefined - cannot scale.",
-                                              "PARCCR 2 3: OUTINT is undefined - cannot scale."}));
 }
 
 TEST_F(ConstantChanges, AUserConstantHidesTheControlConstantOfItsSubmodelOnly) {

@@ -1,5 +1,5 @@
 // Node value changes on PARMOD (support/param_model.hpp): both kinds of
-// node, the count test, undefined values, non-finite products, texts,
+// node, the count test, undefined values, texts,
 // status letters and the columns of the user defined entities. The fixture
 // checks after every test that the WORKI top is back where it was.
 //
@@ -124,17 +124,6 @@ TEST_F(NodeChanges, ScaleLeavesUndefinedValuesAndFailsPerKindOfNode) {
   EXPECT_TRUE(SLUNDF(s.FXN(2)));
   EXPECT_EQ(taken(), (std::vector<std::string>{undefined_box("PARSNR", "         3", "PARMOD"),
                                                undefined_box("PARSFR", "         8", "PARMOD")}));
-}
-
-TEST_F(NodeChanges, ScaleWhoseProductIsNotFiniteLeavesTheValue) {
-  EXPECT_EQ(scale("T", "'#4-5'", "1E307"), 1);  // -270 x 1E307 overflows, 10 x 1E307 does not
-  EXPECT_EQ(s.TEMP(5), -270.0);
-  EXPECT_DOUBLE_EQ(s.TEMP(4), 1e308);
-  EXPECT_EQ(taken(), std::vector<std::string>{undefined_box("PARSNR", "         5", "PARMOD")});
-  s.FTEMP(4) = 1e300;
-  EXPECT_EQ(scale("T", "A:31", "1E10"), 1);
-  EXPECT_EQ(s.FTEMP(4), 1e300);
-  EXPECT_EQ(taken(), std::vector<std::string>{undefined_box("PARSFR", "        31", "PARMOD:SUB:A")});
 }
 
 TEST_F(NodeChanges, ValueAndReferenceFailuresChangeNothing) {

@@ -2,22 +2,28 @@
 // files on unit 3 over PARMOD (support/param_model.hpp): the echo, the
 // keywords and their short forms, comments, the separator, GET, ON and OFF,
 // the failure count, the end of the file against a read error, over-long
-// lines; and the classification of references. The fixture checks after
-// every test that the WORKI top is back where it was, so no statement kept
-// what it borrowed.
+// lines, a SCALE refused for each kind of real value; and the
+// classification of references. The fixture checks after every test that
+// the WORKI top is back where it was, so no statement kept what it
+// borrowed.
 #include "parameters/statements.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "diagnostics/undefined.hpp"
 #include "io/unit_numbers.hpp"
 #include "io/units.hpp"
+#include "parameters/node_changes.hpp"
 #include "parameters/reference_class.hpp"
 #include "store/control_constants.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
+#include "store/text.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"
 
@@ -205,6 +211,102 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     test::NameBy<&LineCase::name>{});
 
+// SCALE of every kind of real value, through the statement: a product that
+// would not be finite (-100 x 1E307) and an undefined value are refused
+// apart, each with its own box under the kind's message number; the value
+// is left as it was. `other` (10 before the statement), when given, is a
+// second value the reference names, whose product 1E308 still fits: scaled
+// all the same, except after an array's refusal, which stores nothing.
+struct ScaleKind {
+  const char* name;
+  const char* reference;
+  double& (*value)();
+  double& (*other)();
+  std::string overflow;         // the box of the refused product
+  std::string undefined;        // the box of the undefined value; empty: none, and no failure
+  bool stores_nothing = false;  // a refused product stops the whole statement
+};
+TNET_PRINT_CASE_AS(ScaleKind, name)
+
+enum class Scaled { Overflowing, Undefined };
+[[maybe_unused]] void PrintTo(Scaled s, std::ostream* os) {
+  *os << (s == Scaled::Overflowing ? "overflowing" : "undefined");
+}
+
+std::string scale_case_name(const ::testing::TestParamInfo<std::tuple<ScaleKind, Scaled>>& info) {
+  return std::string(std::get<0>(info.param).name) +
+         (std::get<1>(info.param) == Scaled::Overflowing ? "_overflowing" : "_undefined");
+}
+
+double& array_element(int array, int k) {
+  return store().ARRR(store().AINF(store().ARPT(array) + 2) + k - 1);
+}
+
+std::string node_undefined_box(const std::string& routine, const std::string& node10,
+                               const std::string& path) {
+  return routine + " 1 3: " + std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) +
+         "solution. Node " + node10 + " in sub-model " + path;
+}
+
+const std::string kNotFinite = "Cannot scale: a scaled value would not be finite@";
+const std::string kConductorUndefined =
+    "PARSTR 2 3: " + std::string(kUndefinedProblem) + "@" + std::string(kUndefinedAction) + "solution";
+
+class ScaleRefusals : public Statements,
+                      public ::testing::WithParamInterface<std::tuple<ScaleKind, Scaled>> {};
+
+TEST_P(ScaleRefusals, LeaveTheValueAndSaySo) {
+  const auto& [kind, scaled] = GetParam();
+  const bool overflowing = scaled == Scaled::Overflowing;
+  if (overflowing)
+    kind.value() = -100;
+  else
+    SETUND(kind.value());
+  if (kind.other != nullptr) kind.other() = 10;
+
+  const Case c = run({std::string("SCALE ") + kind.reference + " * 1E307"});
+  const std::string box = overflowing ? kind.overflow : kind.undefined;
+  EXPECT_EQ(said(), box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box});
+  EXPECT_EQ(c.failed, box.empty() ? 0 : 1);
+  if (overflowing)
+    EXPECT_EQ(kind.value(), -100.0);
+  else
+    EXPECT_TRUE(SLUNDF(kind.value()));
+  if (kind.other != nullptr) {
+    EXPECT_EQ(kind.other(), overflowing && kind.stores_nothing ? 10.0 : 10 * 1e307);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScaleRefusals,
+    ::testing::Combine(
+        ::testing::Values(
+            ScaleKind{"thermal_node", "T:'#1,3'", []() -> double& { return store().TEMP(1); },
+                      []() -> double& { return store().TEMP(3); },
+                      "PARSNR 1 3: " + kNotFinite + " Node 1 in main model",
+                      node_undefined_box("PARSNR", "         1", "PARMOD")},
+            ScaleKind{"fluid_node", "T:A:*", []() -> double& { return store().FTEMP(4); },
+                      []() -> double& { return store().FTEMP(5); },
+                      "PARSFR 1 3: " + kNotFinite + " Node 31 in model A (PARMOD:SUB:A)",
+                      node_undefined_box("PARSFR", "        31", "PARMOD:SUB:A")},
+            ScaleKind{"conductor", "GL:SUB:(*)", []() -> double& { return store().GLIN(7); },
+                      []() -> double& { return store().GLIN(6); }, "PARSTR 2 3: " + kNotFinite + "GL:SUB:(*)",
+                      kConductorUndefined},
+            ScaleKind{"user_constant", "SUB:K", []() -> double& { return store().UCNR(4); }, nullptr,
+                      "PARCCR 2 3: " + kNotFinite + "SUB:K", "PARCCR 2 3: K is undefined - cannot scale."},
+            ScaleKind{"control_constant", "OUTINT", []() -> double& { return cc::OUTINT(); }, nullptr,
+                      "PARCCR 2 3: " + kNotFinite + "OUTINT",
+                      "PARCCR 2 3: OUTINT is undefined - cannot scale."},
+            // An undefined array element is passed over without a box.
+            ScaleKind{"array_element", "SUB:SVEC(*)", []() -> double& { return array_element(6, 2); },
+                      []() -> double& { return array_element(6, 1); },
+                      "PARARR 9 3: " + kNotFinite + "SUB:SVEC(*)", "", true},
+            ScaleKind{"array_element_by_index", "SUB:SVEC(2)",
+                      []() -> double& { return array_element(6, 2); }, nullptr,
+                      "PARARR 9 3: " + kNotFinite + "SUB:SVEC(2)", "", true}),
+        ::testing::Values(Scaled::Overflowing, Scaled::Undefined)),
+    scale_case_name);
+
 TEST_F(Statements, FailedStatementsAreCountedAndTheOthersStillApplied) {
   const Case c = run({"GET SUB", "GET NOSUCH", "CHANGE T1 = 7", "CHANGE T2 = 1+", "NOT A STATEMENT",
                       "SCALE T3 * 2", "ON GL"});
@@ -329,6 +431,26 @@ TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
   EXPECT_EQ(s.TEMP(1), 3.0);
   EXPECT_EQ(s.TEMP(2), 30.0);
   EXPECT_EQ(s.TEMP(3), 5.0);
+}
+
+// A carriage return ending a line (Windows line ends) is not part of it: a
+// statement or a case header of 256 characters before it is read whole,
+// and a refused line is quoted without it. A UTF-8 byte-order mark is
+// passed over at the start of the file only.
+TEST_F(Statements, ACarriageReturnAndAByteOrderMarkAreNotPartOfTheLines) {
+  const std::string exact = "CHANGE N = " + std::string(244, ' ') + "5";
+  const std::string header = text::padded("!FINAL = 'NEXT'", 256);
+  const std::string mark = "\xEF\xBB\xBF";
+  const Case c = run(
+      {mark + "CHANGE T1 = 3\r", exact + "\r", "NOT A STATEMENT\r", mark + "CHANGE T2 = 4\r", header + "\r"});
+  EXPECT_EQ(echoes(listing_.lines()), (std::vector<std::string>{" CHANGE  T1=3", " CHANGE  N=5"}));
+  EXPECT_EQ(said(), (std::vector<std::string>{kUnrecognised + "NOT A STATEMENT",
+                                              kUnrecognised + mark + "CHANGE T2 = 4"}));
+  EXPECT_EQ(c.failed, 2);
+  EXPECT_EQ(c.line, "!FINAL='NEXT'");
+  EXPECT_EQ(run_state().par.header_record, header);  // the driver's length check sees 256 characters
+  EXPECT_EQ(s.TEMP(1), 3.0);
+  EXPECT_EQ(s.UCNI(1), 5);
 }
 
 // References classified by the one rule that statements and CSV items share.

@@ -478,6 +478,14 @@ TEST_P(GearSteps, TemperatureThatIsNotANumberEndsTheRun) {
   expect_last("FATAL ERROR", 7, name(), name() + ": Temperature is not a number@ Node 1 in main model");
 }
 
+// A finite runaway: the step test sees only the last correction, so the
+// update itself ends the run.
+TEST_P(GearSteps, TemperatureAbove1E10EndsTheRun) {
+  test::stub_model().variables1 = [] { store().QINT(1) = cc::LOOPCT() == 2 ? 1.0e20 : 0.0; };
+  EXPECT_THROW(run(), test::RunEnded);
+  expect_last("FATAL ERROR", 9, name(), name() + ": Temperature > 1.0D10 detected@ Node 1 in main model");
+}
+
 // A diffusion node without capacitance and without an active conductor has
 // a zero pivot (SLGEAR: the second diffusion node, node 3) or a zero
 // diagonal (SLGRDJ).

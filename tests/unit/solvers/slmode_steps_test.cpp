@@ -363,15 +363,10 @@ TEST_F(ModalSteps, NetworksTheModesCannotBeFormedFor) {
   store().STATUS(1) = 'B';
   restart();
   expect_fatal("S8SLVE", 2, "SLMODE: Error copying conductance array to work space");
-  // G = [[0, 1], [1, 0]] (eigenvalues 1 and -1): GL 1-2 of -1 and GL 1 from
-  // each node to a boundary. Unshifted sweeps never make it diagonal.
+  // A conductance that is not a number: the decomposition fails.
   test::reset_all();
-  Network n;
-  n.nodes = {1, 2, 3};
-  n.gl = {{1, 2, -1.0}, {1, 3, 1.0}, {2, 3, 1.0}};
-  test::load_network(n);
-  store().STATUS(3) = 'B';
-  store().CAP(1) = store().CAP(2) = 1.0;
+  two_nodes();
+  store().GLIN(1) = NAN;
   controls();
   expect_fatal("LDIAGN", 1, "SLMODE: Failed in Eigen value solution");
 }

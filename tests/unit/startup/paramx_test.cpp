@@ -16,6 +16,7 @@
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
+#include "store/text.hpp"
 #include "support/harness.hpp"
 #include "support/messages.hpp"
 #include "support/param_names.hpp"
@@ -200,6 +201,38 @@ TEST_F(CaseDriver, ATitleWithoutQuotesIsReportedAndTheCaseRunsWithThePreviousTit
   EXPECT_NE(listing_.text().find("# Title: ONE      ", second), std::string::npos);
   EXPECT_EQ(run_state().par.CASEBASE, "ABC_PAR0002_ONE");
 }
+
+// A carriage return ending a record (Windows line ends) and a UTF-8
+// byte-order mark opening the file are not part of the records: the options
+// record is read, and case headers of 256 characters, one read by the
+// driver and one by the statement reader, are not refused as longer.
+struct LineEnd {
+  const char* name;
+  const char* start;  // before the first record
+  const char* end;    // of every record
+};
+TNET_PRINT_CASE_AS(LineEnd, name)
+
+class LineEnds : public CaseDriver, public ::testing::WithParamInterface<LineEnd> {};
+
+TEST_P(LineEnds, AreNotPartOfTheRecords) {
+  const LineEnd& c = GetParam();
+  const std::string records[] = {"$PARAMETERS,PARMONLY", text::padded("!FINAL='ONE'", 256), "CHANGE T1=5",
+                                 text::padded("!FINAL='TWO'", 256)};
+  std::string file = c.start;
+  for (const std::string& r : records) file += r + c.end + "\n";
+  EXPECT_EQ(run(file), 0) << listing_.text();
+  EXPECT_EQ(calls_, "EE");
+  EXPECT_EQ(last_failure(), "(none)");
+  EXPECT_EQ(cc::PARNAM().trim(), "TWO");
+  EXPECT_EQ(store().TEMP(1), 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LineEnds,
+                         ::testing::Values(LineEnd{"CarriageReturns", "", "\r"},
+                                           LineEnd{"ByteOrderMark", "\xEF\xBB\xBF", ""},
+                                           LineEnd{"Both", "\xEF\xBB\xBF", "\r"}),
+                         test::NameBy<&LineEnd::name>{});
 
 // Case headers: the type is the text before the first "=", cut to 8
 // characters and compared as written.

@@ -7,6 +7,7 @@
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
 #include "fluids/properties/data/tables.hpp"
+#include "fluids/properties/properties.hpp"
 
 namespace tnet {
 namespace {
@@ -149,6 +150,59 @@ TEST_F(LiquidDensity, AtTheSaturationPressureTheSaturatedDensity) {
   EXPECT_GT(PROL09(0, 0, 5e6, 0, 298.15), PRHO09(0, 298.15, 0));
   EXPECT_LT(PROL09(0, 0, 5e5, 0, 298.15), PRHO09(0, 298.15, 0));
   EXPECT_GT(PROL01(1e7, 0, 300, 0), PRHO01(0, 300, 0));
+  expect_none();
+}
+
+// Liquid water from the triple point to the critical point of the saturation
+// line, at pressures from saturation up to 20 MPa: density and
+// compressibility finite and positive, the density between the saturated one
+// and 5 % above it. The speed of sound of the pressure correction is held at
+// its 475 K value above 475 K; below, the values are pinned as they were.
+TEST_F(LiquidDensity, WaterFiniteAndPositiveUpToTheCriticalPoint) {
+  constexpr int water = 2;
+  struct Pinned {
+    double t, p, rho, kappa;
+  };
+  const Pinned pinned[] = {
+      {273.16, 1e5, 1000.1110005436765, 5.1300272418409968e-10},
+      {293.15, 101325, 998.4704631610565, 4.5999381032306515e-10},
+      {373.15, 5e6, 960.60503760254198, 4.3593104101641735e-10},
+      {450, 2e7, 901.72717632538001, 6.2719859075892517e-10},
+      {474.99, 1e7, 869.45171204681549, 9.5305684352205254e-10},
+      {475, 3e6, 863.62454462871096, 9.628224975654577e-10},
+  };
+  for (const Pinned& c : pinned) {
+    EXPECT_EQ(XRHO(c.p, c.t, 0, water, 0), c.rho) << c.t << " K " << c.p << " Pa";
+    EXPECT_EQ(XKT(c.p, c.t, 0, water, 0), c.kappa) << c.t << " K " << c.p << " Pa";
+  }
+  // Continuous where the speed of sound is held.
+  EXPECT_TRUE(test::near_rel(XKT(1e7, 475.001, 0, water, 0), XKT(1e7, 475, 0, water, 0), 1e-4));
+
+  for (double t = 273.16; t <= 647.25; t += 0.5) {
+    const double ps = PSAT02(0, 0, t);
+    const double rho_s = PRHO01(0, t, 0);
+    for (double p : {ps, ps + 1e5, 1e7, 2e7}) {
+      if (p < ps) continue;
+      const double rho = XRHO(p, t, 0, water, 0);
+      const double kappa = XKT(p, t, 0, water, 0);
+      ASSERT_TRUE(std::isfinite(rho) && std::isfinite(kappa)) << t << " K " << p << " Pa";
+      EXPECT_GE(rho, rho_s) << t << " K " << p << " Pa";
+      EXPECT_LE(rho, 1.05 * rho_s) << t << " K " << p << " Pa";
+      EXPECT_GT(kappa, 0) << t << " K " << p << " Pa";
+      EXPECT_LT(kappa, 1e-8) << t << " K " << p << " Pa";
+      double drdh = kNaN, drdp = kNaN, rho_node = kNaN;
+      XDRHO(0, water, 0, 0, p, 0, 0, t, drdh, drdp, rho_node);
+      EXPECT_EQ(rho_node, rho);
+      EXPECT_TRUE(std::isfinite(drdh) && std::isfinite(drdp)) << t << " K " << p << " Pa";
+    }
+  }
+  clear_messages();  // the saturated density's range ends at 623.45 K
+
+  // A reference equation of state gives 774.6 kg/m3 and about 1.76e-9 1/Pa.
+  EXPECT_TRUE(test::near_rel(XRHO(9.781e6, 542.5, 0, water, 0), 774.6, 0.01));
+  const double kappa = XKT(9.781e6, 542.5, 0, water, 0);
+  EXPECT_GT(kappa, 0.5 * 1.76e-9);
+  EXPECT_LT(kappa, 2 * 1.76e-9);
   expect_none();
 }
 

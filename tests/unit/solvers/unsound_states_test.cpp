@@ -1,0 +1,162 @@
+// A model holding a number that is not finite, or a negative capacitance,
+// never ends in a success: each transient solver ends the run with a FATAL
+// ERROR that names the node, where otherwise it would hand on NaN
+// temperatures (SLMODE), freeze a node (SLCRNC, also under SOLCYC) or
+// report a runaway as a result (the Gear solvers).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Diffusion nodes 1 (C 100, at 20, 10 W), 2 (C 50, at 20) and 3 (C 20, at
+// 10, 2 W); boundary node 99 at -270; GL 1-2 of 1 and 2-3 of 0.5; GR 1-99 of
+// 0.01 and 3-99 of 0.02. Nodes 1, 2, 3, 99 are internal 1 to 4; GL 1 is
+// 1-2, GR 1 is 1-99.
+void small_model(double dtimei) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 99};
+  n.gl = {{1, 2, 1.0}, {2, 3, 0.5}};
+  n.gr = {{1, 99, 0.01}, {3, 99, 0.02}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(4) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 50.0;
+  s.CAP(3) = 20.0;
+  s.TEMP(1) = 20.0;
+  s.TEMP(2) = 20.0;
+  s.TEMP(3) = 10.0;
+  s.TEMP(4) = -270.0;
+  s.QINT(1) = 10.0;
+  s.QINT(3) = 2.0;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 1000.0;
+  cc::OUTINT() = 250.0;
+  cc::DTIMEI() = dtimei;
+  cc::NLOOP() = 100;
+  cc::RELXCA() = 0.01;
+}
+
+// A FATAL ERROR the run may end with.
+struct Ending {
+  std::string routine;
+  int number;
+  std::string text;
+};
+
+// A solver as the cases call it, with the model's DTIMEI.
+struct Solver {
+  std::string name;
+  std::function<void()> solve;
+  double dtimei;
+};
+TNET_PRINT_CASE_AS(Solver, name)
+
+void cycles_of_slcrnc() { SOLCYC("SLCRNC", 0.01, 1.0e10, 1000.0, 20, " ", "NONE"); }
+
+const Solver kModal{"SLMODE", SLMODE, 10.0};
+const Solver kCrankNicolson{"SLCRNC", SLCRNC, 10.0};
+const Solver kCycles{"SOLCYC", cycles_of_slcrnc, 10.0};
+const Solver kGrdj{"SLGRDJ", SLGRDJ, 1.0};
+const Solver kGear{"SLGEAR", SLGEAR, 1.0};
+
+struct Case {
+  std::string name;
+  const Solver* solver;
+  std::function<void(ModelStore&)> spoil;
+  std::vector<Ending> endings;  // any one of them
+};
+TNET_PRINT_CASE_AS(Case, name)
+
+const Ending kModalRunaway{"S8CTMP", 1, "SLMODE: Temperature > 1.0D10 detected@ Node 1 in main model"};
+Ending time_constant(int node) {
+  return {"S9LOP1", 10,
+          "SLCRNC: Time constant is not a number@ Node " + std::to_string(node) + " in main model"};
+}
+Ending gear_runaway(const std::string& name) {
+  return {name, 9, name + ": Temperature > 1.0D10 detected@ Node 2 in main model"};
+}
+
+const Case kCases[] = {
+    // The modal step spreads the state of node 2 (or the load of node 1) to
+    // every node: the first in node order is named.
+    {"SLMODE_T_NaN", &kModal, [](ModelStore& s) { s.TEMP(2) = kNaN; }, {kModalRunaway}},
+    {"SLMODE_C_inf", &kModal, [](ModelStore& s) { s.CAP(2) = kInf; }, {kModalRunaway}},
+    {"SLMODE_QI_NaN", &kModal, [](ModelStore& s) { s.QINT(1) = kNaN; }, {kModalRunaway}},
+    // GL 1-2 spoils nodes 1 and 2, GR 1-99 node 1.
+    {"SLCRNC_GL_NaN", &kCrankNicolson, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
+    {"SLCRNC_GR_NaN", &kCrankNicolson, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
+    {"SLCRNC_C_NaN", &kCrankNicolson, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
+    {"SOLCYC_GL_NaN", &kCycles, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
+    {"SOLCYC_GR_NaN", &kCycles, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
+    {"SOLCYC_C_NaN", &kCycles, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
+    // Node 2 with a negative capacitance runs away; SLGEAR's corrector may
+    // stop first for want of convergence.
+    {"SLGRDJ_C_negative", &kGrdj, [](ModelStore& s) { s.CAP(2) = -50.0; }, {gear_runaway("SLGRDJ")}},
+    {"SLGEAR_C_negative",
+     &kGear,
+     [](ModelStore& s) { s.CAP(2) = -50.0; },
+     {gear_runaway("SLGEAR"), {"S5CONV", 1, "SLGEAR: Failed to converge within NLOOP iterations"}}},
+};
+
+class UnsoundState : public test::RuntimeTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(UnsoundState, EndsTheRunWithAFatalErrorNamingTheNode) {
+  const Case& c = GetParam();
+  small_model(c.solver->dtimei);
+  c.spoil(store());
+  int status = -1;
+  try {
+    c.solver->solve();
+  } catch (const test::RunEnded& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  const std::vector<test::Message> m = test::messages(listing_.text());
+  ASSERT_FALSE(m.empty());
+  const test::Message& last = m.back();
+  EXPECT_EQ(last.severity, "FATAL ERROR");
+  bool matched = false;
+  for (const Ending& e : c.endings)
+    matched = matched || (last.routine == e.routine && last.number == e.number && last.text == e.text);
+  EXPECT_TRUE(matched) << last.routine << ", " << last.number << ": " << last.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, UnsoundState, ::testing::ValuesIn(kCases), test::NameBy<&Case::name>{});
+
+// The sound model runs to its end under each solver: what ends the spoiled
+// runs is the bad number, not the model.
+class SoundState : public test::RuntimeTest, public ::testing::WithParamInterface<Solver> {};
+
+TEST_P(SoundState, RunsToTheEnd) {
+  const Solver& solver = GetParam();
+  small_model(solver.dtimei);
+  EXPECT_NO_THROW(solver.solve());
+  EXPECT_EQ(cc::TIMEN(), 1000.0);
+  for (const test::Message& m : test::messages(listing_.text()))
+    EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::abs(store().TEMP(i)) < 100.0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, SoundState, ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear),
+                         test::NameBy<&Solver::name>{});
+
+}  // namespace
+}  // namespace tnet
