@@ -211,8 +211,11 @@ void Neighbours::flags_refreshed(const Flags& f) {
 }
 
 NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
-  if (wide_) return all_active_ ? form1_sums<std::uint32_t, true>(i, f, stefan) : form1_sums<std::uint32_t, false>(i, f, stefan);
-  return all_active_ ? form1_sums<std::uint16_t, true>(i, f, stefan) : form1_sums<std::uint16_t, false>(i, f, stefan);
+  if (wide_)
+    return all_active_ ? form1_sums<std::uint32_t, true>(i, f, stefan)
+                       : form1_sums<std::uint32_t, false>(i, f, stefan);
+  return all_active_ ? form1_sums<std::uint16_t, true>(i, f, stefan)
+                     : form1_sums<std::uint16_t, false>(i, f, stefan);
 }
 
 void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {

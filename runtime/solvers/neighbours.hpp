@@ -136,7 +136,7 @@ class Neighbours {
   bool wide_ = false;  // 32-bit neighbours
   Kind gr_, gl_, gf_;
   unsigned long long gathered_writes_ = 0;  // the store's conductor_writes() at the last copy
-  std::vector<int> neighbour_mask_;  // per node: ~0 when some node's neighbour, else 0
+  std::vector<int> neighbour_mask_;         // per node: ~0 when some node's neighbour, else 0
   bool all_active_ = false;
   std::vector<double> ta_, t4_;
   // The temperatures of form 4, absolute and squared.

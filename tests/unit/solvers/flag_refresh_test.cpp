@@ -58,18 +58,17 @@ struct Change {
   std::function<void()> variables1, variables2;
 };
 
-// After 30 s (TIMEM for VARIABLES1, the step end for VARIABLES2).
+// Whether time t is reached: TIMEM in VARIABLES1, the step end in VARIABLES2.
 bool after(double t, bool at_step_end = false) { return (at_step_end ? cc::TIMEN() : cc::TIMEM()) >= t; }
 
-const std::vector<Change>& changes() {
-  static const std::vector<Change> list{
+std::vector<Change> changes() {
+  return {
       {"GrSwitchedOffInVariables1", [] { if (after(30.0)) store().GRST(1) = 'I'; }, {}},
       {"GrOffAndOnAgainInVariables1",
        [] { store().GRST(1) = after(30.0) && !after(60.0) ? 'I' : 'A'; }, {}},
       {"NodeTakenOutByStatstBetweenSteps", {}, [] { if (after(40.0, true)) STATST("N3", "X"); }},
       {"GlSwitchedOffByStatstBetweenSteps", {}, [] { if (after(40.0, true)) STATST("GL(1,2)", "OFF"); }},
   };
-  return list;
 }
 
 struct Case {
