@@ -25,13 +25,13 @@ const double* conductor_value(int code, int i) {
   const Block<double>* b = nullptr;
   switch (code) {
     case 42:
-      b = &s.GLIN;
+      b = &s.GLIN.block();
       break;
     case 43:
-      b = &s.GRAD;
+      b = &s.GRAD.block();
       break;
     case 44:
-      b = &s.GFLO;
+      b = &s.GFLO.block();
       break;
     case 45:
       b = &s.GVEW;

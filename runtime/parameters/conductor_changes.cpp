@@ -138,7 +138,7 @@ void PARCND(std::string_view VERB, int ICODE, std::string_view REF, std::string_
     PARSTZ(work, count, on ? "A" : "I", s.*(kind->letters), ISTAT);
   } else {
     if (!text::equal(VERB, "CHANGE")) count = scaled_once(work, count);
-    PARSTR(work, count, VERB, value, s.*(kind->values), ISTAT, as_written(*kind, REF));
+    PARSTR(work, count, VERB, value, kind->values(s), ISTAT, as_written(*kind, REF));
   }
 
   if (ISTAT == 0 && count == 0) {

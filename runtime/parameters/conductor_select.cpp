@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
@@ -26,14 +27,25 @@ constexpr std::size_t kNodeRefLength = 256;  // one node reference
 constexpr std::size_t kMessage = 300;
 constexpr std::string_view kNoRoom = "Insufficient dynamic core@Increase DYSTOR";
 
+// The value blocks: GLIN, GRAD and GFLO through the accessor that counts
+// their writes.
+template <auto Member>
+Block<double>& values(ModelStore& s) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(s.*Member)>, Block<double>>) {
+    return s.*Member;
+  } else {
+    return (s.*Member).block();
+  }
+}
+
 // One row per type, in entity-code order from GL (42).
 const std::array<ConductorKind, 6> kKinds = {{
-    {42, "GL", mdir::kGL, flag::kGL, 2, 1, 2, false, &ModelStore::GLIN, &ModelStore::GLST},
-    {43, "GR", mdir::kGR, flag::kGR, 2, 3, 3, false, &ModelStore::GRAD, &ModelStore::GRST},
-    {44, "GF", mdir::kGF, flag::kGF, 2, 5, 4, true, &ModelStore::GFLO, &ModelStore::GFST},
-    {45, "GV", mdir::kGV, flag::kGV, 1, 0, 0, false, &ModelStore::GVEW, nullptr},
-    {46, "M", mdir::kLinks, flag::kLinks, 2, 0, 1, false, &ModelStore::FMFLO, &ModelStore::FLST},
-    {47, "GP", mdir::kLinks, flag::kLinks, 2, 0, 1, false, &ModelStore::FGP, nullptr},
+    {42, "GL", mdir::kGL, flag::kGL, 2, 1, 2, false, values<&ModelStore::GLIN>, &ModelStore::GLST},
+    {43, "GR", mdir::kGR, flag::kGR, 2, 3, 3, false, values<&ModelStore::GRAD>, &ModelStore::GRST},
+    {44, "GF", mdir::kGF, flag::kGF, 2, 5, 4, true, values<&ModelStore::GFLO>, &ModelStore::GFST},
+    {45, "GV", mdir::kGV, flag::kGV, 1, 0, 0, false, values<&ModelStore::GVEW>, nullptr},
+    {46, "M", mdir::kLinks, flag::kLinks, 2, 0, 1, false, values<&ModelStore::FMFLO>, &ModelStore::FLST},
+    {47, "GP", mdir::kLinks, flag::kLinks, 2, 0, 1, false, values<&ModelStore::FGP>, nullptr},
 }};
 
 void failure(std::string text, int number) {

@@ -42,7 +42,7 @@ struct ConductorKind {
   int sublist;                        // NCSP sublist walked (1 GL, 3 GR, 5 GF); 0 none
   int section;                        // FCSEQ section walked (1 links, 2 GL, 3 GR, 4 GF); 0 none
   bool exchanged;                     // GF: the walks scan the reference's second list
-  Block<double> ModelStore::*values;  // GLIN, GRAD, GFLO, GVEW, FMFLO, FGP
+  Block<double>& (*values)(ModelStore&);  // GLIN, GRAD, GFLO, GVEW, FMFLO, FGP
   Block<char> ModelStore::*letters;   // GLST, GRST, GFST, FLST; nullptr for GV and GP
 };
 

@@ -246,7 +246,7 @@ void PRCCND(const CsvItemSelection& ITEM, int IUNIT, int& ISTAT) {
     csv::failure("No matching conductors found@" + ITEM.item, 3, "PRCCND");
     return;
   }
-  PRCWTR(ITEM.members, static_cast<int>(ITEM.members.size()), store().*(kind->values), IUNIT, ISTAT);
+  PRCWTR(ITEM.members, static_cast<int>(ITEM.members.size()), kind->values(store()), IUNIT, ISTAT);
 }
 
 }  // namespace tnet

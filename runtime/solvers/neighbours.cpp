@@ -1,11 +1,14 @@
 #include "solvers/neighbours.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet::solver {
@@ -28,43 +31,147 @@ void FlagArrays::place(int first) {
   gl = gl_w_;
   gr = gr_w_;
   node = node_w_;
+  refreshed_ = 0;
 }
 
-void FlagArrays::refresh(Neighbours& net) const {
+namespace {
+
+// The four letter blocks that SLOGST reads, with the counts it reads of them.
+struct LetterBlocks {
+  std::array<std::span<const char>, 4> blocks;
+  std::size_t total = 0;
+};
+
+LetterBlocks letter_blocks() {
+  const ModelStore& s = store();
+  auto head = [](const Block<char>& b, int n) {
+    return std::span<const char>(b.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+  };
+  LetterBlocks l{{head(s.GFST, s.FLAGS(flag::kGF)), head(s.GLST, s.FLAGS(flag::kGL)),
+                  head(s.GRST, s.FLAGS(flag::kGR)), head(s.STATUS, s.FLAGS(flag::kThermalNodes))}};
+  for (const auto b : l.blocks) l.total += b.size();
+  return l;
+}
+
+}  // namespace
+
+bool FlagArrays::letters_unchanged() const {
+  const RunState& rs = run_state();
+  if (rs.force_flag_refresh || refreshed_ == 0 || refreshed_ != rs.flag_refreshes) return false;
+  const LetterBlocks l = letter_blocks();
+  if (rs.flag_letters.size() != l.total) return false;
+  const char* copy = rs.flag_letters.data();
+  for (const auto b : l.blocks) {
+    if (!b.empty() && std::memcmp(b.data(), copy, b.size()) != 0) return false;
+    copy += b.size();
+  }
+  return true;
+}
+
+void FlagArrays::keep_letters() const {
+  const LetterBlocks l = letter_blocks();
+  std::vector<char>& copy = run_state().flag_letters;
+  copy.resize(l.total);  // the same size at every call of a run: no allocation
+  char* to = copy.data();
+  for (const auto b : l.blocks) {
+    if (!b.empty()) std::memcpy(to, b.data(), b.size());
+    to += b.size();
+  }
+}
+
+void FlagArrays::refresh(Neighbours& net) {
+  if (letters_unchanged()) return;
   const ModelStore& s = store();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes), s.STATUS.all(), gf_w_, gl_w_, gr_w_, node_w_);
+  keep_letters();
+  refreshed_ = ++run_state().flag_refreshes;
   net.flags_refreshed(*this);
+}
+
+template <class Index>
+const Neighbours::Quad<Index>* Neighbours::Kind::quads() const {
+  if constexpr (sizeof(Index) == 2) {
+    return narrow.data();
+  } else {
+    return wide.data();
+  }
+}
+
+// Two walks of each node's pairs: the counts, then the entries. Every
+// neighbour is marked in neighbour_mask_.
+void Neighbours::build_kind(Kind& k, Section section, bool one_way) {
+  const ModelStore& s = store();
+  const std::size_t n = static_cast<std::size_t>(n_);
+  auto each_pair = [&](int i, auto&& f) {
+    for (const ConductorEntry e : conductors(s, i, section))
+      if (e.neighbour <= n_ && !(one_way && e.word <= 0)) f(e);
+  };
+  k.first.assign(n + 1, 0);
+  k.count.assign(n, 0);
+  int at = 0;
+  for (int i = 1; i <= n_; ++i) {
+    int m = 0;
+    each_pair(i, [&](ConductorEntry) { ++m; });
+    k.first[static_cast<std::size_t>(i - 1)] = at;
+    k.count[static_cast<std::size_t>(i - 1)] = m;
+    at += (m + 3) / 4 * 4;
+  }
+  k.first[n] = at;
+  k.cond.assign(static_cast<std::size_t>(at), -1);
+  k.narrow.assign(wide_ ? 0 : static_cast<std::size_t>(at / 4), {});
+  k.wide.assign(wide_ ? static_cast<std::size_t>(at / 4) : 0, {});
+  k.entries = 0;
+  for (int i = 1; i <= n_; ++i) {
+    std::size_t e = static_cast<std::size_t>(k.first[static_cast<std::size_t>(i - 1)]);
+    each_pair(i, [&](ConductorEntry c) {
+      const int j = c.neighbour - 1;
+      if (wide_) {
+        k.wide[e / 4].nb[e % 4] = static_cast<std::uint32_t>(j);
+      } else {
+        k.narrow[e / 4].nb[e % 4] = static_cast<std::uint16_t>(j);
+      }
+      neighbour_mask_[static_cast<std::size_t>(j)] = ~0;
+      k.cond[e++] = c.word - 1;
+      ++k.entries;
+    });
+  }
+}
+
+void Neighbours::gather(Kind& k, const double* values) const {
+  const int* cond = k.cond.data();
+  for (std::size_t e = 0, end = k.cond.size(); e < end; ++e) {
+    if (cond[e] < 0) continue;
+    const double g = values[cond[e]];
+    if (wide_) {
+      k.wide[e / 4].g[e % 4] = g;
+    } else {
+      k.narrow[e / 4].g[e % 4] = g;
+    }
+  }
+}
+
+bool Neighbours::update_conductances() {
+  const ModelStore& s = store();
+  if (s.conductor_writes() == gathered_writes_) return false;
+  gather(gr_, s.GRAD.data());
+  gather(gl_, s.GLIN.data());
+  gather(gf_, s.GFLO.data());
+  gathered_writes_ = s.conductor_writes();
+  return true;
 }
 
 void Neighbours::build() {
   const ModelStore& s = store();
   n_ = s.FLAGS(flag::kThermalNodes);
   const std::size_t n = static_cast<std::size_t>(n_ > 0 ? n_ : 0);
-  auto fill = [&](Kind& k, Section kind, bool one_way) {
-    k.first.assign(n + 1, 0);
-    k.nb.clear();
-    k.cond.clear();
-    for (int i = 1; i <= n_; ++i) {
-      k.first[static_cast<std::size_t>(i - 1)] = static_cast<int>(k.nb.size());
-      for (const ConductorEntry e : conductors(s, i, kind)) {
-        const int j = e.neighbour, c = e.word;
-        if (j > n_ || (one_way && c <= 0)) continue;
-        k.nb.push_back(j - 1);
-        k.cond.push_back(c - 1);
-      }
-    }
-    k.first[n] = static_cast<int>(k.nb.size());
-  };
-  fill(gl_, Section::GL, false);
-  fill(gr_, Section::GR, false);
-  fill(gf_, Section::GF, true);
-  std::vector<char> seen(n, 0);
-  for (const Kind* k : {&gl_, &gr_, &gf_})
-    for (const int j : k->nb) seen[static_cast<std::size_t>(j)] = 1;
-  neighbours_.clear();
-  for (std::size_t j = 0; j < n; ++j)
-    if (seen[j]) neighbours_.push_back(static_cast<int>(j));
+  wide_ = n_ >= 65536;
+  neighbour_mask_.assign(n, 0);
+  build_kind(gl_, Section::GL, false);
+  build_kind(gr_, Section::GR, false);
+  build_kind(gf_, Section::GF, true);
+  gathered_writes_ = s.conductor_writes() - 1;  // never equal: copy now
+  update_conductances();
   all_active_ = false;
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
@@ -83,89 +190,98 @@ void Neighbours::refresh() {
   }
 }
 
-void Neighbours::refresh(int i) {
-  const std::size_t k = static_cast<std::size_t>(i - 1);
-  ta_[k] = store().TEMP(i) + cc::TABS();
-  t4_[k] = pow4(ta_[k]);
-}
-
-void Neighbours::set(int i, double t) {
-  store().TEMP(i) = t;
-  refresh(i);
-}
-
+// Written without early exits, as or-reductions over whole arrays, so that
+// the compiler vectorises them.
 void Neighbours::flags_refreshed(const Flags& f) {
-  auto all_one = [](std::span<const int> flags, std::size_t n) {
-    for (std::size_t c = 0; c < n; ++c)
-      if (flags[c] != 1) return false;
-    return true;
+  auto not_one = [](std::span<const int> flags, int n) {
+    const int* v = flags.data();
+    unsigned bad = 0;
+    for (std::size_t c = 0, end = static_cast<std::size_t>(n > 0 ? n : 0); c < end; ++c)
+      bad |= static_cast<unsigned>(v[c] ^ 1);
+    return bad;
   };
   const ModelStore& s = store();
-  all_active_ = all_one(f.gl, static_cast<std::size_t>(s.FLAGS(flag::kGL))) &&
-                all_one(f.gr, static_cast<std::size_t>(s.FLAGS(flag::kGR))) &&
-                all_one(f.gf, static_cast<std::size_t>(s.FLAGS(flag::kGF)));
-  for (std::size_t e = 0; all_active_ && e < neighbours_.size(); ++e)
-    all_active_ = f.node[static_cast<std::size_t>(neighbours_[e])] == 1;
+  unsigned bad = not_one(f.gl, s.FLAGS(flag::kGL)) | not_one(f.gr, s.FLAGS(flag::kGR)) |
+                 not_one(f.gf, s.FLAGS(flag::kGF));
+  const int* mask = neighbour_mask_.data();
+  const int* node = f.node.data();
+  for (std::size_t j = 0, end = neighbour_mask_.size(); j < end; ++j)
+    bad |= static_cast<unsigned>(mask[j] & (node[j] ^ 1));
+  all_active_ = bad == 0;
 }
 
 NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
-  return all_active_ ? form1_sums<true>(i, f, stefan) : form1_sums<false>(i, f, stefan);
+  if (wide_)
+    return all_active_ ? form1_sums<std::uint32_t, true>(i, f, stefan)
+                       : form1_sums<std::uint32_t, false>(i, f, stefan);
+  return all_active_ ? form1_sums<std::uint16_t, true>(i, f, stefan)
+                     : form1_sums<std::uint16_t, false>(i, f, stefan);
 }
 
 void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
-  if (all_active_) {
-    form4_sums<true>(i, f, stefan, g, h);
+  if (wide_) {
+    if (all_active_) {
+      form4_sums<std::uint32_t, true>(i, f, stefan, g, h);
+    } else {
+      form4_sums<std::uint32_t, false>(i, f, stefan, g, h);
+    }
+  } else if (all_active_) {
+    form4_sums<std::uint16_t, true>(i, f, stefan, g, h);
   } else {
-    form4_sums<false>(i, f, stefan, g, h);
+    form4_sums<std::uint16_t, false>(i, f, stefan, g, h);
   }
 }
+
+namespace {
+
+// Calls f(e, g, j) for the m entries of a node's run from `quad` on, in
+// order: e the entry within the run, g its conductance, j its neighbour.
+template <class Quad, class F>
+inline void for_each_entry(const Quad* quad, int m, F&& f) {
+  int e = 0;
+  for (; e + 4 <= m; e += 4, ++quad)
+    for (int l = 0; l < 4; ++l) f(e + l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+  for (int l = 0; e < m; ++e, ++l) f(e, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+}
+
+}  // namespace
 
 // The inner loops read through local pointers: members and outputs reached
 // through `this` would be reloaded after every store the compiler cannot
 // rule out.
-template <bool AllActive>
+template <class Index, bool AllActive>
 NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
-  const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
   const double* ta = ta_.data();
   const double* t4 = t4_.data();
   double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
   {
-    const int* nb = gr_.nb.data();
-    const int* cond = gr_.cond.data();
+    const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    const double* grad = s.GRAD.data();
-    for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
-      r += grad[c];
-      q += grad[c] * t4[j];
-    }
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
+      r += c;
+      q += c * t4[j];
+    });
   }
   {
-    const int* nb = gl_.nb.data();
-    const int* cond = gl_.cond.data();
+    const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    const double* glin = s.GLIN.data();
-    for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
-      g += glin[c];
-      h += glin[c] * ta[j];
-    }
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
+      g += c;
+      h += c * ta[j];
+    });
   }
   {
-    const int* nb = gf_.nb.data();
-    const int* cond = gf_.cond.data();
+    const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    const double* gflo = s.GFLO.data();
-    for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
-      g += gflo[c];
-      h += gflo[c] * ta[j];
-    }
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
+      g += c;
+      h += c * ta[j];
+    });
   }
   return {g, h, stefan * r, stefan * q};
 }
@@ -178,9 +294,8 @@ void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
   }
 }
 
-template <bool AllActive>
+template <class Index, bool AllActive>
 void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const {
-  const ModelStore& s = store();
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
   const double* tt = t_form4_.data();
@@ -191,42 +306,33 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   // them in memory through the loops.
   double g = 0.0, h = 0.0;
   {
+    const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    const double* grad = s.GRAD.data();
-    const int* nb = gr_.nb.data();
-    const int* cond = gr_.cond.data();
-    for (int e = gr_.first[k], end = gr_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgr[c] != 1 || lnode[j] != 1)) continue;
-      // radiative_linear(stefan, grad[c], tai, ta[j]) with the squares kept.
-      const double x = stefan * grad[c] * (tai2 + ta2[j]) * (tai + ta[j]);
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
+      // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
+      const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
       g += x;
       h += x * tt[j];
-    }
+    });
   }
   {
+    const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    const double* glin = s.GLIN.data();
-    const int* nb = gl_.nb.data();
-    const int* cond = gl_.cond.data();
-    for (int e = gl_.first[k], end = gl_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgl[c] != 1 || lnode[j] != 1)) continue;
-      g += glin[c];
-      h += glin[c] * tt[j];
-    }
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
+      g += c;
+      h += c * tt[j];
+    });
   }
   {
+    const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    const double* gflo = s.GFLO.data();
-    const int* nb = gf_.nb.data();
-    const int* cond = gf_.cond.data();
-    for (int e = gf_.first[k], end = gf_.first[k + 1]; e < end; ++e) {
-      const int j = nb[e], c = cond[e];
-      if (!AllActive && (lgf[c] != 1 || lnode[j] != 1)) continue;
-      g += gflo[c];
-      h += gflo[c] * tt[j];
-    }
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
+      g += c;
+      h += c * tt[j];
+    });
   }
   G = g;
   H = h;

@@ -1,19 +1,31 @@
 // The solvers' view of the network for their inner loops: a contiguous
 // neighbour table per node and conductor kind, built once at the start of a
-// solution from the compact sequences (NCSP/NCSEQ), and the absolute
-// temperatures and their fourth powers cached per node.
+// solution from the compact sequences (NCSP/NCSEQ), holding each entry's
+// conductance beside its neighbour, and the absolute temperatures and their
+// fourth powers cached per node.
 //
 // The sums computed here are the node sums of S1GSUM and S4GSUM, term for
 // term in the same order (GR, then GL, then GF, pairs in sequence order), so
 // that they agree bit for bit; only the layout differs. Pairs that can never
 // count are left out at the build: GF pairs with a negative conductor word
-// and fluid neighbours. Conductor values and status flags are read where
-// they live (the store and the flag arrays), so changes made by the model's
-// blocks take effect at once.
+// and fluid neighbours. The conductances are copies of GLIN, GRAD and GFLO:
+// after every call of a block that may change them (VARIABLES1) a solver
+// calls update_conductances(), which copies them again when the store's
+// conductor write counter has moved. Status flags are read where they live
+// (the flag arrays).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
+
+#include "solvers/arith.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+enum class Section : int;
+}
 
 namespace tnet::solver {
 
@@ -26,20 +38,28 @@ class Neighbours;
 
 // The flag arrays in WORKI, laid out from a given word on: one word per GF,
 // per GL and per GR conductor (each count taken as at least 1), then one per
-// thermal node. The solvers refresh them with SLOGST at every step (and
-// SLCRNC within its iterations) so that status changes made by the model's
-// blocks take effect at once.
+// thermal node. The solvers refresh them at every step (and SLCRNC within its
+// iterations) so that status changes made by the model's blocks take effect
+// at once.
 class FlagArrays : public Flags {
  public:
   // The words of the three conductor arrays.
   [[nodiscard]] static int conductor_words();
   // Places the arrays from WORKI(first) on, for the store's N thermal nodes.
   void place(int first);
-  // SLOGST fills the arrays; the network notes the new flags.
-  void refresh(Neighbours& net) const;
+  // SLOGST fills the arrays and the network notes the new flags, unless no
+  // status letter has changed since this object's last SLOGST call: the
+  // arrays then hold what SLOGST would write. The letters of that call are
+  // kept in RunState (flag_letters).
+  void refresh(Neighbours& net);
 
  private:
+  // True when the letters equal the copy of this object's last SLOGST call.
+  bool letters_unchanged() const;
+  void keep_letters() const;
+
   std::span<int> gf_w_, gl_w_, gr_w_, node_w_;
+  long long refreshed_ = 0;  // number of this object's last SLOGST call; 0 none
 };
 
 struct NodeSums1 {
@@ -53,11 +73,22 @@ class Neighbours {
 
   // Caches from TEMP and TABS: every node, or one node.
   void refresh();
-  void refresh(int i);
+  void refresh(int i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    ta_[k] = store().TEMP(i) + cc::TABS();
+    t4_[k] = pow4(ta_[k]);
+  }
   // TEMP(i) = t and its caches.
-  void set(int i, double t);
+  void set(int i, double t) {
+    store().TEMP(i) = t;
+    refresh(i);
+  }
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
+
+  // Copies GLIN, GRAD and GFLO into the table again when the store's
+  // conductor write counter has moved since the last copy; true if it did.
+  bool update_conductances();
 
   // To be called whenever the flag arrays have been refreshed: notes
   // whether every conductor of the table and every neighbour is active, so
@@ -72,24 +103,40 @@ class Neighbours {
   void form4(int i, const Flags& f, double stefan, double& g, double& h) const;
 
   int nodes() const { return n_; }
-  long long entries() const {
-    return static_cast<long long>(gr_.nb.size() + gl_.nb.size() + gf_.nb.size());
-  }
+  long long entries() const { return gr_.entries + gl_.entries + gf_.entries; }
 
  private:
-  struct Kind {
-    std::vector<int> first;  // per node, entries first[i-1] .. first[i]-1
-    std::vector<int> nb;     // neighbour, 0-based
-    std::vector<int> cond;   // conductor, 0-based
+  // Four consecutive entries of a kind: their conductances, then their
+  // neighbours (0-based; 16 bits while N < 65,536).
+  template <class Index>
+  struct Quad {
+    double g[4];
+    Index nb[4];
   };
-  template <bool AllActive>
+  // The entries of one conductor kind. Node i's entries are first[i - 1] ..
+  // first[i - 1] + count[i - 1] - 1; each node's run starts a quad, so runs
+  // are padded to a multiple of 4 (padding is never read).
+  struct Kind {
+    std::vector<int> first, count;
+    std::vector<int> cond;  // per entry: conductor, 0-based; -1 padding
+    std::vector<Quad<std::uint16_t>> narrow;
+    std::vector<Quad<std::uint32_t>> wide;
+    long long entries = 0;
+    template <class Index>
+    const Quad<Index>* quads() const;
+  };
+  void build_kind(Kind& k, Section section, bool one_way);
+  void gather(Kind& k, const double* values) const;
+  template <class Index, bool AllActive>
   NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
-  template <bool AllActive>
+  template <class Index, bool AllActive>
   void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
 
   int n_ = 0;
+  bool wide_ = false;  // 32-bit neighbours
   Kind gr_, gl_, gf_;
-  std::vector<int> neighbours_;  // every node that is some node's neighbour, 0-based
+  unsigned long long gathered_writes_ = 0;  // the store's conductor_writes() at the last copy
+  std::vector<int> neighbour_mask_;         // per node: ~0 when some node's neighbour, else 0
   bool all_active_ = false;
   std::vector<double> ta_, t4_;
   // The temperatures of form 4, absolute and squared.

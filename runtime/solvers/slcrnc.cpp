@@ -60,7 +60,23 @@ class CrankNicolson {
   void S9SLVE();
   void S9LOP1();
   void S9NEWT();
-  void S9TCLC(int i, const solver::NodeSums1& x);
+  // The control constants an iteration's sweep reads and the largest
+  // changes it finds, kept in locals through the sweep; store() writes the
+  // four results back.
+  struct IterationState {
+    double dtimeu, quasi_steady_tau, dampt;
+    double relxcc;
+    int nrlxcc;
+    double dtrocc;
+    int ndtroc;
+    void store() const {
+      cc::RELXCC() = relxcc;
+      cc::NRLXCC() = nrlxcc;
+      cc::DTROCC() = dtrocc;
+      cc::NDTROC() = ndtroc;
+    }
+  };
+  void S9TCLC(int i, const solver::NodeSums1& x, IterationState& it);
   void S9ARTH();
   bool S9TIME(double dtmax);
 
@@ -68,11 +84,13 @@ class CrankNicolson {
   void place_work(int int_first, int real_first);
   void after_variables1();
   double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
-  bool transient(int i) const {
-    return s_.STATUS(i) == 'D' && tau_[i - 1] > cc::ARITH() * cc::DTIMEU();
+  // The node classes; `quasi_steady_tau` is ARITH x DTIMEU, which the loops
+  // read once.
+  bool transient(int i, double quasi_steady_tau) const {
+    return s_.STATUS(i) == 'D' && tau_[i - 1] > quasi_steady_tau;
   }
-  bool quasi_steady(int i) const {
-    return s_.STATUS(i) == 'D' && tau_[i - 1] <= cc::ARITH() * cc::DTIMEU();
+  bool quasi_steady(int i, double quasi_steady_tau) const {
+    return s_.STATUS(i) == 'D' && tau_[i - 1] <= quasi_steady_tau;
   }
   [[noreturn]] void runaway_fatal(int node, std::string_view routine);
   std::span<double> temp() { return s_.TEMP.window(1, n_); }
@@ -105,8 +123,12 @@ void CrankNicolson::place_work(int int_first, int real_first) {
   sw2_ = array(8);
 }
 
-// VARIABLES1 may change any temperature (boundary nodes) and TABS.
-void CrankNicolson::after_variables1() { net_.refresh(); }
+// VARIABLES1 may change any temperature (boundary nodes), TABS and the
+// conductor values.
+void CrankNicolson::after_variables1() {
+  net_.update_conductances();
+  net_.refresh();
+}
 
 void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
   std::string messg = text::padded(frame_.text("Temperature > 1.0D10 detected@"), 256);
@@ -187,13 +209,17 @@ void CrankNicolson::S9SLVE() {
 }
 
 void CrankNicolson::S9LOP1() {
-  cc::CSGMIN() = SRLMAX();
   for (int i = 0; i < n_; ++i) {
     tau_[i] = 0.0;
     t0_[i] = s_.TEMP(i + 1);
     r0_[i] = 0.0;
   }
-  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
+  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  // CSGMIN and NCSGMN in locals through the loop, back in the store after it
+  // and before a FATAL ERROR.
+  double csgmin = SRLMAX();
+  int ncsgmn = cc::NCSGMN();
   net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
@@ -209,20 +235,29 @@ void CrankNicolson::S9LOP1() {
     }
     // A NaN time constant is neither transient nor quasi-steady: nothing
     // would update the node.
-    if (s_.STATUS(i) == 'D' && std::isnan(tau))
+    if (s_.STATUS(i) == 'D' && std::isnan(tau)) {
+      cc::CSGMIN() = csgmin;
+      cc::NCSGMN() = ncsgmn;
       solver::node_fatal(frame_.text("Time constant is not a number@"), i, 10, "S9LOP1");
-    if (!SMINRL(c) && !SMINRL(g) && c / g < cc::CSGMIN()) {
-      cc::CSGMIN() = c / g;
-      cc::NCSGMN() = i;
     }
-    if (!transient(i)) continue;
+    if (!SMINRL(c) && !SMINRL(g) && c / g < csgmin) {
+      csgmin = c / g;
+      ncsgmn = i;
+    }
+    if (!transient(i, quasi_steady_tau)) continue;
     const double q = load(i);
-    const double a = c / cc::DTIMEU();
+    const double a = c / dtimeu;
     const double t0 = t0_[i - 1];
     s_.TEMP(i) = (a * t0 + q + h) / (a + g);
     r0_[i - 1] = (h + q - t0 * g) / c;
-    if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9LOP1");
+    if (solver::runaway(s_.TEMP(i))) {
+      cc::CSGMIN() = csgmin;
+      cc::NCSGMN() = ncsgmn;
+      runaway_fatal(i, "S9LOP1");
+    }
   }
+  cc::CSGMIN() = csgmin;
+  cc::NCSGMN() = ncsgmn;
   net_.refresh();
   S9ARTH();
 }
@@ -236,14 +271,14 @@ void CrankNicolson::S9NEWT() {
       after_variables1();
       flags_.refresh(net_);
     }
-    cc::RELXCC() = 0.0;
-    cc::DTROCC() = 0.0;
     runaway_node_ = 0;
     const double stefan = cc::STEFAN();
+    IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0, cc::NDTROC()};
     for (int i = 1; i <= n_; ++i) {
-      if (!transient(i)) continue;
-      S9TCLC(i, net_.form1(i, flags_, stefan));
+      if (!transient(i, it.quasi_steady_tau)) continue;
+      S9TCLC(i, net_.form1(i, flags_, stefan), it);
     }
+    it.store();
     S9ARTH();
     if (runaway_node_ != 0) runaway_fatal(runaway_node_, "S9NewT");
     if (cc::RELXCC() <= relxca) return;
@@ -257,26 +292,27 @@ void CrankNicolson::S9NEWT() {
   }
 }
 
-void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x) {
+void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it) {
   const double t = s_.TEMP(i);
   const double ta = net_.abs_temp(i);
   const double c = s_.CAP(i);
-  const double dt = cc::DTIMEU();
+  const double dt = it.dtimeu;
   const double r0 = r0_[i - 1];
   const double r3 = x.r * solver::pow3(ta);
   const double f = (x.h + load(i) + x.s - ta * (x.g + r3)) / c;
   const double u = std::abs(f - r0) * dt;
-  if (u > cc::DTROCC()) {
-    cc::DTROCC() = u;
-    cc::NDTROC() = i;
+  if (u > it.dtrocc) {
+    it.dtrocc = u;
+    it.ndtroc = i;
   }
   const double v = ((f + r0) / 2.0 * dt + t0_[i - 1] - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
-  net_.set(i, t + cc::DAMPT() * v);
-  if (std::abs(v) > cc::RELXCC()) {
-    cc::RELXCC() = std::abs(v);
-    cc::NRLXCC() = i;
+  net_.set(i, t + it.dampt * v);
+  if (std::abs(v) > it.relxcc) {
+    it.relxcc = std::abs(v);
+    it.nrlxcc = i;
   }
   if (solver::runaway(s_.TEMP(i))) {
+    it.store();
     PRTWAR(i);
     runaway_node_ = i;
   }
@@ -288,17 +324,17 @@ void CrankNicolson::S9ARTH() {
     last_[i] = relxca + 1.0;
     entry_[i] = s_.TEMP(i + 1);
   }
-  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
+  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const int nloop = cc::NLOOP();
   for (int j = 1;; ++j) {
     double largest = 0.0;
-    bool swept = false;
     for (int i = 1; i <= n_; ++i) {
       double& last = last_[i - 1];
-      if (!(last > relxca && quasi_steady(i))) {
+      if (!(last > relxca && quasi_steady(i, quasi_steady_tau))) {
         last = 0.0;
         continue;
       }
-      swept = true;
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       const double q = load(i);
       const double t = s_.TEMP(i);
@@ -315,7 +351,7 @@ void CrankNicolson::S9ARTH() {
         d = (x.h + q + x.s - ta * (x.g + r3)) / (x.g + 4.0 * x.r * solver::pow3(ta));
       }
       net_.set(i, t + dampt * d);
-      r0_[i - 1] = (s_.TEMP(i) - t0_[i - 1]) / cc::DTIMEU();
+      r0_[i - 1] = (s_.TEMP(i) - t0_[i - 1]) / dtimeu;
       last = std::abs(d);
       if (last > largest) largest = last;
       if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9ARTH");
@@ -324,16 +360,19 @@ void CrankNicolson::S9ARTH() {
       S9EXTR(4, 1, j, n_, relxca, sw1_, sw2_, temp());
       net_.refresh();
     }
-    if (!(largest > relxca) || j >= cc::NLOOP()) break;
-    (void)swept;
+    if (!(largest > relxca) || j >= nloop) break;
   }
+  double relxcc = cc::RELXCC();
+  int nrlxcc = cc::NRLXCC();
   for (int i = 1; i <= n_; ++i) {
     const double d = std::abs(s_.TEMP(i) - entry_[i - 1]);
-    if (d > cc::RELXCC()) {
-      cc::RELXCC() = d;
-      cc::NRLXCC() = i;
+    if (d > relxcc) {
+      relxcc = d;
+      nrlxcc = i;
     }
   }
+  cc::RELXCC() = relxcc;
+  cc::NRLXCC() = nrlxcc;
 }
 
 // True when the attempt is accepted (the next step then set up); false when

@@ -85,6 +85,7 @@ void ForwardDifferences::run() {
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
+  net_.update_conductances();
   solver::copy_merged_temperatures();
   solver::stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
@@ -104,6 +105,7 @@ void ForwardDifferences::S7SLVE() {
   for (long long i = 1;; ++i) {
     steps += 1.0;
     V10001();
+    net_.update_conductances();
     flags_.refresh(net_);
     S7NEWT();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();

@@ -102,6 +102,7 @@ void ForwardBackward::run() {
   middle();
 
   V10001();
+  net_.update_conductances();
   solver::copy_merged_temperatures();
   net_.refresh();
   solver::stability_search();
@@ -118,6 +119,7 @@ void ForwardBackward::S4SLVE() {
   for (;;) {
     // A repeated step comes back here too: VARIABLES1 at its new middle.
     V10001();
+    net_.update_conductances();
     net_.refresh();
     flags_.refresh(net_);
     S4LOP1();

@@ -103,6 +103,58 @@ class Block {
   Storage v_;
 };
 
+// A block whose mutable accesses are counted: element access, data(),
+// all(), window(), fill(), allocate() and block() (the plain block, for a
+// routine that takes one to write) each move writes() on, whether or not the
+// caller then writes. Const access (and the conversion to a const Block)
+// never moves it, so readers that hold values copied from the block know
+// from writes() when to copy again. A span or pointer from a mutable access
+// counts once, when taken: take it where the writes are.
+template <class T>
+class CountedBlock {
+ public:
+  void allocate(long long n, const T& fill = T{}) {
+    ++writes_;
+    b_.allocate(n, fill);
+  }
+  T& operator()(long long i) {
+    ++writes_;
+    return b_(i);
+  }
+  const T& operator()(long long i) const { return b_(i); }
+  long long size() const { return b_.size(); }
+  T* data() {
+    ++writes_;
+    return b_.data();
+  }
+  const T* data() const { return b_.data(); }
+  std::span<T> window(long long first, long long n) {
+    ++writes_;
+    return b_.window(first, n);
+  }
+  std::span<T> all() {
+    ++writes_;
+    return b_.all();
+  }
+  std::span<const T> all() const { return b_.all(); }
+  void fill(const T& x) {
+    ++writes_;
+    b_.fill(x);
+  }
+  Block<T>& block() {
+    ++writes_;
+    return b_;
+  }
+  const Block<T>& block() const { return b_; }
+  operator const Block<T>&() const { return b_; }  // NOLINT(google-explicit-constructor): read-only use
+
+  unsigned long long writes() const { return writes_; }
+
+ private:
+  Block<T> b_;
+  unsigned long long writes_ = 0;
+};
+
 // Two-index block stored column by column: element (i, j) with 1-based i in
 // 1..rows.
 template <class T>

@@ -66,6 +66,17 @@ struct RunState {
   bool hmdipt_warned = false;
   bool sources_taken = false;
   std::vector<double> source_before, source_after;
+
+  // The thermal solvers' flag refresh (solvers/neighbours.cpp): the status
+  // letters GFST, GLST, GRST and STATUS, one block after another, as the
+  // last SLOGST call of a refresh read them, and the number of that call
+  // (counted over the run), so that a solver can tell that the copy is of
+  // its own last call. A refresh whose letters equal the copy leaves the
+  // flag arrays as they are. `force_flag_refresh` (tests) makes every
+  // refresh call SLOGST.
+  std::vector<char> flag_letters;
+  long long flag_refreshes = 0;
+  bool force_flag_refresh = false;
 };
 
 RunState& run_state();

@@ -11,9 +11,12 @@ namespace {
 std::unique_ptr<ModelStore> g_store = std::make_unique<ModelStore>();
 }
 
-ModelStore& store() { return *g_store; }
+ModelStore* detail::current_store = g_store.get();
 
-void reset_store() { g_store = std::make_unique<ModelStore>(); }
+void reset_store() {
+  g_store = std::make_unique<ModelStore>();
+  detail::current_store = g_store.get();
+}
 
 ModelStore::ModelStore() {
   FLAGS.allocate(flag::kWords, 0);

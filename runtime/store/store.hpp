@@ -51,8 +51,11 @@ struct ModelStore {
   Block<int> FSPRNI;
   Block<Name24> FSPRNC;
 
-  // Conductors.
-  Block<double> GLIN, GFLO, GRAD, GVEW;
+  // Conductors. The solvers keep copies of GLIN, GFLO and GRAD beside their
+  // neighbour tables; every mutable access of the three is counted
+  // (conductor_writes()), so that they copy again after a change.
+  CountedBlock<double> GLIN, GFLO, GRAD;
+  Block<double> GVEW;
   Block<char> GLST, GFST, GRST, GVST;
   Block<int> CLST69, CLST70, CLST71, VSEQ;
 
@@ -114,13 +117,22 @@ struct ModelStore {
   JobInfo JOBINF;
   Block<int> PRTINF;  // 4 words
 
+  // Moves on at every mutable access of GLIN, GFLO or GRAD.
+  unsigned long long conductor_writes() const { return GLIN.writes() + GFLO.writes() + GRAD.writes(); }
+
   // Sizes every model block from FLAGS and SPRSIZ (called once when a run
   // starts). Fixed records are left as they are.
   void allocate();
 };
 
+namespace detail {
+// The store that store() returns (store.cpp); inline so that hot loops pay
+// no call for it.
+extern ModelStore* current_store;
+}  // namespace detail
+
 // The one model store of the process.
-ModelStore& store();
+inline ModelStore& store() { return *detail::current_store; }
 
 // Replaces the store with a fresh one (FLAGS and the rest zero). For tests.
 void reset_store();

@@ -250,5 +250,29 @@ TEST_F(MainModelAfterAnother, ConstantLoadsStoreEveryRowWidened) {
   EXPECT_EQ(s.QSOL(5), -1.0);
 }
 
+// VARIABLES1 of the orbit models (the orbit loads and the model's
+// statements) writes no conductor value, so the conductor write counter,
+// whose moves make the solvers copy the values again, stays still through
+// it; a write moves it.
+TEST_F(MainModelAfterAnother, OrbitVariables1LeavesTheConductorWriteCounterStill) {
+  ModelStore& s = store();
+  std::vector<test::ArraySpec> arrays{test::real_array({2}, {0.0, 1.0})};
+  for (int n = 1; n <= 7; ++n) arrays.push_back(test::real_array({2}, {0.0, 10.0}));
+  test::install_arrays(arrays);
+  s.UCNR(2) = 10.0;
+  cc::TIMEM() = 13.0;
+  cc::SOLVER() = "CYTH";
+  const PositionRow positions[] = {{1, 2}, {3, 1}};
+  const unsigned long long before = s.conductor_writes();
+  frame::variables1_block([&] {
+    frame::orbit_loads(positions);
+    s.QINT(frame::node(2)) = INTCYC(cc::TIMEM(), frame::array(3), frame::array(4), 1, s.UCNR(2), 0.0);
+  });
+  EXPECT_EQ(s.QINT(3), 3.0);
+  EXPECT_EQ(s.conductor_writes(), before);
+  s.GRAD(1) = 2.0;
+  EXPECT_NE(s.conductor_writes(), before);
+}
+
 }  // namespace
 }  // namespace tnet

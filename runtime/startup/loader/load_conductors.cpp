@@ -32,9 +32,9 @@ struct Family {
 // first three).
 std::array<Family, 4> families() {
   ModelStore& s = store();
-  return {{{s.GLIN, s.GLST, mdir::kGL, flag::kGL},
-           {s.GRAD, s.GRST, mdir::kGR, flag::kGR},
-           {s.GFLO, s.GFST, mdir::kGF, flag::kGF},
+  return {{{s.GLIN.block(), s.GLST, mdir::kGL, flag::kGL},
+           {s.GRAD.block(), s.GRST, mdir::kGR, flag::kGR},
+           {s.GFLO.block(), s.GFST, mdir::kGF, flag::kGF},
            {s.GVEW, s.GVST, mdir::kGV, flag::kGV}}};
 }
 

@@ -101,5 +101,31 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
   EXPECT_EQ(table.form1(5, flags, cc::STEFAN()).s, q);
 }
 
+// Past 65,535 nodes the table keeps 32-bit neighbours: a chain of GL
+// conductors, GR conductors across the whole range and a one-way GF, with
+// neighbours on both sides of the 16-bit limit.
+TEST_F(NeighbourTable, SumsAgreeBeyondSixteenBitNeighbours) {
+  const int n = 65600;
+  test::Network net;
+  net.dystor = -1;
+  for (int i = 1; i <= n; ++i) net.nodes.push_back(i);
+  for (int i = 1; i < n; ++i) net.gl.push_back({i, i + 1, 1.0 + 0.1 * (i % 7)});
+  for (int i = 1; i <= n / 2; i += 97) net.gr.push_back({i, n + 1 - i, 1e-3 * (1 + i % 5)});
+  net.gf.push_back({65540, -2, 0.7});
+  test::load_network(net);
+  ModelStore& s = store();
+  cc::TABS() = 273.15;
+  cc::STEFAN() = 5.67e-8;
+  for (int i = 1; i <= n; ++i) s.TEMP(i) = static_cast<double>(i % 101);
+  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
+      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
+  std::vector<double> other(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = static_cast<double>(i % 13);
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
+  s.STATUS(65537) = 'X';
+  s.GRST(3) = 'I';
+  expect_same_sums(n, lgf, lgl, lgr, lnode, other);
+}
+
 }  // namespace
 }  // namespace tnet

@@ -20,7 +20,7 @@ void load_network(const Network& net) {
   for (const Conductor& c : net.gf) m.gf.push_back({c.a, c.b});
   model.subs = {m};
   model.list35 = net.list35;
-  model.dystor = 100000;
+  model.dystor = net.dystor;
   const LoadOutcome r = load_sequences(model);
   ASSERT_EQ(r.ierr, 0) << r.stage;
   ModelStore& s = store();

@@ -18,6 +18,7 @@ struct Network {
   std::vector<int> nodes;  // user numbers of the main model, ascending
   std::vector<Conductor> gl, gr, gf;
   std::vector<int> list35;  // merged nodes (empty: none)
+  int dystor = 100000;      // work space; -1: what the load needs
 };
 
 // Loads the network (FLAGS, store, sequences), sets STATUS "D", the letters

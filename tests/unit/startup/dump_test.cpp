@@ -34,7 +34,7 @@ void make_store(unsigned seed) {
   auto fill = [&](auto& block) { fill_bytes(block.data(), sizeof(*block.data()) * block.size()); };
   fill(s.MDIR); fill(s.STATM); fill(s.NAMM); fill(s.NUMBR);
   for (auto* b : {&s.TEMP, &s.CAP, &s.QALB, &s.QEAR, &s.QINT, &s.QRES, &s.QSOL, &s.AREA, &s.APS, &s.EMM,
-                  &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT, &s.GLIN, &s.GRAD, &s.GFLO, &s.GVEW,
+                  &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT, &s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW,
                   &s.UCNR, &s.ARRR, &s.GLOR, &s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FTEMP,
                   &s.FFRIC, &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR, &s.FXN, &s.FYN, &s.FZN, &s.FCMP, &s.FLAF,
                   &s.FWSOR, &s.FPHI, &s.FQUAL, &s.FVDT, &s.FVOL, &s.FMFLO, &s.FGP})
