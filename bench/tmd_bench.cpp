@@ -1,9 +1,11 @@
 // The TMD writer on a model of the largest deliverable's size (about 1,000
 // nodes, 2,400 GL and 97,000 GR conductors): the first DMPTMD call of a
 // solution (file and datasets, conductor walk, one write), the conductor
-// walk alone, a later write, and the close of a file of 12 output times.
+// walk alone, a later write, a file of 12 output times written and closed,
+// and the close of such a file.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -35,7 +37,8 @@ void load_model() {
   for (int k = 0; k < 2400; ++k) s.gl(k % nodes + 1, (k + 1 + k / nodes) % nodes + 1, 1.0);
   int gr = 0;
   for (int a = 1; a <= nodes && gr < 97000; ++a)
-    for (int d = 1; d <= 98 && gr < 97000; ++d, ++gr) s.gr(a, (a - 1 + d) % nodes + 1, 1e-3);
+    for (int d = 1; d <= 98 && gr < 97000; ++d, ++gr)
+      s.gr(a, (a - 1 + d) % nodes + 1, 1e-3 * (1.0 + (gr % 1009) / 1009.0));
   m.dystor_base = 200000;
   m.write("TMDBENCH.MDB");
   const auto flags = m.flags();
@@ -49,6 +52,14 @@ void load_model() {
   tnet::SCOMLD(10, ierr);
   tnet::cc::MODEL() = 1;
   done = true;
+}
+
+// Temperatures of output K that differ from node to node and from output
+// to output, as an orbit's do, so that the data compress as a run's.
+void orbit_temperatures(int k) {
+  tnet::ModelStore& s = tnet::store();
+  for (int n = 1; n <= s.FLAGS(tnet::flag::kThermalNodes); ++n)
+    s.TEMP(n) = 20.0 + 30.0 * std::sin(0.5 * k + 0.1 * n);
 }
 
 void write_at(double time) {
@@ -88,6 +99,34 @@ void BM_LaterWrite(benchmark::State& state) {
   file::tmdcloseall();
 }
 BENCHMARK(BM_LaterWrite)->Unit(benchmark::kMillisecond);
+
+// A file's whole life as ashvel's run writes it: created at the first of 12
+// output times (each flushed to disk), then closed. The flush's cost shows
+// here, against a run that writes once at the close.
+void BM_FileOf12(benchmark::State& state) {
+  load_model();
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 12; ++k) {
+      state.PauseTiming();
+      orbit_temperatures(k);
+      state.ResumeTiming();
+      write_at(10.0 * k);
+    }
+    int status = 0;
+    file::tmdclosefile(1, status);
+    state.PauseTiming();
+    // Each iteration is a new solution (TMDBENCH.TMD2, .TMD3 ...).
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().rfind("TMDBENCH.TMD", 0) == 0) {
+        bytes = e.file_size();
+        fs::remove(e.path());
+      }
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FileOf12)->Unit(benchmark::kMillisecond);
 
 // The close of a file of 12 output times (the writes are not timed).
 void BM_CloseAfter12(benchmark::State& state) {

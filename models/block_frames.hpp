@@ -143,20 +143,23 @@ void variables2_block(Statements&& statements) {
 // order, with its table position k, its solar, albedo and earth tables
 // (arrays 2N + 1 + k, k and N + 1 + k, N the number of loaded nodes)
 // interpolated linearly at TIMEM, folded into the orbit period (the first
-// real user constant) from the start of the orbit time array N + 1. TIMEM
-// and the directory are read afresh for every interpolation.
+// real user constant) from the start of the orbit time array N + 1. All 3N
+// tables share that time array: one intcyc_tables call gives the values and
+// messages of the 3N INTCYC calls in this order, with TIMEM, the period and
+// the directory read once (nothing between the calls could change them).
 template <class PositionRow, std::size_t N>
 void orbit_loads(const PositionRow (&positions)[N]) {
   constexpr int loaded = static_cast<int>(N);
   ModelStore& s = store();
+  std::array<CyclicTable, 3 * N> tables;  // on the stack: nothing allocated per call
+  std::size_t t = 0;
   for (const PositionRow& row : positions) {
-    const int j = row.node, k = row.table;
-    s.QSOL(node(j)) =
-        INTCYC(cc::TIMEM(), array(loaded + 1), array(2 * loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
-    s.QALB(node(j)) = INTCYC(cc::TIMEM(), array(loaded + 1), array(k), 1, s.UCNR(real_constant(1)), 0.0);
-    s.QEAR(node(j)) =
-        INTCYC(cc::TIMEM(), array(loaded + 1), array(loaded + 1 + k), 1, s.UCNR(real_constant(1)), 0.0);
+    const int j = node(row.node), k = row.table;
+    tables[t++] = {array(2 * loaded + 1 + k), &s.QSOL(j)};
+    tables[t++] = {array(k), &s.QALB(j)};
+    tables[t++] = {array(loaded + 1 + k), &s.QEAR(j)};
   }
+  intcyc_tables(cc::TIMEM(), array(loaded + 1), tables, 1, s.UCNR(real_constant(1)), 0.0);
 }
 
 // QS0102's form: row j of the load table (single-precision QS, QA, QE)

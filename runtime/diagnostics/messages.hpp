@@ -30,12 +30,22 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
 // Unrecoverable error in routine ROUTIN: prints its lines and ends the run.
 [[noreturn]] void ERROR(std::string_view ROUTIN);
 
-// Abnormal and normal end of run.
+// Abnormal and normal end of run: the run-end closers (the results files
+// close, each close checked), the listing's test (listing_lost), the
+// progress file's end line, then EEXIT. A lost listing ends the run as
+// failed.
 [[noreturn]] void FAILUR();
 [[noreturn]] void SUCCES();
 
-// Ends the process with the status: runs the run-end closers in the order
-// of their registration, then flushes and closes every unit.
+// Flushes the listing unit and tests that everything written on it since
+// the run began reached its file or stream (case listing files closed since
+// included). When some was lost, says so once on standard error (" ***
+// Listing could not be written: <reason> ***") and returns true: the caller
+// ends the run as failed.
+[[nodiscard]] bool listing_lost();
+
+// Ends the process with the status: runs the run-end closers still
+// registered, then flushes and closes every unit.
 [[noreturn]] void EEXIT(int status);
 
 // Writes out what is buffered for a unit.
@@ -48,9 +58,11 @@ void set_exit_hook(std::function<void(int)> hook);
 // Registers what a subsystem must close when the run ends, on every road
 // (SUCCES, FAILUR, ERROR): the TMD files, the GFF and CSV writers ... The
 // run end calls the closers in the order in which their names were first
-// registered, after the progress file's end line and before the units
-// close. Registering a name again replaces its closer and keeps its place.
-// A reset of the run state forgets them.
+// registered, before the progress file's end line, while the units are
+// open. A closer reports a failed close by its own message and ends the
+// run (a FATAL ERROR); the closers after it still run, none twice.
+// Registering a name again replaces its closer and keeps its place. A reset
+// of the run state forgets them.
 void at_run_end(std::string_view name, std::function<void()> closer);
 
 }  // namespace tnet

@@ -1,6 +1,8 @@
 // The run end: the unrecoverable-error stop, the normal and abnormal ends and
 // the process exit.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,23 +35,55 @@ void ERROR(std::string_view ROUTIN) {
   FAILUR();
 }
 
-void FAILUR() {
-  PROGCL(0, 1);
-  EEXIT(1);
+namespace {
+
+// Runs the closers still registered, in order. Each is taken out before it
+// runs: one whose close fails ends the run again (FAILUR), and that end runs
+// the closers after it, never the same one twice.
+void run_closers() {
+  std::vector<RunEndCloser>& closers = run_state().closers;
+  while (!closers.empty()) {
+    const RunEndCloser c = std::move(closers.front());
+    closers.erase(closers.begin());
+    if (c.close) c.close();
+  }
 }
 
-void SUCCES() {
-  PROGCL(0, 0);
-  EEXIT(0);
+// The reason of a failed write as the platform words it.
+std::string reason_of(int status) {
+  if (status > io::kPlatformBase && status < io::kNotConnected)
+    return std::strerror(status - io::kPlatformBase);
+  return "I/O status " + std::to_string(status);
 }
+
+// Both ends: the results files close (each close checked) and the listing
+// is tested before the progress file's end line, the last thing written; a
+// listing written in part turns the end into a failure.
+[[noreturn]] void end_run(int status) {
+  run_closers();
+  if (listing_lost()) status = 1;
+  PROGCL(0, status);
+  EEXIT(status);
+}
+
+}  // namespace
+
+bool listing_lost() {
+  const int status = io::write_failure(listing_unit());
+  if (status == 0) return false;
+  if (!run_state().listing_loss_told) {
+    run_state().listing_loss_told = true;
+    std::fprintf(stderr, " *** Listing could not be written: %s ***\n", reason_of(status).c_str());
+  }
+  return true;
+}
+
+void FAILUR() { end_run(1); }
+
+void SUCCES() { end_run(0); }
 
 void EEXIT(int status) {
-  // The closers are taken out first: a closer that ends the run again does
-  // not run them twice.
-  std::vector<RunEndCloser> closers = std::move(run_state().closers);
-  run_state().closers.clear();
-  for (RunEndCloser& c : closers)
-    if (c.close) c.close();
+  run_closers();
   io::close_all();
   if (const auto hook = run_state().exit_hook) {
     hook(status);

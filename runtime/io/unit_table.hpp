@@ -25,6 +25,7 @@ struct Connection {
   bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
   bool last_was_read = false;
   bool read_only = false;  // opened for reading only (input files)
+  int failure = 0;         // the status of the first write or flush on it that failed
 };
 
 // Test seam: the n-th record write (or flush, or read) on a unit, counted from when
@@ -44,6 +45,9 @@ struct UnitTable {
   // A reset of the run state keeps it.
   std::FILE* standard_output = stdout;
   std::array<Connection, kMaxUnit + 1> units;  // index 0 unused
+  // The first failure of a listing connection that has ended since (a
+  // case's listing file closed, standard output left for one).
+  int listing_failure = 0;
 
   // The listing unit on standard output, as at the start of a run.
   void connect_listing() {

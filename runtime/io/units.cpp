@@ -1,5 +1,7 @@
 #include "io/units.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -24,6 +26,50 @@ bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 void connect_listing_to_stdout() { table().connect_listing(); }
 
 int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
+
+// Keeps the first failure of a write, flush or close on the connection;
+// returns the status.
+int note(Unit& u, int status) {
+  if (status != 0 && u.failure == 0) u.failure = status;
+  return status;
+}
+
+// Writes out the stream's buffer and keeps any failure of it, also one of a
+// write that the stream's error flag alone records.
+void flush_and_test(Unit& u) {
+  if (std::fflush(u.f) != 0)
+    note(u, platform_error());
+  else if (std::ferror(u.f))
+    note(u, kPlatformBase + EIO);
+}
+
+// Opens path as the C stream mode asks, without blocking: a FIFO would hold
+// the open until a writer appears. Only regular files and character devices
+// (/dev/null, a terminal) are record files; a directory is refused as the
+// platform refuses it (EISDIR), anything else as a device without a reader
+// (ENXIO). 0 or the status of the refusal.
+int open_stream(const std::string& path, std::string_view mode, std::FILE*& f) {
+  f = nullptr;
+  int flags = O_RDWR;
+  if (mode == "rb") flags = O_RDONLY;
+  if (mode == "w+b") flags |= O_CREAT | O_TRUNC;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return platform_error();
+  struct stat st {};
+  int status = 0;
+  if (fstat(fd, &st) != 0)
+    status = platform_error();
+  else if (S_ISDIR(st.st_mode))
+    status = kPlatformBase + EISDIR;
+  else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+    status = kPlatformBase + ENXIO;
+  else if (const int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+    status = platform_error();
+  else if ((f = fdopen(fd, std::string(mode).c_str())) == nullptr)
+    status = platform_error();
+  if (status != 0) ::close(fd);
+  return status;
+}
 
 std::string upper_trim(std::string_view s) {
   std::string r(text::rtrim(s));
@@ -106,7 +152,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   const std::string path(text::rtrim(name));
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
-  const char* mode = nullptr;
+  std::string_view mode;
   if (st == "OLD") {
     if (!exists) return kFileMissing;
     mode = access == Access::Read ? "rb" : "r+b";
@@ -118,10 +164,8 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   } else {  // REPLACE
     mode = "w+b";
   }
-  // A directory opens for reading on this platform, but it is no record file.
-  if (exists && std::filesystem::is_directory(path, ec)) return kPlatformBase + EISDIR;
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (f == nullptr) return platform_error();
+  std::FILE* f = nullptr;
+  if (const int s = open_stream(path, mode, f)) return s;
   if (switch_on_success) close(unit, true);
   Unit& u = unit_at(unit);
   u = Unit{};
@@ -141,11 +185,13 @@ int close(int unit, bool keep) {
   if (u.f == nullptr) return 0;
   int status = 0;
   if (u.is_std) {
-    std::fflush(u.f);
+    flush_and_test(u);
   } else {
-    if (std::fclose(u.f) != 0) status = platform_error();
+    if (std::fclose(u.f) != 0) status = note(u, platform_error());
     if (!keep && std::remove(u.path.c_str()) != 0 && status == 0) status = platform_error();
   }
+  // What a listing connection lost is still told at the run end.
+  if (unit == unit::kListing && table().listing_failure == 0) table().listing_failure = u.failure;
   u = Unit{};
   if (unit == unit::kListing) connect_listing_to_stdout();
   return status;
@@ -166,8 +212,16 @@ int flush(int unit) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return 0;
-  if (const int s = fault_status(table().flush_fault, unit)) return s;
-  return std::fflush(u.f) == 0 ? 0 : platform_error();
+  if (const int s = fault_status(table().flush_fault, unit)) return note(u, s);
+  return std::fflush(u.f) == 0 ? 0 : note(u, platform_error());
+}
+
+int write_failure(int unit) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = unit_at(unit);
+  if (u.f != nullptr) flush_and_test(u);
+  if (unit == unit::kListing && table().listing_failure != 0) return table().listing_failure;
+  return u.failure;
 }
 
 bool is_open(int unit) { return valid(unit) && unit_at(unit).f != nullptr; }
@@ -182,10 +236,11 @@ int write_text(int unit, std::string_view text, bool end_record) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
-  if (const int s = fault_status(table().write_fault, unit)) return s;
-  if (int s = prepare_write(u)) return s;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u.f) != text.size()) return platform_error();
-  if (end_record && std::fputc('\n', u.f) == EOF) return platform_error();
+  if (const int s = fault_status(table().write_fault, unit)) return note(u, s);
+  if (int s = prepare_write(u)) return note(u, s);
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u.f) != text.size())
+    return note(u, platform_error());
+  if (end_record && std::fputc('\n', u.f) == EOF) return note(u, platform_error());
   return 0;
 }
 
@@ -217,13 +272,13 @@ int write_bytes(int unit, std::span<const unsigned char> bytes) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
-  if (const int s = fault_status(table().write_fault, unit)) return s;
-  if (int s = prepare_write(u)) return s;
+  if (const int s = fault_status(table().write_fault, unit)) return note(u, s);
+  if (int s = prepare_write(u)) return note(u, s);
   const auto n = static_cast<uint32_t>(bytes.size());
   put_u32(u.f, n);
-  if (n > 0 && std::fwrite(bytes.data(), 1, n, u.f) != n) return platform_error();
+  if (n > 0 && std::fwrite(bytes.data(), 1, n, u.f) != n) return note(u, platform_error());
   put_u32(u.f, n);
-  return std::ferror(u.f) ? platform_error() : 0;
+  return std::ferror(u.f) ? note(u, platform_error()) : 0;
 }
 
 int read_bytes(int unit, std::vector<unsigned char>& bytes) {

@@ -53,6 +53,9 @@ inline constexpr int kBadName = 5911;          // a file name refused before any
 // unit as it was). The unit is first disconnected from any file (unit 6:
 // only once the new file is open, and flushed first). Access Read
 // takes status "OLD" only (else kReadOnly) and connects the file for reading.
+// Only a regular file or a character device is opened, and never waited
+// for: a directory returns kPlatformBase + EISDIR, a FIFO, socket or block
+// device kPlatformBase + ENXIO.
 int open(int unit, std::string_view name, Form form, std::string_view status, Access access = Access::ReadWrite);
 
 // Closes unit, deleting its file when keep is false. A unit without a file
@@ -61,6 +64,12 @@ int close(int unit, bool keep);
 
 int rewind(int unit);
 int flush(int unit);
+// Flushes unit and returns the status of the first write, flush or close on
+// it that failed, 0 when all it was given reached its file. For the listing
+// unit this covers every connection it had since the run began (the case
+// listing files closed since, standard output left for one), so that a
+// listing written in part is never taken for a whole one.
+int write_failure(int unit);
 bool is_open(int unit);
 Form form_of(int unit);
 

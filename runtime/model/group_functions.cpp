@@ -5,6 +5,7 @@
 #include "diagnostics/undefined.hpp"
 #include "model/entities.hpp"
 #include "model/groups.hpp"
+#include "model/groups_impl.hpp"
 #include "model/selection.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -13,19 +14,17 @@ namespace tnet {
 
 namespace {
 
-enum class Reduce { Max, Min, Sum };
-
 struct Family {
   const char* routine;
   const char* word;
   double start;
 };
 
-Family family(Reduce r) {
+Family family(GroupReduce r) {
   switch (r) {
-    case Reduce::Max:
+    case GroupReduce::Max:
       return {"GRPMAX", "Maximum", -SRLMAX()};
-    case Reduce::Min:
+    case GroupReduce::Min:
       return {"GRPMIN", "Minimum", SRLMAX()};
     default:
       return {"GRPSUM", "Sum", 0.0};
@@ -36,7 +35,10 @@ bool accepted_fixed(int code) {
   return (code >= 2 && code <= 23) || (code >= 25 && code <= 28) || (code >= 30 && code <= 35);
 }
 
-double reduce(Reduce how, std::string_view ZLABEL, std::string_view ZENT, int MODEL) {
+}  // namespace
+
+double group_reduce(GroupReduce how, std::string_view ZLABEL, std::string_view ZENT, int MODEL,
+                    const unsigned char* marks) {
   const Family fam = family(how);
   const std::string routine = fam.routine;
   double r = fam.start;
@@ -69,22 +71,26 @@ double reduce(Reduce how, std::string_view ZLABEL, std::string_view ZENT, int MO
   bool found = false;
   // One node: false ends the walk with an error.
   auto visit = [&](int node) {
-    int ierr = 0;
-    const bool selected = NDOFZL(MODEL, nsub, nnd, node, 1, routine, ZLABEL, ierr);
-    if (ierr != 0) return false;
-    if (!selected) return true;
+    if (marks != nullptr) {
+      if ((marks[node] & group_mark::kSelected) == 0) return true;
+    } else {
+      int ierr = 0;
+      const bool selected = NDOFZL(MODEL, nsub, nnd, node, 1, routine, ZLABEL, ierr);
+      if (ierr != 0) return false;
+      if (!selected) return true;
+    }
     const double* v = real_entity_value(code, node);
     if (v == nullptr || SLUNDF(*v)) return true;
     found = true;
     const double x = *v;
     switch (how) {
-      case Reduce::Max:
+      case GroupReduce::Max:
         if (x > r) r = x;
         break;
-      case Reduce::Min:
+      case GroupReduce::Min:
         if (x < r) r = x;
         break;
-      case Reduce::Sum:
+      case GroupReduce::Sum:
         r = r + x;
         break;
     }
@@ -104,18 +110,16 @@ double reduce(Reduce how, std::string_view ZLABEL, std::string_view ZENT, int MO
   return r;
 }
 
-}  // namespace
-
 double GRPMAX(std::string_view ZLABEL, std::string_view ZENT, int MODEL) {
-  return reduce(Reduce::Max, ZLABEL, ZENT, MODEL);
+  return group_reduce(GroupReduce::Max, ZLABEL, ZENT, MODEL, nullptr);
 }
 
 double GRPMIN(std::string_view ZLABEL, std::string_view ZENT, int MODEL) {
-  return reduce(Reduce::Min, ZLABEL, ZENT, MODEL);
+  return group_reduce(GroupReduce::Min, ZLABEL, ZENT, MODEL, nullptr);
 }
 
 double GRPSUM(std::string_view ZLABEL, std::string_view ZENT, int MODEL) {
-  return reduce(Reduce::Sum, ZLABEL, ZENT, MODEL);
+  return group_reduce(GroupReduce::Sum, ZLABEL, ZENT, MODEL, nullptr);
 }
 
 }  // namespace tnet

@@ -1,5 +1,6 @@
 // INTRP1 and INTCYC with their window finders, Lagrange evaluators and the
-// linear interpolation in pairs.
+// linear interpolation in pairs; intcyc_tables, INTCYC over many y arrays
+// that share one x array.
 #include "model/interpolation.hpp"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model/arrays_impl.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -107,6 +109,20 @@ void lagrange(XAt x, YAt y, int NPTS, double X, double& RESULT, int& IERR) {
     sum += term;
   }
   RESULT = sum;
+}
+
+// t folded into [x1, x1 + P]; rem(a, P) = a - P trunc(a / P) keeps the
+// sign of a, so a t below x1 by whole periods folds to x1 + P.
+double fold_into_period(double t, double x1, double P) {
+  if (t > x1 + P) {
+    const double a = t - x1;
+    return x1 + (a - P * std::trunc(a / P));
+  }
+  if (t < x1) {
+    const double a = t - x1;
+    return x1 + P + (a - P * std::trunc(a / P));
+  }
+  return t;
 }
 
 }  // namespace
@@ -243,18 +259,7 @@ double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double 
   const std::span<const double> xv = s.ARRR.all().subspan(static_cast<std::size_t>(ixdptr - 1));
   const std::span<const double> yv = s.ARRR.all().subspan(static_cast<std::size_t>(iydptr - 1));
 
-  // Fold t into [x1, x1 + P]; rem(a, P) = a - P trunc(a / P) keeps the sign
-  // of a, so a t below x1 by whole periods folds to x1 + P.
-  const double x1 = xv[0];
-  double t = X + OFFSET;
-  if (t > x1 + PERIOD) {
-    const double a = t - x1;
-    t = x1 + (a - PERIOD * std::trunc(a / PERIOD));
-  } else if (t < x1) {
-    const double a = t - x1;
-    t = x1 + PERIOD + (a - PERIOD * std::trunc(a / PERIOD));
-  }
-
+  const double t = fold_into_period(X + OFFSET, xv[0], PERIOD);
   int first = 0, npts = 0;
   LSPNT1(xv, xdims[0], IORDER, t, first, npts, ierr);
   if (ierr == 1) SETERX("Bad order for interpolation", 2, 4, "INTCYC");
@@ -267,6 +272,92 @@ double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double 
   LSLGN1(yv.subspan(from), xv.subspan(from), npts, t, result, ierr);
   if (ierr != 0) SETERX("Division by zero", 3, 6, "INTCYC");
   return result;
+}
+
+namespace {
+
+// What INTCYC computes from the x array alone, the same for every y array
+// of one intcyc_tables call: the element count a y array must reach, the
+// window, and each window term's factors (t - x(j)) / (x(i) - x(j)) in the
+// order the Lagrange sum multiplies them.
+struct CyclicWindow {
+  int nelemx = 0;
+  int first = 1;
+  int npts = 1;
+  std::array<std::array<double, kMaxWindow - 1>, kMaxWindow> factors{};
+};
+
+// INTCYC's steps before its y array is read, without printing: false when
+// any of them would print a message or end the run (the calls then go
+// through INTCYC to print it).
+bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET, CyclicWindow& w) {
+  std::array<int, kMaxArrayDims> xdims{};
+  int itptr = 0, ixdptr = 0, ndimx = 0, isizex = 0, itypex = 0;
+  const ModelStore& s = store();
+  if (array_descriptor(s, IXARR, itptr, ixdptr, ndimx, xdims, isizex, w.nelemx, itypex) != 0) return false;
+  // INTCYC's own checks after ATYP1's: a real array passes ATYP1's.
+  if (itypex != 2 || ndimx != 1 || !(PERIOD > 0.0)) return false;
+  const std::span<const double> xv = s.ARRR.all().subspan(static_cast<std::size_t>(ixdptr - 1));
+  const double t = fold_into_period(X + OFFSET, xv[0], PERIOD);
+  int ierr = 0;
+  find_window([&](int i) { return xv[static_cast<std::size_t>(i - 1)]; }, xdims[0], IORDER, t, w.first,
+              w.npts, ierr);
+  if (ierr != 0) return false;
+  const std::span<const double> x = xv.subspan(static_cast<std::size_t>(w.first - 1));
+  for (int i = 0; i < w.npts; ++i) {
+    int k = 0;
+    for (int j = 0; j < w.npts; ++j) {
+      if (j == i) continue;
+      const double d = x[static_cast<std::size_t>(i)] - x[static_cast<std::size_t>(j)];
+      if (std::fabs(d) <= 1.0e-37) return false;  // "Division by zero" for every table
+      w.factors[static_cast<std::size_t>(i)][static_cast<std::size_t>(k++)] =
+          (t - x[static_cast<std::size_t>(j)]) / d;
+    }
+  }
+  return true;
+}
+
+// INTCYC's value for y array IYARR over the window, when its own checks
+// (ATYP2's on the y array) pass silently; false otherwise.
+bool silent_value(const ModelStore& s, const CyclicWindow& w, int IYARR, double& RESULT) {
+  std::array<int, kMaxArrayDims> ydims{};
+  int itptr = 0, iydptr = 0, ndimy = 0, isizey = 0, nelemy = 0, itypey = 0;
+  if (array_descriptor(s, IYARR, itptr, iydptr, ndimy, ydims, isizey, nelemy, itypey) != 0 || itypey != 2 ||
+      isizey < w.nelemx)
+    return false;
+  const double* y = s.ARRR.data() + (iydptr - 1) + (w.first - 1);
+  if (w.npts <= 1) {
+    RESULT = y[0];
+    return true;
+  }
+  // The Lagrange sum of LSLGN1, each term's product in the same order.
+  double sum = 0.0;
+  for (int i = 0; i < w.npts; ++i) {
+    double term = y[i];
+    const auto& f = w.factors[static_cast<std::size_t>(i)];
+    for (int k = 0; k < w.npts - 1; ++k) term *= f[static_cast<std::size_t>(k)];
+    sum += term;
+  }
+  RESULT = sum;
+  return true;
+}
+
+}  // namespace
+
+void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int IORDER, double PERIOD,
+                   double OFFSET) {
+  CyclicWindow w;
+  const bool shared = silent_window(X, IXARR, IORDER, PERIOD, OFFSET, w);
+  const ModelStore& s = store();
+  for (const CyclicTable& table : TABLES) {
+    TNET_BOUNDS(!(table.RESULT >= s.ARRR.data() && table.RESULT < s.ARRR.data() + s.ARRR.size()));
+    double value = 0.0;
+    if (shared && silent_value(s, w, table.IYARR, value)) {
+      *table.RESULT = value;
+    } else {
+      *table.RESULT = INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
+    }
+  }
 }
 
 }  // namespace tnet

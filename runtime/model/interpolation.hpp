@@ -1,6 +1,7 @@
 // Interpolation in user arrays: INTRP1 (a real array of (x, y) pairs, or a
 // one-dimensional table) and INTCYC (separate x and y arrays covering one
-// period, the argument folded into it), offered to model code; below them
+// period, the argument folded into it), offered to model code, with
+// intcyc_tables (INTCYC over many y arrays sharing one x array); below them
 // the array descriptor reader, the type checks, the window finders, the
 // Lagrange evaluators, linear interpolation in pairs and the table routines.
 //
@@ -34,6 +35,25 @@ inline constexpr int kMaxWindow = 10;
 // Lagrange over IORDER + 1 points (at most 10) in the x array IXARR and y
 // array IYARR; 0 when the arrays are rejected. Keeps nothing between calls.
 [[nodiscard]] double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double OFFSET);
+
+// One y array of an intcyc_tables call and the element its value goes to.
+// RESULT lies outside the user arrays' data (ARRR), so that writing it
+// cannot change what later tables of the same call read.
+struct CyclicTable {
+  int IYARR;
+  double* RESULT;
+};
+
+// *RESULT = INTCYC(X, IXARR, IYARR, IORDER, PERIOD, OFFSET) for each table
+// of TABLES in turn, with the same values bit for bit and the same messages
+// in the same order, but the x array's checks, the fold, the window search
+// and the Lagrange factors made once: per table only the y array's checks
+// and the weighted sum remain. When the shared steps would print anything
+// (or the window has two equal x values), every table goes through INTCYC;
+// a table whose own checks would print goes through INTCYC at its turn.
+// Allocates nothing.
+void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int IORDER, double PERIOD,
+                   double OFFSET);
 
 // The descriptor of array IARR. A table: ISIZE its structure words, ITPTR
 // their position in ARRI, NELEM its data values, IDPTR their position in

@@ -64,9 +64,12 @@ void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, in
     }
 
   // The case listing: the listing unit switches to it only once it is open.
+  // The listing it leaves (the case before's file, or standard output) must
+  // have been written whole, else the run ends here.
   if (IOUTPUT == 1) {
     open_case_file(base + ".out", IOUT, IERR);
     if (IERR != 0) return;
+    if (listing_lost()) FAILUR();
   }
   if (ICSV != 1 || IERR != 0) return;
 

@@ -1,7 +1,8 @@
 // DMPTMD: the results routine. Keeps up to 99 base names, each owning one
 // open TMD file (file index = its place in the table), and begins a new
 // solution, a new numbered file, whenever the output time does not advance
-// past the last one written under the name.
+// past the last one written under the name. The files still open when the
+// run ends are closed by its closer, before the progress file's end line.
 #include <string>
 #include <vector>
 
@@ -47,6 +48,23 @@ std::string file_name(std::string_view base, int solution) {
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   SETERX(text, 4, number, kRoutine);
   FAILUR();  // SETERX ends the run at severity 4; this only tells the compiler
+}
+
+// The run end: closes every file still open under a base name, each close
+// checked. The first that failed ends the run with message 3 naming it,
+// once all are closed.
+void close_at_run_end() {
+  using namespace results;
+  const DmptmdState& t = tmd_state().dmptmd;
+  int failed = 0;
+  for (int index = 1; index <= t.numbasenames; ++index) {
+    int status = 0;
+    TmdThermalModelDataFile::tmdclosefile(index, status);
+    if (status != 0 && failed == 0) failed = index;
+  }
+  if (failed == 0) return;
+  const std::size_t k = static_cast<std::size_t>(failed - 1);
+  fatal(3, "Failed to close file ", file_name(t.basenames[k].view(), t.suffixes[k]), t.contexts[k]);
 }
 
 }  // namespace
@@ -110,6 +128,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     new_solution = t.lasttimes[static_cast<std::size_t>(index - 1)] >= TIMEN;
   }
   const std::size_t k = static_cast<std::size_t>(index - 1);
+  t.contexts[k] = context;
 
   // 6.-7. The file name; a new solution of a known name closes its file
   // and takes the next number.
@@ -138,6 +157,8 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     if (from_model && !safe_file_name(base.trim())) {
       status = -1;
     } else {
+      // Whatever ends the run from now on closes the file.
+      at_run_end("DMPTMD files", close_at_run_end);
       file::tmdcreatefile(name, index, status);
     }
     if (status != 0) fatal(4, "Failed to open file ", name, context);

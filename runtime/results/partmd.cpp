@@ -20,6 +20,26 @@ namespace {
 constexpr std::string_view kRoutine = "ParTmdBase";
 constexpr std::size_t kMessageLength = 3000;
 
+// A FATAL message of the current file (ends the run).
+void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title) {
+  const results::ParTmdState& p = results::tmd_state().partmd;
+  std::string text = std::string(action) + std::string(p.filename.trim()) +
+                     "@Writing thermal model data (TMD) for parameter case@HDF error " +
+                     FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(icase) + ": " +
+                     title.str();
+  if (text.size() > kMessageLength) text.resize(kMessageLength);
+  SETERX(text, 4, number, kRoutine);
+}
+
+// The run end: closes the case's file still open; a failed close ends the
+// run with message 1 naming it.
+void close_at_run_end() {
+  const results::ParTmdState& p = results::tmd_state().partmd;
+  int status = 0;
+  results::TmdThermalModelDataFile::tmdclosefile(results::kCaseFileIndex, status);
+  if (status != 0) fatal(1, "Failed to close file ", status, p.filecase, p.title);
+}
+
 }  // namespace
 
 void ParTmd(std::string_view TMDENT, std::string_view CASEBASE, int ICASE) {
@@ -50,13 +70,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(TMDENT, CALLER, nodes, conductors, constants, nodesel, condsel);
 
-  auto fatal = [&](int number, std::string_view action, int status) {
-    std::string text = std::string(action) + std::string(p.filename.trim()) +
-                       "@Writing thermal model data (TMD) for parameter case@HDF error " +
-                       FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(ICASE) + ": " +
-                       title.str();
-    if (text.size() > kMessageLength) text.resize(kMessageLength);
-    SETERX(text, 4, number, kRoutine);
+  auto fail = [&](int number, std::string_view action, int status) {
+    fatal(number, action, status, ICASE, title);
   };
   auto update = [&](std::string_view description) {
     TmvThermalModelVariables::tmvvariablesupdate(
@@ -75,7 +90,7 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     // 3. Close the file written before.
     if (p.parnumold != -1) {
       file::tmdclosefile(kCaseFileIndex, status);
-      if (status != 0) fatal(1, "Failed to close file ", status);
+      if (status != 0) fail(1, "Failed to close file ", status);
     }
     // 4. The file's name.
     std::string name(text::rtrim(CASEBASE));
@@ -87,18 +102,22 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
       name += ITOC(p.suffix);
     }
     p.filename = name;
-    // 5. The file and its datasets.
+    p.filecase = ICASE;
+    p.title = title;
+    // 5. The file and its datasets; whatever ends the run from now on
+    // closes the file.
+    at_run_end("per-case TMD file", close_at_run_end);
     file::tmdcreatefile(p.filename.view(), kCaseFileIndex, status);
-    if (status != 0) fatal(2, "Failed to open file ", status);
+    if (status != 0) fail(2, "Failed to open file ", status);
     update(description.view());
     file::tmdcreatedatasets(status);
-    if (status != 0) fatal(3, "Failed writing to file ", status);
+    if (status != 0) fail(3, "Failed writing to file ", status);
   }
 
   // 6. The time step.
   update(description.view());
   file::tmdwritedata(status);
-  if (status != 0) fatal(4, "Failed writing to file ", status);
+  if (status != 0) fail(4, "Failed writing to file ", status);
   p.lasttime = TIMEN;
   p.parnumold = ICASE;
 }

@@ -8,6 +8,7 @@
 // links from their first node and every thermal conductor to a selected
 // thermal node. The sequence number counts the conductors of one kind
 // between the same two nodes, from the same node, within one sublist.
+#include <algorithm>
 #include <vector>
 
 #include "diagnostics/search.hpp"
@@ -18,6 +19,7 @@
 #include "results/tmd_writer_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "store/work.hpp"
 
 namespace tnet::results::TmdThermalModelDataFile {
 
@@ -33,80 +35,111 @@ constexpr RowKind kFluidRow[5] = {RowKind::M_GP, RowKind::M_GP, RowKind::GL, Row
                                   RowKind::GF};  // [1..4]
 constexpr int kFluidSel[5] = {0, 0, L::kSelGL, L::kSelGR, L::kSelGF};
 
-bool listed(const std::vector<int>& nodes, int v) {
-  int error = 0, found = 0, position = 0;
-  SOFNDI(nodes, static_cast<int>(nodes.size()), v, error, found, position);
-  return found != 0;
-}
-
-// Per-node counters of accepted neighbours within the sublist being
-// walked; only the counters touched are cleared when a sublist ends.
-class Counters {
+// The scratch of one walk, borrowed from WORKI (from the heap when WORKI
+// lacks the room): for every internal node its 1-based position in the
+// file's node list (0 when not listed), so that a neighbour is looked up
+// without a search; and per node the count of accepted neighbours within
+// the sublist being walked, with the nodes touched, so that only those are
+// cleared when a sublist ends.
+class WalkScratch {
  public:
-  explicit Counters(int nodes) : count_(static_cast<std::size_t>(nodes) + 1, 0) {}
+  WalkScratch(const std::vector<int>& listed, int nodes) : nodes_(nodes) {
+    const std::size_t n = static_cast<std::size_t>(nodes) + 1;  // index 0 unused
+    const long long words = 3 * static_cast<long long>(n);
+    const ModelStore& s = store();
+    const long long room = std::min(WorkMark::free_int(), s.WORKI.size() - s.FLAGS(flag::kWorkiTop) + 1);
+    int* base = nullptr;
+    if (words <= room) {
+      base = store().WORKI.data() + (mark_.take_int(static_cast<int>(words)) - 1);
+    } else {
+      heap_.resize(static_cast<std::size_t>(words));
+      base = heap_.data();
+    }
+    position_ = base;
+    count_ = base + n;
+    touched_ = base + 2 * n;
+    std::fill(base, base + 2 * n, 0);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      if (listed[i] >= 1 && listed[i] <= nodes) position_[listed[i]] = static_cast<int>(i) + 1;
+  }
+  int position(int v) const { return v >= 1 && v <= nodes_ ? position_[v] : 0; }
   int next(int v) {
-    int& c = count_[static_cast<std::size_t>(v)];
-    if (c == 0) touched_.push_back(v);
+    int& c = count_[v];
+    if (c == 0) touched_[touched_count_++] = v;
     return ++c;
   }
   void clear() {
-    for (int v : touched_) count_[static_cast<std::size_t>(v)] = 0;
-    touched_.clear();
+    for (int i = 0; i < touched_count_; ++i) count_[touched_[i]] = 0;
+    touched_count_ = 0;
   }
 
  private:
-  std::vector<int> count_;
-  std::vector<int> touched_;
+  WorkMark mark_;
+  std::vector<int> heap_;
+  int nodes_;
+  int* position_ = nullptr;
+  int* count_ = nullptr;
+  int* touched_ = nullptr;
+  int touched_count_ = 0;
 };
+
+// The id of the node at 1-based position p of the node list: +p for a
+// thermal node, -(p - thermal entries) for a fluid node.
+int node_id(const TmdFileState& f, int n, int p) {
+  return n <= f.selection.thermal_nodes ? p : -(p - f.numselectedthermalnodes);
+}
 
 // Walks the sequences of the current file's selected nodes and calls
 // accept(kind, signed conductor word, from node, to node, sequence number,
-// sublist) for every accepted pair; sublist 1-3 (GL, GR, GF) for a thermal
-// node, 1-4 (links, GL, GR, GF) for a fluid node, and `fluid` says which.
+// from id, to id) for every accepted pair; sublist 1-3 (GL, GR, GF) for a
+// thermal node, 1-4 (links, GL, GR, GF) for a fluid node, and `fluid` says
+// which.
 template <class Accept>
 void walk(Accept accept) {
   const ModelStore& s = store();
-  const TmdSelection& sel = current_file().selection;
+  const TmdFileState& file = current_file();
+  const TmdSelection& sel = file.selection;
   const int nnt = sel.thermal_nodes;
   const int nnf = s.FLAGS(flag::kFluidNodes);
   auto selected = [&](int entry) { return sel.conductor_kinds[static_cast<std::size_t>(entry)] != 0; };
   const bool links = selected(L::kSelM) || selected(L::kSelGP);
-  Counters counters(nnt + nnf);
+  WalkScratch scratch(sel.nodes, nnt + nnf);
 
-  for (int n : sel.nodes) {
+  for (std::size_t i = 0; i < sel.nodes.size(); ++i) {
+    const int n = sel.nodes[i];
+    const int from_id = node_id(file, n, static_cast<int>(i) + 1);
+    auto take = [&](bool fluid, int isect, int icond, int to) {
+      const int p = scratch.position(to);
+      if (p != 0) accept(fluid, isect, icond, n, to, scratch.next(to), from_id, node_id(file, to, p));
+    };
     int isect = 0, iptr = 0, icond = 0, v = 0;
     int current = 1;
-    counters.clear();
+    scratch.clear();
     if (n <= nnt) {
       if (s.STATUS(n) == 'C') continue;
       for (;;) {
         STUNPK(1, 0, nnt, n, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, v);
         if (isect != current) {
-          counters.clear();
+          scratch.clear();
           current = isect;
         }
         if (iptr == 0) break;
-        if (selected(kThermalSel[isect]) && v > n && v <= nnt && listed(sel.nodes, v))
-          accept(false, isect, icond, n, v, counters.next(v));
+        if (selected(kThermalSel[isect]) && v > n && v <= nnt) take(false, isect, icond, v);
       }
     } else {
       const int f = n - nnt;
       for (;;) {
         SFUNPK(1, 0, nnf, nnt, f, s.STATUS, s.FCSEQ, s.FCSP, isect, iptr, icond, v);
         if (isect != current) {
-          counters.clear();
+          scratch.clear();
           current = isect;
         }
         if (iptr == 0) break;
-        int to = v;
-        bool ok = false;
         if (isect == 1) {
-          ok = links && s.FNPAIR(2, icond) == v;
-          to = v + nnt;
-        } else {
-          ok = selected(kFluidSel[isect]);
+          if (links && s.FNPAIR(2, icond) == v) take(true, isect, icond, v + nnt);
+        } else if (selected(kFluidSel[isect])) {
+          take(true, isect, icond, v);
         }
-        if (ok && listed(sel.nodes, to)) accept(true, isect, icond, n, to, counters.next(to));
       }
     }
   }
@@ -120,7 +153,7 @@ int getnodeid(int n) {
   int error = 0, found = 0, position = 0;
   SOFNDI(nodes, static_cast<int>(nodes.size()), n, error, found, position);
   if (found == 0) return -1;
-  return n <= f.selection.thermal_nodes ? position : -(position - f.numselectedthermalnodes);
+  return node_id(f, n, position);
 }
 
 double statusvalue(char letter) { return letter == 'A' ? L::kStatusOn : L::kStatusOther; }
@@ -129,15 +162,22 @@ void GetConductorInfo(int& status) {
   status = 0;
   TmdRunState& st = tmd_state();
   TmdFileState& f = current_file();
-  for (auto& rows : st.rows) rows.clear();
-  walk([&](bool fluid, int sect, int c, int from, int to, int seq) {
+  // Room for one row per conductor of each kind, the usual count.
+  const ModelStore& s = store();
+  const int most[kRowKinds] = {s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kGF), 0,
+                               s.FLAGS(flag::kLinks)};
+  for (std::size_t k = 0; k < st.rows.size(); ++k) {
+    st.rows[k].clear();
+    st.rows[k].reserve(static_cast<std::size_t>(std::max(most[k], 0)));
+  }
+  walk([&](bool fluid, int sect, int c, int, int, int seq, int from_id, int to_id) {
     const RowKind kind = fluid ? kFluidRow[sect] : kThermalRow[sect];
     int submodel = 0;
     if (fluid && sect == 1)
       submodel = CDSSMD(c, 5);
     else
       submodel = CDSSMD(c < 0 ? -c : c, fluid ? sect - 1 : sect);
-    st.rows[static_cast<std::size_t>(kind)].push_back({getnodeid(from), getnodeid(to), seq, submodel});
+    st.rows[static_cast<std::size_t>(kind)].push_back({from_id, to_id, seq, submodel});
   });
   auto count = [&](RowKind k) { return static_cast<int>(st.rows[static_cast<std::size_t>(k)].size()); };
   f.countgl = count(RowKind::GL);
@@ -162,7 +202,7 @@ void GetConductorData(ConductorPairs& out, int& status) {
     p.push_back(value);
     p.push_back(statusvalue(letter));
   };
-  walk([&](bool fluid, int sect, int c, int, int, int) {
+  walk([&](bool fluid, int sect, int c, int, int, int, int, int) {
     const int kind = fluid ? sect - 1 : sect;  // 0 links, 1 GL, 2 GR, 3 GF
     const int a = c < 0 ? -c : c;
     switch (kind) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "diagnostics/messages.hpp"
 #include "model/submodels.hpp"
 #include "results/h5_handles.hpp"
 #include "results/tmd_layout.hpp"
@@ -78,7 +77,7 @@ void datacreate(hid_t& dataset, const char* name, hid_t type, hid_t group, int a
   const hsize_t an = static_cast<hsize_t>(a), nn = static_cast<hsize_t>(n);
   const hsize_t dims[3] = {0, nn, an};
   const hsize_t maxdims[3] = {H5S_UNLIMITED, nn, an};
-  const hsize_t chunk[3] = {L::kTimeChunk, std::min<hsize_t>(nn, L::kRowChunk), an};
+  const hsize_t chunk[3] = {L::kDataTimeChunk, std::min<hsize_t>(nn, L::kRowChunk), an};
   hsrdatasetcreate(group, chunk, 3, dims, maxdims, name, type, dataset, status);
 }
 
@@ -88,11 +87,11 @@ void conductordatacreate(hid_t& dataset, const char* name, hid_t group, int n, i
 
 namespace {
 
-// A fixed two-dimensional integer table [n][w], chunk [min(n,10)][w],
+// A fixed two-dimensional integer table [n][w], chunk [min(n,rows)][w],
 // written whole.
-void integer_table(hid_t group, const char* name, const int* values, int n, int w, int& status) {
+void integer_table(hid_t group, const char* name, const int* values, int n, int w, int rows, int& status) {
   const hsize_t dims[2] = {static_cast<hsize_t>(n), static_cast<hsize_t>(w)};
-  const hsize_t chunk[2] = {std::min<hsize_t>(dims[0], L::kListChunk), dims[1]};
+  const hsize_t chunk[2] = {std::min<hsize_t>(dims[0], static_cast<hsize_t>(rows)), dims[1]};
   hid_t id = H5I_INVALID_HID;
   hsrdatasetcreate(group, chunk, 2, dims, dims, name, H5T_NATIVE_INT, id, status);
   H5Dataset dataset(id);
@@ -158,14 +157,16 @@ void node_table(hid_t group, bool fluid, int& count, int& status) {
   }
   count = static_cast<int>(rows.size() / 2);
   if (count > 0)
-    integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, status);
+    integer_table(group, fluid ? L::kFluidNodes : L::kThermalNodes, rows.data(), count, 2, L::kListChunk,
+                  status);
 }
 
 }  // namespace
 
 void conductorscreate(std::span<const std::array<int, 4>> rows, const char* name, hid_t group, int n,
                       int& status) {
-  if (n > 0) integer_table(group, name, rows.data()->data(), n, L::kConductorColumns, status);
+  if (n > 0)
+    integer_table(group, name, rows.data()->data(), n, L::kConductorColumns, L::kConductorTableChunk, status);
 }
 
 void timescreate(hid_t group, int& status) {
@@ -277,6 +278,11 @@ void integerattributescreate(const char* name, hid_t group, int& length, int& st
 void tmdcreatefile(std::string_view name, int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
+  // Every TMD file is closed by the run end, each close checked; HDF5's own
+  // end-of-process handling would close again a file whose close failed,
+  // and must not run. Asked before the library starts: later it is refused
+  // and changes nothing.
+  (void)H5dont_atexit();
   if (H5open() < 0) status = -1;
   H5PropList fapl;
   if (status == 0) {
@@ -294,9 +300,6 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
     if (f.fileid < 0) {
       f.fileid = kNoId;
       status = -1;
-    } else {
-      // Whatever ends the run from now on closes the file.
-      at_run_end("TMD files", tmdcloseall);
     }
   }
   if (status == 0) {

@@ -72,11 +72,16 @@ inline constexpr int kConductorPair = 2;     // value, status value
 inline constexpr double kStatusOn = 1.0;  // letter "A"
 inline constexpr double kStatusOther = -2.0;
 
-// Chunking: the time dimension by 10, rows of data by 1000, name lists and
-// descriptive tables by 10.
+// Chunking: "times" by 10 output times; the data datasets by one output
+// time, since the file is flushed after every output time and a chunk that
+// held several would be compressed and written again at each flush; rows of
+// data by 1000, name lists and node tables by 10, the conductor tables (tens
+// of thousands of rows, each chunk compressed on its own) by 1000.
 inline constexpr int kTimeChunk = 10;
+inline constexpr int kDataTimeChunk = 1;
 inline constexpr int kRowChunk = 1000;
 inline constexpr int kListChunk = 10;
+inline constexpr int kConductorTableChunk = 1000;
 inline constexpr int kDeflateLevel = 1;
 
 // One fixed entry of an attribute-name list: the entity code that selects

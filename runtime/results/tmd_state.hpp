@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "store/text.hpp"
@@ -92,6 +93,9 @@ struct DmptmdState {
   int numbasenames = 0;
   std::array<int, kBaseNames> suffixes{};
   std::array<double, kBaseNames> lasttimes = filled(-1e20);
+  // The context of the last call under each name (the caller, " called in "
+  // and the submodel path), for a close that fails at the run end.
+  std::array<std::string, kBaseNames> contexts{};
 
  private:
   static std::array<double, kBaseNames> filled(double v) {
@@ -107,6 +111,10 @@ struct ParTmdState {
   double lasttime = -1e20;
   int suffix = 0;
   FStr<255> filename;
+  // The case and title (PARNAM) of the current file, for a close at the
+  // run end.
+  int filecase = 0;
+  FStr<24> title;
 };
 
 struct TmdRunState {

@@ -1,5 +1,5 @@
-// TMD files: one output time appended to the file of the current index,
-// and the closing of a file index.
+// TMD files: one output time appended to the file of the current index and
+// flushed, and the closing of a file index.
 //
 // Every write gathers from the selections the file was created with (its
 // node list, flags, entity and conductor selections), so that the slabs
@@ -222,6 +222,9 @@ void tmdwritedata(int& status) {
       if (sel.conductor_kinds[k] != 0 && ids[k] != kNoId)
         conductordatawrite(pairs.pairs[k], ids[k], counts[k], status);
   }
+  // The output time goes to disk whole: a run killed before the next one
+  // leaves a file that reads with every time written so far.
+  if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
 }
 
 void tmdclosefile(int index, int& status) {
@@ -251,7 +254,7 @@ void tmdclosefile(int index, int& status) {
 void tmdcloseall() {
   for (int index = 1; index <= kFileIndexes; ++index) {
     int status = 0;
-    tmdclosefile(index, status);  // a failure here is ignored: the run is ending
+    tmdclosefile(index, status);
   }
 }
 

@@ -51,14 +51,18 @@ void tmdcreatefile(std::string_view name, int index, int& status);
 // state's index and creates its time-dependent datasets.
 void tmdcreatedatasets(int& status);
 
-// Appends one output time to the file of the writer state's index.
+// Appends one output time to the file of the writer state's index, then
+// flushes the file, so that what is on disk reads as a whole file holding
+// every output time written.
 void tmdwritedata(int& status);
 
 // Closes the file of INDEX (its datasets and groups first) and forgets its
 // per-file state but its list lengths; nothing when no file is open there.
 void tmdclosefile(int index, int& status);
 
-// Closes every index that holds a file, ignoring failures: the run end.
+// Closes every index that holds a file, ignoring failures (tests and
+// benchmarks). The run end closes the files through their drivers (DMPTMD,
+// the per-case file), which report a failed close.
 void tmdcloseall();
 
 // The conductor walk over the selected nodes of the current index: the rows

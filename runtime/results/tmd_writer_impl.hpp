@@ -29,7 +29,8 @@ void hsrstringattributecreate(hid_t loc, int size, const char* name, std::string
 void hsrinsertintegerfield(hid_t compound, const char* name, std::size_t offset, int& status);
 void hsrinsertstringfield(hid_t compound, const char* name, std::size_t offset, int size, int& status);
 
-// Time-dependent dataset [0][n][a] of maximum [unlimited][n][a].
+// Time-dependent dataset [0][n][a] of maximum [unlimited][n][a], chunk
+// [1][min(n,1000)][a].
 void datacreate(hid_t& dataset, const char* name, hid_t type, hid_t group, int a, int n, int& status);
 void conductordatacreate(hid_t& dataset, const char* name, hid_t group, int n, int& status);
 void conductorscreate(std::span<const std::array<int, 4>> rows, const char* name, hid_t group, int n,

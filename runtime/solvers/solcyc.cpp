@@ -9,6 +9,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/solver_clock.hpp"
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
@@ -160,6 +161,7 @@ void link_conductances() {
 
 void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,
             std::string_view ZLABEL, std::string_view OUTOPT) {
+  note_solver_entry("SOLCYC");
   ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);

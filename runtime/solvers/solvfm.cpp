@@ -15,6 +15,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/solver_clock.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/submodels.hpp"
 #include "solvers/arith.hpp"
@@ -155,6 +156,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
 }
 
 void SOLVFM() {
+  note_solver_entry("SOLVFM");
   ModelStore& s = store();
   cc::MODULE() = "SOLVFM";
   if (!begins_cy(cc::SOLVER())) cc::SOLVER() = "SSTH";

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cassert>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #ifndef TNET_CHECK_BOUNDS
@@ -19,11 +24,53 @@ namespace tnet {
 #define TNET_BOUNDS(cond) ((void)0)
 #endif
 
+// The allocator of blocks of numbers: memory comes zeroed from calloc, and
+// an element made without a value is left as it is (zero). A large block
+// then maps pages that the system zeroes when they are first touched, so a
+// block of which a run uses a small part, such as the work space, costs
+// nothing for the rest.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;  // default-initialised: the zero stays
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 template <class T>
 class Block {
+  static constexpr bool kNumbers = std::is_arithmetic_v<T>;
+  using Storage = std::vector<T, std::conditional_t<kNumbers, ZeroedAllocator<T>, std::allocator<T>>>;
+
  public:
+  // n elements (at least 1), all `fill`. A block of numbers filled with zero
+  // is fresh zeroed memory, written by nobody.
   void allocate(long long n, const T& fill = T{}) {
-    v_.assign(static_cast<std::size_t>(n < 1 ? 1 : n), fill);
+    const auto count = static_cast<std::size_t>(n < 1 ? 1 : n);
+    if constexpr (kNumbers) {
+      if (is_zero(fill)) {
+        v_ = Storage(count);
+        return;
+      }
+    }
+    v_.assign(count, fill);
   }
   // Element i, 1-based.
   T& operator()(long long i) {
@@ -47,7 +94,13 @@ class Block {
   void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
 
  private:
-  std::vector<T> v_;
+  // All bits zero (not -0.0).
+  static bool is_zero(const T& x) {
+    if constexpr (std::is_floating_point_v<T>) return x == T{} && !std::signbit(x);
+    return x == T{};
+  }
+
+  Storage v_;
 };
 
 // Two-index block stored column by column: element (i, j) with 1-based i in

@@ -43,8 +43,11 @@ struct RunState {
 
   // Replaces the process exit of EEXIT; empty: the real exit (tests throw).
   std::function<void(int)> exit_hook;
-  // Called by EEXIT in the order of registration, before the units close.
+  // Called by the run end in the order of registration, before the
+  // progress file's end line.
   std::vector<RunEndCloser> closers;
+  // The run end has told on standard error that the listing was lost.
+  bool listing_loss_told = false;
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;

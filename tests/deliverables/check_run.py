@@ -94,8 +94,7 @@ class Run:
         self.require(all(abs(t[k] - k * OUTINT) < 1e-6 for k in range(1, 11)), "times not at multiples of OUTINT")
         self.require(all(t[k] < t[k + 1] for k in range(len(t) - 1)), "times do not rise")
         self.require(self.nodes == e["nodes"], "%d thermal nodes" % self.nodes)
-        self.require(s["conductorsGL"].shape[0] == e["gl"], "GL rows %s" % (s["conductorsGL"].shape,))
-        self.require(s["conductorsGR"].shape[0] == e["gr"], "GR rows %s" % (s["conductorsGR"].shape,))
+        self.conductor_tables(e)
         self.require(self.data.shape[:2] == (len(t), self.nodes), "node data %s" % (self.data.shape,))
 
     def cold(self):
@@ -163,7 +162,16 @@ class Run:
         e = mdb.MODELS[self.name]
         self.require(len(self.times) == 1, "%d output times" % len(self.times))
         self.require(self.nodes == e["nodes"], "%d thermal nodes" % self.nodes)
-        self.require(s["conductorsGL"].shape[0] == e["gl"] and s["conductorsGR"].shape[0] == e["gr"], "conductors")
+        self.conductor_tables(e)
+
+    # The conductor tables: one row per conductor, stored in chunks of 1000
+    # rows (fewer when the table is shorter).
+    def conductor_tables(self, e):
+        s = self.f["AnalysisSet1"]
+        for kind in ("GL", "GR"):
+            d, n = s["conductors" + kind], e[kind.lower()]
+            self.require(d.shape == (n, 4), "%s rows %s" % (kind, d.shape))
+            self.require(d.chunks == (min(n, 1000), 4), "%s chunks %s" % (kind, d.chunks))
 
     def enbala(self):
         inbala = dict(zip(mdb.CONTROL_NAMES, self.mdb.get(68)))["INBALA"]

@@ -75,6 +75,17 @@ void python_checks(const std::string& name, const std::string& checks) {
   std::printf("%s", c.out.c_str());
 }
 
+// checksums.py on a run's directory: the TMD datasets, the listing and the
+// progress file's step lines against the sums recorded in the repository.
+void recorded_checksums(const std::string& name) {
+  const ProgramRun& r = run_of(name);
+  ASSERT_EQ(r.status, 0) << r.generator;
+  const auto c = test::shell("/usr/bin/python3 " + test::quoted(CHECKSUMS_SCRIPT) + " check " +
+                             test::quoted(r.dir->path()) + " " + name + " " + test::quoted(CHECKSUMS_FILE));
+  EXPECT_EQ(c.status, 0) << c.out << "(scripts/record_checksums.sh records them anew when a change is meant)";
+  std::printf("%s", c.out.c_str());
+}
+
 int count(const std::vector<std::string>& lines, const std::regex& re) {
   int n = 0;
   for (const auto& l : lines) n += std::regex_search(l, re) ? 1 : 0;
@@ -124,6 +135,11 @@ TEST_P(EveryRun, GroupSummariesNameTheirWholeTextsAtEveryOutput) {
     want.insert(want.end(), {"'#901-910    '", "'#1-808                  '", "'#2001-2007  '"});
   EXPECT_EQ(texts, want);
 }
+
+// Every value, type, shape and attribute of the TMD file, the listing and
+// the progress file's step lines are those recorded from an earlier tree:
+// a change meant to leave results alone leaves them bit for bit.
+TEST_P(EveryRun, ResultsAreTheRecordedOnesBitForBit) { recorded_checksums(GetParam()); }
 
 // The Decision carried from start-up: no model data file, exit status 1 and
 // no run file made.

@@ -124,6 +124,9 @@ def main(directory):
     A = "AnalysisSet1/"
     D = A + "DataGroup1/"
     U = None  # unlimited
+    # The data datasets hold one output time per chunk (the file is flushed
+    # after every output time), "times" ten.
+    T1 = 1
 
     # "models": the compound and its rows.
     m = f[A + "models"]
@@ -145,23 +148,23 @@ def main(directory):
     tn = dataset(f, A + "thermalNodes", "<i4", (NT, 2), (NT, 2), (NT, 2))
     fn = dataset(f, A + "fluidNodes", "<i4", (NF, 2), (NF, 2), (NF, 2))
     tra = dataset(f, A + "thermalNodesRealAttributes", 27, (LRT,), (LRT,), (10,))
-    trd = dataset(f, D + "thermalNodesRealData", "<f8", (t, NT, LRT), (U, NT, LRT), (10, NT, LRT))
+    trd = dataset(f, D + "thermalNodesRealData", "<f8", (t, NT, LRT), (U, NT, LRT), (T1, NT, LRT))
     tsa = dataset(f, A + "thermalNodesStringAttributes", 27, (LST,), (LST,), (LST,))
-    tsd = dataset(f, D + "thermalNodesStringData", 24, (t, NT, LST), (U, NT, LST), (10, NT, LST))
+    tsd = dataset(f, D + "thermalNodesStringData", 24, (t, NT, LST), (U, NT, LST), (T1, NT, LST))
     tia = dataset(f, A + "thermalNodesIntegerAttributes", 27, (LIT,), (LIT,), (LIT,))
-    tid = dataset(f, D + "thermalNodesIntegerData", "<i4", (t, NT, LIT), (U, NT, LIT), (10, NT, LIT))
+    tid = dataset(f, D + "thermalNodesIntegerData", "<i4", (t, NT, LIT), (U, NT, LIT), (T1, NT, LIT))
     fra = dataset(f, A + "fluidNodesRealAttributes", 27, (LRF,), (LRF,), (10,))
-    frd = dataset(f, D + "fluidNodesRealData", "<f8", (t, NF, LRF), (U, NF, LRF), (10, NF, LRF))
+    frd = dataset(f, D + "fluidNodesRealData", "<f8", (t, NF, LRF), (U, NF, LRF), (T1, NF, LRF))
     fsa = dataset(f, A + "fluidNodesStringAttributes", 27, (LSF,), (LSF,), (LSF,))
-    fsd = dataset(f, D + "fluidNodesStringData", 24, (t, NF, LSF), (U, NF, LSF), (10, NF, LSF))
+    fsd = dataset(f, D + "fluidNodesStringData", 24, (t, NF, LSF), (U, NF, LSF), (T1, NF, LSF))
     fia = dataset(f, A + "fluidNodesIntegerAttributes", 27, (LIF,), (LIF,), (LIF,))
-    fid = dataset(f, D + "fluidNodesIntegerData", "<i4", (t, NF, LIF), (U, NF, LIF), (10, NF, LIF))
+    fid = dataset(f, D + "fluidNodesIntegerData", "<i4", (t, NF, LIF), (U, NF, LIF), (T1, NF, LIF))
     tables = {}
     for kind, n in (("GL", 6), ("GR", 1), ("GF", 2), ("M_GP", 2)):
         tables[kind] = dataset(f, A + "conductors" + kind, "<i4", (n, 4), (n, 4), (n, 4))
     data = {}
     for kind, n in (("GL", 6), ("GR", 1), ("GF", 2), ("M", 2), ("GP", 2)):
-        data[kind] = dataset(f, D + "conductorData" + kind, "<f8", (t, n, 2), (U, n, 2), (10, n, 2))
+        data[kind] = dataset(f, D + "conductorData" + kind, "<f8", (t, n, 2), (U, n, 2), (T1, n, 2))
     check("conductorsGV" not in s and "conductorDataGV" not in g, "no GV tables")
     expected = {"models", "thermalNodes", "fluidNodes", "DataGroup1"} | {
         f"{k}NodesRealAttributes" for k in ("thermal", "fluid")} | {

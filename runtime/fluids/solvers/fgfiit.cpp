@@ -33,6 +33,18 @@ constexpr double kMinimumSlack = 1.000001;
 // The number of FGENFI's FATAL ERROR on a step that no longer advances.
 constexpr int kTooSmallNumber = 10;
 
+// The number of its FATAL ERROR on a state that is not physical at DTMIN.
+constexpr int kNotPhysicalNumber = 11;
+
+// The FATAL ERROR `number` of a fluid state, `text` followed by the context
+// of fluid node `node`.
+void fluid_state_fatal(std::string_view text, int number, int node) {
+  std::string message(text);
+  message.resize(255, ' ');
+  MESBLD(fluid::node_number(node), message);
+  SETERX(message, 4, number, "FFITST");
+}
+
 // A fluid state that is not a number is never accepted: the comparisons of
 // the iteration are false for it, so it would otherwise reach the results.
 void check_finite_state() {
@@ -44,11 +56,7 @@ void check_finite_state() {
     if (!std::isfinite(s.FPRESS(i)) || !std::isfinite(s.FENTH(i)) || !std::isfinite(s.FTEMP(i))) bad = i;
   for (int k = 1; k <= nfc && bad == 0; ++k)
     if (fluid::link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k))) bad = s.FNPAIR(1, k);
-  if (bad == 0) return;
-  std::string text = "FGENFI: Fluid state is not a number@";
-  text.resize(255, ' ');
-  MESBLD(fluid::node_number(bad), text);
-  SETERX(text, 4, 9, "FFITST");
+  if (bad != 0) fluid_state_fatal("FGENFI: Fluid state is not a number@", 9, bad);
 }
 
 // The step-start copies of an accepted state.
@@ -185,6 +193,10 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
     }
   } else {
     S.at_minimum = 1;
+    // Accepting an unconverged step is for a state that is merely not
+    // settled; one that is not physical cannot be shortened further.
+    if (S.converged == 0 && W.unphysical != 0)
+      fluid_state_fatal("FGENFI: Fluid state is not physical@", kNotPhysicalNumber, W.unphysical);
     if (S.converged == 0)
       SETERX(
           "Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations",

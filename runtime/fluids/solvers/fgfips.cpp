@@ -120,7 +120,10 @@ void FGFIPS(int QSWTCH, int NSUB, Span1<const int> SUBEND, Span1<const double> S
   if (QSWTCH != 1) return;
 
   // Quasi-steady hydraulics: the last row of each sub-network without a
-  // held pressure keeps the sub-network's fluid mass, sum V rho* = m0.
+  // held pressure keeps the sub-network's fluid mass in the volume it will
+  // have, sum V (1 + FCMP (p* - p)) rho* = m0 (V and p the current volume
+  // and pressure: the volume follows the pressure by the compliance, as
+  // CVOLSP moves it), linear in p*.
   int first = 1;
   for (int sub = 1; sub <= NSUB; ++sub) {
     guard.pass();
@@ -132,8 +135,9 @@ void FGFIPS(int QSWTCH, int NSUB, Span1<const int> SUBEND, Span1<const double> S
       for (int c = ICOL(e); c <= e; ++c) {
         const int n = ORDER(c);
         const double v = s.FVOL(n);
-        A(at(IDIAG, e, c)) = -v * DRDP(n);
-        rhs += v * (DRDH(n) * (HSTAR(n) - s.FENTH(n)) + RHO(n) - s.FPRESS(n) * DRDP(n));
+        const double compliance = RHO(n) * s.FCMP(n);
+        A(at(IDIAG, e, c)) = -v * (DRDP(n) + compliance);
+        rhs += v * (DRDH(n) * (HSTAR(n) - s.FENTH(n)) + RHO(n) - s.FPRESS(n) * (DRDP(n) + compliance));
       }
       X(e) = rhs - SUBMAS(sub);
     }

@@ -90,6 +90,26 @@ void sub_network_masses(fluid::TwoPhaseWork& W) {
   }
 }
 
+// The first fluid node, in node order, whose new absolute pressure or
+// volume is not positive, else 0. A value that is not a number passes: that
+// state keeps its own FATAL ERROR when the step is judged.
+int pressure_or_volume_not_physical(Span1<const double> pnew) {
+  const ModelStore& s = store();
+  const double pabs = cc::PABS();
+  for (int i = 1; i <= static_cast<int>(pnew.size()); ++i)
+    if (pnew(i) + pabs <= 0.0 || s.FVOL(i) <= 0.0) return i;
+  return 0;
+}
+
+// The same for the new absolute temperatures.
+int temperature_not_physical(int nfn) {
+  const ModelStore& s = store();
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= nfn; ++i)
+    if (s.FTEMP(i) + tabs <= 0.0) return i;
+  return 0;
+}
+
 }  // namespace
 
 void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICONV) {
@@ -107,6 +127,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   cc::SUMFLL() = 0;
   cc::SUMTHL() = 0;
   W.quasi_steady = cc::QTRSOL() == "YES" ? 1 : 0;
+  W.unphysical = 0;
   if (W.quasi_steady == 1) sub_network_masses(W);
   const LinkCoefficients coeff{W.kcon, W.ca, W.cb, W.cs, W.link_state};
 
@@ -154,12 +175,24 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       }
       CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF,
              s.FVOL);
-      FGUPDT(cc::DAMPM(), s.FENTH, W.hnew, W.pnew, cc::FRLXCA(), s.FTYPE, nfn, nnd, cc::PABS(), cc::RELXMA(),
-             cc::RELXMC(), cc::TABS(), fluid_converged, W.drhodh, W.drhodp, s.FLRG, cc::FRLXCC(),
-             cc::NFRLXC(), s.FQUAL, W.rho, s.FTEMP);
+      // A state below absolute zero, or of no volume, has no properties
+      // (they would be read at their correlations' end values, where the
+      // iteration can settle): the step ends unconverged at once and is
+      // repeated shorter, or ends the run at the minimum step (FFITST).
+      W.unphysical = pressure_or_volume_not_physical(W.pnew);
+      if (W.unphysical == 0) {
+        FGUPDT(cc::DAMPM(), s.FENTH, W.hnew, W.pnew, cc::FRLXCA(), s.FTYPE, nfn, nnd, cc::PABS(),
+               cc::RELXMA(), cc::RELXMC(), cc::TABS(), fluid_converged, W.drhodh, W.drhodp, s.FLRG,
+               cc::FRLXCC(), cc::NFRLXC(), s.FQUAL, W.rho, s.FTEMP);
+        W.unphysical = temperature_not_physical(nfn);
+      }
       for (int i = 1; i <= nfn; ++i) {
         s.FENTH(i) = W.hnew(i);
         s.FPRESS(i) = W.pnew(i);
+      }
+      if (W.unphysical != 0) {
+        STSOLT(fluid::kWhole);
+        return;
       }
     }
 

@@ -71,6 +71,10 @@ struct TwoPhaseWork {
   // 1 while the hydraulics are solved quasi-steadily (QTRSOL "YES"); set by
   // FGFITR at the start of every step.
   int quasi_steady = 0;
+  // The fluid node at which the last iteration left a state that is not
+  // physical (absolute temperature, absolute pressure or volume not
+  // positive), else 0; set by FGFITR, read by FFITST.
+  int unphysical = 0;
 };
 
 // What the time loop keeps from pass to pass (one call of FGFIIT).
@@ -140,6 +144,9 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG);
 // The step manager, once per pass: judges the step just computed (accept,
 // or reject and halve), saves or restores the step-start state, calls
 // VARIABLES2 and OUTPUTS, and sets TIMEN, TIMEM and DTIMEU of the next step.
+// An unconverged step at DTMIN is accepted with a WARNING unless its state
+// is not physical (W.unphysical), which ends the run (FATAL ERROR 11); a
+// state that is not a number ends it when accepted (FATAL ERROR 9).
 void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S);
 
 // DTCOUR: the smallest L rho A / |M| over the links carrying a flow
@@ -157,8 +164,11 @@ void TSTAB2(fluid::TwoPhaseWork& W);
 
 // One step from TIMEO to TIMEN: iterates the fluid energy, link momentum,
 // pressure, flow and state updates and the thermal pass until both
-// converged (ICONV 1) or NLOOP iterations (ICONV 0). RH, RP: relaxation
-// factors carried across steps; IATMIN: the step before was at DTMIN.
+// converged (ICONV 1) or NLOOP iterations (ICONV 0). An iteration that
+// leaves a fluid node's absolute pressure, volume or absolute temperature
+// not positive ends the step at once with ICONV 0 and W.unphysical that
+// node. RH, RP: relaxation factors carried across steps; IATMIN: the step
+// before was at DTMIN.
 void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICONV);
 
 // The thermal passes of one coupled iteration (at most NLOOPT), each after a

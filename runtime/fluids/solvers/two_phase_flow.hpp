@@ -71,7 +71,9 @@ void SGFLIN(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block<char>& 
 // and its right-hand side X: an identity row holding FPRESS for a node of
 // status "J" or "R", FSUMGP's mass balance for every other node and, with
 // QSWTCH set, the fluid mass of each sub-network without a held pressure in
-// place of its last row (SUBEND, NSUB; SUBMAS its mass at the step start).
+// place of its last row (SUBEND, NSUB; SUBMAS its mass at the step start),
+// held in the volume that the compliance gives each node at its new
+// pressure.
 // A link kind other than momentum or evaporative ends the run.
 void FGFIPS(int QSWTCH, int NSUB, Span1<const int> SUBEND, Span1<const double> SUBMAS, Span1<const int> ORDER,
             Span1<const int> INVORD, Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> RHO,

@@ -3,7 +3,9 @@
 // second time from 0 when RESTART is 1), changing node, conductor and user
 // entity values between them. OUTPUTS prints every value it is about to
 // write (lines beginning " TMD ") and calls DMPTMD and PARWRT as the
-// deliverables' OUTPUTS blocks do.
+// deliverables' OUTPUTS blocks do; in MODE 4 it kills its own process right
+// after the second output time's DMPTMD.
+#include <csignal>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -109,6 +111,12 @@ void OUTPUT() {
       break;
     case 3:
       DMPTMD("#1-2", "NODES(T), CONDUCTORS(GL)", 1, " ");
+      break;
+    case 4:
+      // Killed right after the second output time's DMPTMD, as a user or the
+      // system may kill a run.
+      DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
+      if (cc::TIMEN() == 10.0) std::raise(SIGKILL);
       break;
     default:
       DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");

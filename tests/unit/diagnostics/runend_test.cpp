@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,8 +138,7 @@ TEST_F(RunEnd, BoxesWrittenWhileTheRunFilesCloseStillReachTheListing) {
 }
 
 // The closers that subsystems register run on every road, in the order of
-// their first registration, after the end line and while the units are
-// still open.
+// their first registration, before the end line, while the units are open.
 TEST_F(RunEnd, ClosersRunInOrderOnEveryRoad) {
   const struct {
     const char* road;
@@ -151,9 +152,10 @@ TEST_F(RunEnd, ClosersRunInOrderOnEveryRoad) {
     auto note = [&calls](const char* who) {
       return [&calls, who] {
         calls.push_back(who);
-        // The trace file is still open and the progress file has its end line.
+        // The trace file is open, and the progress file has no end line yet.
         EXPECT_EQ(io::write(13, who), 0);
-        EXPECT_FALSE(io::is_open(9));
+        EXPECT_TRUE(io::is_open(9));
+        EXPECT_EQ(test::read_lines("RUN.MON").size(), 1u);
       };
     };
     at_run_end("TMD", note("first TMD"));
@@ -166,17 +168,67 @@ TEST_F(RunEnd, ClosersRunInOrderOnEveryRoad) {
   }
 }
 
-// A closer that ends the run again does not start the closers over.
-TEST_F(RunEnd, ACloserThatEndsTheRunRunsOnce) {
-  int first = 0, second = 0;
-  at_run_end("A", [&] {
-    ++first;
-    FAILUR();
-  });
-  at_run_end("B", [&] { ++second; });
+// A closer whose close fails ends the run again, with its FATAL message:
+// the run ends as failed, the closers after it still run, none twice, and
+// the end line is written once, last.
+TEST_F(RunEnd, ACloserThatFailsEndsTheRunAsFailedOnce) {
+  for (void (*end)() : {SUCCES, FAILUR}) {
+    open_run_files();
+    int first = 0, second = 0;
+    at_run_end("A", [&] {
+      ++first;
+      SETERX("Failed to close file A.TMD", 4, 3, "A");
+    });
+    at_run_end("B", [&] { ++second; });
+    EXPECT_EQ(ended(end), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(test::read_lines("RUN.MON"),
+              (Lines{test::read_lines("RUN.MON").front(), "09:03:07,END-FAILURE"}));
+    EXPECT_NE(listing_.text().find("@     Problem............: Failed to close file A.TMD"),
+              std::string::npos);
+  }
+}
+
+// Standard output that cannot be written (a full device): the run ends as
+// failed on both roads, the reason on standard error, and the end line last
+// in the progress file.
+TEST_F(RunEnd, AListingThatCannotBeWrittenEndsTheRunAsFailed) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  for (void (*end)() : {SUCCES, FAILUR}) {
+    open_run_files();
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    io::set_standard_output(full);
+    run_state().listing_loss_told = false;
+    testing::internal::CaptureStderr();  // flushes every stream: before the record
+    (void)io::write(6, " a listing record");
+    const int status = ended(end);
+    const std::string err = testing::internal::GetCapturedStderr();
+    io::set_standard_output(nullptr);
+    std::fclose(full);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, " *** Listing could not be written: No space left on device ***\n");
+    EXPECT_EQ(test::read_lines("RUN.MON").back(), "09:03:07,END-FAILURE");
+  }
+}
+
+// What a case's listing file lost still counts once the listing has moved
+// on (to the next case's file, or back to standard output); told once.
+TEST_F(RunEnd, ALostCaseListingIsToldOnceAfterTheListingMovedOn) {
+  open_run_files();
+  ASSERT_EQ(io::open(6, "CASE1.out", io::Form::Formatted, "UNKNOWN"), 0);
+  io::fail_nth_write(6, 1, io::kPlatformBase + EIO);
+  (void)io::write(6, " lost");
+  ASSERT_EQ(io::open(6, "CASE2.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write(6, " case two"), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(listing_lost());
+  EXPECT_TRUE(listing_lost());
   EXPECT_EQ(ended(SUCCES), 1);
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            " *** Listing could not be written: Input/output error ***\n");
+  EXPECT_EQ(test::read_lines("RUN.MON").back(), "09:03:07,END-FAILURE");
 }
 
 TEST_F(RunEnd, FlushWritesOutOneUnit) {

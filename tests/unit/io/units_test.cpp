@@ -1,13 +1,20 @@
 #include "io/units.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 
 namespace tnet {
 namespace {
@@ -317,6 +324,107 @@ TEST_F(Units, TheArmedWriteAndFlushFaultsStrikeOnceOnTheirUnitOnly) {
   io::fail_nth_write(14, 1, 5028);
   io::fail_nth_write(14, 1, 0);  // cleared
   EXPECT_EQ(io::write(14, "four"), 0);
+}
+
+// Only regular files and character devices are record files. Anything else
+// is refused at once, whatever the status, never waited for: a FIFO without
+// a writer would hold a blocking open for ever.
+struct SpecialFile {
+  const char* name;
+  int expected;  // the status of the open, or 0 for a file it opens
+};
+TNET_PRINT_CASE_AS(SpecialFile, name)
+
+class SpecialFiles : public Units, public ::testing::WithParamInterface<SpecialFile> {
+ protected:
+  // Makes the kind of file the case names under the name "X"; the path to
+  // open.
+  static std::string make(const std::string& kind) {
+    if (kind == "fifo") {
+      EXPECT_EQ(mkfifo("X", 0600), 0);
+    }
+    if (kind == "directory") fs::create_directory("X");
+    if (kind == "socket") {
+      const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strcpy(a.sun_path, "X");
+      EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+      close(s);
+    }
+    return kind == "null device" ? "/dev/null" : "X";
+  }
+};
+
+TEST_P(SpecialFiles, AreRefusedAtOnceOrOpened) {
+  const SpecialFile& c = GetParam();
+  const std::string path = make(c.name);
+  const struct {
+    const char* status;
+    io::Access access;
+  } opens[] = {{"OLD", io::Access::Read}, {"OLD", io::Access::ReadWrite}, {"UNKNOWN", io::Access::ReadWrite}};
+  for (const auto& o : opens) {
+    SCOPED_TRACE(o.status);
+    EXPECT_EQ(io::open(10, path, io::Form::Unformatted, o.status, o.access), c.expected);
+    EXPECT_EQ(io::is_open(10), c.expected == 0);
+    EXPECT_EQ(io::close(10, true), 0);
+  }
+  // What /dev/null holds reads as the end of the file.
+  if (c.expected == 0) {
+    ASSERT_EQ(io::open(10, path, io::Form::Unformatted, "OLD", io::Access::Read), 0);
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(io::read_bytes(10, bytes), io::kEndOfFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
+                         ::testing::Values(SpecialFile{"fifo", io::kPlatformBase + ENXIO},
+                                           SpecialFile{"socket", io::kPlatformBase + ENXIO},
+                                           SpecialFile{"directory", io::kPlatformBase + EISDIR},
+                                           SpecialFile{"null device", 0}),
+                         test::NameBy<&SpecialFile::name>{});
+
+// write_failure: the first failed write or flush of the unit's connection;
+// a new connection starts clean, but for the listing unit what a closed
+// listing lost stays.
+TEST_F(Units, WriteFailureKeepsTheFirstFailureOfAConnection) {
+  ASSERT_EQ(io::open(11, "A.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  EXPECT_EQ(io::write_failure(11), 0);
+  io::fail_nth_write(11, 1, 5028);
+  io::fail_nth_flush(11, 2, 5005);
+  EXPECT_EQ(io::write(11, "lost"), 5028);
+  EXPECT_EQ(io::flush(11), 0);
+  EXPECT_EQ(io::flush(11), 5005);
+  EXPECT_EQ(io::write_failure(11), 5028);
+  ASSERT_EQ(io::open(11, "B.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  EXPECT_EQ(io::write_failure(11), 0);
+
+  ASSERT_EQ(io::open(6, "ONE.out", io::Form::Formatted, "UNKNOWN"), 0);
+  io::fail_nth_write(6, 1, 5028);
+  (void)io::write(6, " lost");
+  ASSERT_EQ(io::open(6, "TWO.out", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::close(6, true), 0);
+  EXPECT_EQ(io::write_failure(6), 5028);  // back on standard output, still told
+}
+
+// Standard output on a full device: the failure shows at the flush with the
+// platform's reason, also when the buffer was written out by the stream
+// itself (only its error flag tells then).
+TEST_F(Units, AFullDeviceBehindStandardOutputIsAWriteFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  io::set_standard_output(full);
+  ASSERT_EQ(io::write(6, " a page"), 0);  // held in the stream's buffer
+  EXPECT_EQ(io::write_failure(6), io::kPlatformBase + ENOSPC);
+  std::clearerr(full);
+  io::set_standard_output(full);  // a new connection
+  EXPECT_EQ(io::write_failure(6), 0);
+  ASSERT_EQ(io::write(6, " another page"), 0);
+  std::fflush(full);
+  EXPECT_EQ(io::write_failure(6), io::kPlatformBase + EIO);
+  io::set_standard_output(nullptr);
+  std::fclose(full);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,131 @@ TEST_F(IntcycTest, FatalRejections) {
       EXPECT_EQ(e.status, 1);
     }
     EXPECT_EQ(new_boxes(), c.boxes) << c.ix << ", " << c.iy << " period " << c.period;
+  }
+}
+
+// ---- intcyc_tables: INTCYC over many y arrays sharing one x array
+
+// Irregular data, so that values carry all their bits: three x arrays of
+// period 100 from 5 (the whole period, its first three quarters, and one
+// with a repeated point), and y arrays of 12 values.
+class IntcycTablesTest : public InterpolationTest {
+ protected:
+  static constexpr double kPeriod = 100.0;
+  IntcycTablesTest() {
+    const std::vector<double> x{5.0, 11.3, 19.7, 26.0, 33.1, 47.9, 52.2, 61.7, 70.3, 83.9, 97.1, 105.0};
+    std::vector<double> dup = x;
+    dup[3] = dup[2];
+    auto y = [](double a, double b) {
+      std::vector<double> v;
+      for (int i = 0; i < 12; ++i) v.push_back(a * std::sin(b * (i + 1)) + 0.1 * a * i);
+      return v;
+    };
+    test::install_arrays({
+        real1(x),                                                        // 1: x, the whole period
+        real1(std::vector<double>(x.begin(), x.end() - 3)),              // 2: x, 5 .. 83.9
+        real1(dup),                                                      // 3: x with x(3) = x(4)
+        real1(y(317.3, 0.7)),                                            // 4-7: y
+        real1(y(-41.9, 1.3)),                                            // 5
+        real1(y(1.0e-3, 2.9)),                                           // 6
+        real1(y(7.77e5, 0.31)),                                          // 7
+        test::int_array({12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),  // 8: of another kind
+        real1(std::vector<double>(11, 1.5)),                             // 9: shorter than x
+    });
+  }
+
+  // The values given to the tables' destinations (kUnset where none was
+  // given) and the boxes printed, by one call or by INTCYC table by table.
+  struct Outcome {
+    std::vector<double> values;
+    std::vector<std::string> boxes;
+    bool ended = false;
+  };
+  static constexpr double kUnset = -7.25;
+
+  Outcome one_by_one(double X, int ix, const std::vector<int>& ys, int order, double period) {
+    Outcome o{std::vector<double>(ys.size(), kUnset), {}, false};
+    try {
+      for (std::size_t i = 0; i < ys.size(); ++i) o.values[i] = INTCYC(X, ix, ys[i], order, period, 0.0);
+    } catch (const test::RunEnded&) {
+      o.ended = true;
+    }
+    o.boxes = new_boxes();
+    return o;
+  }
+
+  Outcome batched(double X, int ix, const std::vector<int>& ys, int order, double period) {
+    Outcome o{std::vector<double>(ys.size(), kUnset), {}, false};
+    std::vector<CyclicTable> tables;
+    for (std::size_t i = 0; i < ys.size(); ++i) tables.push_back({ys[i], &o.values[i]});
+    try {
+      intcyc_tables(X, ix, tables, order, period, 0.0);
+    } catch (const test::RunEnded&) {
+      o.ended = true;
+    }
+    o.boxes = new_boxes();
+    return o;
+  }
+};
+
+std::vector<std::uint64_t> bits(const std::vector<double>& v) {
+  std::vector<std::uint64_t> out;
+  for (double d : v) out.push_back(std::bit_cast<std::uint64_t>(d));
+  return out;
+}
+
+TEST_F(IntcycTablesTest, GivesTheValuesAndMessagesOfOneCallPerTable) {
+  const std::vector<int> all{4, 5, 6, 7};
+  const std::string range = "WARNING INTCYC 5 Value out of range of data";
+  const std::string order = "WARNING INTCYC 4 Bad order for interpolation";
+  const std::string zero = "FAILURE INTCYC 6 Division by zero";
+  const std::string fetch = "FATAL ERROR INTCYC 1 Failed in FETCH routine";
+  struct Case {
+    const char* what;
+    double X;
+    int ix;
+    std::vector<int> ys;
+    int order;
+    std::vector<std::string> boxes;  // of the calls one by one
+  };
+  const std::vector<Case> cases{
+      {"linear", 40.0, 1, all, 1, {}},
+      {"order 0", 40.0, 1, all, 0, {}},
+      {"order 3", 40.0, 1, all, 3, {}},
+      {"order 3 near the start", 9.0, 1, all, 3, {}},
+      {"order 3 near the end", 101.0, 1, all, 3, {}},
+      {"order 12: ten points", 40.0, 1, all, 12, {order, order, order, order}},
+      {"folded from below", -231.6, 1, all, 3, {}},
+      {"folded from above", 487.35, 1, all, 3, {}},
+      {"on x1 + period", 105.0, 1, all, 3, {}},
+      {"a whole period below x1", -95.0, 1, all, 1, {}},
+      {"beyond the data", 95.0, 2, all, 1, {range, range, range, range}},
+      {"duplicate x in the window", 25.0, 3, all, 3, {zero, zero, zero, zero}},
+      {"duplicate x outside the window", 40.0, 3, all, 1, {}},
+      {"y of another kind", 40.0, 1, {4, 5, 8, 6}, 3, {"FAILURE ATYP2 1 Array types different", fetch}},
+      {"y shorter than x", 40.0, 1, {4, 9, 5}, 1, {fetch}},
+      {"y number out of range", 40.0, 1, {4, 5, 10}, 1, {"FATAL ERROR APARS 1 Invalid array"}},
+      {"x number out of range", 40.0, 0, all, 1, {"FATAL ERROR APARS 1 Invalid array"}},
+      {"x of another kind",
+       40.0,
+       8,
+       {8, 8},
+       1,
+       {"FAILURE INTCYC 2 Wrong arithmetic type", "FAILURE INTCYC 2 Wrong arithmetic type"}},
+      {"warnings then a bad y",
+       95.0,
+       2,
+       {4, 5, 8},
+       1,
+       {range, range, "FAILURE ATYP2 1 Array types different", fetch}},
+  };
+  for (const Case& c : cases) {
+    const Outcome want = one_by_one(c.X, c.ix, c.ys, c.order, kPeriod);
+    const Outcome got = batched(c.X, c.ix, c.ys, c.order, kPeriod);
+    EXPECT_EQ(want.boxes, c.boxes) << c.what;
+    EXPECT_EQ(bits(got.values), bits(want.values)) << c.what;
+    EXPECT_EQ(got.boxes, want.boxes) << c.what;
+    EXPECT_EQ(got.ended, want.ended) << c.what;
   }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "diagnostics/messages.hpp"
 #include "io/units.hpp"
 #include "parameters/parameters.hpp"
 #include "store/text.hpp"
@@ -90,6 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
         CaseFilesCase{"CaseListingAndTableWithoutTitle", 1, 1, 4, 1, 1, "",
                       {"ABC_PAR0004.csv", "ABC_PAR0004.out"}}),
     test::NameBy<&CaseFilesCase::name>{});
+
+// A case listing file takes over the listing only from a listing written
+// whole: what the listing it leaves lost (here standard output on a full
+// device) ends the run as failed, with the reason on standard error.
+class CaseListing : public test::RuntimeTest {};
+
+TEST_F(CaseListing, LeavesOnlyAListingWrittenWhole) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  io::set_standard_output(full);
+  testing::internal::CaptureStderr();  // flushes every stream: before the record
+  (void)io::write(6, " the base case's listing");
+  FStr<50> base;
+  int ierr = 0;
+  int status = -1;
+  try {
+    PARFIL(0, "ABC", 0, 1, 0, "", base.ref(), FStr<24>("ONE").view(), 1, 6, 11, ierr);
+  } catch (const test::RunEnded& e) {
+    status = e.status;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  io::reset_units();
+  io::set_standard_output(nullptr);
+  std::fclose(full);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, " *** Listing could not be written: No space left on device ***\n");
+}
 
 // A title that would lead out of the run directory or hold a control
 // character is refused before anything is opened; the title itself stays.

@@ -2,16 +2,19 @@
 // loaded in-process; files read back through HDF5's own API.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "diagnostics/messages.hpp"
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
 #include "store/run_state.hpp"
 #include "support/messages.hpp"
+#include "support/param_names.hpp"
 #include "tmd_fixture.hpp"
 
 namespace tnet {
@@ -30,6 +33,14 @@ class Dmptmd : public test::TmdTest {
     DMPTMD(nodes, entities, 1, base);
   }
   static void close_all() { results::TmdThermalModelDataFile::tmdcloseall(); }
+  // New node temperatures and conductances, so that two writes differ.
+  static void change_temperatures() {
+    ModelStore& s = store();
+    for (int n = 1; n <= s.FLAGS(flag::kThermalNodes); ++n) s.TEMP(n) += n;
+    for (int f = 1; f <= s.FLAGS(flag::kFluidNodes); ++f) s.FTEMP(f) += f;
+    for (int c = 1; c <= s.FLAGS(flag::kGL); ++c) s.GLIN(c) *= 2.0;
+    for (int c = 1; c <= s.FLAGS(flag::kGF); ++c) s.GFLO(c) *= 3.0;
+  }
   static std::vector<double> times(const std::string& file) {
     H5Reader r(file);
     return r.reals(kData + "times");
@@ -46,6 +57,28 @@ TEST_F(Dmptmd, WritesAppendToTheFileOfTheCurrentSubmodel) {
   EXPECT_EQ(r.reals(kData + "times"), (std::vector<double>{0.0, 10.0, 20.0}));
   EXPECT_EQ(r.shape(kData + "thermalNodesRealData"), (std::vector<hsize_t>{3, 8, 18}));
   EXPECT_EQ(r.shape(kData + "conductorDataGL"), (std::vector<hsize_t>{3, 6, 2}));
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+}
+
+// The conductor walk borrows its scratch from WORKI; without room there it
+// takes the heap, and the tables and values are the same.
+TEST_F(Dmptmd, ConductorTablesDoNotDependOnTheRoomLeftOnWORKI) {
+  load();
+  ModelStore& s = store();
+  write_at(0, " ", "NODES, CONDUCTORS", "ROOM");
+  const int top = s.FLAGS(flag::kWorkiTop);
+  s.FLAGS(flag::kWorkiTop) = s.FLAGS(flag::kDystor) + 1;
+  write_at(0, " ", "NODES, CONDUCTORS", "FULL");
+  EXPECT_EQ(s.FLAGS(flag::kWorkiTop), s.FLAGS(flag::kDystor) + 1);
+  s.FLAGS(flag::kWorkiTop) = top;
+  close_all();
+  H5Reader room("ROOM.TMD"), full("FULL.TMD");
+  for (const char* kind : {"GL", "GR", "GF", "M_GP"}) {
+    EXPECT_FALSE(room.ints(kSet + "conductors" + kind).empty()) << kind;
+    EXPECT_EQ(room.ints(kSet + "conductors" + kind), full.ints(kSet + "conductors" + kind)) << kind;
+  }
+  for (const char* kind : {"GL", "GR", "GF", "M", "GP"})
+    EXPECT_EQ(room.reals(kData + "conductorData" + kind), full.reals(kData + "conductorData" + kind)) << kind;
   EXPECT_TRUE(boxes().empty()) << listing_.text();
 }
 
@@ -223,6 +256,33 @@ TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
   }
 }
 
+// After every write the file on disk is whole: a copy taken while the file
+// is still open reads with every output time written so far, the same
+// values as the file once closed.
+TEST_F(Dmptmd, AfterEveryWriteTheFileOnDiskReadsWhole) {
+  load();
+  write_at(0);
+  fs::copy_file("TMDMOD.TMD", "ONE.TMD");
+  change_temperatures();
+  write_at(10);
+  fs::copy_file("TMDMOD.TMD", "TWO.TMD");
+  close_all();
+  H5Reader one("ONE.TMD"), two("TWO.TMD"), closed("TMDMOD.TMD");
+  ASSERT_TRUE(one.ok() && two.ok() && closed.ok());
+  EXPECT_EQ(one.reals(kData + "times"), std::vector<double>{0});
+  EXPECT_EQ(two.reals(kData + "times"), (std::vector<double>{0, 10}));
+  for (const char* d : {"thermalNodesRealData", "fluidNodesRealData", "conductorDataGL", "conductorDataGF"}) {
+    SCOPED_TRACE(d);
+    const auto all = closed.reals(kData + d);
+    EXPECT_EQ(two.reals(kData + d), all);
+    const auto first = one.reals(kData + d);
+    ASSERT_EQ(first.size() * 2, all.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+    EXPECT_NE(first, std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end()));
+  }
+  EXPECT_EQ(two.texts(kData + "thermalNodesStringData"), closed.texts(kData + "thermalNodesStringData"));
+}
+
 // The per-case file: index 100, every node, one file per case.
 class PerCase : public Dmptmd {
  protected:
@@ -301,6 +361,79 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CaseFailure{"Open", false, "missing-dir/CASE", "NODES(T)", 2, "Failed to open file "},
                       CaseFailure{"Datasets", true, "CASE", "NODES(L)", 3, "Failed writing to file "}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The run end closes every TMD file still open (DMPTMD's under two base
+// names, the per-case file), each close checked. A close that fails (here a
+// dataset closed behind the writer's back) ends the run as failed with its
+// driver's message naming the file, once every file is closed.
+struct RunEndClose {
+  const char* name;
+  int broken;  // the file index whose close fails; 0 none
+  int number;
+  const char* routine;
+  std::string text;
+};
+TNET_PRINT_CASE_AS(RunEndClose, name)
+
+class RunEndCloses : public PerCase, public ::testing::WithParamInterface<RunEndClose> {};
+
+TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
+  const RunEndClose& c = GetParam();
+  load();
+  write_at(0);
+  write_at(0, " ", "NODES", "OTHER");
+  ask_for_tmd();
+  start_case(3, "CASE", "HOT");
+  output(0);
+  write_at(10);
+  if (c.broken != 0) {
+    results::TmdFileState& f = results::TmdThermalModelDataFile::file_state(c.broken);
+    ASSERT_GE(H5Dclose(f.timesdatasetid), 0);
+  }
+  test::MessageRecorder recorder;
+  int status = -1;
+  try {
+    SUCCES();
+  } catch (const test::RunEnded& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+  const struct {
+    int index;
+    const char* file;
+    std::vector<double> times;
+  } files[] = {{1, "TMDMOD.TMD", {0, 10}}, {2, "OTHER.TMD", {0}}, {100, "CASE.TMD", {0}}};
+  for (const auto& f : files) {
+    if (f.index == c.broken) continue;
+    EXPECT_EQ(times(f.file), f.times) << f.file;
+  }
+  if (c.broken == 0) {
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(recorder.messages().empty());
+    return;
+  }
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  const test::Message& m = recorder.messages().back();
+  EXPECT_EQ(m.severity, 4);
+  EXPECT_EQ(m.number, c.number);
+  EXPECT_EQ(m.routine, c.routine);
+  EXPECT_EQ(m.trimmed(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunEndCloses,
+    ::testing::Values(
+        RunEndClose{"AllClosed", 0, 0, "", ""},
+        RunEndClose{"FirstBaseName", 1, 3, "DmptmdReal",
+                    "Failed to close file TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
+        RunEndClose{"SecondBaseName", 2, 3, "DmptmdReal",
+                    "Failed to close file OTHER.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
+        RunEndClose{
+            "PerCaseFile", 100, 1, "ParTmdBase",
+            "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error "
+            "-1        @Running parameter case 3: HOT"}),
+    test::NameBy<&RunEndClose::name>{});
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
 // TMD and GFF files only when they are asked for.

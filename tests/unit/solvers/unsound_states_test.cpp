@@ -62,16 +62,29 @@ struct Ending {
   std::string text;
 };
 
-struct Case {
+// A solver as the cases call it, with the model's DTIMEI.
+struct Solver {
   std::string name;
   std::function<void()> solve;
   double dtimei;
+};
+TNET_PRINT_CASE_AS(Solver, name)
+
+void cycles_of_slcrnc() { SOLCYC("SLCRNC", 0.01, 1.0e10, 1000.0, 20, " ", "NONE"); }
+
+const Solver kModal{"SLMODE", SLMODE, 10.0};
+const Solver kCrankNicolson{"SLCRNC", SLCRNC, 10.0};
+const Solver kCycles{"SOLCYC", cycles_of_slcrnc, 10.0};
+const Solver kGrdj{"SLGRDJ", SLGRDJ, 1.0};
+const Solver kGear{"SLGEAR", SLGEAR, 1.0};
+
+struct Case {
+  std::string name;
+  const Solver* solver;
   std::function<void(ModelStore&)> spoil;
   std::vector<Ending> endings;  // any one of them
 };
 TNET_PRINT_CASE_AS(Case, name)
-
-void cycles_of_slcrnc() { SOLCYC("SLCRNC", 0.01, 1.0e10, 1000.0, 20, " ", "NONE"); }
 
 const Ending kModalRunaway{"S8CTMP", 1, "SLMODE: Temperature > 1.0D10 detected@ Node 1 in main model"};
 Ending time_constant(int node) {
@@ -85,22 +98,21 @@ Ending gear_runaway(const std::string& name) {
 const Case kCases[] = {
     // The modal step spreads the state of node 2 (or the load of node 1) to
     // every node: the first in node order is named.
-    {"SLMODE_T_NaN", SLMODE, 10.0, [](ModelStore& s) { s.TEMP(2) = kNaN; }, {kModalRunaway}},
-    {"SLMODE_C_inf", SLMODE, 10.0, [](ModelStore& s) { s.CAP(2) = kInf; }, {kModalRunaway}},
-    {"SLMODE_QI_NaN", SLMODE, 10.0, [](ModelStore& s) { s.QINT(1) = kNaN; }, {kModalRunaway}},
+    {"SLMODE_T_NaN", &kModal, [](ModelStore& s) { s.TEMP(2) = kNaN; }, {kModalRunaway}},
+    {"SLMODE_C_inf", &kModal, [](ModelStore& s) { s.CAP(2) = kInf; }, {kModalRunaway}},
+    {"SLMODE_QI_NaN", &kModal, [](ModelStore& s) { s.QINT(1) = kNaN; }, {kModalRunaway}},
     // GL 1-2 spoils nodes 1 and 2, GR 1-99 node 1.
-    {"SLCRNC_GL_NaN", SLCRNC, 10.0, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
-    {"SLCRNC_GR_NaN", SLCRNC, 10.0, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
-    {"SLCRNC_C_NaN", SLCRNC, 10.0, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
-    {"SOLCYC_GL_NaN", cycles_of_slcrnc, 10.0, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
-    {"SOLCYC_GR_NaN", cycles_of_slcrnc, 10.0, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
-    {"SOLCYC_C_NaN", cycles_of_slcrnc, 10.0, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
+    {"SLCRNC_GL_NaN", &kCrankNicolson, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
+    {"SLCRNC_GR_NaN", &kCrankNicolson, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
+    {"SLCRNC_C_NaN", &kCrankNicolson, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
+    {"SOLCYC_GL_NaN", &kCycles, [](ModelStore& s) { s.GLIN(1) = kNaN; }, {time_constant(1)}},
+    {"SOLCYC_GR_NaN", &kCycles, [](ModelStore& s) { s.GRAD(1) = kNaN; }, {time_constant(1)}},
+    {"SOLCYC_C_NaN", &kCycles, [](ModelStore& s) { s.CAP(2) = kNaN; }, {time_constant(2)}},
     // Node 2 with a negative capacitance runs away; SLGEAR's corrector may
     // stop first for want of convergence.
-    {"SLGRDJ_C_negative", SLGRDJ, 1.0, [](ModelStore& s) { s.CAP(2) = -50.0; }, {gear_runaway("SLGRDJ")}},
+    {"SLGRDJ_C_negative", &kGrdj, [](ModelStore& s) { s.CAP(2) = -50.0; }, {gear_runaway("SLGRDJ")}},
     {"SLGEAR_C_negative",
-     SLGEAR,
-     1.0,
+     &kGear,
      [](ModelStore& s) { s.CAP(2) = -50.0; },
      {gear_runaway("SLGEAR"), {"S5CONV", 1, "SLGEAR: Failed to converge within NLOOP iterations"}}},
 };
@@ -109,11 +121,11 @@ class UnsoundState : public test::RuntimeTest, public ::testing::WithParamInterf
 
 TEST_P(UnsoundState, EndsTheRunWithAFatalErrorNamingTheNode) {
   const Case& c = GetParam();
-  small_model(c.dtimei);
+  small_model(c.solver->dtimei);
   c.spoil(store());
   int status = -1;
   try {
-    c.solve();
+    c.solver->solve();
   } catch (const test::RunEnded& e) {
     status = e.status;
   }
@@ -128,18 +140,23 @@ TEST_P(UnsoundState, EndsTheRunWithAFatalErrorNamingTheNode) {
   EXPECT_TRUE(matched) << last.routine << ", " << last.number << ": " << last.text;
 }
 
+INSTANTIATE_TEST_SUITE_P(Solvers, UnsoundState, ::testing::ValuesIn(kCases), test::NameBy<&Case::name>{});
+
 // The sound model runs to its end under each solver: what ends the spoiled
 // runs is the bad number, not the model.
-TEST_P(UnsoundState, SoundModelRunsToTheEnd) {
-  const Case& c = GetParam();
-  small_model(c.dtimei);
-  EXPECT_NO_THROW(c.solve());
+class SoundState : public test::RuntimeTest, public ::testing::WithParamInterface<Solver> {};
+
+TEST_P(SoundState, RunsToTheEnd) {
+  const Solver& solver = GetParam();
+  small_model(solver.dtimei);
+  EXPECT_NO_THROW(solver.solve());
   EXPECT_EQ(cc::TIMEN(), 1000.0);
   for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::abs(store().TEMP(i)) < 100.0) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, UnsoundState, ::testing::ValuesIn(kCases), test::NameBy<&Case::name>{});
+INSTANTIATE_TEST_SUITE_P(Solvers, SoundState, ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear),
+                         test::NameBy<&Solver::name>{});
 
 }  // namespace
 }  // namespace tnet

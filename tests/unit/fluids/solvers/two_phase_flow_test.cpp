@@ -613,8 +613,9 @@ TEST_F(TwoPhaseFlowTest, MassBalanceRowOfOneNode) {
 
 // Three separate rings under the quasi-steady hydraulics: the last row of
 // each ring without a held pressure is its fluid mass, so the solved
-// pressures give such a ring the mass it had at the step start; every other
-// row, the last one of the ring holding a "J" node included, is a steady
+// pressures give such a ring the mass it had at the step start, in the
+// volume that a compliant node takes at its new pressure; every other row,
+// the last one of the ring holding a "J" node included, is a steady
 // balance.
 TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   mdb::Model m("RINGS");
@@ -630,6 +631,7 @@ TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   s.FMSOR(1) = 1.0e-4;
   s.FMSOR(5) = -2.0e-4;
   s.FMSOR(9) = 3.0e-4;
+  s.FCMP(6) = 1.0e-6;  // its volume follows the pressure: most of ring 2's mass change
   for (int i = 1; i <= 9; ++i) drdp[i - 1] = 1.0e-5 * (1 + 0.1 * i);
   hstar[2] = 1.1e5;
   std::vector<double> submas(3, 0.0);
@@ -642,10 +644,13 @@ TEST_F(TwoPhaseFlowTest, QuasiSteadyRowsKeepEachSubnetworksMass) {
   EXPECT_EQ(pstar[6], 500.0);
   flows(1);
   for (int sub = 0; sub < 2; ++sub) {
+    // V (1 + FCMP (p* - p)) rho*, to first order in the pressure change.
     double mass = 0.0;
-    for (int i = 3 * sub + 1; i <= 3 * sub + 3; ++i) mass += s.FVOL(i) * new_density(i);
+    for (int i = 3 * sub + 1; i <= 3 * sub + 3; ++i)
+      mass += s.FVOL(i) * (new_density(i) + rho[i - 1] * s.FCMP(i) * (pstar[i - 1] - s.FPRESS(i)));
     EXPECT_NEAR(mass, submas[sub], 1e-12 * submas[sub]) << "ring " << sub + 1;
   }
+  EXPECT_LT(pstar[5], -1.0e3) << "the compliant ring gave up its mass by a pressure fall";
   for (const int i : {1, 2, 4, 5, 8, 9}) EXPECT_NEAR(s.FMSOR(i) + net_inflow(i), 0.0, 1e-12) << i;
 }
 

@@ -6,6 +6,7 @@
 // only as inputs of the checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/two_phase.hpp"
 #include "solvers/solvers.hpp"
+#include "support/param_names.hpp"
 #include "two_phase_fixture.hpp"
 
 namespace tnet {
@@ -39,10 +41,13 @@ Sat saturation(int i) {
 
 // A pumped water loop: accumulator 11 (status `acc`) -> evaporator 12 ->
 // condenser 13 -> 11, the evaporator heated through a GL from boundary node
-// 1, the condenser cooled through a GL to boundary node 2.
+// 1 and by its internal source `source`, the condenser cooled through a GL
+// to boundary node 2. Node 11 has the compliance `compliance`; every link
+// starts with the flow `flow`.
 struct Loop {
   double hot_t = 200.0, hot_g = 10.0, cold_t = 20.0, cold_g = 50.0, start_t = 60.0, pump = 2.0;
   char acc = 'J';
+  double compliance = 0.0, source = 0.0, flow = 0.0;
 };
 
 class TwoPhaseLoop : public TwoPhaseTest {
@@ -53,11 +58,13 @@ class TwoPhaseLoop : public TwoPhaseTest {
     m.main().node(2, {.T = L.cold_t, .type = 'B'});
     for (int n = 11; n <= 13; ++n) {
       mdb::FluidNode f = test::pipe_node("WATER", 0.0, L.start_t, 0.02, 1.0, n == 11 ? L.acc : 'F');
+      if (n == 11) f.CMP = L.compliance;
+      if (n == 12) f.FQ = L.source;
       m.main().fnode(n, f);
     }
-    m.main().link(11, 12).gp = 1.0;
-    m.main().link(12, 13).gp = 1.0;
-    m.main().link(13, 11).gp = 1.0;
+    m.main().link(11, 12, L.flow).gp = 1.0;
+    m.main().link(12, 13, L.flow).gp = 1.0;
+    m.main().link(13, 11, L.flow).gp = 1.0;
     m.main().gl(1, 12, L.hot_g);
     m.main().gl(2, 13, L.cold_g);
     load_two_phase(m);
@@ -65,7 +72,9 @@ class TwoPhaseLoop : public TwoPhaseTest {
     hot_g_ = L.hot_g;
     cold_g_ = L.cold_g;
   }
-  double heat_in() const { return hot_g_ * (store().TEMP(thermal(1)) - store().FTEMP(fluid(12))); }
+  double heat_in() const {
+    return store().FQSOR(fluid(12)) + hot_g_ * (store().TEMP(thermal(1)) - store().FTEMP(fluid(12)));
+  }
   double heat_out() const { return cold_g_ * (store().FTEMP(fluid(13)) - store().TEMP(thermal(2))); }
 
   double hot_g_ = 0.0, cold_g_ = 0.0;
@@ -103,6 +112,172 @@ TEST_F(TwoPhaseLoop, SteadyLiquidLoopBalancesMassAndEnergy) {
   EXPECT_NEAR(s.FENTH(e) - s.CMFLH(in), heat_in() / m, 1e-3 * heat_in() / m);
   EXPECT_EQ(s.FQUAL(e), 0.0);
   EXPECT_EQ(s.FLRG(e).view().substr(0, 3), "LIQ");
+}
+
+// ---- The loop through boiling ---------------------------------------------------
+
+enum class LoopEnd { Balanced, NotPhysical };
+
+struct LoopRow {
+  const char* name;
+  Loop loop;
+  double dtimei, timend;
+  bool quasi_steady;
+  LoopEnd end;
+  double evaporator_quality;  // at the end of a balanced run: 0 liquid, 1 dried out
+};
+TNET_PRINT_CASE_AS(LoopRow, name)
+
+// The sealed loop: no "J" node, a compliant node, 1000 W into the
+// evaporator, pumped and already flowing; its steady state is near the
+// start (the condenser at 70 C takes the 1000 W from a loop at about 90 C).
+constexpr Loop kSealedLoop{.hot_t = 90.0,
+                           .hot_g = 0.0,
+                           .cold_t = 70.0,
+                           .cold_g = 50.0,
+                           .start_t = 90.0,
+                           .pump = 200.0,
+                           .acc = 'F',
+                           .compliance = 1.0e-6,
+                           .source = 1000.0,
+                           .flow = 0.1};
+
+// Boiling starts within the first 1.5 s; the vapour's expansion then drives
+// the condenser's pressure below absolute zero within an iteration, at
+// every step down to DTMIN. A weak pump and a cooler heater (2 Pa, 50 W/K
+// from 200 C) boil the evaporator dry within 15 s instead: its vapour then
+// settles at about 180 C, while the accumulator (0.3 kg, flushed by 0.44 g/s
+// of condensate) still cools at 100 s: it needs about 700 s per e-fold, so
+// the energy balance counts the heat that the fluid gives up.
+// From 300 C the iterates of the superheated vapour step past the end of
+// the vapour specific-heat table, with a WARNING at each such property call
+// (2.5 million in the first 30 s, two minutes of a Debug build); from 200 C
+// a few thousand.
+constexpr Loop kBoilingLoop{.hot_t = 300.0, .hot_g = 200.0, .cold_t = 20.0, .cold_g = 200.0, .pump = 200.0};
+constexpr Loop kDryingLoop{.hot_t = 200.0, .hot_g = 50.0, .cold_t = 20.0, .cold_g = 200.0, .pump = 2.0};
+
+class LoopThroughBoiling : public TwoPhaseLoop, public ::testing::WithParamInterface<LoopRow> {};
+
+// NLOOP 100, RELXCA 1E-3, RELXMA = FRLXCA = 1E-4, DTMIN 1E-4. Every accepted
+// step has positive absolute fluid temperatures and pressures and positive
+// volumes. A run either ends in a state that balances mass (the three link
+// flows agree within RELXMA) and energy (the heat in less the heat out is
+// the rate at which the fluid stores heat over the last step, within 1E-3
+// of the heat in; the evaporator liquid or dried out as the row says), or
+// ends with the FATAL ERROR of a state that is not
+// physical at the minimum step, naming a node whose state is not. The
+// sealed loop keeps its mass within RELXMA at every step.
+TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
+  const LoopRow& row = GetParam();
+  load_loop(row.loop);
+  cc::TIMEND() = row.timend;
+  cc::OUTINT() = row.timend;
+  cc::DTIMEI() = row.dtimei;
+  cc::RELXMA() = 1.0e-4;
+  cc::FRLXCA() = 1.0e-4;
+  cc::DTMIN() = 1.0e-4;
+  if (row.quasi_steady) cc::QTRSOL() = "YES";
+  auto total_mass = [] {
+    double m = 0.0;
+    for (int i = 1; i <= 3; ++i) m += rho_of(i) * store().FVOL(i);
+    return m;
+  };
+  const double start_mass = total_mass();
+  int accepted = 0, not_physical = 0;
+  double worst_mass = 0.0, top_quality = 0.0;
+  // The rate at which the fluid stores heat over the last accepted step,
+  // sum rho V dh/dt: the accumulator's held pressure lets mass in and out
+  // without its heat, so the enthalpy per kilogram is what counts.
+  double storage = 0.0;
+  std::vector<double> h(3);
+  for (int i = 1; i <= 3; ++i) h[i - 1] = store().FENTH(i);
+  blocks_.on_variables2 = [&] {
+    const ModelStore& s = store();
+    ++accepted;
+    storage = 0.0;
+    for (int i = 1; i <= 3; ++i) {
+      storage += rho_of(i) * s.FVOL(i) * (s.FENTH(i) - h[i - 1]) / cc::DTIMEU();
+      h[i - 1] = s.FENTH(i);
+      if (!(s.FTEMP(i) + cc::TABS() > 0.0 && s.FPRESS(i) + cc::PABS() > 0.0 && s.FVOL(i) > 0.0)) {
+        ++not_physical;
+        ADD_FAILURE() << "fluid node " << s.FNUMB(i) << " at t = " << cc::TIMEN() << ": T " << s.FTEMP(i)
+                      << ", p " << s.FPRESS(i) << ", V " << s.FVOL(i);
+      }
+      top_quality = std::max(top_quality, s.FQUAL(i));
+    }
+    if (row.quasi_steady) worst_mass = std::max(worst_mass, std::abs(total_mass() - start_mass) / start_mass);
+  };
+
+  if (row.end == LoopEnd::NotPhysical) {
+    const test::Message msg = expect_fatal([] { FGENFI(); });
+    EXPECT_EQ(msg.routine, "FFITST");
+    EXPECT_EQ(msg.number, 11);
+    EXPECT_EQ(msg.text.size(), 255u);
+    const std::string head = "FGENFI: Fluid state is not physical@ Node ";
+    ASSERT_EQ(msg.trimmed().substr(0, head.size()), head) << msg.trimmed();
+    const std::string rest = msg.trimmed().substr(head.size());
+    EXPECT_EQ(rest.substr(rest.find(' ')), " in main model");
+    // The named node's last iterate is below absolute zero or of no volume.
+    const ModelStore& s = store();
+    const int n = fluid(std::stoi(rest));
+    EXPECT_FALSE(s.FTEMP(n) + cc::TABS() > 0.0 && s.FPRESS(n) + cc::PABS() > 0.0 && s.FVOL(n) > 0.0)
+        << "T " << s.FTEMP(n) << ", p " << s.FPRESS(n) << ", V " << s.FVOL(n);
+    EXPECT_GT(top_quality, 0.0) << "boiling had started";
+  } else {
+    expect_tops_kept([] { FGENFI(); });
+    EXPECT_EQ(cc::TIMEO(), row.timend);
+    const ModelStore& s = store();
+    const double m = s.FMFLO(link(11, 12));
+    ASSERT_GT(m, 0.0);
+    EXPECT_NEAR(s.FMFLO(link(12, 13)), m, cc::RELXMA() * m);
+    EXPECT_NEAR(s.FMFLO(link(13, 11)), m, cc::RELXMA() * m);
+    EXPECT_NEAR(heat_in() - heat_out(), storage, 1e-3 * heat_in())
+        << "in " << heat_in() << " W, out " << heat_out() << " W";
+    EXPECT_EQ(s.FQUAL(fluid(12)), row.evaporator_quality);
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_EQ(not_physical, 0);
+  if (row.quasi_steady) {
+    EXPECT_LE(worst_mass, cc::RELXMA());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LoopThroughBoiling,
+    ::testing::Values(
+        LoopRow{"LiquidLoop", Loop{}, 10.0, 1500.0, false, LoopEnd::Balanced, 0.0},
+        LoopRow{"BoilingOnsetStep1s", kBoilingLoop, 1.0, 10.0, false, LoopEnd::NotPhysical, 0.0},
+        LoopRow{"BoilingOnsetStep10ms", kBoilingLoop, 0.01, 10.0, false, LoopEnd::NotPhysical, 0.0},
+        LoopRow{"DryOut", kDryingLoop, 1.0, 100.0, false, LoopEnd::Balanced, 1.0},
+        LoopRow{"SealedCompliantQuasiSteady", kSealedLoop, 10.0, 300.0, true, LoopEnd::Balanced, 0.0}),
+    test::NameBy<&LoopRow::name>{});
+
+// Under quasi-steady hydraulics the sealed compliant loop's pressure rises
+// by what keeps its mass in the volume the compliance gives it, as the
+// transient solution's does: after the first step the two agree within
+// 1 kPa (the pressure level of a sealed loop without the compliance in its
+// mass row is set by the liquid's compressibility alone, MPa per kelvin).
+TEST_F(TwoPhaseLoop, QuasiSteadySealedCompliantLoopFollowsTheTransientPressure) {
+  auto first_step = [&](const char* qtrsol) {
+    load_loop(kSealedLoop);
+    cc::TIMEND() = 10.0;
+    cc::OUTINT() = 10.0;
+    cc::DTIMEI() = 10.0;
+    cc::RELXMA() = 1.0e-4;
+    cc::FRLXCA() = 1.0e-4;
+    cc::DTMIN() = 1.0e-4;
+    cc::QTRSOL() = qtrsol;
+    expect_tops_kept([] { FGENFI(); });
+    std::vector<double> p;
+    for (int i = 1; i <= 3; ++i) p.push_back(store().FPRESS(i));
+    return p;
+  };
+  const std::vector<double> transient = first_step("NO");
+  const std::vector<double> quasi = first_step("YES");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(transient[static_cast<std::size_t>(i)], 50.0) << "the warming raised the pressure";
+    EXPECT_NEAR(quasi[static_cast<std::size_t>(i)], transient[static_cast<std::size_t>(i)], 1.0e3) << i + 1;
+  }
 }
 
 TEST_F(TwoPhaseTest, OpenEvaporatorBoilsToTheBalanceQuality) {

@@ -122,6 +122,25 @@ TEST_F(StepManager, NonFiniteStateIsNotAccepted) {
   EXPECT_EQ(msg.trimmed(), "FGENFI: Fluid state is not a number@ Node 1 in main model");
 }
 
+// A step whose iteration left a state that is not physical is repeated
+// shorter like any unconverged step; at DTMIN, where an unconverged step is
+// accepted with the WARNING, it ends the run instead.
+TEST_F(StepManager, StateThatIsNotPhysicalIsShortenedThenEndsTheRun) {
+  cc::DTMIN() = 1.0;
+  cc::DTIMEI() = 2.0;
+  EXPECT_EQ(judge(1), 2.0);
+  w_.unphysical = 1;
+  test::MessageRecorder rec;
+  EXPECT_EQ(judge(0), 1.0);
+  EXPECT_EQ(cc::TIMEO(), 0.0);
+  EXPECT_TRUE(rec.messages().empty());
+  const test::Message msg = expect_fatal([this] { judge(0); });
+  EXPECT_EQ(msg.number, 11);
+  EXPECT_EQ(msg.routine, "FFITST");
+  EXPECT_EQ(msg.text.size(), 255u);
+  EXPECT_EQ(msg.trimmed(), "FGENFI: Fluid state is not physical@ Node 1 in main model");
+}
+
 // ---- Whole runs: times and callbacks --------------------------------------------
 
 class TimeLoop : public TwoPhaseTest {

@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Reads two TMD files with h5py alone and checks that they hold the same
+datasets with the same values, and that the first holds the output times
+given.
+
+Usage: /usr/bin/python3 same_tmd_data.py FILE REFERENCE TIME...
+Exit status 0 when every check passes; what differs is printed.
+"""
+import sys
+
+import h5py
+import numpy as np
+
+
+def datasets(f):
+    names = []
+    f.visit(lambda n: names.append(n) if isinstance(f[n], h5py.Dataset) else None)
+    return names
+
+
+def main():
+    file, reference, times = sys.argv[1], sys.argv[2], [float(t) for t in sys.argv[3:]]
+    failures = []
+    with h5py.File(file, "r") as a, h5py.File(reference, "r") as b:
+        names = datasets(a)
+        if names != datasets(b):
+            failures.append(f"datasets {names} != {datasets(b)}")
+        got = list(a["AnalysisSet1/DataGroup1/times"][()])
+        if got != times:
+            failures.append(f"times {got} != {times}")
+        for n in names:
+            if n not in b:
+                continue
+            x, y = a[n][()], b[n][()]
+            if x.shape != y.shape or x.dtype != y.dtype or not np.array_equal(x, y):
+                failures.append(f"{n}: {x.shape} {x.dtype} differs from {y.shape} {y.dtype}")
+    for f in failures:
+        print(f)
+    print(f"{len(names)} datasets compared")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
