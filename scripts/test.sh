@@ -4,7 +4,10 @@
 # optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTNET_WERROR=ON
+# The Debug tree links the test executables with link-time optimisation
+# (TNET_ODR_CHECK): two different definitions of one name in one test
+# executable fail the build.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTNET_WERROR=ON -DTNET_ODR_CHECK=ON
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j"$(nproc)")
 

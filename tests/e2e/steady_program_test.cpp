@@ -46,13 +46,15 @@ class SteadyProgram : public ::testing::Test {
       if (x == l) return true;
     return false;
   }
-  // The only box of the run, with its heading, text and reference.
-  void expect_one_box(const std::string& heading, const std::string& text, const std::string& reference) {
+  // The only box of the run, with its severity, text and reference.
+  void expect_one_box(const std::string& severity, const std::string& text, const std::string& routine,
+                      int number) {
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u) << result_.out;
-    EXPECT_EQ(b[0].heading, heading);
-    EXPECT_EQ(b[0].text, test::flat(text));
-    EXPECT_EQ(b[0].reference, reference);
+    EXPECT_EQ(b[0].severity, severity);
+    EXPECT_EQ(test::flat(b[0].text), test::flat(text));
+    EXPECT_EQ(b[0].routine, routine);
+    EXPECT_EQ(b[0].number, number);
   }
 
   test::TempDir dir_;
@@ -81,7 +83,7 @@ TEST_F(SteadyProgram, ConvergedRunLeavesItsState) {
 TEST_F(SteadyProgram, NoThermalNodes) {
   const auto r = run(kFrame + kLimits + "fnode 1 T=20 fluid=WATER\n");
   EXPECT_EQ(r.status, 1) << r.out;
-  expect_one_box("@@@@  FATAL ERROR", "SOLVFM: Model does not contain any thermal nodes", "(SOLVFM,   5)");
+  expect_one_box("FATAL ERROR", "SOLVFM: Model does not contain any thermal nodes", "SOLVFM", 5);
   EXPECT_EQ(r.out.find("VARIABLES1"), std::string::npos);
 }
 
@@ -89,19 +91,21 @@ TEST_F(SteadyProgram, NoThermalNodes) {
 TEST_F(SteadyProgram, UndefinedNloopIsReportedFirst) {
   const auto r = run(kFrame + kChain);
   EXPECT_EQ(r.status, 1) << r.out;
-  expect_one_box("@@@@  FATAL ERROR",
-                 "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
-                 "required control constants",
-                 "(SOLVFM,   1)");
+  expect_one_box(
+      "FATAL ERROR",
+      "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
+      "required control constants",
+      "SOLVFM", 1);
 }
 
 TEST_F(SteadyProgram, UndefinedRelxca) {
   const auto r = run(kFrame + "cc NLOOP 100\n" + kChain);
   EXPECT_EQ(r.status, 1) << r.out;
-  expect_one_box("@@@@  FATAL ERROR",
-                 "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
-                 "required control constants",
-                 "(SOLVFM,   2)");
+  expect_one_box(
+      "FATAL ERROR",
+      "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
+      "required control constants",
+      "SOLVFM", 2);
 }
 
 // The work space short by k words: the integer stack is tested for 10 N and
@@ -121,11 +125,11 @@ TEST_F(SteadyProgram, ShortWorkSpaceReportsTheMissingWords) {
     EXPECT_EQ(r.status, 1) << r.out;
     std::string k9 = std::to_string(c.k);
     k9.insert(0, 9 - k9.size(), ' ');
-    expect_one_box("@@@@  FATAL ERROR",
+    expect_one_box("FATAL ERROR",
                    "SOLVFM: Insufficient work space@An extra " + k9 +
                        " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of "
                        "$EXECUTION block",
-                   "(SOLVFM,   " + std::to_string(c.number) + ")");
+                   "SOLVFM", c.number);
     EXPECT_EQ(r.out.find("VARIABLES1"), std::string::npos);
   }
 }
@@ -136,10 +140,11 @@ TEST_F(SteadyProgram, SingularGroupNamesItsLastNode) {
   const auto r = run(kFrame + kLimits +
                      "node 1 T=0 type=B\nsubmodel PANEL\nnode 7 T=10\nnode 9 T=30\ngl 7 9 1.5\n");
   EXPECT_EQ(r.status, 1) << r.out;
-  expect_one_box("@@@@  FATAL ERROR",
-                 "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not "
-                 "to a boundary - including node         9 of submodel STEADY:PANEL",
-                 "(S3SLVE,   1)");
+  expect_one_box(
+      "FATAL ERROR",
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not "
+      "to a boundary - including node         9 of submodel STEADY:PANEL",
+      "S3SLVE", 1);
 }
 
 // An isolated diffusion node: a WARNING in every iteration, and it keeps its
@@ -153,10 +158,12 @@ TEST_F(SteadyProgram, UnconnectedNodeWarnsAndKeepsItsTemperature) {
   const auto b = boxes();
   ASSERT_EQ(b.size(), 2u) << r.out;
   for (const auto& x : b) {
-    EXPECT_EQ(x.heading, "@@@@  WARNING");
-    EXPECT_EQ(x.text, test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, "
-                                 "Node=        5 Model=STEADY:PANEL"));
-    EXPECT_EQ(x.reference, "(S3COND,   1)");
+    EXPECT_EQ(x.severity, "WARNING");
+    EXPECT_EQ(test::flat(x.text),
+              test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, "
+                         "Node=        5 Model=STEADY:PANEL"));
+    EXPECT_EQ(x.routine, "S3COND");
+    EXPECT_EQ(x.number, 1);
   }
 }
 
@@ -170,7 +177,7 @@ TEST_F(SteadyProgram, RunawayTemperature) {
   const auto at = r.out.find(block);
   ASSERT_NE(at, std::string::npos) << r.out;
   EXPECT_LT(at, r.out.find("FATAL ERROR"));
-  expect_one_box("@@@@  FATAL ERROR", "SOLVFM: Temperature > 1.0D10 detected", "(S3SLVE,   3)");
+  expect_one_box("FATAL ERROR", "SOLVFM: Temperature > 1.0D10 detected", "S3SLVE", 3);
   EXPECT_TRUE(has_line(" VARIABLES1 LOOPCT=0 SOLVER='SSTH  '"));
   EXPECT_EQ(r.out.find("LOOPCT=1"), std::string::npos);
 }

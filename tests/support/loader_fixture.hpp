@@ -2,8 +2,8 @@
 // tests and the tests of later subsystems that load a model): writing a
 // model data file with the writer,
 // setting FLAGS as the generated program would, loading it through SCOMLD,
-// reading message boxes back from the listing, and probes that tell whether
-// the sequence and link builders are still the provisional ones.
+// the box of a refused load (read with support/boxes.hpp), and probes that
+// tell whether the sequence and link builders are still the provisional ones.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,56 +18,11 @@
 #include "startup/loader/loader.hpp"
 #include "startup/sequences/links.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/program_flags.hpp"
 
 namespace tnet::test {
-
-// A message box read back from the listing: its heading, the text of its
-// fields joined (without the "@" separators and "<NL>" breaks) and its
-// reference line's contents.
-struct Box {
-  std::string heading, text, reference;
-};
-
-inline std::vector<Box> boxes_in(const std::vector<std::string>& lines) {
-  std::vector<Box> out;
-  const std::string ref_label = "@     Reference..........: ";
-  Box* cur = nullptr;
-  int stage = 0;  // 0 outside, 1 after the rule, 2 in the fields
-  for (const std::string& l : lines) {
-    if (l.find(" | MESSAGE ") != std::string::npos && l.size() > 2 && l.substr(l.size() - 2) == "|-") {
-      out.push_back({});
-      cur = &out.back();
-      stage = 1;
-      continue;
-    }
-    if (cur == nullptr || stage == 0) continue;
-    const std::string t = l.size() > 27 ? l.substr(27) : "";
-    if (stage == 1 && l.size() > 1 && l[1] == '@') {
-      cur->heading = l;
-      while (!cur->heading.empty() && cur->heading.back() == ' ') cur->heading.pop_back();
-      stage = 2;
-    } else if (stage == 2 && l.rfind(ref_label, 0) == 0) {
-      cur->reference = t;
-      stage = 0;
-    } else if (stage == 2) {
-      cur->text += t;
-    }
-  }
-  return out;
-}
-
-// A message text as a box shows it: "@" and "<NL>" dropped, trailing
-// blanks cut.
-inline std::string flat(std::string t) {
-  for (std::size_t p; (p = t.find("<NL>")) != std::string::npos;) t.erase(p, 4);
-  std::string out;
-  for (char c : t)
-    if (c != '@') out.push_back(c);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 class LoaderTest : public RuntimeTest {
  protected:

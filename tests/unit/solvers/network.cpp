@@ -50,48 +50,6 @@ void load_network(const Network& net) {
   start_listing();
 }
 
-std::vector<Message> messages(const std::string& listing) {
-  std::vector<Message> out;
-  std::vector<std::string> lines;
-  std::string cur;
-  for (char c : listing) {
-    if (c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  const std::string problem = "@     Problem............: ";
-  const std::string reference = "@     Reference..........: (";
-  const std::size_t column = problem.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (l.rfind("@@@@  ", 0) == 0) {
-      Message m;
-      m.severity = l.substr(6);
-      while (!m.severity.empty() && m.severity.back() == ' ') m.severity.pop_back();
-      out.push_back(m);
-    } else if (l.rfind(problem, 0) == 0 && !out.empty()) {
-      std::string text = l.substr(column);
-      for (std::size_t k = i + 1; k < lines.size(); ++k) {
-        const std::string& c = lines[k];
-        if (c.size() <= column || c.substr(0, column) != "@" + std::string(column - 1, ' ')) break;
-        text += (text.empty() || text.back() == ' ') ? "" : "@";
-        text += c.substr(column);
-      }
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      out.back().text = text;
-    } else if (l.rfind(reference, 0) == 0 && !out.empty()) {
-      const std::string r = l.substr(reference.size());
-      const std::size_t comma = r.find(',');
-      out.back().routine = r.substr(0, comma);
-      out.back().number = std::stoi(r.substr(comma + 1));
-    }
-  }
-  return out;
-}
-
 void undefined_controls() {
   ModelStore& s = store();
   for (long long i = 1; i <= s.GLOR.size(); ++i) SETUND(s.GLOR(i));

@@ -4,7 +4,6 @@
 // started run.
 #pragma once
 
-#include <string>
 #include <vector>
 
 namespace tnet::test {
@@ -30,16 +29,5 @@ void load_network(const Network& net);
 // test wants: STEFAN 5.67E-8, TABS 273.15, DAMPT 1, ARITH 0, METHOD 0,
 // OUTIME "ALL", SOLVER blank.
 void undefined_controls();
-
-// A message box read back from the listing: its severity word, the routine
-// and number of its reference, and its problem text with "@" where the text
-// started a new line (wrapped lines joined).
-struct Message {
-  std::string severity;
-  std::string routine;
-  int number = 0;
-  std::string text;
-};
-std::vector<Message> messages(const std::string& listing);
 
 }  // namespace tnet::test

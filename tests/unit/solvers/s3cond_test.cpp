@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solvers/solvers.hpp"
+#include "support/boxes.hpp"
 #include "unit/solvers/steady_fixture.hpp"
 
 namespace tnet {
@@ -150,10 +151,12 @@ TEST_F(S3condTest, UnconnectedNodeWarnsAndKeepsItsTemperature) {
   EXPECT_EQ(x.b[static_cast<std::size_t>(p - 1)], 12.5 + kTabs);
   const auto boxes = test::boxes_in(listing_.lines());
   ASSERT_EQ(boxes.size(), 1u) << listing_.text();
-  EXPECT_EQ(boxes[0].heading, "@@@@  WARNING");
-  EXPECT_EQ(boxes[0].text, test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected "
-                                      "node, Node=        5 Model=ASSEMBLY:PANEL"));
-  EXPECT_EQ(boxes[0].reference, "(S3COND,   1)");
+  EXPECT_EQ(boxes[0].severity, "WARNING");
+  EXPECT_EQ(test::flat(boxes[0].text),
+            test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected "
+                       "node, Node=        5 Model=ASSEMBLY:PANEL"));
+  EXPECT_EQ(boxes[0].routine, "S3COND");
+  EXPECT_EQ(boxes[0].number, 1);
 }
 
 // Two diffusion nodes joined only to each other: the pivot of the second

@@ -13,6 +13,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
@@ -20,8 +21,8 @@
 namespace tnet {
 namespace {
 
+using test::Box;
 using test::Call;
-using test::Message;
 
 class Steps : public test::RuntimeTest {
  protected:
@@ -38,7 +39,7 @@ class Steps : public test::RuntimeTest {
     cc::RELXCA() = 1.0e-9;
   }
 
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
 
   test::CallRecorder rec;
 };
@@ -168,7 +169,7 @@ TEST_F(Steps, DtpmaxCountsAtDtmin) {
   cc::OUTINT() = 9.0;
   SLCRNC();
   EXPECT_EQ(rec.step_ends().size(), 9u);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].text, "SLCRNC: DTPMAX exceeded in more than 10% of time steps");
@@ -198,7 +199,7 @@ TEST_F(Steps, OneCountedStepInNineIsTenPercent) {
     cc::OUTINT() = c.end;
     const std::size_t before = boxes().size();
     SLCRNC();
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_EQ(m.size(), before + 1);
     EXPECT_EQ(m.back().text, c.text);
     EXPECT_EQ(m.back().number, c.number);
@@ -236,7 +237,7 @@ TEST_F(Steps, MethodBitTwoCallsVariablesOneInEveryIteration) {
   cc::METHOD() = 2;
   SLCRNC();
   EXPECT_EQ(rec.of('1').size(), 1u + 1u + 4u);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 4u);  // per run: the step's FAILURE and the RELXCA warning
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].text, "SLCRNC: Solution failed to converge@NLOOP exceeded");
@@ -267,7 +268,7 @@ TEST_F(Steps, EndNotAfterStartSkipsTheSolution) {
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
     EXPECT_TRUE(cc::SOLVER().blank());
   }
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
@@ -282,7 +283,7 @@ TEST_F(Steps, OutintDefaultWarnsOnce) {
   EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
   cc::TIMEO() = 0.0;
   SLCRNC();
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
@@ -301,7 +302,7 @@ TEST_F(Steps, RequiredConstants) {
     if (c.name == "DTIMEI") SETUND(cc::DTIMEI());
     if (c.name == "RELXCA") SETUND(cc::RELXCA());
     EXPECT_THROW(SLCRNC(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, c.number);
@@ -320,7 +321,7 @@ TEST_F(Steps, WorkSpaceShortage) {
   // 9 N + 1 doubles: WORK top + 19 must not pass DYSTOR.
   s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 19 + 1 + 123;
   EXPECT_THROW(SLCRNC(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 6);
   EXPECT_EQ(m[0].text, "SLCRNC: Insufficient work space@An extra       124 words needed, increase DYSTOR on "
@@ -333,7 +334,7 @@ TEST_F(Steps, StepThatNoLongerAdvancesEndsTheRun) {
       "control constants";
   auto expect_fatal = [&] {
     EXPECT_THROW(SLCRNC(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 9);
@@ -360,7 +361,7 @@ TEST_F(Steps, RunawayTemperatures) {
   s.CAP(1) = 0.0;
   s.QINT(1) = 1.0;
   EXPECT_THROW(SLCRNC(), test::RunEnded);
-  std::vector<Message> m = boxes();
+  std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().routine, "S9ARTH");
   EXPECT_EQ(m.back().text, "SLCRNC: Temperature > 1.0D10 detected@ Node 1 in main model");
@@ -379,7 +380,7 @@ TEST_F(Steps, NotANumberIsARunawayTemperature) {
   const std::string text = listing_.text();
   EXPECT_NE(text.find(" TEMPERATURE GREATER THAN 1.0E10 DETECTED"), std::string::npos);
   EXPECT_NE(text.find(" AT NODE NUMBER          1 IN SUBMODEL"), std::string::npos);
-  std::vector<Message> m = boxes();
+  std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().routine, "S9NewT");
   EXPECT_EQ(m.back().number, 1);
@@ -389,7 +390,7 @@ TEST_F(Steps, NotANumberIsARunawayTemperature) {
 TEST_F(Steps, RunawayInThePredictor) {
   test::stub_model().variables1 = [] { store().TEMP(2) = 1.0e12; };
   EXPECT_THROW(SLCRNC(), test::RunEnded);
-  std::vector<Message> m = boxes();
+  std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().routine, "S9LOP1");
   EXPECT_EQ(m.back().text, "SLCRNC: Temperature > 1.0D10 detected@ Node 1 in main model");

@@ -15,6 +15,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
@@ -22,8 +23,8 @@
 namespace tnet {
 namespace {
 
+using test::Box;
 using test::Call;
-using test::Message;
 using test::Network;
 
 class FrwdSteps : public test::RuntimeTest {
@@ -43,7 +44,7 @@ class FrwdSteps : public test::RuntimeTest {
     cc::DTMAX() = 4.0;
     cc::DTIMEU() = 0.0;
   }
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   void restart(double end) {
     rec.calls.clear();
     cc::TIMEO() = 0.0;
@@ -233,7 +234,7 @@ TEST_F(FrwdSteps, RelxcaStatistics) {
     const std::size_t before = boxes().size();
     SLFRWD();
     EXPECT_EQ(rec.step_ends().size(), static_cast<std::size_t>(c.end));
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_EQ(m.size(), before + 1);
     EXPECT_EQ(m.back().severity, "WARNING");
     EXPECT_EQ(m.back().routine, "S7SLVE");
@@ -250,7 +251,7 @@ TEST_F(FrwdSteps, EndNotAfterStartSkipsTheSolution) {
   EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
   EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
   EXPECT_TRUE(cc::SOLVER().blank());
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
@@ -263,7 +264,7 @@ TEST_F(FrwdSteps, OutintDefault) {
   SLFRWD();
   EXPECT_EQ(cc::OUTINT(), 10.0);
   EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
@@ -277,7 +278,7 @@ TEST_F(FrwdSteps, WorkSpaceShortage) {
   // N + 3 doubles counted: WORK top + 5 must not pass DYSTOR.
   s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 5 + 123;
   EXPECT_THROW(SLFRWD(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 3);
   EXPECT_EQ(m[0].routine, "SLFRWD");
@@ -288,7 +289,7 @@ TEST_F(FrwdSteps, WorkSpaceShortage) {
 TEST_F(FrwdSteps, StepThatNoLongerAdvancesEndsTheRun) {
   cc::DTMAX() = 0.0;
   EXPECT_THROW(SLFRWD(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().severity, "FATAL ERROR");
   EXPECT_EQ(m.back().number, 4);
@@ -319,7 +320,7 @@ TEST_F(FrwdSteps, RunawayTemperatures) {
       s.QINT(1) = 1.0;
     }
     EXPECT_THROW(SLFRWD(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 1);

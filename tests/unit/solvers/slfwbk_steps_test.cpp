@@ -16,6 +16,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
@@ -23,8 +24,8 @@
 namespace tnet {
 namespace {
 
+using test::Box;
 using test::Call;
-using test::Message;
 using test::Network;
 
 class FwbkSteps : public test::RuntimeTest {
@@ -46,7 +47,7 @@ class FwbkSteps : public test::RuntimeTest {
     store().GLST(1) = 'I';
     store().QINT(1) = q;
   }
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   void restart(double end) {
     rec.calls.clear();
     cc::TIMEO() = 0.0;
@@ -158,7 +159,7 @@ TEST_F(FwbkSteps, DtpmaxCountedAtDtmin) {
   cc::DTPMAX() = 0.1;
   SLFWBK();
   EXPECT_EQ(rec.step_ends(), (std::vector<double>{1.00005}));
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 5);
@@ -204,7 +205,7 @@ TEST_F(FwbkSteps, StatisticsCountThePasses) {
     cc::DTPMAX() = 0.41;
     const std::size_t before = boxes().size();
     SLFWBK();
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_EQ(m.size(), before + 2);
     EXPECT_EQ(m[before].severity, "FAILURE");
     EXPECT_EQ(m[before].number, 2);
@@ -228,7 +229,7 @@ TEST_F(FwbkSteps, EndNotAfterStartSkipsTheSolution) {
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
     EXPECT_TRUE(cc::SOLVER().blank());
   }
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
@@ -241,7 +242,7 @@ TEST_F(FwbkSteps, OutintDefault) {
   SLFWBK();
   EXPECT_EQ(cc::OUTINT(), 10.0);
   EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
@@ -261,7 +262,7 @@ TEST_F(FwbkSteps, RequiredConstants) {
     if (c.name == "DTIMEI") SETUND(cc::DTIMEI());
     if (c.name == "RELXCA") SETUND(cc::RELXCA());
     EXPECT_THROW(SLFWBK(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, c.number);
@@ -281,7 +282,7 @@ TEST_F(FwbkSteps, WorkSpaceShortage) {
   // 4 N + 2 doubles: WORK top + 10 must not pass DYSTOR.
   s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 10 + 123;
   EXPECT_THROW(SLFWBK(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 6);
   EXPECT_EQ(m[0].text, "SLFWBK: Insufficient work space@An extra       123 words needed, increase DYSTOR on "
@@ -291,7 +292,7 @@ TEST_F(FwbkSteps, WorkSpaceShortage) {
 TEST_F(FwbkSteps, StepThatNoLongerAdvancesEndsTheRun) {
   auto expect_fatal = [&] {
     EXPECT_THROW(SLFWBK(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 7);
@@ -314,7 +315,7 @@ TEST_F(FwbkSteps, IsolatedArithmeticNodeWithALoad) {
   isolated(1.0);
   store().CAP(1) = 0.0;
   EXPECT_THROW(SLFWBK(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().severity, "FATAL ERROR");
   EXPECT_EQ(m.back().number, 2);
@@ -329,7 +330,7 @@ TEST_F(FwbkSteps, NotANumberInThePredictor) {
     if (cc::TIMEO() > 0.0) store().TEMP(2) = NAN;
   };
   EXPECT_THROW(SLFWBK(), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().routine, "S4LOP1");
   EXPECT_EQ(m.back().number, 1);
@@ -422,7 +423,7 @@ TEST_F(FwbkSteps, S4tclcRunawayEndsTheRun) {
     EXPECT_THROW(S4TCLC(cap, 1.0, 5.0, 4, 10, 1, 1, zero, zero, zero, 1, zero, zero, 1e-9, 1.0, h, 0.0, 0.0, 0.0, 2,
                         t, work, relxcc, nrlxcc, change),
                  test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 1);

@@ -17,6 +17,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 
@@ -239,7 +240,7 @@ TEST_P(GearAnalytic, CyclicDriverRunsEachSolver) {
   EXPECT_EQ(cc::MODULE().trim(), GetParam().name);
   EXPECT_TRUE(cc::SOLVER().blank());
   EXPECT_EQ(s.FLAGS(flag::kWorkTop), 1);
-  EXPECT_TRUE(test::messages(listing_.text()).empty()) << listing_.text();
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
 }
 
 std::string solver_name(const ::testing::TestParamInfo<Solver>& p) { return p.param.name; }
@@ -266,7 +267,7 @@ TEST(GearCorrector, JacobianThatDoesNotFit) {
   test::stub_model().variables1 = [&] { ++v1; };
   EXPECT_THROW(SLGEAR(), test::RunEnded);
   EXPECT_EQ(v1, 2);  // the start's and the first iteration's
-  const std::vector<test::Message> m = test::messages(listing.text());
+  const std::vector<test::Box> m = test::boxes_in(listing.lines());
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "FATAL ERROR");
   EXPECT_EQ(m[0].number, 1);

@@ -15,6 +15,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
@@ -22,7 +23,7 @@
 namespace tnet {
 namespace {
 
-using test::Message;
+using test::Box;
 using test::Network;
 
 // A block call as test::Call records it, with node 1's temperature.
@@ -102,10 +103,10 @@ class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface
     for (const Call& c : of('O')) r.push_back(c.timen);
     return r;
   }
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   void expect_last(const std::string& severity, int number, const std::string& routine,
                    const std::string& text) {
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, severity);
     EXPECT_EQ(m.back().number, number);
@@ -375,7 +376,7 @@ TEST_P(GearSteps, EndNotAfterStartSkipsTheSolution) {
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
     EXPECT_TRUE(cc::SOLVER().blank());
   }
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
@@ -392,7 +393,7 @@ TEST_P(GearSteps, OutintDefaultWarnsOnce) {
   EXPECT_EQ(output_times(), (std::vector<double>{0, 10}));
   cc::TIMEO() = 0.0;
   run();
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);

@@ -15,6 +15,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
@@ -22,8 +23,8 @@
 namespace tnet {
 namespace {
 
+using test::Box;
 using test::Call;
-using test::Message;
 using test::Network;
 
 // Both nodes' deviation from the mean of 40 decays with this rate (the
@@ -73,11 +74,11 @@ class ModalSteps : public test::RuntimeTest {
     cc::TIMEO() = 0.0;
   }
 
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   // The run must end with this FATAL ERROR.
   void expect_fatal(const std::string& routine, int number, const std::string& text) {
     EXPECT_THROW(SLMODE(), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().routine, routine);
@@ -228,7 +229,7 @@ TEST_F(ModalSteps, DtpmaxStatistics) {
     const std::size_t before = boxes().size();
     SLMODE();
     EXPECT_EQ(rec.step_ends().size(), static_cast<std::size_t>(c.end));
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_EQ(m.size(), before + 1);
     EXPECT_EQ(m.back().severity, "WARNING");
     EXPECT_EQ(m.back().routine, "S8SLVE");
@@ -250,7 +251,7 @@ TEST_F(ModalSteps, RelxcaStatistics) {
   cc::NLOOP() = 3;
   SLMODE();
   for (const Call& c : rec.of('2')) EXPECT_EQ(c.loopct, 4);
-  std::vector<Message> m = boxes();
+  std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].routine, "S8SLVE");
   EXPECT_EQ(m[0].number, 5);
@@ -283,7 +284,7 @@ TEST_F(ModalSteps, EndNotAfterStartSkipsTheSolution) {
     EXPECT_TRUE(cc::SOLVER().blank());
     EXPECT_EQ(cc::DTIMEI(), 1.0);
   }
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 1);
@@ -300,7 +301,7 @@ TEST_F(ModalSteps, OutintDefaultWarnsOnce) {
   EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
   restart();
   SLMODE();
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
@@ -454,7 +455,7 @@ TEST_F(ModalCycles, SolcycRunsSlmodeToItsPeriodicState) {
   EXPECT_GT(runs, 2);
   EXPECT_EQ(cc::MODULE().trim(), "SLMODE");
   EXPECT_TRUE(cc::SOLVER().blank());
-  EXPECT_TRUE(test::messages(listing_.text()).empty());
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty());
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
 
 namespace tnet {
 namespace {
 
-using test::Message;
+using test::Box;
 using test::Network;
 
 constexpr double kC = 1000.0, kG = 2.0, kQ0 = 10.0, kQ1 = 5.0, kPeriod = 600.0;
@@ -54,7 +55,7 @@ class Cycles : public test::RuntimeTest {
     };
     test::stub_model().outputs = [this] { outime_at_output.push_back(std::string(cc::OUTIME().trim())); };
   }
-  std::vector<Message> boxes() { return test::messages(listing_.text()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   // The cycle numbers of the reports in the listing.
   int reports() {
     int r = 0;
@@ -128,7 +129,7 @@ TEST_F(Cycles, RateTestOffAndCycleLimit) {
   bool not_calculated = false;
   for (const std::string& l : lines) not_calculated |= l == "   Max delta dT/dt = Not calculated ";
   EXPECT_TRUE(not_calculated);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, "FAILURE");
   EXPECT_EQ(m[0].number, 4);
@@ -162,7 +163,7 @@ TEST_F(Cycles, ReportsGoToTheTraceFile) {
 TEST_F(Cycles, SolverNamesOutsideTheListAreRefused) {
   for (std::string_view name : {"slcrnc", "SOLVFM", "SLXXXX"}) {
     EXPECT_THROW(SOLCYC(name, 1.0, 1.0, kPeriod, 5, " ", "NONE"), test::RunEnded);
-    const std::vector<Message> m = boxes();
+    const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 2);
@@ -175,7 +176,7 @@ TEST_F(Cycles, WorkSpaceShortage) {
   ModelStore& s = store();
   s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 2 * 3 - 2 + 5;
   EXPECT_THROW(SOLCYC("SLCRNC", 1.0, 1.0, kPeriod, 5, " ", "NONE"), test::RunEnded);
-  const std::vector<Message> m = boxes();
+  const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 1);
   EXPECT_EQ(m[0].text, "SOLCYC: Insufficient work space@An extra         5 words needed, increase DYSTOR on "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "solvers/solvers.hpp"
+#include "support/boxes.hpp"
 #include "support/stub_model.hpp"
 #include "unit/solvers/steady_fixture.hpp"
 
@@ -337,9 +338,10 @@ TEST_F(SolvfmSingle, NloopZeroRunsOneIteration) {
     EXPECT_EQ(calls_.out, 1);
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].heading, "@@@@  FAILURE");
-    EXPECT_EQ(b[0].text, test::flat("SOLVFM: Solution failed to converge@NLOOP count exceeded"));
-    EXPECT_EQ(b[0].reference, "(S3SLVE,   4)");
+    EXPECT_EQ(b[0].severity, "FAILURE");
+    EXPECT_EQ(test::flat(b[0].text), test::flat("SOLVFM: Solution failed to converge@NLOOP count exceeded"));
+    EXPECT_EQ(b[0].routine, "S3SLVE");
+    EXPECT_EQ(b[0].number, 4);
   }
 }
 
@@ -405,9 +407,10 @@ TEST_F(SolvfmSingle, NloopReachedWithTheBalanceFailingReportsTheFailure) {
   EXPECT_NEAR(temp(1), 35.0, 1e-10);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u) << listing_.text();
-  EXPECT_EQ(b[0].heading, "@@@@  FAILURE");
-  EXPECT_EQ(b[0].text, test::flat("SOLVFM: Solution failed to converge@NLOOP count exceeded"));
-  EXPECT_EQ(b[0].reference, "(S3SLVE,   4)");
+  EXPECT_EQ(b[0].severity, "FAILURE");
+  EXPECT_EQ(test::flat(b[0].text), test::flat("SOLVFM: Solution failed to converge@NLOOP count exceeded"));
+  EXPECT_EQ(b[0].routine, "S3SLVE");
+  EXPECT_EQ(b[0].number, 4);
   EXPECT_EQ(calls_.v1, 4);
   EXPECT_EQ(calls_.v2, 1);
   EXPECT_EQ(calls_.out, 1);
@@ -458,9 +461,10 @@ TEST_F(SolvfmSingle, NotANumberIsARunaway) {
         << out;
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u) << out;
-    EXPECT_EQ(b[0].heading, "@@@@  FATAL ERROR");
+    EXPECT_EQ(b[0].severity, "FATAL ERROR");
     EXPECT_EQ(b[0].text, "SOLVFM: Temperature > 1.0D10 detected");
-    EXPECT_EQ(b[0].reference, "(S3SLVE,   3)");
+    EXPECT_EQ(b[0].routine, "S3SLVE");
+    EXPECT_EQ(b[0].number, 3);
     EXPECT_EQ(cc::LOOPCT(), 0);
     EXPECT_EQ(calls_.v2, 0);
   }
@@ -502,9 +506,11 @@ TEST_F(SolvfmSingle, ProfileBeyondTheIntegerRangeIsShortRealSpace) {
   }
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].text, test::flat("SOLVFM: Insufficient work space@An extra    196615 words needed, increase DYSTOR "
-                                  "on $EXECUTION record, see User Manual description of $EXECUTION block"));
-  EXPECT_EQ(b[0].reference, "(SOLVFM,   4)");
+  EXPECT_EQ(test::flat(b[0].text),
+            test::flat("SOLVFM: Insufficient work space@An extra    196615 words needed, increase DYSTOR "
+                       "on $EXECUTION record, see User Manual description of $EXECUTION block"));
+  EXPECT_EQ(b[0].routine, "SOLVFM");
+  EXPECT_EQ(b[0].number, 4);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
 
@@ -129,9 +130,9 @@ TEST_P(UnsoundState, EndsTheRunWithAFatalErrorNamingTheNode) {
     status = e.status;
   }
   EXPECT_EQ(status, 1);
-  const std::vector<test::Message> m = test::messages(listing_.text());
+  const std::vector<test::Box> m = test::boxes_in(listing_.lines());
   ASSERT_FALSE(m.empty());
-  const test::Message& last = m.back();
+  const test::Box& last = m.back();
   EXPECT_EQ(last.severity, "FATAL ERROR");
   bool matched = false;
   for (const Ending& e : c.endings)
@@ -150,8 +151,7 @@ TEST_P(SoundState, RunsToTheEnd) {
   small_model(solver.dtimei);
   EXPECT_NO_THROW(solver.solve());
   EXPECT_EQ(cc::TIMEN(), 1000.0);
-  for (const test::Message& m : test::messages(listing_.text()))
-    EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
+  for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::abs(store().TEMP(i)) < 100.0) << i;
 }
 

@@ -206,9 +206,10 @@ TEST_F(LoaderTest, InterModelLinkEndsThatCannotBeResolvedFailTheLoad) {
     (c.held_by_main ? top : loop).link({top, 1}, {loop, c.node});
     ASSERT_EQ(written(m, c.held_by_main ? 1 : 2, 224), c.items);
     const test::Box b = fatal(m);
-    EXPECT_EQ(b.heading, "@@@@  FATAL ERROR");
-    EXPECT_EQ(b.text, test::flat(test::load_error("LOOP", "  2", c.stage, c.zerror)));
-    EXPECT_EQ(b.reference, "(LOADB,   5)");
+    EXPECT_EQ(b.severity, "FATAL ERROR");
+    EXPECT_EQ(test::flat(b.text), test::flat(test::load_error("LOOP", "  2", c.stage, c.zerror)));
+    EXPECT_EQ(b.routine, "LOADB");
+    EXPECT_EQ(b.number, 5);
   }
 }
 
@@ -223,7 +224,7 @@ TEST_F(LoaderTest, InterModelLinkEndAtAMissingNodeNamesItsHolder) {
   loop.fnode(3);
   top.link({top, 1}, {loop, 4});
   const test::Box b = fatal(m);
-  EXPECT_EQ(b.heading, "@@@@  FATAL ERROR");
+  EXPECT_EQ(b.severity, "FATAL ERROR");
   EXPECT_NE(b.text.find("Error in reading model FLOW"), std::string::npos) << b.text;
   EXPECT_NE(b.text.find("UPDATE INTER-MODEL LINKS"), std::string::npos) << b.text;
 }

@@ -20,8 +20,6 @@ using test::flat;
 using test::load_error;
 using test::LoaderTest;
 
-constexpr const char* kFatal = "@@@@  FATAL ERROR";
-
 // A small model of one submodel with something in most list families.
 void fill(mdb::Submodel& s) {
   s.node(1, {.T = 1});
@@ -36,15 +34,11 @@ void fill(mdb::Submodel& s) {
   s.table1("TB", {0, 1}, {2, 3}, {"X", "Y"});
 }
 
-std::string ref(const char* routine, int number) {
-  std::string n = std::to_string(number);
-  return std::string("(") + routine + ", " + std::string(3 - n.size(), ' ') + n + ")";
-}
-
 void expect_box(const Box& b, const std::string& text, const char* routine, int number) {
-  EXPECT_EQ(b.heading, kFatal);
-  EXPECT_EQ(b.text, flat(text));
-  EXPECT_EQ(b.reference, ref(routine, number));
+  EXPECT_EQ(b.severity, "FATAL ERROR");
+  EXPECT_EQ(flat(b.text), flat(text));
+  EXPECT_EQ(b.routine, routine);
+  EXPECT_EQ(b.number, number);
 }
 
 const std::string kOldVersion =
@@ -479,7 +473,8 @@ TEST_F(LoaderTest, InterModelConductorToAMissingNode) {
   sub.node(1);
   top.gl({top, 1}, {sub, 9}, 1.0);
   const Box b = fatal(m);
-  EXPECT_EQ(b.reference, ref("SLKALL", 1));
+  EXPECT_EQ(b.routine, "SLKALL");
+  EXPECT_EQ(b.number, 1);
   EXPECT_NE(b.text.find("UPDATE INTER-MODEL LINKS  Zerror =  1"), std::string::npos) << b.text;
 }
 

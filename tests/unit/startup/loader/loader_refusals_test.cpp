@@ -162,9 +162,10 @@ TEST_P(Refusals, EndTheLoadWithTheirStage) {
   Flags flags = r.m.flags();
   c.edit_flags(flags);
   const Box b = fatal(f, flags, "RICH");
-  EXPECT_EQ(b.heading, "@@@@  FATAL ERROR");
-  EXPECT_EQ(b.text, test::flat(load_error(c.submodel, c.index, c.stage, c.zerror)));
-  EXPECT_EQ(b.reference, "(LOADB,   5)");
+  EXPECT_EQ(b.severity, "FATAL ERROR");
+  EXPECT_EQ(test::flat(b.text), test::flat(load_error(c.submodel, c.index, c.stage, c.zerror)));
+  EXPECT_EQ(b.routine, "LOADB");
+  EXPECT_EQ(b.number, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, Refusals, ::testing::ValuesIn(kRefusals), test::NameBy<&Refusal::what>{});
