@@ -4,6 +4,9 @@
 # optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The sources against the committed .clang-format (clang-format-14).
+# Enabled once the tree is formatted:
+# scripts/format.sh --check
 # The Debug tree links the test executables with link-time optimisation
 # (TNET_ODR_CHECK): two different definitions of one name in one test
 # executable fail the build.
