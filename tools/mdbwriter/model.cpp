@@ -85,8 +85,12 @@ Conductor& Submodel::add_conductor(CondKind kind, NodeRef a, NodeRef b, double g
   return conductors_.back();
 }
 
-Conductor& Submodel::gl(int a, int b, double g) { return add_conductor(CondKind::GL, {*this, a}, {*this, b}, g, false); }
-Conductor& Submodel::gr(int a, int b, double g) { return add_conductor(CondKind::GR, {*this, a}, {*this, b}, g, false); }
+Conductor& Submodel::gl(int a, int b, double g) {
+  return add_conductor(CondKind::GL, {*this, a}, {*this, b}, g, false);
+}
+Conductor& Submodel::gr(int a, int b, double g) {
+  return add_conductor(CondKind::GR, {*this, a}, {*this, b}, g, false);
+}
 Conductor& Submodel::gf(int from, int to, double g) {
   return add_conductor(CondKind::GF, {*this, from}, {*this, to}, g, false);
 }
@@ -95,10 +99,14 @@ Conductor& Submodel::gf2(int a, int b, double g) {
   c.two_way = true;
   return c;
 }
-Conductor& Submodel::gv(int a, int b, double g) { return add_conductor(CondKind::GV, {*this, a}, {*this, b}, g, false); }
+Conductor& Submodel::gv(int a, int b, double g) {
+  return add_conductor(CondKind::GV, {*this, a}, {*this, b}, g, false);
+}
 Conductor& Submodel::gl(NodeRef a, NodeRef b, double g) { return add_conductor(CondKind::GL, a, b, g, true); }
 Conductor& Submodel::gr(NodeRef a, NodeRef b, double g) { return add_conductor(CondKind::GR, a, b, g, true); }
-Conductor& Submodel::gf(NodeRef from, NodeRef to, double g) { return add_conductor(CondKind::GF, from, to, g, true); }
+Conductor& Submodel::gf(NodeRef from, NodeRef to, double g) {
+  return add_conductor(CondKind::GF, from, to, g, true);
+}
 
 Link& Submodel::link(int from, int to, double mflow) {
   Link l;
@@ -119,7 +127,9 @@ Link& Submodel::link(NodeRef from, NodeRef to, double mflow) {
   return links_.back();
 }
 
-void Submodel::real_const(std::string_view name, double v) { real_consts_.emplace_back(std::string(name), v); }
+void Submodel::real_const(std::string_view name, double v) {
+  real_consts_.emplace_back(std::string(name), v);
+}
 void Submodel::int_const(std::string_view name, int32_t v) { int_consts_.emplace_back(std::string(name), v); }
 void Submodel::char_const(std::string_view name, std::string_view t) {
   char_consts_.emplace_back(std::string(name), std::string(t));
@@ -184,8 +194,8 @@ Array& Submodel::table1(std::string_view name, std::vector<double> x, std::vecto
   return raw_table(name, std::move(t), std::move(data), std::move(texts));
 }
 
-Array& Submodel::table2(std::string_view name, std::vector<double> rows, std::vector<double> x, std::vector<double> f,
-                        std::vector<std::string> texts) {
+Array& Submodel::table2(std::string_view name, std::vector<double> rows, std::vector<double> x,
+                        std::vector<double> f, std::vector<std::string> texts) {
   const auto n1 = static_cast<int32_t>(rows.size());
   const auto n2 = static_cast<int32_t>(x.size());
   // First level at word 5: the row count and the offset of the row values,
@@ -220,10 +230,14 @@ namespace {
 // table.
 int array_group(int kind) {
   switch (kind) {
-    case 1: return 0;
-    case 3: return 2;
-    case 4: return 3;
-    default: return 1;
+    case 1:
+      return 0;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    default:
+      return 1;
   }
 }
 }  // namespace
@@ -310,11 +324,14 @@ int Submodel::conductor_index(CondKind kind, int a, int b) const {
 // ---------------------------------------------------------------------------
 // Model
 
-Model::Model(std::string name) : header_name(name), main_(std::make_unique<Submodel>(*this, nullptr, name)) {}
+Model::Model(std::string name)
+    : header_name(name), main_(std::make_unique<Submodel>(*this, nullptr, std::move(name))) {}
 
 void Model::cc(std::string_view name, double v) { main_->cc(name, v); }
 
-void Model::merge(NodeRef master, std::vector<NodeRef> members) { merges_.emplace_back(master, std::move(members)); }
+void Model::merge(NodeRef master, std::vector<NodeRef> members) {
+  merges_.emplace_back(master, std::move(members));
+}
 
 std::vector<const Submodel*> Model::submodels() const {
   std::vector<const Submodel*> out;
@@ -354,7 +371,23 @@ class Builder {
   File build();
 
  private:
-  Section section(int i);
+  using Lists = std::vector<List>;
+
+  // Submodel i's section, one group of lists per step; each step appends its
+  // lists, and the section holds them in ascending list numbers.
+  Section section(int i) const;
+  static void thermal_nodes(const Submodel& s, Lists& out);
+  void own_conductors(const Submodel& s, Lists& out) const;
+  void inter_conductors(const Submodel& s, int i, Lists& out) const;
+  static void user_constants(const Submodel& s, Lists& out);
+  static void arrays(const Submodel& s, Lists& out);
+  static void id_card(const Submodel& s, Lists& out);
+  static void control_constants(const Submodel& s, Lists& out);
+  static void aliases(const Submodel& s, Lists& out);
+  static void fluid_nodes(const Submodel& s, Lists& out);
+  void links(const Submodel& s, int i, Lists& out) const;
+  static std::vector<Record> trailing_section(const Submodel& s);
+
   int index(const Submodel* s) const {
     for (std::size_t k = 0; k < subs_.size(); ++k)
       if (subs_[k] == s) return static_cast<int>(k) + 1;
@@ -405,6 +438,84 @@ std::vector<std::pair<std::string, T>> by_name(std::vector<std::pair<std::string
   return v;
 }
 
+// One field of every node of a map (ascending node numbers) as a real list.
+template <class Node>
+List node_reals(int number, const std::map<int, Node>& nodes, double Node::*f) {
+  std::vector<double> v;
+  v.reserve(nodes.size());
+  for (const auto& [k, nd] : nodes) v.push_back(nd.*f);
+  return real_list(number, std::move(v));
+}
+
+// One text of every fluid node as a character list of items of len.
+template <class Get>
+List fluid_texts(int number, int len, const std::map<int, FluidNode>& nodes, Get get) {
+  std::vector<std::string> v;
+  v.reserve(nodes.size());
+  for (const auto& [k, nd] : nodes) v.push_back(get(nd));
+  return char_list(number, len, std::move(v));
+}
+
+const CondKind kOwnKinds[4] = {CondKind::GL, CondKind::GR, CondKind::GF, CondKind::GV};
+
+// The array data of a submodel as the loader reads it: the descriptors
+// (11 words each), the integer, real and character pools.
+struct ArrayPools {
+  std::vector<int32_t> ainf, arri;
+  std::vector<double> arrr;
+  std::string arrc;
+
+  // Adds a's data to the pools and its descriptor to ainf.
+  void add(const Array& a) {
+    std::vector<int32_t> d = a.kind == 4 ? add_table(a) : add_array(a);
+    if (d.size() < 11) d.resize(11, 0);  // descriptors take 11 words
+    ainf.insert(ainf.end(), d.begin(), d.end());
+  }
+
+ private:
+  std::vector<int32_t> add_table(const Array& a) {
+    std::vector<int32_t> d = {4,
+                              static_cast<int32_t>(a.structure.size()),
+                              static_cast<int32_t>(arri.size()) + 1,
+                              static_cast<int32_t>(a.reals.size()),
+                              static_cast<int32_t>(arrr.size()) + 1,
+                              static_cast<int32_t>(a.texts.size())};
+    arri.insert(arri.end(), a.structure.begin(), a.structure.end());
+    arrr.insert(arrr.end(), a.reals.begin(), a.reals.end());
+    for (const std::string& t : a.texts) d.push_back(pack(arrc, t));
+    return d;
+  }
+
+  // An integer, real or character array: its size words, the values given
+  // and undefined ones (blanks for texts) to the end.
+  std::vector<int32_t> add_array(const Array& a) {
+    int count = 1;
+    for (int x : a.dims) count *= x;
+    const int size = a.size > 0 ? a.size : count;
+    int pos = 0;
+    if (a.kind == 1) {
+      pos = static_cast<int>(arri.size()) + 1;
+      for (int e = 0; e < size; ++e)
+        arri.push_back(e < static_cast<int>(a.ints.size()) ? a.ints[static_cast<std::size_t>(e)]
+                                                           : kUndefinedInt);
+    } else if (a.kind == 3) {
+      pos = static_cast<int>(arrc.size()) + 1;
+      for (int e = 0; e < size; ++e)
+        pack(arrc, e < static_cast<int>(a.texts.size())
+                       ? std::string_view(a.texts[static_cast<std::size_t>(e)])
+                       : std::string_view(" "));
+    } else {
+      pos = static_cast<int>(arrr.size()) + 1;
+      for (int e = 0; e < size; ++e)
+        arrr.push_back(e < static_cast<int>(a.reals.size()) ? a.reals[static_cast<std::size_t>(e)]
+                                                            : undefined());
+    }
+    std::vector<int32_t> d = {a.kind, size, pos, static_cast<int32_t>(a.dims.size())};
+    d.insert(d.end(), a.dims.begin(), a.dims.end());
+    return d;
+  }
+};
+
 }  // namespace
 
 std::vector<int32_t> Builder::list35() const {
@@ -423,57 +534,78 @@ std::vector<int32_t> Builder::list35() const {
   return v;
 }
 
-Section Builder::section(int i) {
+Section Builder::section(int i) const {
   const Submodel& s = *subs_[static_cast<std::size_t>(i - 1)];
   Section sec;
-  auto put = [&](List l) { sec.lists.push_back(std::move(l)); };
+  Lists& out = sec.lists;
+  thermal_nodes(s, out);
+  own_conductors(s, out);
+  inter_conductors(s, i, out);
+  if (i == 1) out.push_back(int_list(35, list35()));
+  user_constants(s, out);
+  arrays(s, out);
+  id_card(s, out);
+  control_constants(s, out);
+  aliases(s, out);
+  fluid_nodes(s, out);
+  links(s, i, out);
+  std::stable_sort(out.begin(), out.end(), [](const List& x, const List& y) { return x.number < y.number; });
+  sec.trailing = trailing_section(s);
+  return sec;
+}
 
-  // Thermal nodes (ascending numbers: the map's order).
+// Thermal nodes (ascending numbers: the map's order): numbers, values,
+// labels and types 1-13, the initial loads 72-74 and the positions 96-98.
+void Builder::thermal_nodes(const Submodel& s, Lists& out) {
+  const auto& nodes = s.nodes();
+  if (nodes.empty()) return;
+  std::vector<int32_t> nums;
+  std::vector<std::string> labels, types;
+  for (const auto& [k, nd] : nodes) {
+    nums.push_back(k);
+    labels.push_back(nd.label);
+    types.push_back(letter(nd.type));
+  }
+  out.push_back(int_list(1, nums));
+  int l = 2;
+  for (double ThermalNode::*f :
+       {&ThermalNode::T, &ThermalNode::C, &ThermalNode::QA, &ThermalNode::QE, &ThermalNode::QI,
+        &ThermalNode::QS, &ThermalNode::QR, &ThermalNode::A, &ThermalNode::ALP, &ThermalNode::EPS})
+    out.push_back(node_reals(l++, nodes, f));
+  out.push_back(char_list(12, 24, labels));
+  out.push_back(char_list(13, 1, types));
+  out.push_back(node_reals(72, nodes, &ThermalNode::QAI));
+  out.push_back(node_reals(73, nodes, &ThermalNode::QEI));
+  out.push_back(node_reals(74, nodes, &ThermalNode::QSI));
+  out.push_back(node_reals(96, nodes, &ThermalNode::FX));
+  out.push_back(node_reals(97, nodes, &ThermalNode::FY));
+  out.push_back(node_reals(98, nodes, &ThermalNode::FZ));
+}
+
+// Own conductors: values 14-17, letters 18-21, node pairs 69-71 and 34 (GV).
+// With a GV conductor, GR holds a radiative pair for every two nodes.
+void Builder::own_conductors(const Submodel& s, Lists& out) const {
   const auto& nodes = s.nodes();
   const auto n = static_cast<int>(nodes.size());
-  auto node_reals = [&](int number, double ThermalNode::*f) {
-    std::vector<double> v;
-    for (const auto& [k, nd] : nodes) v.push_back(nd.*f);
-    return real_list(number, std::move(v));
-  };
-  if (n > 0) {
-    std::vector<int32_t> nums;
-    std::vector<std::string> labels, types;
-    for (const auto& [k, nd] : nodes) {
-      nums.push_back(k);
-      labels.push_back(nd.label);
-      types.push_back(letter(nd.type));
-    }
-    put(int_list(1, nums));
-    int l = 2;
-    for (double ThermalNode::*f : {&ThermalNode::T, &ThermalNode::C, &ThermalNode::QA, &ThermalNode::QE,
-                                   &ThermalNode::QI, &ThermalNode::QS, &ThermalNode::QR, &ThermalNode::A,
-                                   &ThermalNode::ALP, &ThermalNode::EPS})
-      put(node_reals(l++, f));
-    put(char_list(12, 24, labels));
-    put(char_list(13, 1, types));
-  }
-
-  // Own conductors: values 14-17, letters 18-21, pairs 69-71 and 34.
-  const CondKind kinds[4] = {CondKind::GL, CondKind::GR, CondKind::GF, CondKind::GV};
   const bool has_gv = !own_sorted(s, CondKind::GV).empty();
   const int nv = has_gv ? n * (n - 1) / 2 : 0;
-  std::vector<int32_t> pairs[4];
   for (int k = 0; k < 4; ++k) {
     std::vector<double> vals;
     std::vector<std::string> lets;
-    for (const Conductor* c : own_sorted(s, kinds[k])) {
+    std::vector<int32_t> pairs;
+    for (const Conductor* c : own_sorted(s, kOwnKinds[k])) {
       vals.push_back(c->value);
       lets.push_back(letter(c->status));
-      const auto [a, b] = kinds[k] == CondKind::GV ? std::pair{c->a.number, c->b.number} : written_pair(*c);
-      pairs[k].push_back(a);
-      pairs[k].push_back(b);
+      const auto [a, b] =
+          kOwnKinds[k] == CondKind::GV ? std::pair{c->a.number, c->b.number} : written_pair(*c);
+      pairs.push_back(a);
+      pairs.push_back(b);
     }
-    if (kinds[k] == CondKind::GR && nv > 0) {
+    if (kOwnKinds[k] == CondKind::GR && nv > 0) {
       for (auto p = nodes.begin(); p != nodes.end(); ++p)
         for (auto q = std::next(p); q != nodes.end(); ++q) {
-          pairs[k].push_back(p->first);
-          pairs[k].push_back(q->first);
+          pairs.push_back(p->first);
+          pairs.push_back(q->first);
         }
       if (m_.gv_extra_values) {
         vals.insert(vals.end(), static_cast<std::size_t>(nv), 0.0);
@@ -481,30 +613,35 @@ Section Builder::section(int i) {
       }
     }
     if (!vals.empty()) {
-      put(real_list(14 + k, vals));
-      put(char_list(18 + k, 1, lets));
+      out.push_back(real_list(14 + k, vals));
+      out.push_back(char_list(18 + k, 1, lets));
     }
+    if (!pairs.empty()) out.push_back(int_list(k < 3 ? 69 + k : 34, pairs));
   }
+}
 
-  // Inter-model conductors: values 22-24, letters 26-28, node pairs 30-32.
+// Inter-model conductors: values 22-24, letters 26-28, node pairs 30-32
+// (each node as the submodel's distance from i and its number).
+void Builder::inter_conductors(const Submodel& s, int i, Lists& out) const {
   for (int k = 0; k < 3; ++k) {
     std::vector<double> vals;
     std::vector<std::string> lets;
     std::vector<int32_t> quads;
-    for (const Conductor* c : inter_of(s, kinds[k])) {
+    for (const Conductor* c : inter_of(s, kOwnKinds[k])) {
       vals.push_back(c->value);
       lets.push_back(letter(c->status));
       quads.insert(quads.end(), {index(c->a.sub) - i, c->a.number, index(c->b.sub) - i, c->b.number});
     }
     if (vals.empty()) continue;
-    put(real_list(22 + k, vals));
-    put(char_list(26 + k, 1, lets));
-    put(int_list(30 + k, quads));
+    out.push_back(real_list(22 + k, vals));
+    out.push_back(char_list(26 + k, 1, lets));
+    out.push_back(int_list(30 + k, quads));
   }
-  if (!pairs[3].empty()) put(int_list(34, pairs[3]));
-  if (i == 1) put(int_list(35, list35()));
+}
 
-  // User constants, names ascending within each kind.
+// User constants, names ascending within each kind: integers 45-46, reals
+// 47-48, texts 49-51 (packed in 133-character records).
+void Builder::user_constants(const Submodel& s, Lists& out) {
   const auto ic = by_name(s.int_consts_);
   const auto rc = by_name(s.real_consts_);
   const auto zc = by_name(s.char_consts_);
@@ -515,8 +652,8 @@ Section Builder::section(int i) {
       names.push_back(k);
       vals.push_back(v);
     }
-    put(char_list(45, 18, names));
-    put(int_list(46, vals));
+    out.push_back(char_list(45, 18, names));
+    out.push_back(int_list(46, vals));
   }
   if (!rc.empty()) {
     std::vector<std::string> names;
@@ -525,8 +662,8 @@ Section Builder::section(int i) {
       names.push_back(k);
       vals.push_back(v);
     }
-    put(char_list(47, 18, names));
-    put(real_list(48, vals));
+    out.push_back(char_list(47, 18, names));
+    out.push_back(real_list(48, vals));
   }
   if (!zc.empty()) {
     std::vector<std::string> names;
@@ -536,204 +673,150 @@ Section Builder::section(int i) {
       names.push_back(k);
       starts.push_back(pack(packed, v));
     }
-    put(char_list(49, 18, names));
-    put(int_list(50, starts));
-    put(char_list(51, 133, records133(packed)));
+    out.push_back(char_list(49, 18, names));
+    out.push_back(int_list(50, starts));
+    out.push_back(char_list(51, 133, records133(packed)));
   }
+}
 
-  // Arrays and tables.
+// Arrays and tables, group by group: names 52-54 and 64, descriptors 55,
+// descriptor positions 56-58 and 65, the pools 59-61.
+void Builder::arrays(const Submodel& s, Lists& out) {
   std::vector<std::string> names[4];
-  std::vector<int32_t> arpt[4], ainf, arri;
-  std::vector<double> arrr;
-  std::string arrc;
+  std::vector<int32_t> arpt[4];
+  ArrayPools pools;
   for (int g = 0; g < 4; ++g)
     for (const Array& a : s.arrays()) {
       if (array_group(a.kind) != g) continue;
       names[g].push_back(a.name);
-      arpt[g].push_back(static_cast<int32_t>(ainf.size()) + 1);
-      std::vector<int32_t> d;
-      if (a.kind == 4) {
-        d = {4, static_cast<int32_t>(a.structure.size()), static_cast<int32_t>(arri.size()) + 1,
-             static_cast<int32_t>(a.reals.size()), static_cast<int32_t>(arrr.size()) + 1,
-             static_cast<int32_t>(a.texts.size())};
-        arri.insert(arri.end(), a.structure.begin(), a.structure.end());
-        arrr.insert(arrr.end(), a.reals.begin(), a.reals.end());
-        for (const std::string& t : a.texts) d.push_back(pack(arrc, t));
-      } else {
-        int count = 1;
-        for (int x : a.dims) count *= x;
-        const int size = a.size > 0 ? a.size : count;
-        int pos = 0;
-        if (a.kind == 1) {
-          pos = static_cast<int>(arri.size()) + 1;
-          for (int e = 0; e < size; ++e)
-            arri.push_back(e < static_cast<int>(a.ints.size()) ? a.ints[static_cast<std::size_t>(e)] : kUndefinedInt);
-        } else if (a.kind == 3) {
-          pos = static_cast<int>(arrc.size()) + 1;
-          for (int e = 0; e < size; ++e)
-            pack(arrc, e < static_cast<int>(a.texts.size()) ? std::string_view(a.texts[static_cast<std::size_t>(e)])
-                                                             : std::string_view(" "));
-        } else {
-          pos = static_cast<int>(arrr.size()) + 1;
-          for (int e = 0; e < size; ++e)
-            arrr.push_back(e < static_cast<int>(a.reals.size()) ? a.reals[static_cast<std::size_t>(e)] : undefined());
-        }
-        d = {a.kind, size, pos, static_cast<int32_t>(a.dims.size())};
-        d.insert(d.end(), a.dims.begin(), a.dims.end());
-      }
-      if (d.size() < 11) d.resize(11, 0);  // descriptors take 11 words
-      ainf.insert(ainf.end(), d.begin(), d.end());
+      arpt[g].push_back(static_cast<int32_t>(pools.ainf.size()) + 1);
+      pools.add(a);
     }
   for (int g = 0; g < 3; ++g)
-    if (!names[g].empty()) put(char_list(52 + g, 18, names[g]));
-  if (!ainf.empty()) put(int_list(55, ainf));
+    if (!names[g].empty()) out.push_back(char_list(52 + g, 18, names[g]));
+  if (!pools.ainf.empty()) out.push_back(int_list(55, pools.ainf));
   for (int g = 0; g < 3; ++g)
-    if (!arpt[g].empty()) put(int_list(56 + g, arpt[g]));
-  if (!arri.empty()) put(int_list(59, arri));
-  if (!arrr.empty()) put(real_list(60, arrr));
-  if (!arrc.empty()) put(char_list(61, 133, records133(arrc)));
+    if (!arpt[g].empty()) out.push_back(int_list(56 + g, arpt[g]));
+  if (!pools.arri.empty()) out.push_back(int_list(59, pools.arri));
+  if (!pools.arrr.empty()) out.push_back(real_list(60, pools.arrr));
+  if (!pools.arrc.empty()) out.push_back(char_list(61, 133, records133(pools.arrc)));
   if (!names[3].empty()) {
-    put(char_list(64, 18, names[3]));
-    put(int_list(65, arpt[3]));
+    out.push_back(char_list(64, 18, names[3]));
+    out.push_back(int_list(65, arpt[3]));
   }
+}
 
-  // ID card list: thermal-fluid conductor counts and the trailing-section
-  // table (3 x 43, column by column; only row 3 is read).
-  {
-    std::vector<int32_t> id(205, 0);
-    for (int k = 0; k < 3; ++k) {
-      int tf = 0;
-      for (const Conductor* c : own_sorted(s, kinds[k])) {
-        const bool fa = s.nodes().count(c->a.number) == 0 && s.fnodes().count(c->a.number) != 0;
-        const bool fb = s.nodes().count(c->b.number) == 0 && s.fnodes().count(c->b.number) != 0;
-        if (fa != fb) ++tf;
-      }
-      id[static_cast<std::size_t>(69 + k)] = tf;
+// ID card list 66: thermal-fluid conductor counts and the trailing-section
+// table (3 x 43, column by column; only row 3 is read).
+void Builder::id_card(const Submodel& s, Lists& out) {
+  std::vector<int32_t> id(205, 0);
+  for (int k = 0; k < 3; ++k) {
+    int tf = 0;
+    for (const Conductor* c : own_sorted(s, kOwnKinds[k])) {
+      const bool fa = s.nodes().count(c->a.number) == 0 && s.fnodes().count(c->a.number) != 0;
+      const bool fb = s.nodes().count(c->b.number) == 0 && s.fnodes().count(c->b.number) != 0;
+      if (fa != fb) ++tf;
     }
-    for (int k = 0; k < 43; ++k) id[static_cast<std::size_t>(76 + 3 * k + 2)] = s.trailing_[static_cast<std::size_t>(k)];
-    put(int_list(66, id));
+    id[static_cast<std::size_t>(69 + k)] = tf;
   }
+  for (int k = 0; k < 43; ++k)
+    id[static_cast<std::size_t>(76 + 3 * k + 2)] = s.trailing_[static_cast<std::size_t>(k)];
+  out.push_back(int_list(66, id));
+}
 
-  // Control constants: integers as whole-number doubles, undefined unless set.
-  {
-    std::vector<double> v(76);
-    for (int p = 1; p <= 76; ++p) v[static_cast<std::size_t>(p - 1)] = list68_is_integer(p) ? double(kUndefinedInt) : undefined();
-    for (const auto& [p, x] : s.cc_) v[static_cast<std::size_t>(p - 1)] = x;
-    put(real_list(68, v));
+// Control constants 68: integers as whole-number doubles, undefined unless set.
+void Builder::control_constants(const Submodel& s, Lists& out) {
+  std::vector<double> v(76);
+  for (int p = 1; p <= 76; ++p)
+    v[static_cast<std::size_t>(p - 1)] = list68_is_integer(p) ? double(kUndefinedInt) : undefined();
+  for (const auto& [p, x] : s.cc_) v[static_cast<std::size_t>(p - 1)] = x;
+  out.push_back(real_list(68, v));
+}
+
+// Node aliases 107-108, names ascending.
+void Builder::aliases(const Submodel& s, Lists& out) {
+  std::vector<std::pair<std::string, int>> al(s.aliases_.begin(), s.aliases_.end());
+  al = by_name(al);
+  if (al.empty()) return;
+  std::vector<std::string> nm;
+  std::vector<int32_t> v;
+  for (const auto& [k, x] : al) {
+    nm.push_back(k);
+    v.push_back(x);
   }
+  out.push_back(char_list(107, 18, nm));
+  out.push_back(int_list(108, v));
+}
 
-  for (int k = 0; k < 3; ++k)
-    if (!pairs[k].empty()) put(int_list(69 + k, pairs[k]));
-  if (n > 0) {
-    put(node_reals(72, &ThermalNode::QAI));
-    put(node_reals(73, &ThermalNode::QEI));
-    put(node_reals(74, &ThermalNode::QSI));
-    put(node_reals(96, &ThermalNode::FX));
-    put(node_reals(97, &ThermalNode::FY));
-    put(node_reals(98, &ThermalNode::FZ));
-  }
-
-  // Node aliases, names ascending.
-  {
-    std::vector<std::pair<std::string, int>> al(s.aliases_.begin(), s.aliases_.end());
-    al = by_name(al);
-    if (!al.empty()) {
-      std::vector<std::string> nm;
-      std::vector<int32_t> v;
-      for (const auto& [k, x] : al) {
-        nm.push_back(k);
-        v.push_back(x);
-      }
-      put(char_list(107, 18, nm));
-      put(int_list(108, v));
-    }
-  }
-
-  // Fluid nodes.
+// Fluid nodes: numbers, values and texts 201-218, the further values and
+// texts 231-239.
+void Builder::fluid_nodes(const Submodel& s, Lists& out) {
   const auto& fl = s.fnodes();
-  auto fluid_reals = [&](int number, double FluidNode::*f) {
-    std::vector<double> v;
-    for (const auto& [k, nd] : fl) v.push_back(nd.*f);
-    return real_list(number, std::move(v));
-  };
-  auto fluid_texts = [&](int number, int len, auto get) {
-    std::vector<std::string> v;
-    for (const auto& [k, nd] : fl) v.push_back(get(nd));
-    return char_list(number, len, std::move(v));
-  };
-  if (!fl.empty()) {
-    std::vector<int32_t> nums;
-    for (const auto& [k, nd] : fl) nums.push_back(k);
-    put(int_list(201, nums));
-    int l = 202;
-    for (double FluidNode::*f : {&FluidNode::A, &FluidNode::FD, &FluidNode::FL, &FluidNode::P, &FluidNode::FE,
-                                 &FluidNode::T, &FluidNode::FF, &FluidNode::FQ, &FluidNode::FM, &FluidNode::FH,
-                                 &FluidNode::FR, &FluidNode::FX, &FluidNode::FY, &FluidNode::FZ})
-      put(fluid_reals(l++, f));
-    put(fluid_texts(216, 24, [](const FluidNode& x) { return x.fluid; }));
-    put(fluid_texts(217, 24, [](const FluidNode& x) { return x.label; }));
-    put(fluid_texts(218, 1, [](const FluidNode& x) { return letter(x.status); }));
-  }
+  if (fl.empty()) return;
+  std::vector<int32_t> nums;
+  nums.reserve(fl.size());
+  for (const auto& [k, nd] : fl) nums.push_back(k);
+  out.push_back(int_list(201, nums));
+  int l = 202;
+  for (double FluidNode::*f : {&FluidNode::A, &FluidNode::FD, &FluidNode::FL, &FluidNode::P, &FluidNode::FE,
+                               &FluidNode::T, &FluidNode::FF, &FluidNode::FQ, &FluidNode::FM, &FluidNode::FH,
+                               &FluidNode::FR, &FluidNode::FX, &FluidNode::FY, &FluidNode::FZ})
+    out.push_back(node_reals(l++, fl, f));
+  out.push_back(fluid_texts(216, 24, fl, [](const FluidNode& x) { return x.fluid; }));
+  out.push_back(fluid_texts(217, 24, fl, [](const FluidNode& x) { return x.label; }));
+  out.push_back(fluid_texts(218, 1, fl, [](const FluidNode& x) { return letter(x.status); }));
+  out.push_back(node_reals(231, fl, &FluidNode::VQ));
+  out.push_back(fluid_texts(232, 4, fl, [](const FluidNode& x) { return x.FRG; }));
+  l = 233;
+  for (double FluidNode::*f :
+       {&FluidNode::FLA, &FluidNode::VOL, &FluidNode::PHI, &FluidNode::FW, &FluidNode::CMP, &FluidNode::VDT})
+    out.push_back(node_reals(l++, fl, f));
+  out.push_back(fluid_texts(239, 4, fl, [](const FluidNode& x) { return x.FST; }));
+}
 
-  // Mass flow links: own ones in ascending order of their first node.
-  {
-    std::vector<const Link*> own, inter;
-    for (const Link& l : s.links()) (l.inter ? inter : own).push_back(&l);
-    std::stable_sort(own.begin(), own.end(), [](const Link* x, const Link* y) { return x->a.number < y->a.number; });
-    if (!own.empty()) {
-      std::vector<int32_t> p;
-      std::vector<double> mf, gp;
-      std::vector<std::string> st;
-      for (const Link* l : own) {
-        p.insert(p.end(), {l->a.number, l->b.number});
-        mf.push_back(l->mflow);
-        gp.push_back(l->gp);
-        st.push_back(letter(l->status));
-      }
-      put(int_list(219, p));
-      put(real_list(220, mf));
-      put(real_list(222, gp));
-      put(char_list(223, 1, st));
+// Mass flow links: own ones 219-223 in ascending order of their first node,
+// inter-model ones 224-228 (each node as the submodel's distance from i and
+// its number).
+void Builder::links(const Submodel& s, int i, Lists& out) const {
+  std::vector<const Link*> own, inter;
+  for (const Link& l : s.links()) (l.inter ? inter : own).push_back(&l);
+  std::stable_sort(own.begin(), own.end(),
+                   [](const Link* x, const Link* y) { return x->a.number < y->a.number; });
+  // The nodes, mass flows, GP values and states of links from list `first`.
+  auto put = [&](int first, const std::vector<const Link*>& ls, auto nodes_of) {
+    if (ls.empty()) return;
+    std::vector<int32_t> p;
+    std::vector<double> mf, gp;
+    std::vector<std::string> st;
+    for (const Link* l : ls) {
+      nodes_of(p, *l);
+      mf.push_back(l->mflow);
+      gp.push_back(l->gp);
+      st.push_back(letter(l->status));
     }
-    if (!inter.empty()) {
-      std::vector<int32_t> q;
-      std::vector<double> mf, gp;
-      std::vector<std::string> st;
-      for (const Link* l : inter) {
-        q.insert(q.end(), {index(l->a.sub) - i, l->a.number, index(l->b.sub) - i, l->b.number});
-        mf.push_back(l->mflow);
-        gp.push_back(l->gp);
-        st.push_back(letter(l->status));
-      }
-      put(int_list(224, q));
-      put(real_list(225, mf));
-      put(real_list(227, gp));
-      put(char_list(228, 1, st));
-    }
-  }
+    out.push_back(int_list(first, p));
+    out.push_back(real_list(first + 1, mf));
+    out.push_back(real_list(first + 3, gp));
+    out.push_back(char_list(first + 4, 1, st));
+  };
+  put(219, own, [](std::vector<int32_t>& p, const Link& l) { p.insert(p.end(), {l.a.number, l.b.number}); });
+  put(224, inter, [&](std::vector<int32_t>& p, const Link& l) {
+    p.insert(p.end(), {index(l.a.sub) - i, l.a.number, index(l.b.sub) - i, l.b.number});
+  });
+}
 
-  if (!fl.empty()) {
-    put(fluid_reals(231, &FluidNode::VQ));
-    put(fluid_texts(232, 4, [](const FluidNode& x) { return x.FRG; }));
-    int l = 233;
-    for (double FluidNode::*f : {&FluidNode::FLA, &FluidNode::VOL, &FluidNode::PHI, &FluidNode::FW, &FluidNode::CMP,
-                                 &FluidNode::VDT})
-      put(fluid_reals(l++, f));
-    put(fluid_texts(239, 4, [](const FluidNode& x) { return x.FST; }));
-  }
-
-  std::stable_sort(sec.lists.begin(), sec.lists.end(), [](const List& x, const List& y) { return x.number < y.number; });
-
-  // Trailing section (read only for submodels before the last).
+// The trailing section (read only for submodels before the last): for each
+// trailing count c of the 43, 2 ceil(c / 25) + 1 records.
+std::vector<Record> Builder::trailing_section(const Submodel& s) {
+  std::vector<Record> trailing;
   for (int k = 0; k < 43; ++k) {
     const int32_t c = s.trailing_[static_cast<std::size_t>(k)];
     if (c == 0) continue;
     const int64_t count = 2 * ((int64_t{c} + 24) / 25) + 1;
     for (int64_t j = 1; j <= count; ++j)
-      sec.trailing.push_back(
-          RecordBuilder().i32(k + 1).i32(c).i32(static_cast<int32_t>(j)).i32(0).take());
+      trailing.push_back(RecordBuilder().i32(k + 1).i32(c).i32(static_cast<int32_t>(j)).i32(0).take());
   }
-  return sec;
+  return trailing;
 }
 
 File Builder::build() {
@@ -806,7 +889,8 @@ std::array<int, 41> Model::flags() const {
     for (const Conductor& c : s->conductors()) {
       if (c.kind == CondKind::GV) continue;
       for (const NodeRef* r : {&c.a, &c.b})
-        if (r->sub != nullptr && r->sub->nodes().count(r->number) == 0 && r->sub->fnodes().count(r->number) != 0)
+        if (r->sub != nullptr && r->sub->nodes().count(r->number) == 0 &&
+            r->sub->fnodes().count(r->number) != 0)
           ++fluid_ends;
     }
   w[35] = 22 + 5 * w[32] + 4 * w[33] + 2 * fluid_ends;
@@ -829,7 +913,9 @@ std::array<int, 41> Model::flags() const {
 std::vector<std::string> Model::problems() const {
   std::vector<std::string> out;
   const auto subs = submodels();
-  auto where = [&](const Submodel& s) { return "submodel " + s.name() + " (" + std::to_string(index_of(s)) + ")"; };
+  auto where = [&](const Submodel& s) {
+    return "submodel " + s.name() + " (" + std::to_string(index_of(s)) + ")";
+  };
   auto known = [&](const NodeRef& r) { return r.sub != nullptr && index_of(*r.sub) != 0; };
   auto is_thermal = [&](const NodeRef& r) { return known(r) && r.sub->nodes().count(r.number) != 0; };
   auto is_fluid = [&](const NodeRef& r) { return known(r) && r.sub->fnodes().count(r.number) != 0; };
@@ -837,10 +923,12 @@ std::vector<std::string> Model::problems() const {
   for (const Submodel* s : subs) {
     if (!names.insert(text::padded(s->name(), 24)).second) out.push_back(where(*s) + ": name used twice");
     for (const auto& [k, nd] : s->nodes())
-      if (s->fnodes().count(k)) out.push_back(where(*s) + ": node " + std::to_string(k) + " is thermal and fluid");
+      if (s->fnodes().count(k))
+        out.push_back(where(*s) + ": node " + std::to_string(k) + " is thermal and fluid");
     bool tf = false;
     for (const Conductor& c : s->conductors()) {
-      const std::string what = where(*s) + ": conductor " + std::to_string(c.a.number) + "-" + std::to_string(c.b.number);
+      const std::string what =
+          where(*s) + ": conductor " + std::to_string(c.a.number) + "-" + std::to_string(c.b.number);
       if (c.kind == CondKind::GV || !c.inter) {
         if (c.a.sub != s || c.b.sub != s) out.push_back(what + " names another submodel's node");
       }
@@ -850,14 +938,16 @@ std::vector<std::string> Model::problems() const {
       if (!c.inter && is_fluid(c.a) != is_fluid(c.b)) tf = true;
       if (!c.inter && ok_a && ok_b && is_fluid(c.a) && is_fluid(c.b))
         out.push_back(what + " joins two fluid nodes within a submodel");
-      if (c.inter && c.kind == CondKind::GF && c.two_way) out.push_back(what + ": an inter-model GF is one-way");
+      if (c.inter && c.kind == CondKind::GF && c.two_way)
+        out.push_back(what + ": an inter-model GF is one-way");
     }
     if (tf)
       for (const Conductor& c : s->conductors())
         if (c.kind == CondKind::GF && c.two_way && !c.inter)
           out.push_back(where(*s) + ": a two-way GF in a submodel with thermal-fluid conductors");
     for (const Link& l : s->links()) {
-      const std::string what = where(*s) + ": link " + std::to_string(l.a.number) + "-" + std::to_string(l.b.number);
+      const std::string what =
+          where(*s) + ": link " + std::to_string(l.a.number) + "-" + std::to_string(l.b.number);
       if (!is_fluid(l.a) || !is_fluid(l.b) || (!l.inter && (l.a.sub != s || l.b.sub != s)))
         out.push_back(what + " names a node that is not a fluid node");
       // The loader resolves a link's ends as each submodel is loaded, from
@@ -878,19 +968,23 @@ std::vector<std::string> Model::problems() const {
       for (int x : a.dims) count *= x;
       if (a.dims.empty() || a.dims.size() > 3 || count < 1)
         out.push_back(where(*s) + ": array " + a.name + " with bad dimensions");
-      const long long have = a.kind == 1 ? static_cast<long long>(a.ints.size())
+      const long long have = a.kind == 1   ? static_cast<long long>(a.ints.size())
                              : a.kind == 3 ? static_cast<long long>(a.texts.size())
                                            : static_cast<long long>(a.reals.size());
-      if (have != count) out.push_back(where(*s) + ": array " + a.name + " values do not match its dimensions");
-      if (a.size != 0 && a.size < count) out.push_back(where(*s) + ": array " + a.name + " size below its elements");
+      if (have != count)
+        out.push_back(where(*s) + ": array " + a.name + " values do not match its dimensions");
+      if (a.size != 0 && a.size < count)
+        out.push_back(where(*s) + ": array " + a.name + " size below its elements");
     }
   }
   auto same = [](const NodeRef& x, const NodeRef& y) { return x.sub == y.sub && x.number == y.number; };
   for (std::size_t g = 0; g < merges_.size(); ++g) {
     const auto& [master, members] = merges_[g];
-    if (!is_thermal(master)) out.push_back("merged master " + std::to_string(master.number) + " is not a thermal node");
+    if (!is_thermal(master))
+      out.push_back("merged master " + std::to_string(master.number) + " is not a thermal node");
     for (const NodeRef& r : members)
-      if (!is_thermal(r)) out.push_back("merged member " + std::to_string(r.number) + " is not a thermal node");
+      if (!is_thermal(r))
+        out.push_back("merged member " + std::to_string(r.number) + " is not a thermal node");
     // A master that is a member of another group stands before that group.
     for (std::size_t e = 0; e < g; ++e)
       for (const NodeRef& r : merges_[e].second)
