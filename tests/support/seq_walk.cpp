@@ -97,139 +97,214 @@ int node_index_of(const ModelData& model, int s, int x) {
   return f == 0 ? 0 : nnd + f;
 }
 
-LoadOutcome load_sequences(const ModelData& model) {
-  ModelStore& s = store();
-  LoadOutcome out;
-  const int nsub = static_cast<int>(model.subs.size());
+namespace {
+
+// The sizes of a model: nodes, conductors per kind, links, inter-model
+// conductors, and list 35 with the words it takes in the merged-node table.
+struct ModelSizes {
   long long nnd = 0, nfn = 0, ngl = 0, ngr = 0, ngf = 0, nlinks = 0, inter = 0;
-  for (const SubmodelData& m : model.subs) {
-    nnd += static_cast<long long>(m.nodes.size());
-    nfn += static_cast<long long>(m.fluid.size());
-    ngl += static_cast<long long>(m.gl.size() + m.igl.size());
-    ngr += static_cast<long long>(m.gr.size() + m.igr.size());
-    ngf += static_cast<long long>(m.gf.size() + m.igf.size());
-    nlinks += static_cast<long long>(m.links.size() + m.ilinks.size());
-    inter += static_cast<long long>(m.igl.size() + m.igr.size() + m.igf.size());
+  std::vector<int> list35;
+  long long w25 = 2;
+
+  explicit ModelSizes(const ModelData& model)
+      : list35(model.list35.empty() ? std::vector<int>{4, 0, 0, 0} : model.list35) {
+    for (const SubmodelData& m : model.subs) {
+      nnd += static_cast<long long>(m.nodes.size());
+      nfn += static_cast<long long>(m.fluid.size());
+      ngl += static_cast<long long>(m.gl.size() + m.igl.size());
+      ngr += static_cast<long long>(m.gr.size() + m.igr.size());
+      ngf += static_cast<long long>(m.gf.size() + m.igf.size());
+      nlinks += static_cast<long long>(m.links.size() + m.ilinks.size());
+      inter += static_cast<long long>(m.igl.size() + m.igr.size() + m.igf.size());
+    }
+    w25 = std::max<long long>(2, static_cast<long long>(list35.size() + 1) / 2);
   }
-  std::vector<int> list35 = model.list35.empty() ? std::vector<int>{4, 0, 0, 0} : model.list35;
-  const long long w25 = std::max<long long>(2, static_cast<long long>(list35.size() + 1) / 2);
+  // At least 1: the builders' array bounds.
+  int nnd1() const { return std::max<int>(1, static_cast<int>(nnd)); }
+  int nfn1() const { return std::max<int>(1, static_cast<int>(nfn)); }
+};
 
-  for (int i = 1; i <= 41; ++i) s.FLAGS(i) = 0;
-  s.FLAGS(flag::kThermalNodes) = static_cast<int>(nnd);
-  s.FLAGS(flag::kGL) = static_cast<int>(ngl);
-  s.FLAGS(flag::kGF) = static_cast<int>(ngf);
-  s.FLAGS(flag::kGR) = static_cast<int>(ngr);
-  s.FLAGS(flag::kControlNames) = 92;
-  s.FLAGS(flag::kCseqLength) =
-      static_cast<int>(model.cseq_words >= 0 ? model.cseq_words : 6 * nnd + 4 * (ngl + ngr + ngf) + 22);
-  s.FLAGS(flag::kMergedTableLength) = static_cast<int>(w25);
-  s.FLAGS(flag::kSubmodels) = nsub;
-  s.FLAGS(flag::kFluidNodes) = static_cast<int>(nfn);
-  s.FLAGS(flag::kLinks) = static_cast<int>(nlinks);
-  s.FLAGS(flag::kFcseqLength) = static_cast<int>(
-      model.fcseq_words >= 0 ? model.fcseq_words : 5 * nfn + 4 * nlinks + 2 * (ngl + ngr + ngf) + 10);
-  s.FLAGS(flag::kDystor) =
-      static_cast<int>(model.dystor >= 0 ? model.dystor
-                                         : 12 + 5 * inter + 205 + 5 * nlinks + 3 * nnd + ngl + ngr + ngf + 6 +
-                                               2 * w25 + 6 * (nnd + nfn) + 100);
-  s.allocate();
-  for (int i = 1; i <= nsub; ++i) s.NAMM(i) = model.subs[static_cast<std::size_t>(i - 1)].name;
+// Where a submodel's thermal nodes, fluid nodes and links start in the
+// store (the model directory on entry to the submodel).
+struct Bases {
+  int b = 0, fb = 0, lb = 0;
+};
 
-  Block<int>& W = g_loading_area;
-  if (!init_loading_area(W)) {
-    ADD_FAILURE() << "loading area does not fit";
-    out.ierr = -1;
-    return out;
+// What SPCSA and SFPCSA count for SIMPCS.
+struct PrimaryCounts {
+  int built = 0, built2 = 0, used = 0, fbuilt = 0, fbuilt2 = 0, fused = 0;
+};
+
+// One replay of the loader's sequence building, step by step; each step
+// returns false once a builder has stopped the load, with the status in out.
+class SequenceLoad {
+ public:
+  explicit SequenceLoad(const ModelData& model)
+      : model_(model),
+        z_(model),
+        s_(store()),
+        W(g_loading_area),
+        nsub_(static_cast<int>(model.subs.size())) {}
+
+  LoadOutcome run() {
+    size_store();
+    if (!start_loading_area()) return out_;
+    for (int i = 1; i <= nsub_; ++i)
+      if (!load_submodel(i)) return out_;
+    out_.fill = fill_;
+    out_.ffill = ffill_;
+    if (!link_all()) return out_;
+    merge_nodes();
+    return out_;
   }
-  const int dystor = s.FLAGS(flag::kDystor);
-  // List 35 of the main model, read into the buffer at header word 8.
-  if (static_cast<long long>(list35.size()) > 2 * w25) {
-    out.ierr = 2;
-    out.stage = "SKIP LIST 35";
-    return out;
+
+ private:
+  bool fail(int ierr, const char* stage, int i) {
+    out_.ierr = ierr;
+    out_.stage = stage;
+    out_.submodel = i;
+    return false;
   }
-  for (std::size_t k = 0; k < list35.size(); ++k)
-    W(W(loading::kMergedBuffer) + static_cast<long long>(k)) = list35[k];
 
-  auto fail = [&](int ierr, const char* stage, int i) {
-    out.ierr = ierr;
-    out.stage = stage;
-    out.submodel = i;
-    return out;
-  };
+  // The flags the builders read, from the model's sizes or its overrides,
+  // and the store sized by them.
+  void size_store() {
+    for (int i = 1; i <= 41; ++i) s_.FLAGS(i) = 0;
+    s_.FLAGS(flag::kThermalNodes) = static_cast<int>(z_.nnd);
+    s_.FLAGS(flag::kGL) = static_cast<int>(z_.ngl);
+    s_.FLAGS(flag::kGF) = static_cast<int>(z_.ngf);
+    s_.FLAGS(flag::kGR) = static_cast<int>(z_.ngr);
+    s_.FLAGS(flag::kControlNames) = 92;
+    s_.FLAGS(flag::kCseqLength) = static_cast<int>(
+        model_.cseq_words >= 0 ? model_.cseq_words : 6 * z_.nnd + 4 * (z_.ngl + z_.ngr + z_.ngf) + 22);
+    s_.FLAGS(flag::kMergedTableLength) = static_cast<int>(z_.w25);
+    s_.FLAGS(flag::kSubmodels) = nsub_;
+    s_.FLAGS(flag::kFluidNodes) = static_cast<int>(z_.nfn);
+    s_.FLAGS(flag::kLinks) = static_cast<int>(z_.nlinks);
+    s_.FLAGS(flag::kFcseqLength) = static_cast<int>(
+        model_.fcseq_words >= 0 ? model_.fcseq_words
+                                : 5 * z_.nfn + 4 * z_.nlinks + 2 * (z_.ngl + z_.ngr + z_.ngf) + 10);
+    s_.FLAGS(flag::kDystor) = static_cast<int>(
+        model_.dystor >= 0 ? model_.dystor
+                           : 12 + 5 * z_.inter + 205 + 5 * z_.nlinks + 3 * z_.nnd + z_.ngl + z_.ngr + z_.ngf +
+                                 6 + 2 * z_.w25 + 6 * (z_.nnd + z_.nfn) + 100);
+    s_.allocate();
+    for (int i = 1; i <= nsub_; ++i) s_.NAMM(i) = model_.subs[static_cast<std::size_t>(i - 1)].name;
+    dystor_ = s_.FLAGS(flag::kDystor);
+  }
 
-  int fill = 0, ffill = 0;
-  for (int i = 1; i <= nsub; ++i) {
-    const SubmodelData& m = model.subs[static_cast<std::size_t>(i - 1)];
+  // The loading area, with list 35 of the main model read into the buffer at
+  // header word 8.
+  bool start_loading_area() {
+    if (!init_loading_area(W)) {
+      ADD_FAILURE() << "loading area does not fit";
+      out_.ierr = -1;
+      return false;
+    }
+    if (static_cast<long long>(z_.list35.size()) > 2 * z_.w25) {
+      out_.ierr = 2;
+      out_.stage = "SKIP LIST 35";
+      return false;
+    }
+    for (std::size_t k = 0; k < z_.list35.size(); ++k)
+      W(W(loading::kMergedBuffer) + static_cast<long long>(k)) = z_.list35[k];
+    return true;
+  }
+
+  bool load_submodel(int i) {
+    const SubmodelData& m = model_.subs[static_cast<std::size_t>(i - 1)];
+    const Bases at{s_.MDIR(mdir::kThermalNodes, i), s_.MDIR(mdir::kFluidNodes, i), s_.MDIR(mdir::kLinks, i)};
+    number_nodes(m, i, at);
+    if (!read_inter_pairs(m, i)) return false;
+    const std::array<int, 3> lengths = own_pairs(m, i, at);
+    PrimaryCounts c;
+    if (!build_primary(m, i, lengths, c)) return false;
+    if (!convert_links(m, i, at)) return false;
+    int ierr = 0;
+    SIMPCS(dystor_, c.fbuilt2, c.built, c.built2, c.used, c.fused, 18, i, nsub_, W,
+           s_.FLAGS(flag::kFcseqLength), s_.FLAGS(flag::kCseqLength), ffill_, fill_, ierr,
+           static_cast<int>(z_.nnd));
+    if (ierr != 0)
+      return fail(ierr, "PCS STORAGE ERROR", i);  // SIMPCS fails only when a sequence does not fit
+    if (i == nsub_ && W(10) != 0) return fail(5, "", i);
+    return true;
+  }
+
+  // Submodel i's node numbers and its entries of the model directory.
+  void number_nodes(const SubmodelData& m, int i, const Bases& at) {
     const int n = static_cast<int>(m.nodes.size());
     const int nf = static_cast<int>(m.fluid.size());
-    const int b = s.MDIR(mdir::kThermalNodes, i), fb = s.MDIR(mdir::kFluidNodes, i),
-              lb = s.MDIR(mdir::kLinks, i);
-    for (int p = 0; p < n; ++p) s.NUMBR(b + p + 1) = m.nodes[static_cast<std::size_t>(p)];
-    for (int p = 0; p < nf; ++p) s.FNUMB(fb + p + 1) = m.fluid[static_cast<std::size_t>(p)];
-    s.MDIR(mdir::kThermalNodes, i + 1) = b + n;
-    s.MDIR(mdir::kFluidNodes, i + 1) = fb + nf;
+    const int b = at.b, fb = at.fb;
+    for (int p = 0; p < n; ++p) s_.NUMBR(b + p + 1) = m.nodes[static_cast<std::size_t>(p)];
+    for (int p = 0; p < nf; ++p) s_.FNUMB(fb + p + 1) = m.fluid[static_cast<std::size_t>(p)];
+    s_.MDIR(mdir::kThermalNodes, i + 1) = b + n;
+    s_.MDIR(mdir::kFluidNodes, i + 1) = fb + nf;
+    s_.MDIR(mdir::kGL, i + 1) = s_.MDIR(mdir::kGL, i) + static_cast<int>(m.gl.size() + m.igl.size());
+    s_.MDIR(mdir::kGR, i + 1) = s_.MDIR(mdir::kGR, i) + static_cast<int>(m.gr.size() + m.igr.size());
+    s_.MDIR(mdir::kGF, i + 1) = s_.MDIR(mdir::kGF, i) + static_cast<int>(m.gf.size() + m.igf.size());
+  }
+
+  // The inter-model node pairs of lists 30-32 (the list loader's LOADI):
+  // room made for them in the loading area, then SGTLNK per list.
+  bool read_inter_pairs(const SubmodelData& m, int i) {
     const int gl = static_cast<int>(m.igl.size()), gr = static_cast<int>(m.igr.size()),
               gf = static_cast<int>(m.igf.size());
-    s.MDIR(mdir::kGL, i + 1) = s.MDIR(mdir::kGL, i) + static_cast<int>(m.gl.size()) + gl;
-    s.MDIR(mdir::kGR, i + 1) = s.MDIR(mdir::kGR, i) + static_cast<int>(m.gr.size()) + gr;
-    s.MDIR(mdir::kGF, i + 1) = s.MDIR(mdir::kGF, i) + static_cast<int>(m.gf.size()) + gf;
-
-    // The inter-model node pairs (the list loader's LOADI).
-    {
-      const int need = W(1) + W(2) + W(4) + W(6) + 5 * (gl + gr + gf);
-      if (W(7) < need) return fail(7, "INTER-MODEL NODE PAIRS", i);
-      const int g = W(1) + W(2) + 5 * gl, h = W(5) - W(4) - 5 * (gr + gf);
-      const int to = W(3) < g ? g : (W(3) > h ? h : W(3));
-      if (to != W(3)) {
-        for (int k = 0; k < W(4); ++k) {  // a plain move, whichever way
-          const int from = to < W(3) ? W(3) + k : W(3) + W(4) - 1 - k;
-          const int dest = to < W(3) ? to + k : to + W(4) - 1 - k;
-          W(dest) = W(from);
-          W(from) = 0;
-        }
-        W(3) = to;
+    const int need = W(1) + W(2) + W(4) + W(6) + 5 * (gl + gr + gf);
+    if (W(7) < need) return fail(7, "INTER-MODEL NODE PAIRS", i);
+    const int g = W(1) + W(2) + 5 * gl, h = W(5) - W(4) - 5 * (gr + gf);
+    const int to = W(3) < g ? g : (W(3) > h ? h : W(3));
+    if (to != W(3)) {
+      for (int k = 0; k < W(4); ++k) {  // a plain move, whichever way
+        const int from = to < W(3) ? W(3) + k : W(3) + W(4) - 1 - k;
+        const int dest = to < W(3) ? to + k : to + W(4) - 1 - k;
+        W(dest) = W(from);
+        W(from) = 0;
       }
-      auto reader = [](const std::vector<Quad>& items) {
-        return [&items](int ISTART, int NDIM, int, int, std::span<int> IARR, int& NREAD, int& IERR) {
-          NREAD = 0;
-          IERR = 0;
-          if (ISTART + 4 * static_cast<int>(items.size()) > NDIM) {
-            IERR = 2;
-            return;
-          }
-          for (const Quad& q : items)
-            for (int v : q) IARR[static_cast<std::size_t>(ISTART + NREAD++)] = v;
-        };
-      };
-      int ierr = 0;
-      if (gl > 0) {
-        SGTLNK(5 * gl + 1, gl, W, W(1) + W(2), ierr, 0, s.MDIR(mdir::kGL, i + 1) - gl + 1, i, 30, 10,
-               reader(m.igl));
-        if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
-        W(2) += 5 * gl;
-      }
-      if (gr > 0) {
-        SGTLNK(5 * gr + 1, gr, W, W(3) + W(4), ierr, 0, s.MDIR(mdir::kGR, i + 1) - gr + 1, i, 31, 10,
-               reader(m.igr));
-        if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
-        W(4) += 5 * gr;
-      }
-      if (gf > 0) {
-        const int st = W(5) - 5 * gf;
-        for (int k = 0; k < W(6); ++k) {
-          W(st + k) = W(W(5) + k);
-          W(W(5) + k) = 0;
-        }
-        SGTLNK(5 * gf + 1, gf, W, st + W(6), ierr, 1, s.MDIR(mdir::kGF, i + 1) - gf + 1, i, 32, 10,
-               reader(m.igf));
-        if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
-        W(6) += 5 * gf;
-        W(5) = st;
-      }
+      W(3) = to;
     }
+    auto reader = [](const std::vector<Quad>& items) {
+      return [&items](int ISTART, int NDIM, int, int, std::span<int> IARR, int& NREAD, int& IERR) {
+        NREAD = 0;
+        IERR = 0;
+        if (ISTART + 4 * static_cast<int>(items.size()) > NDIM) {
+          IERR = 2;
+          return;
+        }
+        for (const Quad& q : items)
+          for (int v : q) IARR[static_cast<std::size_t>(ISTART + NREAD++)] = v;
+      };
+    };
+    int ierr = 0;
+    if (gl > 0) {
+      SGTLNK(5 * gl + 1, gl, W, W(1) + W(2), ierr, 0, s_.MDIR(mdir::kGL, i + 1) - gl + 1, i, 30, 10,
+             reader(m.igl));
+      if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
+      W(2) += 5 * gl;
+    }
+    if (gr > 0) {
+      SGTLNK(5 * gr + 1, gr, W, W(3) + W(4), ierr, 0, s_.MDIR(mdir::kGR, i + 1) - gr + 1, i, 31, 10,
+             reader(m.igr));
+      if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
+      W(4) += 5 * gr;
+    }
+    if (gf > 0) {
+      const int st = W(5) - 5 * gf;
+      for (int k = 0; k < W(6); ++k) {
+        W(st + k) = W(W(5) + k);
+        W(W(5) + k) = 0;
+      }
+      SGTLNK(5 * gf + 1, gf, W, st + W(6), ierr, 1, s_.MDIR(mdir::kGF, i + 1) - gf + 1, i, 32, 10,
+             reader(m.igf));
+      if (ierr != 0) return fail(1, "INTER-MODEL NODE PAIRS", i);
+      W(6) += 5 * gf;
+      W(5) = st;
+    }
+    return true;
+  }
 
-    // Lists 69-71 and the submodel's own links (lists 219-223).
+  // Lists 69-71 and the submodel's own links (lists 219-223); returns the
+  // lengths of lists 69-71.
+  std::array<int, 3> own_pairs(const SubmodelData& m, int i, const Bases& at) {
     auto put_pairs = [](Block<int>& list, const std::vector<Pair>& pairs) {
       for (std::size_t k = 0; k < pairs.size(); ++k) {
         list(2 * static_cast<long long>(k) + 1) = pairs[k].first;
@@ -237,29 +312,41 @@ LoadOutcome load_sequences(const ModelData& model) {
       }
       return static_cast<int>(2 * pairs.size());
     };
-    const int l69 = put_pairs(s.CLST69, m.gl), l70 = put_pairs(s.CLST70, m.gr),
-              l71 = put_pairs(s.CLST71, m.gf);
+    const std::array<int, 3> lengths = {put_pairs(s_.CLST69, m.gl), put_pairs(s_.CLST70, m.gr),
+                                        put_pairs(s_.CLST71, m.gf)};
+    const int lb = at.lb;
     const int nl = static_cast<int>(m.links.size());
     for (int k = 0; k < nl; ++k) {
-      s.FNPAIR(1, lb + k + 1) = m.links[static_cast<std::size_t>(k)].first;
-      s.FNPAIR(2, lb + k + 1) = m.links[static_cast<std::size_t>(k)].second;
+      s_.FNPAIR(1, lb + k + 1) = m.links[static_cast<std::size_t>(k)].first;
+      s_.FNPAIR(2, lb + k + 1) = m.links[static_cast<std::size_t>(k)].second;
     }
-    s.MDIR(mdir::kLinks, i + 1) = lb + nl;
+    s_.MDIR(mdir::kLinks, i + 1) = lb + nl;
+    return lengths;
+  }
 
+  // The primary conductor sequences: SPCSA, then SFPCSA.
+  bool build_primary(const SubmodelData& m, int i, const std::array<int, 3>& l, PrimaryCounts& c) {
     Block2<int> dir;
     dir.allocate(2, 290, 0);
     if (m.gv) dir(2, 34) = 2 * static_cast<int>(m.nodes.size());
-
-    int built = 0, built2 = 0, used = 0, fbuilt = 0, fbuilt2 = 0, fused = 0, ierr = 0;
-    SPCSA(dir, 2, 290, dystor, l69, l70, l71, 18, i, nsub, m.tfc, W, fill, built, built2, used, ierr);
+    int ierr = 0;
+    SPCSA(dir, 2, 290, dystor_, l[0], l[1], l[2], 18, i, nsub_, m.tfc, W, fill_, c.built, c.built2, c.used,
+          ierr);
     if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "SPCSA", i);
-    SFPCSA(dir, 2, 290, l69, l70, l71, 18, i, nsub, m.tfc, ffill, fbuilt, fbuilt2, fused, ierr);
+    SFPCSA(dir, 2, 290, l[0], l[1], l[2], 18, i, nsub_, m.tfc, ffill_, c.fbuilt, c.fbuilt2, c.fused, ierr);
     if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "SFPCSA", i);
+    return true;
+  }
 
-    // LOADUP: the submodel's link pairs, then its inter-model links.
+  // LOADUP: the submodel's link pairs, then its inter-model links.
+  bool convert_links(const SubmodelData& m, int i, const Bases& at) {
+    const int nf = static_cast<int>(m.fluid.size());
+    const int fb = at.fb, lb = at.lb;
+    const int nl = static_cast<int>(m.links.size());
+    int ierr = 0;
     if (nl > 0) {
-      SGVNOD(2 * nl, nf, std::span<const int>(s.FNUMB.data() + fb, static_cast<std::size_t>(nf)), fb,
-             std::span<int>(s.FNPAIR.data() + 2 * lb, 2 * static_cast<std::size_t>(nl)), ierr);
+      SGVNOD(2 * nl, nf, std::span<const int>(s_.FNUMB.data() + fb, static_cast<std::size_t>(nf)), fb,
+             std::span<int>(s_.FNPAIR.data() + 2 * lb, 2 * static_cast<std::size_t>(nl)), ierr);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
     const int k = static_cast<int>(m.ilinks.size());
@@ -269,57 +356,71 @@ LoadOutcome load_sequences(const ModelData& model) {
       for (int q = 0; q < k; ++q)
         for (int v = 0; v < 4; ++v)
           W(area + 4 * q + v) = m.ilinks[static_cast<std::size_t>(q)][static_cast<std::size_t>(v)];
-      SGTFLN(4 * k, 5 * s.FLAGS(flag::kLinks) + 1, k, W, area, ierr, s.MDIR(mdir::kLinks, i + 1) + 1, i);
+      SGTFLN(4 * k, 5 * s_.FLAGS(flag::kLinks) + 1, k, W, area, ierr, s_.MDIR(mdir::kLinks, i + 1) + 1, i);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
-    s.MDIR(mdir::kLinks, i + 1) += k;
+    s_.MDIR(mdir::kLinks, i + 1) += k;
     W(10) += 5 * k;
     if (W(10) > 0) {
-      SLKNOD(5, W(10) / 5, i, std::max<int>(1, static_cast<int>(nfn)), nf, 0, 0,
-             std::max<int>(1, static_cast<int>(nnd)), fb, fb, W, W(9), ierr);
+      SLKNOD(5, W(10) / 5, i, z_.nfn1(), nf, 0, 0, z_.nnd1(), fb, fb, W, W(9), ierr);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
       SFCUPD(W, W(9), W(10), ierr);
       if (ierr != 0) return fail(1, "Failed updating F nodes", i);
     }
-    SIMPCS(dystor, fbuilt2, built, built2, used, fused, 18, i, nsub, W, s.FLAGS(flag::kFcseqLength),
-           s.FLAGS(flag::kCseqLength), ffill, fill, ierr, static_cast<int>(nnd));
-    if (ierr != 0) return fail(ierr, "PCS STORAGE ERROR", i);  // SIMPCS fails only when a sequence does not fit
-    if (i == nsub && W(10) != 0) return fail(5, "", i);
+    return true;
   }
-  out.fill = fill;
-  out.ffill = ffill;
 
-  int ierr = 0;
-  if (W(2) != 0 || W(4) != 0 || W(6) != 0) {
-    SLKALL(dystor, 18, nsub, static_cast<int>(nfn), std::max<int>(1, static_cast<int>(nfn)),
-           static_cast<int>(nnd), std::max<int>(1, static_cast<int>(nnd)), W, ierr, 24);
-    if (ierr == 0) SLKPTS(dystor, static_cast<int>(nfn), static_cast<int>(nnd), W, ierr);
+  // After the last submodel, with inter-model records: SLKALL, SLKPTS,
+  // SLKCTR, SFLCTR.
+  bool link_all() {
+    if (W(2) == 0 && W(4) == 0 && W(6) == 0) return true;
+    const int nnd = static_cast<int>(z_.nnd), nfn = static_cast<int>(z_.nfn);
+    int ierr = 0;
+    SLKALL(dystor_, 18, nsub_, nfn, z_.nfn1(), nnd, z_.nnd1(), W, ierr, 24);
+    if (ierr == 0) SLKPTS(dystor_, nfn, nnd, W, ierr);
     if (ierr == 0 && nnd > 0)
-      SLKCTR(dystor, s.FLAGS(flag::kCseqLength), fill, static_cast<int>(nfn), static_cast<int>(nnd),
-             std::max<int>(1, static_cast<int>(nnd)), W, ierr);
+      SLKCTR(dystor_, s_.FLAGS(flag::kCseqLength), fill_, nfn, nnd, z_.nnd1(), W, ierr);
     if (ierr == 0 && nfn > 0)
-      SFLCTR(dystor, s.FLAGS(flag::kFcseqLength), ffill, static_cast<int>(nfn),
-             std::max<int>(1, static_cast<int>(nfn)), static_cast<int>(nnd), W, ierr);
-    out.fill = fill;
-    if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "", nsub);
+      SFLCTR(dystor_, s_.FLAGS(flag::kFcseqLength), ffill_, nfn, z_.nfn1(), nnd, W, ierr);
+    out_.fill = fill_;
+    if (ierr != 0) return fail(ierr, ierr == 11 ? "PCS STORAGE ERROR" : "", nsub_);
+    return true;
   }
-  s.FLAGS(flag::kMergedTableLength) = W(W(8)) / 2;
-  const int f25 = s.FLAGS(flag::kMergedTableLength), f24 = s.FLAGS(flag::kCseqLength);
-  if (f24 < fill + f25) return fail(2, "", nsub);
-  const int t = f24 - f25 + 1;
-  SREDSP(18, nsub + 1, std::max<int>(1, static_cast<int>(nnd)), f25, W, W(8), t, ierr);
-  if (ierr != 0) return fail(ierr, "", nsub);
-  if (f25 > 2) {
-    LINCSP(s.FLAGS(flag::kFcseqLength), f24, std::max<int>(1, static_cast<int>(nfn)),
-           std::max<int>(1, static_cast<int>(nnd)), t + 2, f25 - 2, ierr);
-    SUPINV(f25, t, W, W(8));
+
+  // The merged-node table (SREDSP, LINCSP, SUPINV), then LPCSCN.
+  bool merge_nodes() {
+    s_.FLAGS(flag::kMergedTableLength) = W(W(8)) / 2;
+    const int f25 = s_.FLAGS(flag::kMergedTableLength), f24 = s_.FLAGS(flag::kCseqLength);
+    if (f24 < fill_ + f25) return fail(2, "", nsub_);
+    const int t = f24 - f25 + 1;
+    int ierr = 0;
+    SREDSP(18, nsub_ + 1, z_.nnd1(), f25, W, W(8), t, ierr);
+    if (ierr != 0) return fail(ierr, "", nsub_);
+    if (f25 > 2) {
+      LINCSP(s_.FLAGS(flag::kFcseqLength), f24, z_.nfn1(), z_.nnd1(), t + 2, f25 - 2, ierr);
+      SUPINV(f25, t, W, W(8));
+    }
+    if (z_.nnd > 0) {
+      LPCSCN(f24, static_cast<int>(std::max<long long>(1, 4 * (z_.ngl + z_.ngf + z_.ngr))),
+             static_cast<int>(z_.nnd), ierr);
+      if (ierr != 0) return fail(ierr, "PCS STORAGE ERROR", nsub_);
+    }
+    return true;
   }
-  if (nnd > 0) {
-    LPCSCN(f24, static_cast<int>(std::max<long long>(1, 4 * (ngl + ngf + ngr))), static_cast<int>(nnd), ierr);
-    if (ierr != 0) return fail(ierr, "PCS STORAGE ERROR", nsub);
-  }
-  return out;
-}
+
+  const ModelData& model_;
+  const ModelSizes z_;
+  ModelStore& s_;
+  Block<int>& W;  // the loading area, under the builders' name
+  const int nsub_;
+  int dystor_ = 0;
+  int fill_ = 0, ffill_ = 0;
+  LoadOutcome out_;
+};
+
+}  // namespace
+
+LoadOutcome load_sequences(const ModelData& model) { return SequenceLoad(model).run(); }
 
 }  // namespace tnet::test
 
