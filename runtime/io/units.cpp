@@ -58,7 +58,7 @@ int open_stream(const std::string& path, std::string_view mode, std::FILE*& f) {
   struct stat st {};
   int status = 0;
   if (fstat(fd, &st) != 0)
-    status = platform_error();
+    status = platform_error();  // NOLINT(bugprone-branch-clone): the checks go in order
   else if (S_ISDIR(st.st_mode))
     status = kPlatformBase + EISDIR;
   else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))

@@ -100,7 +100,8 @@ void LSVENT(std::string_view STR, int& ICONDF, int& IPOS, int& ITYPE, int& INODE
 void LSNREF(int MODEL, std::string_view STR, int LAST, int& IPOS, int& NODE, int& IERR) {
   NODE = 0;
   IERR = 0;
-  const std::string_view t = STR.substr(0, static_cast<std::size_t>(std::clamp<int>(LAST, 0, STR.size())));
+  const std::string_view t =
+      STR.substr(0, static_cast<std::size_t>(std::clamp<int>(LAST, 0, static_cast<int>(STR.size()))));
   const int end = node_text_end(t, IPOS);
   const std::string_view node = part(t, IPOS, end);
   int number = 0;
@@ -150,7 +151,8 @@ void LSC1RF(std::string_view ROUTIN, int MODEL, std::string_view STR, int LAST, 
   NODE1 = 0;
   NODE2 = 0;
   IERR = 0;
-  const std::string_view t = STR.substr(0, static_cast<std::size_t>(std::clamp<int>(LAST, 0, STR.size())));
+  const std::string_view t =
+      STR.substr(0, static_cast<std::size_t>(std::clamp<int>(LAST, 0, static_cast<int>(STR.size()))));
   const int last = static_cast<int>(t.size());
   auto fail = [&](int code, const std::string& text) {
     IERR = code;

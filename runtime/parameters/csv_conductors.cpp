@@ -39,7 +39,7 @@ bool submodel_path(int MODEL, std::string& path) {
 std::string node_name(int NODE, std::string_view base) {
   std::string number = edit::I(10, NODNUM(NODE));
   number.erase(0, number.find_first_not_of(' '));
-  const std::string full = std::string(SUBMDN(NODE, "ALL").trim()) + ":" + number;
+  std::string full = std::string(SUBMDN(NODE, "ALL").trim()) + ":" + number;
   const std::string head = std::string(base) + ":";
   if (full.compare(0, head.size(), head) == 0) return full.substr(head.size());
   return full;

@@ -186,7 +186,7 @@ int step(int p, int q, int& r, const Stacks<T>& k) {
   }
   // "*" or "/".
   if (s == 0) return kNoValueBefore;
-  if (q == 0) {
+  if (q == 0) {  // NOLINT(bugprone-branch-clone): the cases in the order of the operator table
     k.C(s) = p;
   } else if (p == kTimes && k.C(s) == kTimes) {
     k.C(s) = kPower;

@@ -7,26 +7,26 @@ namespace tnet::cc {
 
 // Integer, real and character constants of the whole model (GLOI, GLOR and
 // the texts in GLOC).
-#define CC_GLOI(n, i) +1
+#define CC_GLOI(n, i) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int kGlobalIntCount = 0
 #include "store/control_constants.def"
     ;
 #undef CC_GLOI
 
-#define CC_GLOR(n, i) +1
+#define CC_GLOR(n, i) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int kGlobalRealCount = 0
 #include "store/control_constants.def"
     ;
 #undef CC_GLOR
 
-#define CC_GLOC(n, i, first, len) +1
+#define CC_GLOC(n, i, first, len) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int kGlobalTextCount = 0
 #include "store/control_constants.def"
     ;
 #undef CC_GLOC
 
 // Characters of all the texts together: the length of GLOC.
-#define CC_GLOC(n, i, first, len) +(len)
+#define CC_GLOC(n, i, first, len) +(len)  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int kTextLength = 0
 #include "store/control_constants.def"
     ;
@@ -34,7 +34,7 @@ inline constexpr int kTextLength = 0
 
 // Constants held per submodel: integers in LOCI. The table has no local
 // real or character constants.
-#define CC_LOCI(n, i) +1
+#define CC_LOCI(n, i) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int kLocalIntCount = 0
 #include "store/control_constants.def"
     ;

@@ -134,7 +134,7 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
   }
 
   std::string_view regime;
-  if (FTYPEI(FT) == iairw) {
+  if (FTYPEI(FT) == iairw) {  // NOLINT(bugprone-branch-clone): AIRW first, then the quality
     regime = "VAP";
   } else if (SMINRL(VQ)) {
     regime = "LIQ";

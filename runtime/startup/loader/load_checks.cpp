@@ -46,7 +46,7 @@ bool texts_within_records(int I) {
   const long long record = s.MDIR(mdir::kUserTextRecords, I);
   const long long records = s.MDIR(mdir::kUserTextRecords, I + 1) - record;
   if (count <= 0) return true;
-  const long long length = Rec133{}.size();
+  const auto length = static_cast<long long>(Rec133{}.size());
   const long long end = records * length;  // last character of the submodel's texts
   // Character c (1-based among the submodel's texts).
   auto at = [&](long long c) {
