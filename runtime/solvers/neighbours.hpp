@@ -6,8 +6,9 @@
 //
 // The sums computed here are the node sums of S1GSUM and S4GSUM, with the
 // same terms (GR, then GL, then GF, pairs in sequence order) added in four
-// partial sums rather than one chain: lane l takes entries l, l + 4, ... of
-// each kind's run, and the lanes are combined as (s0 + s1) + (s2 + s3). They
+// partial sums rather than one chain: lane k takes the node's entries k,
+// k + 4, ... counted over the kinds in that order, and the lanes are combined
+// as (s0 + s1) + (s2 + s3). They
 // agree with the services to rounding; the association is fixed, so results
 // are the same on every machine. Pairs that can never
 // count are left out at the build: GF pairs with a negative conductor word

@@ -4,8 +4,10 @@
 // one-way conductors; and its association is the fixed one of four lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "network.hpp"
@@ -109,18 +111,29 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
   expect_close(table.form1(5, flags, cc::STEFAN()).s, q, 5);
 }
 
-// Five GL terms 1E16, 1, 1, 1, 1 (1E16 + 1 rounds back to 1E16): one chain
-// gives 1E16; four lanes give (1E16 + 1) + (1 + 1) = 1E16 + 2, the fifth term
-// joining the first lane. Any other association gives another sum.
-TEST_F(NeighbourTable, FourLanesAddInTheirFixedAssociation) {
+// Node 1's sum g over five terms 1E16, 1, 1, 1, 1 (1E16 + 1 rounds back to
+// 1E16): one chain gives 1E16; four lanes give (1E16 + 1) + (1 + 1) =
+// 1E16 + 2, the fifth term joining the first lane, whether the terms are all
+// GL or three GL and two one-way GF (the lanes run on across the kinds; lanes
+// that restart with each kind would give 1E16 + 4). Any other association
+// gives another sum.
+struct LaneCase {
+  int gl_terms, gf_terms;
+};
+
+class FourLanes : public test::RuntimeTest, public ::testing::WithParamInterface<LaneCase> {};
+
+TEST_P(FourLanes, AddInTheirFixedAssociation) {
+  const LaneCase c = GetParam();
   test::Network net;
   for (int i = 1; i <= 6; ++i) net.nodes.push_back(i);
-  net.gl.push_back({1, 2, 1e16});
-  for (int j = 3; j <= 6; ++j) net.gl.push_back({1, j, 1.0});
+  for (int j = 2; j < 2 + c.gl_terms; ++j) net.gl.push_back({1, j, j == 2 ? 1e16 : 1.0});
+  for (int j = 2 + c.gl_terms; j < 2 + c.gl_terms + c.gf_terms; ++j) net.gf.push_back({j, 1, 1.0});  // acts on its second node
   test::load_network(net);
   ModelStore& s = store();
   cc::TABS() = 273.15;
-  std::vector<int> lgf(1), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))), lgr(1), lnode(6);
+  std::vector<int> lgf(static_cast<std::size_t>(std::max<long long>(1, s.FLAGS(flag::kGF)))),
+      lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))), lgr(1), lnode(6);
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), 6, s.STATUS.all(), lgf, lgl, lgr, lnode);
   solver::Neighbours table;
@@ -133,6 +146,11 @@ TEST_F(NeighbourTable, FourLanesAddInTheirFixedAssociation) {
   EXPECT_EQ(g, 1e16);
   EXPECT_EQ(table.form1(1, flags, cc::STEFAN()).g, 1e16 + 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, FourLanes, ::testing::Values(LaneCase{5, 0}, LaneCase{3, 2}),
+                         [](const ::testing::TestParamInfo<LaneCase>& p) {
+                           return "GL" + std::to_string(p.param.gl_terms) + "GF" + std::to_string(p.param.gf_terms);
+                         });
 
 // Past 65,535 nodes the table keeps 32-bit neighbours: a chain of GL
 // conductors, GR conductors across the whole range and a one-way GF, with
