@@ -24,6 +24,7 @@
 #include "support/block_calls.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 #include "transient_fixture.hpp"
 
 namespace tnet {
@@ -50,7 +51,8 @@ struct FrameRow {
   // at event times and TIMEND but not at every output time.
   bool interpolated_outputs = false;
   // The constants whose absence ends the run, in the order checked, and
-  // the numbers of the messages that differ.
+  // the numbers of the messages that differ. (The end-time FAILURE is 1 and
+  // the OUTINT WARNING 2 in every solver.)
   std::vector<Required> required;
   int work_number, too_small_number;
   // The solver fits while its WORK and WORKI tops are at most these words
@@ -62,9 +64,7 @@ struct FrameRow {
   std::size_t start_calls;
 };
 
-// The name in the test's name.
-void PrintTo(const FrameRow& r, std::ostream* o) { *o << r.name; }
-std::string row_name(const ::testing::TestParamInfo<FrameRow>& p) { return p.param.name; }
+TNET_PRINT_CASE_AS(FrameRow, name)
 
 // 0.95 x CSGMIN of each network: C / G of node 1, 100 / 1 and 200 / 3.
 constexpr double kCoolingStep = 95.0;
@@ -180,7 +180,8 @@ const FrameRow kRows[] = {
      .work_number = 6,
      .too_small_number = 8,
      // The layout of two matrix nodes, 2 M^2 + 3 M + max(M^2, 4 M + N) = 24
-     // doubles, checked with one to spare; 3 N (N + 1) + 2 integers.
+     // doubles (the top and 23 words after it); 3 N (N + 1) + 2 = 20
+     // integers.
      .work_words = 23,
      .worki_words = 19,
      // VARIABLES1 at the start time, OUTPUT with the new DTIMEI, VARIABLES1
@@ -302,7 +303,7 @@ TEST_P(FrameContract, OutputIntervalAndEventTimes) {
   ModelStore& s = store();
   const int work = s.FLAGS(flag::kWorkTop), worki = s.FLAGS(flag::kWorkiTop);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arrays.size());
+    SCOPED_TRACE(&c - cases);
     test::event_arrays(c.arrays);
     restart();
     run();
@@ -502,6 +503,7 @@ TEST_P(FrameContract, WorkSpace) {
   s.FLAGS(flag::kWorkiTop) = worki_room;
   run();
   EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(rec.calls(), row().calls);
   for (int k = 1; k <= 100; ++k) {
     EXPECT_EQ(s.WORK(dystor + k), 12345.0) << k;
     EXPECT_EQ(s.WORKI(dystor + k), 12345) << k;
@@ -550,7 +552,7 @@ TEST_P(FrameContract, StepThatDoesNotAdvanceEndsTheRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, FrameContract, ::testing::ValuesIn(kRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Solvers, FrameContract, ::testing::ValuesIn(kRows), test::NameBy<&FrameRow::name>{});
 
 }  // namespace
 }  // namespace tnet

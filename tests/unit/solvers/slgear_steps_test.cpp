@@ -18,6 +18,7 @@
 #include "support/block_calls.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 #include "transient_fixture.hpp"
 
 namespace tnet {
@@ -31,7 +32,7 @@ struct Solver {
   const char* name;
   void (*run)();
 };
-void PrintTo(const Solver& s, std::ostream* o) { *o << s.name; }
+TNET_PRINT_CASE_AS(Solver, name)
 const Solver kGear{"SLGEAR", &SLGEAR};
 const Solver kGrdj{"SLGRDJ", &SLGRDJ};
 
@@ -308,9 +309,8 @@ TEST_P(GearSteps, RunsEndingAtOrBeforeTimeZero) {
   EXPECT_TRUE(boxes().empty());
 }
 
-std::string solver_name(const ::testing::TestParamInfo<Solver>& p) { return p.param.name; }
-INSTANTIATE_TEST_SUITE_P(Both, GearSteps, ::testing::Values(kGear, kGrdj), solver_name);
-INSTANTIATE_TEST_SUITE_P(Diagonal, GrdjSteps, ::testing::Values(kGrdj), solver_name);
+INSTANTIATE_TEST_SUITE_P(Both, GearSteps, ::testing::Values(kGear, kGrdj), test::NameBy<&Solver::name>{});
+INSTANTIATE_TEST_SUITE_P(Diagonal, GrdjSteps, ::testing::Values(kGrdj), test::NameBy<&Solver::name>{});
 
 }  // namespace
 }  // namespace tnet
