@@ -234,15 +234,26 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
 
 namespace {
 
-// Calls f(e, g, j) for the m entries of a node's run from `quad` on, in
-// order: e the entry within the run, g its conductance, j its neighbour.
+// Calls f(e, l, g, j) for the m entries of a node's run from `quad` on, in
+// order: e the entry within the run, l its lane (e mod 4), g its
+// conductance, j its neighbour.
 template <class Quad, class F>
 inline void for_each_entry(const Quad* quad, int m, F&& f) {
   int e = 0;
   for (; e + 4 <= m; e += 4, ++quad)
-    for (int l = 0; l < 4; ++l) f(e + l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
-  for (int l = 0; e < m; ++e, ++l) f(e, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+    for (int l = 0; l < 4; ++l) f(e + l, l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+  for (int l = 0; e < m; ++e, ++l) f(e, l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
 }
+
+// Four partial sums of one node sum: lane l takes the run's entries l, l + 4,
+// l + 8, ... of each kind, and the lanes are combined as (s0 + s1) + (s2 + s3).
+// The four chains of additions are independent, so they proceed side by side;
+// the association is fixed in the source, so every machine gives the same
+// bits.
+struct Lanes {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  double total() const { return (s[0] + s[1]) + (s[2] + s[3]); }
+};
 
 }  // namespace
 
@@ -255,35 +266,35 @@ NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
   const int* lnode = f.node.data();
   const double* ta = ta_.data();
   const double* t4 = t4_.data();
-  double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
+  Lanes g, h, r, q;
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-      r += c;
-      q += c * t4[j];
+      r.s[l] += c;
+      q.s[l] += c * t4[j];
     });
   }
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * ta[j];
+      g.s[l] += c;
+      h.s[l] += c * ta[j];
     });
   }
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * ta[j];
+      g.s[l] += c;
+      h.s[l] += c * ta[j];
     });
   }
-  return {g, h, stefan * r, stefan * q};
+  return {g.total(), h.total(), stefan * r.total(), stefan * q.total()};
 }
 
 void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
@@ -304,38 +315,38 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   const double tai = ta[k], tai2 = ta2[k];
   // Local sums: the outputs could alias the arrays read, which would keep
   // them in memory through the loops.
-  double g = 0.0, h = 0.0;
+  Lanes g, h;
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
       // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
       const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
-      g += x;
-      h += x * tt[j];
+      g.s[l] += x;
+      h.s[l] += x * tt[j];
     });
   }
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * tt[j];
+      g.s[l] += c;
+      h.s[l] += c * tt[j];
     });
   }
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * tt[j];
+      g.s[l] += c;
+      h.s[l] += c * tt[j];
     });
   }
-  G = g;
-  H = h;
+  G = g.total();
+  H = h.total();
 }
 
 }  // namespace tnet::solver
