@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 # Enabled once the tree is formatted:
 # scripts/format.sh --check
 # scripts/tidy.sh is run apart: about 20 CPU minutes (10 on two cores).
+
 # The Debug tree links the test executables with link-time optimisation
 # (TNET_ODR_CHECK): two different definitions of one name in one test
 # executable fail the build.
