@@ -8,8 +8,8 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "parameters/expressions.hpp"
 #include "parameters/expression_machine_impl.hpp"
+#include "parameters/expressions_impl.hpp"
 
 namespace tnet {
 

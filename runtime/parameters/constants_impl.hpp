@@ -1,7 +1,7 @@
 // Constant changes of the parameter cases: a "CHANGE" or "SCALE" statement
 // whose reference is neither a node, a conductor nor an array names a user
 // constant of a submodel (real, integer or character) or, failing that, a
-// control constant (parameters/case_constants.hpp). A user constant hides a
+// control constant (parameters/case_constants_impl.hpp). A user constant hides a
 // control constant of the same name in its submodel.
 //
 // KEY is "CHANGE" or "SCALE" (blank-padded); VALUE the text after "=" or
