@@ -1,7 +1,22 @@
 // What every fluid-loop solver relies on: the fluid node statuses and link
 // letters, the part of the solution a VARIABLES1 call serves (STSOLT,
 // SOLTYP), the submodel of a fluid node (SMODND), the borrowing of work
-// space (FluidWork), undefined step bounds and the loop limits of 0.
+// space (FluidWork, with its "Insufficient work space" text), undefined step
+// bounds, the loop limits of 0 and the solver identity (conventions.cpp).
+//
+// The folder holds what the two-phase (../two_phase/) and the single-phase
+// (../single_phase/) solvers share; each header is one service:
+//   initial_states.hpp, fgeind.cpp  FGEIND, STCHEK: the initial state of a
+//                                   fluid node (FINITS calls FGEIND);
+//   sums.hpp, sums.cpp              FSTGSM, SFGSUM, FSFGSM, SRGSUM, SGMCAL:
+//                                   node conductance and energy sums;
+//   envelope.hpp, envelope.cpp      FHSFCT, FHSSUB, FHSKS1, FHSKSV: the
+//                                   envelope (skyline) matrix solution;
+//   link_services.hpp               FLFRLS (flfrls.cpp), MFCHK, MFCONS
+//                                   (mass_flow_checks.cpp), CVOLSP, CVOLST
+//                                   (volumes.cpp);
+//   fluid_walk.hpp                  the walk over a fluid node's mass flow
+//                                   links and the flow feeding a "Q" node.
 //
 // Numbering: fluid node i (1..NFN) is i in every fluid block and NND + i as
 // a node number (property calls, messages, thermal conductor sequences).
