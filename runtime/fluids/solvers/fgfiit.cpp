@@ -17,7 +17,7 @@
 #include "fluids/solvers/sums.hpp"
 #include "fluids/solvers/two_phase.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 

@@ -20,7 +20,7 @@
 #include "fluids/solvers/single_phase_impl.hpp"
 #include "fluids/solvers/thermal_schemes.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
