@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/conventions.hpp"
@@ -198,8 +200,10 @@ TEST_F(Conventions, HarnessLoadsFluidSequencesAndRecordsBlocks) {
   V20001();
   OUTPUT();
   EXPECT_EQ(s.FPSRC(1), 100.0);
-  const std::vector<test::BlockCall> want = {{'1', "FLUID", 1.0, 2.0}, {'2', "FLUID", 1.0, 3.0}, {'O', "FLUID", 1.0, 3.0}};
-  EXPECT_EQ(blocks_.calls(), want);
+  const std::vector<std::tuple<char, std::string, double, double>> want = {
+      {'1', "FLUID", 1.0, 2.0}, {'2', "FLUID", 1.0, 3.0}, {'O', "FLUID", 1.0, 3.0}};
+  using test::BlockCall;
+  EXPECT_EQ(blocks_.seen(&BlockCall::block, &BlockCall::soltyp, &BlockCall::timem, &BlockCall::timen), want);
   EXPECT_EQ(blocks_.soltyps(), std::vector<std::string>{"FLUID"});
 }
 

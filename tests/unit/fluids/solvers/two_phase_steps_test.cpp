@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fluids/solvers/two_phase.hpp"
@@ -203,20 +204,21 @@ TEST_F(TimeLoop, CallbackOrderOfAFewSteps) {
   load_simple(true);
   cc::DTIMEI() = 5.0;
   expect_tops_kept([] { FGENFI(); });
-  auto v1 = [](const char* soltyp, double m, double n) { return BlockCall{'1', soltyp, m, n}; };
-  auto step = [&](std::vector<BlockCall>& out, double m, double n) {
+  using Seen = std::tuple<char, std::string, double, double>;  // block, SOLTYP, TIMEM, TIMEN
+  auto v1 = [](const char* soltyp, double m, double n) { return Seen{'1', soltyp, m, n}; };
+  auto step = [&](std::vector<Seen>& out, double m, double n) {
     // The prediction, then one iteration: whole, energy, hydraulics, and one
     // thermal pass.
     for (const char* t : {"THERMAL", "", "THERMAL", "FLUID", "THERMAL"}) out.push_back(v1(t, m, n));
   };
   // The first OUTPUTS still sees the SOLTYP of the set-up's last call.
-  std::vector<BlockCall> expected = {v1("", 0, 0), v1("THERMAL", 0, 0), {'O', "THERMAL", 0, 0}};
+  std::vector<Seen> expected = {v1("", 0, 0), v1("THERMAL", 0, 0), {'O', "THERMAL", 0, 0}};
   step(expected, 2.5, 5);
   expected.push_back({'2', "", 2.5, 5});
   step(expected, 7.5, 10);
   expected.push_back({'2', "", 7.5, 10});
   expected.push_back({'O', "", 7.5, 10});
-  EXPECT_EQ(blocks_.calls(), expected);
+  EXPECT_EQ(blocks_.seen(&BlockCall::block, &BlockCall::soltyp, &BlockCall::timem, &BlockCall::timen), expected);
   EXPECT_EQ(cc::SOLTYP().trim(), "");
   EXPECT_EQ(cc::SOLVER().trim(), "");
   EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
