@@ -5,7 +5,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "fluids/properties/properties.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

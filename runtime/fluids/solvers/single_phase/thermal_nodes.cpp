@@ -12,7 +12,7 @@
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/node_fatal.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 

@@ -17,7 +17,7 @@
 #include "fluids/solvers/common/sums.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 

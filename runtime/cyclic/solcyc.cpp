@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
@@ -16,14 +17,14 @@
 #include "fluids/solvers/common/sums.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
-#include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "model/selection.hpp"
 #include "model/submodels.hpp"
-#include "solvers/solvers.hpp"
 #include "model_program.hpp"
+#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 #include "store/work.hpp"
