@@ -4,6 +4,9 @@
 # optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The include order of runtime/ against docs/architecture.md, first: it is
+# cheap and names the offending line.
+python3 scripts/check_layers.py
 # The sources against the committed .clang-format (clang-format-14).
 # Enabled once the tree is formatted:
 # scripts/format.sh --check
