@@ -109,10 +109,13 @@ void Frame::check_work(long long int_need, long long real_need, int number) {
   fatal(insufficient_work_space(name_, need), number, name_);
 }
 
-void Frame::start_output_times(double from) {
+void Frame::first_step() {
+  const double from = cc::TIMEO();
   output_base_ = from + cc::OUTINT();
   next_output_ = min_defined(output_base_, cc::TIMEND());
   LEVTIM(events_, "OUTPUT", event_count(), from, next_output_);
+  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  set_step_end();
 }
 
 void Frame::advance_output_times(double at) {

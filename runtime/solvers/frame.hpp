@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/undefined.hpp"
+#include "store/control_constants.hpp"
 #include "store/work.hpp"
 
 namespace tnet::solver {
@@ -49,6 +51,14 @@ struct SolverPlan {
   bool middle_time;                    // every step end sets TIMEM to the step's middle
 };
 
+// NLOOP, DTIMEI and RELXCA as FATAL ERRORs 3, 4 and 5: what most solvers
+// require.
+inline constexpr Required kLoopStepCriterion[] = {
+    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
+    {"DTIMEI", 4, [] { return SDUNDF(cc::DTIMEI()); }},
+    {"RELXCA", 5, [] { return SDUNDF(cc::RELXCA()); }},
+};
+
 // The first words the opening took.
 struct Opened {
   bool solve;  // false: TIMEO is not below TIMEND, and the call ends here
@@ -73,9 +83,10 @@ class Frame {
   // check and take.
   Opened open(int n);
 
-  // Output times from `from`: base = from + OUTINT, next = min(base,
-  // TIMEND) lowered to a kind-6 event time.
-  void start_output_times(double from);
+  // The first step of a call: output times from TIMEO (base = TIMEO +
+  // OUTINT, next = min(base, TIMEND) lowered to an event time), DTIMEU =
+  // DTIMEI within DTMIN and DTMAX, and the step end.
+  void first_step();
   double next_output() const { return next_output_; }
   // After an output at time `at`: the base moves on by OUTINT once `at` has
   // reached it; next = min(base, TIMEND) lowered to an event time after `at`.

@@ -50,15 +50,10 @@ void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std
 
 namespace {
 
-constexpr solver::Required kRequired[] = {
-    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
-    {"DTIMEI", 4, [] { return SDUNDF(cc::DTIMEI()); }},
-    {"RELXCA", 5, [] { return SDUNDF(cc::RELXCA()); }},
-};
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
 // arrays of N.
 constexpr solver::SolverPlan kPlan{
-    "SLCRNC", kRequired, 6,
+    "SLCRNC", solver::kLoopStepCriterion, 6,
     [](long long n) {
       const long long nflag = solver::FlagArrays::conductor_words();
       return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
@@ -147,10 +142,8 @@ void CrankNicolson::run() {
   place_work(w);
   net_.build();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   cc::TIMEM() = cc::TIMEO();
-  frame_.set_step_end();
+  frame_.first_step();
 
   V10001();
   solver::copy_merged_temperatures();

@@ -91,9 +91,7 @@ void ForwardDifferences::run() {
   cc::DTIMEU() = cc::DTIMEI();
   OUTPUT();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
+  frame_.first_step();
 
   S7SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();

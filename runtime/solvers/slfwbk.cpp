@@ -31,13 +31,8 @@ namespace tnet {
 
 namespace {
 
-constexpr solver::Required kRequired[] = {
-    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
-    {"DTIMEI", 4, [] { return SDUNDF(cc::DTIMEI()); }},
-    {"RELXCA", 5, [] { return SDUNDF(cc::RELXCA()); }},
-};
 constexpr solver::SolverPlan kPlan{
-    "SLFWBK", kRequired, 6,
+    "SLFWBK", solver::kLoopStepCriterion, 6,
     [](long long n) {
       const long long nflag = solver::FlagArrays::conductor_words();
       return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
@@ -99,9 +94,7 @@ void ForwardBackward::run() {
   place_work(w);
   net_.build();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
+  frame_.first_step();
 
   V10001();
   net_.update_conductances();

@@ -97,10 +97,7 @@ void Gear::run() {
   cc::DTIMEU() = cc::CSGMIN();
   frame_.output_at_start();
 
-  frame_.start_output_times(cc::TIMEO());
-
-  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
+  frame_.first_step();
 
   step_loop();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();

@@ -37,12 +37,7 @@ namespace {
 
 using modal::kArithmetic;
 
-constexpr solver::Required kRequired[] = {
-    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
-    {"DTIMEI", 4, [] { return SDUNDF(cc::DTIMEI()); }},
-    {"RELXCA", 5, [] { return SDUNDF(cc::RELXCA()); }},
-};
-constexpr solver::SolverPlan kPlan{"SLMODE", kRequired, 6,
+constexpr solver::SolverPlan kPlan{"SLMODE", solver::kLoopStepCriterion, 6,
                                    [](long long n) {
                                      const long long ints = modal::reserved_ints(n);
                                      const long long doubles = modal::reserved_doubles(n);
@@ -100,9 +95,7 @@ void Modal::run() {
   cc::DTIMEU() = cc::DTIMEI();
   frame_.output_at_start();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
+  frame_.first_step();
 
   S8SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
