@@ -1,0 +1,62 @@
+// The connections of the numbered units: part of the run state, so that one
+// reset closes and forgets them all. Only the file layer (io/units.cpp)
+// reads or changes them.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "store/state/unit_numbers.hpp"
+
+namespace tnet::io {
+
+enum class Form { Formatted, Unformatted };
+
+inline constexpr int kMaxUnit = 99;
+
+struct Connection {
+  std::FILE* f = nullptr;
+  bool is_std = false;  // connected to standard output
+  Form form = Form::Formatted;
+  std::string name;                // as given to open
+  std::filesystem::path path;      // absolute, for the delete at close
+  bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
+  bool last_was_read = false;
+  bool read_only = false;  // opened for reading only (input files)
+  int failure = 0;         // the status of the first write or flush on it that failed
+};
+
+// Test seam: the n-th record write (or flush, or read) on a unit, counted from when
+// the fault is set, fails with the given status and does nothing.
+struct UnitFault {
+  int unit = 0;  // 0: no fault
+  long long countdown = 0;
+  int status = 0;
+};
+
+struct UnitTable {
+  UnitTable() { connect_listing(); }
+  UnitFault write_fault;
+  UnitFault flush_fault;
+  UnitFault read_fault;
+  // Where "standard output" goes; tests capture the listing by changing it.
+  // A reset of the run state keeps it.
+  std::FILE* standard_output = stdout;
+  std::array<Connection, kMaxUnit + 1> units;  // index 0 unused
+  // The first failure of a listing connection that has ended since (a
+  // case's listing file closed, standard output left for one).
+  int listing_failure = 0;
+
+  // The listing unit on standard output, as at the start of a run.
+  void connect_listing() {
+    Connection& c = units[unit::kListing];
+    c = Connection{};
+    c.f = standard_output;
+    c.is_std = true;
+    c.name = "stdout";
+  }
+};
+
+}  // namespace tnet::io
