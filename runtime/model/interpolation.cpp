@@ -352,7 +352,7 @@ void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int
   const ModelStore& s = store();
   for (const CyclicTable& table : TABLES) {
     // std::less: a total order over pointers into unrelated objects.
-    const std::less<const double*> before;
+    [[maybe_unused]] const std::less<const double*> before;  // read by checked builds only
     TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) || !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
     double value = 0.0;
     if (shared && silent_value(s, w, table.IYARR, value)) {
