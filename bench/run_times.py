@@ -70,6 +70,8 @@ def main():
     ap.add_argument("--check", action="store_true")
     ap.add_argument("names", nargs="*", default=PROGRAMS)
     args = ap.parse_args()
+    # The programs run in their own directories: the tree's path must not be relative.
+    args.tree = os.path.abspath(args.tree)
     modelgen = os.path.join(args.tree, "tools", "modelgen", "modelgen")
     work = tempfile.mkdtemp(prefix="run_times.")
     failed = False

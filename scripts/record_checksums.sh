@@ -9,10 +9,10 @@
 # flags the sums hold for (other compilers or flags may change the last bits).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 tree=${TNET_RELEASE_TREE:-build-release}
 cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTNET_BENCHMARKS=OFF >/dev/null
 cmake --build "$tree" -j4 --target ashvel brimot cordane dulmar modelgen >/dev/null
+tree=$(cd "$tree" && pwd)  # the programs run in other directories
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$tree/CMakeCache.txt"; }
 compiler=$(cache CMAKE_CXX_COMPILER)
@@ -36,7 +36,7 @@ for name in ashvel brimot cordane dulmar; do
   dir="$work/$name"
   mkdir "$dir"
   "$tree/tools/modelgen/modelgen" --mdb "$dir" "$name" >/dev/null
-  (cd "$dir" && "$root/$tree/models/$name" >listing.txt)
+  (cd "$dir" && "$tree/models/$name" >listing.txt)
   /usr/bin/python3 tests/deliverables/checksums.py print "$dir" "$name" >>"$out"
 done
 cp "$out" tests/deliverables/checksums.txt

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -350,7 +351,9 @@ void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int
   const bool shared = silent_window(X, IXARR, IORDER, PERIOD, OFFSET, w);
   const ModelStore& s = store();
   for (const CyclicTable& table : TABLES) {
-    TNET_BOUNDS(!(table.RESULT >= s.ARRR.data() && table.RESULT < s.ARRR.data() + s.ARRR.size()));
+    // std::less: a total order over pointers into unrelated objects.
+    const std::less<const double*> before;
+    TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) || !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
     double value = 0.0;
     if (shared && silent_value(s, w, table.IYARR, value)) {
       *table.RESULT = value;

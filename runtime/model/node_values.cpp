@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diagnostics/messages.hpp"
-#include "fluids/solvers/initial_states.hpp"
+#include "fluids/solvers/common/initial_states.hpp"
 #include "model/entities.hpp"
 #include "model/selection.hpp"
 #include "store/control_constants.hpp"

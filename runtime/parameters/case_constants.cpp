@@ -1,4 +1,4 @@
-#include "parameters/case_constants.hpp"
+#include "parameters/case_constants_impl.hpp"
 
 #include <algorithm>
 #include <array>

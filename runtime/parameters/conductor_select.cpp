@@ -14,8 +14,8 @@
 #include "model/selection.hpp"
 #include "model/walkers.hpp"
 #include "parameters/conductors.hpp"
-#include "parameters/digits.hpp"
-#include "parameters/node_refs.hpp"
+#include "parameters/digits_impl.hpp"
+#include "parameters/node_refs_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

@@ -1,6 +1,6 @@
 // PARCST, PARCCR, PARCCI, PARCCZ, PARCCT: constant changes of the parameter
 // cases.
-#include "parameters/constants.hpp"
+#include "parameters/constants_impl.hpp"
 
 #include <string>
 #include <type_traits>
@@ -8,11 +8,11 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
-#include "parameters/case_constants.hpp"
-#include "parameters/expressions.hpp"
+#include "parameters/case_constants_impl.hpp"
+#include "parameters/expressions_impl.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
-#include "parameters/reference_path.hpp"
+#include "parameters/reference_path_impl.hpp"
 #include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

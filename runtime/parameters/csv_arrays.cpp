@@ -8,7 +8,7 @@
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
 #include "parameters/packed_text.hpp"
-#include "parameters/reference_path.hpp"
+#include "parameters/reference_path_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

@@ -5,11 +5,11 @@
 #include <type_traits>
 
 #include "diagnostics/search.hpp"
-#include "parameters/case_constants.hpp"
+#include "parameters/case_constants_impl.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
 #include "parameters/packed_text.hpp"
-#include "parameters/reference_path.hpp"
+#include "parameters/reference_path_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

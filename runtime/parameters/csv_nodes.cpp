@@ -11,7 +11,7 @@
 #include "model/submodels.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
-#include "parameters/node_refs.hpp"
+#include "parameters/node_refs_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/work.hpp"

@@ -10,7 +10,7 @@
 #include "io/units.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
-#include "parameters/reference_class.hpp"
+#include "parameters/reference_class_impl.hpp"
 #include "results/tmd_layout.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"

@@ -1,6 +1,6 @@
 // PARNOD, PARUDE, PARCNS and the node store routines PARCNR, PARCFR,
 // PARSNR, PARSFR, PARCNI, PARCFI, PARCNZ, PARCFZ.
-#include "parameters/node_changes.hpp"
+#include "parameters/node_changes_impl.hpp"
 
 #include <optional>
 #include <string>
@@ -11,8 +11,8 @@
 #include "diagnostics/undefined.hpp"
 #include "model/entities.hpp"
 #include "model/submodels.hpp"
-#include "parameters/expressions.hpp"
-#include "parameters/node_refs.hpp"
+#include "parameters/expressions_impl.hpp"
+#include "parameters/node_refs_impl.hpp"
 #include "parameters/options.hpp"
 #include "parameters/scaling_impl.hpp"
 #include "store/layout.hpp"

@@ -1,6 +1,6 @@
 // PARNDS, NDSOZL, LNDSZL: node references and node selection strings of
 // the parameter cases.
-#include "parameters/node_refs.hpp"
+#include "parameters/node_refs_impl.hpp"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "diagnostics/strings.hpp"
 #include "model/selection.hpp"
 #include "model/status.hpp"
-#include "parameters/digits.hpp"
+#include "parameters/digits_impl.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/layout.hpp"
 

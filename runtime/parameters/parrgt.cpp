@@ -1,6 +1,6 @@
 // PARRGT, PARIGT: real and integer expressions; PARRVL, PARIVL: one real and
 // one unsigned integer; SDELMD, SDLMD2, SDELMI, SDELM2: the stack machine
-// (expressions_impl.hpp).
+// (expression_machine_impl.hpp).
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "parameters/expressions.hpp"
+#include "parameters/expression_machine_impl.hpp"
 #include "parameters/expressions_impl.hpp"
 
 namespace tnet {

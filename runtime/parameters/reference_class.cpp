@@ -1,4 +1,4 @@
-#include "parameters/reference_class.hpp"
+#include "parameters/reference_class_impl.hpp"
 
 #include <algorithm>
 

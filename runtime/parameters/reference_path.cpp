@@ -1,4 +1,4 @@
-#include "parameters/reference_path.hpp"
+#include "parameters/reference_path_impl.hpp"
 
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"

@@ -234,15 +234,68 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
 
 namespace {
 
-// Calls f(e, g, j) for the m entries of a node's run from `quad` on, in
-// order: e the entry within the run, g its conductance, j its neighbour.
+// Calls f(e, l, g, j) for the m entries of a node's run from `quad` on, in
+// order: e the entry within the run, l = e mod 4, g its conductance, j its
+// neighbour.
 template <class Quad, class F>
 inline void for_each_entry(const Quad* quad, int m, F&& f) {
   int e = 0;
   for (; e + 4 <= m; e += 4, ++quad)
-    for (int l = 0; l < 4; ++l) f(e + l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
-  for (int l = 0; e < m; ++e, ++l) f(e, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+    for (int l = 0; l < 4; ++l) f(e + l, l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
+  for (int l = 0; e < m; ++e, ++l) f(e, l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
 }
+
+// Two node sums (a and b) whose terms are added in four partial sums: lane k
+// takes the terms k, k + 4, k + 8, ... of the node's whole sequence of
+// entries over the conductor kinds, and the lanes are combined as
+// (s0 + s1) + (s2 + s3). The four chains of additions are independent, so
+// they proceed side by side; the association is fixed in the source, so
+// every machine gives the same bits.
+//
+// A run adds its entry e into slot e mod 4, so that slot indices stay
+// constants in the unrolled loops; between runs the slots are turned so that
+// slot l again holds the lane of the next run's entry l.
+class LanePair {
+ public:
+  double a[4] = {0.0, 0.0, 0.0, 0.0};
+  double b[4] = {0.0, 0.0, 0.0, 0.0};
+
+  // After a run of m entries.
+  void next_run(int m) {
+    turn(static_cast<unsigned>(m) & 3u);
+    first_ = (first_ + static_cast<unsigned>(m)) & 3u;
+  }
+  // The two sums; the slots are left in lane order.
+  double total_a() {
+    to_lane_order();
+    return (a[0] + a[1]) + (a[2] + a[3]);
+  }
+  double total_b() {
+    to_lane_order();
+    return (b[0] + b[1]) + (b[2] + b[3]);
+  }
+
+ private:
+  void to_lane_order() {
+    turn((4u - first_) & 3u);
+    first_ = 0;
+  }
+  // Slot l takes what slot l + by (mod 4) held.
+  void turn(unsigned by) {
+    turn(a, by);
+    turn(b, by);
+  }
+  static void turn(double (&s)[4], unsigned by) {
+    const double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    switch (by) {
+      case 1: s[0] = s1, s[1] = s2, s[2] = s3, s[3] = s0; break;
+      case 2: s[0] = s2, s[1] = s3, s[2] = s0, s[3] = s1; break;
+      case 3: s[0] = s3, s[1] = s0, s[2] = s1, s[3] = s2; break;
+      default: break;
+    }
+  }
+  unsigned first_ = 0;  // the lane of slot 0
+};
 
 }  // namespace
 
@@ -255,35 +308,36 @@ NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
   const int* lnode = f.node.data();
   const double* ta = ta_.data();
   const double* t4 = t4_.data();
-  double g = 0.0, h = 0.0, r = 0.0, q = 0.0;
+  LanePair gh, rq;  // a: g, b: h; a: r, b: q
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-      r += c;
-      q += c * t4[j];
+      rq.a[l] += c;
+      rq.b[l] += c * t4[j];
     });
   }
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * ta[j];
+      gh.a[l] += c;
+      gh.b[l] += c * ta[j];
     });
   }
+  gh.next_run(gl_.count[k]);
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * ta[j];
+      gh.a[l] += c;
+      gh.b[l] += c * ta[j];
     });
   }
-  return {g, h, stefan * r, stefan * q};
+  return {gh.total_a(), gh.total_b(), stefan * rq.total_a(), stefan * rq.total_b()};
 }
 
 void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
@@ -304,38 +358,40 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   const double tai = ta[k], tai2 = ta2[k];
   // Local sums: the outputs could alias the arrays read, which would keep
   // them in memory through the loops.
-  double g = 0.0, h = 0.0;
+  LanePair gh;  // a: g, b: h
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
       // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
       const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
-      g += x;
-      h += x * tt[j];
+      gh.a[l] += x;
+      gh.b[l] += x * tt[j];
     });
   }
+  gh.next_run(gr_.count[k]);
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * tt[j];
+      gh.a[l] += c;
+      gh.b[l] += c * tt[j];
     });
   }
+  gh.next_run(gl_.count[k]);
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, double c, std::size_t j) {
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
       if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      g += c;
-      h += c * tt[j];
+      gh.a[l] += c;
+      gh.b[l] += c * tt[j];
     });
   }
-  G = g;
-  H = h;
+  G = gh.total_a();
+  H = gh.total_b();
 }
 
 }  // namespace tnet::solver

@@ -4,9 +4,13 @@
 // conductance beside its neighbour, and the absolute temperatures and their
 // fourth powers cached per node.
 //
-// The sums computed here are the node sums of S1GSUM and S4GSUM, term for
-// term in the same order (GR, then GL, then GF, pairs in sequence order), so
-// that they agree bit for bit; only the layout differs. Pairs that can never
+// The sums computed here are the node sums of S1GSUM and S4GSUM, with the
+// same terms (GR, then GL, then GF, pairs in sequence order) added in four
+// partial sums rather than one chain: lane k takes the node's entries k,
+// k + 4, ... counted over the kinds in that order, and the lanes are combined
+// as (s0 + s1) + (s2 + s3). They
+// agree with the services to rounding; the association is fixed, so results
+// are the same on every machine. Pairs that can never
 // count are left out at the build: GF pairs with a negative conductor word
 // and fluid neighbours. The conductances are copies of GLIN, GRAD and GFLO:
 // after every call of a block that may change them (VARIABLES1) a solver

@@ -62,7 +62,10 @@ def tmd_items(path):
                 values = obj[()]
                 values = numpy.ascontiguousarray(values)
                 parts = ["dataset", obj.dtype.str, repr(obj.dtype.descr), obj.shape, obj.maxshape]
-                items.append(("tmd:/" + name, digest(parts + attribute_parts(obj) + [values.tobytes()])))
+                # Variable-length elements are objects whose bytes are pointers:
+                # those are hashed by their values.
+                payload = repr(values.tolist()).encode() if values.dtype.hasobject else values.tobytes()
+                items.append(("tmd:/" + name, digest(parts + attribute_parts(obj) + [payload])))
             else:
                 items.append(("tmd:/" + name, digest(["group"] + attribute_parts(obj))))
 

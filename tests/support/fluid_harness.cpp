@@ -1,11 +1,8 @@
 #include "support/fluid_harness.hpp"
 
-#include <ostream>
-
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "store/control_constants.hpp"
-#include "support/stub_model.hpp"
 
 namespace tnet::test {
 
@@ -27,47 +24,6 @@ mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, d
   n.FLA = 3.1415927 * D * D / 4.0;
   n.VOL = n.FLA * L;
   return n;
-}
-
-void PrintTo(const BlockCall& c, std::ostream* os) {
-  *os << c.block << "('" << c.soltyp << "', M " << c.timem << ", N " << c.timen << ")";
-}
-
-FluidBlocks::FluidBlocks() {
-  auto record = [this](char block, std::function<void()>* hook) {
-    return [this, block, hook] {
-      calls_.push_back({block, std::string(cc::SOLTYP().trim()), cc::TIMEM(), cc::TIMEN()});
-      if (*hook) (*hook)();
-    };
-  };
-  stub_model().variables1 = record('1', &on_variables1);
-  stub_model().variables2 = record('2', &on_variables2);
-  stub_model().outputs = record('O', &on_output);
-}
-
-FluidBlocks::~FluidBlocks() {
-  stub_model().variables1 = nullptr;
-  stub_model().variables2 = nullptr;
-  stub_model().outputs = nullptr;
-}
-
-std::vector<BlockCall> FluidBlocks::of(char block) const {
-  std::vector<BlockCall> r;
-  for (const BlockCall& c : calls_)
-    if (c.block == block) r.push_back(c);
-  return r;
-}
-
-std::vector<std::string> FluidBlocks::soltyps() const {
-  std::vector<std::string> r;
-  for (const BlockCall& c : of('1')) r.push_back(c.soltyp);
-  return r;
-}
-
-std::vector<double> FluidBlocks::times(char block) const {
-  std::vector<double> r;
-  for (const BlockCall& c : of(block)) r.push_back(c.timen);
-  return r;
 }
 
 PropertyCalls::PropertyCalls() {

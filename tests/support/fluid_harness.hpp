@@ -1,9 +1,9 @@
 // The harness of the fluid-loop tests: small fluid models written with the
 // model-data-file writer and loaded as a run loads them (so that FCSP/FCSEQ
-// and the thermal sequences are the loader's), test versions of VARIABLES1,
-// VARIABLES2 and OUTPUTS that record SOLTYP, TIMEM and TIMEN at every call
-// and can run a hook, a check that both work-space tops are back after a
-// solver-level call (on a FATAL path too), and a counter of property calls.
+// and the thermal sequences are the loader's), the record of the calls of
+// VARIABLES1, VARIABLES2 and OUTPUTS (whose hooks a test sets), a check that
+// both work-space tops are back after a solver-level call (on a FATAL path
+// too), and a counter of property calls.
 //
 //   class MyTest : public test::FluidLoopTest {};
 //   TEST_F(MyTest, Something) {
@@ -30,6 +30,7 @@
 #include "mdbwriter/model.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/block_calls.hpp"
 #include "support/loader_fixture.hpp"
 #include "support/messages.hpp"
 
@@ -42,38 +43,6 @@ mdb::FluidNode fluid_node(std::string_view fluid, double P, double T, double VQ 
 // A pipe segment: fluid_node with diameter D, length L, flow area
 // pi D^2 / 4 and volume area x L.
 mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, double L, char status = 'F');
-
-// One call of a model block as a fluid solver makes it.
-struct BlockCall {
-  char block;          // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
-  std::string soltyp;  // SOLTYP without trailing blanks
-  double timem, timen;
-  friend bool operator==(const BlockCall&, const BlockCall&) = default;
-};
-void PrintTo(const BlockCall& c, std::ostream* os);
-
-// The test versions of V10001, V20001 and OUTPUT: while alive, every call is
-// recorded and then runs its hook, if set (a load, FPSRC, a status ...).
-class FluidBlocks {
- public:
-  FluidBlocks();
-  ~FluidBlocks();
-  FluidBlocks(const FluidBlocks&) = delete;
-  FluidBlocks& operator=(const FluidBlocks&) = delete;
-
-  std::function<void()> on_variables1, on_variables2, on_output;
-
-  const std::vector<BlockCall>& calls() const { return calls_; }
-  std::vector<BlockCall> of(char block) const;
-  // SOLTYP at each VARIABLES1 call, in order.
-  std::vector<std::string> soltyps() const;
-  // TIMEN at each call of `block`.
-  std::vector<double> times(char block) const;
-  void clear() { calls_.clear(); }
-
- private:
-  std::vector<BlockCall> calls_;
-};
 
 // Counts every call of a property wrapper while alive.
 class PropertyCalls {
@@ -136,7 +105,7 @@ class FluidLoopTest : public LoaderTest {
         ::testing::ExitedWithCode(1), "");
   }
 
-  FluidBlocks blocks_;
+  BlockRecorder blocks_;
 };
 
 }  // namespace tnet::test

@@ -15,6 +15,11 @@
 // NODE is the internal node number that messages name (0 for none). An
 // unknown fluid, an undefined combination or an invalid quality ends the run
 // with a FATAL ERROR.
+//
+// Beside this header: the wrappers QPffpp, written from one list
+// (wrappers.hpp), the fluid-property correlations (correlations.hpp,
+// martin_hou_cp.hpp), their table engines (table_engines.hpp) and the
+// generated table data (data/).
 #pragma once
 
 #include <functional>

@@ -10,6 +10,12 @@
 //   STRSPC   joins the cells of one data line (data_lines.cpp)
 //   SETVU    one real value into its cell (data_lines.cpp)
 //
+// The record writers (records.hpp): GTNODA, GTCNDB, GVFB (thermal_records.cpp),
+// GFNODA, GFCNDB, GMFB (fluid_records.cpp), GIUCTS, GRUCTS, GCUCTS
+// (constant_records.cpp), their shared steps in record_steps.hpp. The record
+// types as data in gff_layout.hpp; the state kept from call to call in
+// RunState::gff (gff_state.hpp).
+//
 // The pieces the record writers share (cells, the real format, the line
 // write and the failure messages) are in gff_impl.hpp.
 #pragma once

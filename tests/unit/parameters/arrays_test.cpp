@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parameters/arrays.hpp"
-#include "parameters/digits.hpp"
+#include "parameters/digits_impl.hpp"
 #include "store/layout.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"

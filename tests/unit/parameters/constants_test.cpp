@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
-#include "parameters/case_constants.hpp"
-#include "parameters/constants.hpp"
+#include "parameters/case_constants_impl.hpp"
+#include "parameters/constants_impl.hpp"
 #include "store/control_constants.hpp"
 #include "support/param_fixture.hpp"
 

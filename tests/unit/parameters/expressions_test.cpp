@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "parameters/expressions.hpp"
+#include "parameters/expressions_impl.hpp"
 #include "store/text.hpp"
 #include "support/harness.hpp"
 #include "support/messages.hpp"

@@ -6,7 +6,7 @@
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged, status
 // C; 5 status B), 7 SUB 1, 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9
 // (status F, J, U), 13-14 A 31-32 (F, F).
-#include "parameters/node_changes.hpp"
+#include "parameters/node_changes_impl.hpp"
 
 #include <gtest/gtest.h>
 

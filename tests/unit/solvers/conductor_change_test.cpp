@@ -95,7 +95,7 @@ TEST_P(ConductorChange, DoubledGradTakesEffectAsInAFreshSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, ConductorChange,
-                         ::testing::Values(Solver{"SLCRNC", SLCRNC}, Solver{"SLFWBK", SLFWBK}),
+                         ::testing::Values(Solver{"SLCRNC", SLCRNC}, Solver{"SLFWBK", SLFWBK}, Solver{"SLFRWD", SLFRWD}),
                          test::NameBy<&Solver::name>{});
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The solvers' neighbour table computes the node sums of S1GSUM and S4GSUM
-// bit for bit, on a random network with switched-off conductors, nodes
-// taken out, boundary nodes and one-way conductors.
+// to rounding (it adds the same terms in four partial sums), on a random
+// network with switched-off conductors, nodes taken out, boundary nodes and
+// one-way conductors; and its association is the fixed one of four lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "network.hpp"
@@ -18,6 +22,12 @@ namespace tnet {
 namespace {
 
 class NeighbourTable : public test::RuntimeTest {};
+
+// The networks below have positive terms only, so a sum taken in another
+// association differs by a few units in the last place of the sum at most.
+void expect_close(double table, double services, int node) {
+  EXPECT_NEAR(table, services, 1e-13 * std::abs(services)) << node;
+}
 
 // Every node's sums of both forms, from the table and from the services.
 void expect_same_sums(int n, std::vector<int>& lgf, std::vector<int>& lgl, std::vector<int>& lgr,
@@ -35,20 +45,20 @@ void expect_same_sums(int n, std::vector<int>& lgf, std::vector<int>& lgl, std::
     S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
            n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
     const solver::NodeSums1 x = table.form1(i, flags, cc::STEFAN());
-    EXPECT_EQ(x.g, g) << i;
-    EXPECT_EQ(x.h, h) << i;
-    EXPECT_EQ(x.r, r) << i;
-    EXPECT_EQ(x.s, q) << i;
+    expect_close(x.g, g, i);
+    expect_close(x.h, h, i);
+    expect_close(x.r, r, i);
+    expect_close(x.s, q, i);
     double g4 = 0, h4 = 0, f4g = 0, f4h = 0;
     S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
            n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
     table.form4(i, flags, cc::STEFAN(), f4g, f4h);
-    EXPECT_EQ(f4g, g4) << i;
-    EXPECT_EQ(f4h, h4) << i;
+    expect_close(f4g, g4, i);
+    expect_close(f4h, h4, i);
   }
 }
 
-TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
+TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   const int n = 30;
@@ -98,8 +108,49 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServicesBitForBit) {
   double g = 0, h = 0, r = 0, q = 0;
   S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, n,
          5, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
-  EXPECT_EQ(table.form1(5, flags, cc::STEFAN()).s, q);
+  expect_close(table.form1(5, flags, cc::STEFAN()).s, q, 5);
 }
+
+// Node 1's sum g over five terms 1E16, 1, 1, 1, 1 (1E16 + 1 rounds back to
+// 1E16): one chain gives 1E16; four lanes give (1E16 + 1) + (1 + 1) =
+// 1E16 + 2, the fifth term joining the first lane, whether the terms are all
+// GL or three GL and two one-way GF (the lanes run on across the kinds; lanes
+// that restart with each kind would give 1E16 + 4). Any other association
+// gives another sum.
+struct LaneCase {
+  int gl_terms, gf_terms;
+};
+
+class FourLanes : public test::RuntimeTest, public ::testing::WithParamInterface<LaneCase> {};
+
+TEST_P(FourLanes, AddInTheirFixedAssociation) {
+  const LaneCase c = GetParam();
+  test::Network net;
+  for (int i = 1; i <= 6; ++i) net.nodes.push_back(i);
+  for (int j = 2; j < 2 + c.gl_terms; ++j) net.gl.push_back({1, j, j == 2 ? 1e16 : 1.0});
+  for (int j = 2 + c.gl_terms; j < 2 + c.gl_terms + c.gf_terms; ++j) net.gf.push_back({j, 1, 1.0});  // acts on its second node
+  test::load_network(net);
+  ModelStore& s = store();
+  cc::TABS() = 273.15;
+  std::vector<int> lgf(static_cast<std::size_t>(std::max<long long>(1, s.FLAGS(flag::kGF)))),
+      lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))), lgr(1), lnode(6);
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), 6, s.STATUS.all(), lgf, lgl, lgr, lnode);
+  solver::Neighbours table;
+  table.build();
+  const solver::Flags flags{lgf, lgl, lgr, lnode};
+  table.flags_refreshed(flags);
+  double g = 0, h = 0, r = 0, q = 0;
+  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, 6,
+         1, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+  EXPECT_EQ(g, 1e16);
+  EXPECT_EQ(table.form1(1, flags, cc::STEFAN()).g, 1e16 + 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, FourLanes, ::testing::Values(LaneCase{5, 0}, LaneCase{3, 2}),
+                         [](const ::testing::TestParamInfo<LaneCase>& p) {
+                           return "GL" + std::to_string(p.param.gl_terms) + "GF" + std::to_string(p.param.gf_terms);
+                         });
 
 // Past 65,535 nodes the table keeps 32-bit neighbours: a chain of GL
 // conductors, GR conductors across the whole range and a one-way GF, with

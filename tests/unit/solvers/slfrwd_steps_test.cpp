@@ -1,7 +1,8 @@
-// SLFRWD's frame and step control through the blocks it calls: the order of
-// the calls and the times each sees, the step taken from the stability limit
-// CSGMIN, output and event times, the sweeps over the nodes without
-// capacitance and their statistics, every message; and SOLCYC running it.
+// SLFRWD's steps through the blocks it calls: the explicit update, the step
+// taken from the stability limit CSGMIN and its limits, the sweeps over the
+// nodes without capacitance and their statistics, the runaway temperatures;
+// and SOLCYC running it. Its frame is checked with the other solvers' in
+// frame_contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,16 +16,15 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/block_calls.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
-#include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
 
 using test::Box;
-using test::Call;
 using test::Network;
 
 class FrwdSteps : public test::RuntimeTest {
@@ -46,53 +46,27 @@ class FrwdSteps : public test::RuntimeTest {
   }
   std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   void restart(double end) {
-    rec.calls.clear();
+    rec.clear();
     cc::TIMEO() = 0.0;
     cc::TIMEND() = end;
     cc::OUTINT() = end;
   }
 
-  test::CallRecorder rec;
+  test::BlockRecorder rec;
 };
 
-// VARIABLES1 and OUTPUT at the start time, then per step VARIABLES1 at its
-// middle and VARIABLES2 at its end; steps of DTMAX 4 end at 4, 7 and 10.
-TEST_F(FrwdSteps, CallOrderAndTimesOfASolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
-  cc::DTIMEI() = 1.0;  // overwritten before the first step
+// Steps of 4, 3 and 3 (DTMAX and the frame's halving) by Euler's explicit
+// rule. Without NLOOP each step makes one sweep, and NLOOP and RELXCA keep
+// their defaults after the run.
+TEST_F(FrwdSteps, ExplicitStepsWithoutNloop) {
   SLFRWD();
-  const std::vector<Call> expect{
-      {'1', 0, 0, 0, 0, 0},     {'O', 0, 0, 0, 95, 0},                            // start
-      {'1', 2, 4, 0, 4, 0},     {'2', 2, 4, 0, 4, 1},                             // 0 -> 4
-      {'1', 5.5, 7, 4, 3, 1},   {'2', 5.5, 7, 4, 3, 1},                           // 4 -> 7
-      {'1', 8.5, 10, 7, 3, 1},  {'2', 8.5, 10, 7, 3, 1}, {'O', 8.5, 10, 7, 3, 1}};  // 7 -> 10
-  EXPECT_EQ(rec.calls, expect);
-  EXPECT_EQ(cc::TIMEO(), 10.0);
-  EXPECT_EQ(cc::TIMEN(), 10.0);
-  EXPECT_EQ(cc::TIMEM(), 10.0);
-  EXPECT_EQ(cc::DTIMEI(), 95.0);
-  EXPECT_EQ(cc::MODULE().trim(), "SLFRWD");
-  EXPECT_TRUE(cc::SOLVER().blank());
-  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
-  // Without NLOOP: one sweep per step, and the defaults stay.
+  EXPECT_EQ(rec.step_ends(), (std::vector<double>{4, 7, 10}));
+  for (const test::BlockCall& c : rec.of('2')) EXPECT_EQ(c.loopct, 1);
   EXPECT_EQ(cc::NLOOP(), 1);
   EXPECT_EQ(cc::RELXCA(), 1.0e10);
   EXPECT_TRUE(boxes().empty());
-  // Euler's explicit step: T (1 - dt / 100) per step.
+  // T (1 - dt / 100) per step.
   EXPECT_NEAR(store().TEMP(1), 100.0 * 0.96 * 0.97 * 0.97, 1e-10);
-}
-
-TEST_F(FrwdSteps, SolverKindDuringTheRunAndInACycle) {
-  std::string seen;
-  test::stub_model().variables2 = [&] { seen = std::string(cc::SOLVER().view()); };
-  SLFRWD();
-  EXPECT_EQ(seen, "TRTH  ");
-  cc::SOLVER() = "CYTH";
-  cc::TIMEO() = 0.0;
-  SLFRWD();
-  EXPECT_EQ(seen, "CYTH  ");
-  EXPECT_EQ(cc::SOLVER().trim(), "CYTH");
 }
 
 // The step is 0.95 x CSGMIN, the smallest C / G over the nodes, which the
@@ -120,7 +94,7 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   restart(5000.0);
   std::vector<double> steps;
   std::vector<int> limiting;
-  test::stub_model().variables2 = [&] {
+  rec.on_variables2 = [&] {
     steps.push_back(cc::TIMEN() - cc::TIMEO());
     limiting.push_back(cc::NCSGMN());
   };
@@ -137,30 +111,6 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   EXPECT_EQ(limiting[1], 2);
   EXPECT_EQ(cc::NCSGMN(), 2);
   EXPECT_EQ(cc::DTIMEI(), 950.0);
-}
-
-TEST_F(FrwdSteps, OutputIntervalAndEventTimes) {
-  struct Case {
-    std::vector<std::pair<int, std::vector<double>>> arrays;
-    std::vector<double> ends, outputs;
-  } cases[] = {
-      {{}, {4, 7, 10}, {0, 10}},
-      {{{5, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 10}},
-      {{{6, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 5, 10}},
-      {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
-  };
-  for (const Case& c : cases) {
-    test::event_arrays(c.arrays);
-    restart(10.0);
-    SLFRWD();
-    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
-    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
-  }
-  test::event_arrays({});
-  restart(10.0);
-  cc::OUTINT() = 3.0;
-  SLFRWD();
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
 }
 
 // DTMIN above DTMAX: the first step takes DTMAX then DTMIN, later ones DTMIN
@@ -200,7 +150,7 @@ TEST_F(FrwdSteps, SweepsBalanceTheNodesWithoutCapacitance) {
   cc::NLOOP() = 10;
   cc::RELXCA() = 1.0e-9;
   std::vector<int> loops;
-  test::stub_model().variables2 = [&] {
+  rec.on_variables2 = [&] {
     loops.push_back(cc::LOOPCT());
     EXPECT_NEAR(s.TEMP(2), (2.0 * s.TEMP(1) + 10.0 + 3.0) / 3.0, 1e-9);
   };
@@ -222,7 +172,7 @@ TEST_F(FrwdSteps, SweepsBalanceTheNodesWithoutCapacitance) {
 TEST_F(FrwdSteps, RelxcaStatistics) {
   cc::DTMAX() = 1.0;
   cc::NLOOP() = 1;
-  test::stub_model().variables1 = [] { cc::RELXCA() = cc::TIMEM() > 4.0 && cc::TIMEM() < 5.0 ? -1.0 : 1.0e10; };
+  rec.on_variables1 = [] { cc::RELXCA() = cc::TIMEM() > 4.0 && cc::TIMEM() < 5.0 ? -1.0 : 1.0e10; };
   struct Case {
     double end;
     int number;
@@ -243,62 +193,6 @@ TEST_F(FrwdSteps, RelxcaStatistics) {
   }
 }
 
-TEST_F(FrwdSteps, EndNotAfterStartSkipsTheSolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
-  cc::TIMEND() = 0.0;
-  SLFRWD();
-  EXPECT_TRUE(rec.calls.empty());
-  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
-  EXPECT_TRUE(cc::SOLVER().blank());
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].severity, "FAILURE");
-  EXPECT_EQ(m[0].number, 1);
-  EXPECT_EQ(m[0].routine, "SLFRWD");
-  EXPECT_EQ(m[0].text, "SLFRWD: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
-}
-
-TEST_F(FrwdSteps, OutintDefault) {
-  SETUND(cc::OUTINT());
-  SLFRWD();
-  EXPECT_EQ(cc::OUTINT(), 10.0);
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].severity, "WARNING");
-  EXPECT_EQ(m[0].number, 2);
-  EXPECT_EQ(m[0].text,
-            "SLFRWD: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
-            "SLFRWD for a list of control constants");
-}
-
-TEST_F(FrwdSteps, WorkSpaceShortage) {
-  ModelStore& s = store();
-  // N + 3 doubles counted: WORK top + 5 must not pass DYSTOR.
-  s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 5 + 123;
-  EXPECT_THROW(SLFRWD(), test::RunEnded);
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].number, 3);
-  EXPECT_EQ(m[0].routine, "SLFRWD");
-  EXPECT_EQ(m[0].text, "SLFRWD: Insufficient work space@An extra       123 words needed, increase DYSTOR on "
-                       "$EXECUTION record, see User Manual description of $EXECUTION block");
-}
-
-TEST_F(FrwdSteps, StepThatNoLongerAdvancesEndsTheRun) {
-  cc::DTMAX() = 0.0;
-  EXPECT_THROW(SLFRWD(), test::RunEnded);
-  const std::vector<Box> m = boxes();
-  ASSERT_FALSE(m.empty());
-  EXPECT_EQ(m.back().severity, "FATAL ERROR");
-  EXPECT_EQ(m.back().number, 4);
-  EXPECT_EQ(m.back().routine, "SLFRWD");
-  EXPECT_EQ(m.back().text,
-            "SLFRWD: Time step too small, solution cannot advance@See User Manual description of SLFRWD for a list "
-            "of control constants");
-}
-
 // Runaway temperatures, NaN among them, in the explicit update ("1.0E10")
 // and in the sweeps ("1.0D10").
 TEST_F(FrwdSteps, RunawayTemperatures) {
@@ -313,7 +207,7 @@ TEST_F(FrwdSteps, RunawayTemperatures) {
     ModelStore& s = store();
     s.TEMP(1) = 100.0;
     restart(10.0);
-    test::stub_model().variables1 = [&] { s.TEMP(2) = cc::TIMEM() > 0.0 ? c.boundary : 0.0; };
+    rec.on_variables1 = [&] { s.TEMP(2) = cc::TIMEM() > 0.0 ? c.boundary : 0.0; };
     if (c.isolated) {
       s.GLST(1) = 'I';
       s.CAP(1) = 0.0;
@@ -343,7 +237,7 @@ TEST_F(FrwdSteps, SolcycRunsIt) {
   SETUND(cc::TIMEND());
   cc::OUTINT() = kPeriod;
   cc::DTMAX() = kStep;
-  test::stub_model().variables1 = [] {
+  rec.on_variables1 = [] {
     store().QINT(1) = kQ0 + kQ1 * std::sin(2.0 * std::numbers::pi * cc::TIMEM() / kPeriod);
   };
   SOLCYC("SLFRWD", 1.0e-6, 1.0e10, kPeriod, 500, " ", "NONE");

@@ -1,8 +1,9 @@
-// SLFWBK's frame and step control through the blocks it calls: the order of
-// the calls and the times each sees, output and event times, rejected steps
-// taken again from their start, the step that no longer advances, the
-// statistics over the passes of the step loop, every message; S4TCLC on its
-// own, as the fluid-loop solvers call it; and SOLCYC running SLFWBK.
+// SLFWBK's steps and step control through the blocks it calls: the
+// trapezoidal steps, rejected steps taken again from their start, the retry
+// that no longer advances, the statistics over the passes of the step loop,
+// the arithmetic nodes and their messages; S4TCLC on its own, as the
+// fluid-loop solvers call it; and SOLCYC running SLFWBK. Its frame is
+// checked with the other solvers' in frame_contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,16 +17,16 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/block_calls.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
-#include "support/stub_model.hpp"
 #include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
 
+using test::BlockCall;
 using test::Box;
-using test::Call;
 using test::Network;
 
 class FwbkSteps : public test::RuntimeTest {
@@ -49,80 +50,26 @@ class FwbkSteps : public test::RuntimeTest {
   }
   std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   void restart(double end) {
-    rec.calls.clear();
+    rec.clear();
     cc::TIMEO() = 0.0;
     cc::TIMEND() = end;
     cc::OUTINT() = end;
   }
 
-  test::CallRecorder rec;
+  test::BlockRecorder rec;
 };
 
-// Steps end at 4, 7 and 10; VARIABLES1 once per step at its middle.
-// VARIABLES2 sees the step proposed for the next one in DTIMEU (here
-// DTIMEI, as no DTPMAX is set).
-TEST_F(FwbkSteps, CallOrderAndTimesOfASolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
+// Steps of 4, 3 and 3 (the frame's): the node follows the trapezoidal rule,
+// and the stability limit of the step start is C / G of node 1.
+TEST_F(FwbkSteps, TrapezoidalSteps) {
   SLFWBK();
-  // The predictor is implicit Euler; the first iteration moves the node to
-  // the trapezoidal answer, the second finds nothing to change: LOOPCT 3.
-  const std::vector<Call> expect{
-      {'1', 2, 4, 0, 4, 0},      {'O', 2, 0, 0, 4, 0},                            // start
-      {'1', 2, 4, 0, 4, 1},      {'2', 2, 4, 0, 4, 3},                            // 0 -> 4
-      {'1', 5.5, 7, 4, 3, 3},    {'2', 5.5, 7, 4, 4, 3},                          // 4 -> 7
-      {'1', 8.5, 10, 7, 3, 3},   {'2', 8.5, 10, 7, 4, 3}, {'O', 8.5, 10, 7, 4, 3}};  // 7 -> 10
-  EXPECT_EQ(rec.calls, expect);
-  EXPECT_EQ(cc::TIMEO(), 10.0);
-  EXPECT_EQ(cc::TIMEN(), 10.0);
-  EXPECT_EQ(cc::TIMEM(), 10.0);
-  EXPECT_EQ(cc::MODULE().trim(), "SLFWBK");
-  EXPECT_TRUE(cc::SOLVER().blank());
-  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
-  // The step start's stability limit: C / G of node 1.
+  EXPECT_EQ(rec.step_ends(), (std::vector<double>{4, 7, 10}));
   EXPECT_EQ(cc::CSGMIN(), 100.0);
   EXPECT_EQ(cc::NCSGMN(), 1);
-  EXPECT_TRUE(boxes().empty());
   // The node follows (1 - dt / 200) / (1 + dt / 200) per step.
   double t = 100.0;
   for (double dt : {4.0, 3.0, 3.0}) t *= (1.0 - dt / 200.0) / (1.0 + dt / 200.0);
   EXPECT_NEAR(store().TEMP(1), t, 1e-7);
-}
-
-TEST_F(FwbkSteps, SolverKindDuringTheRunAndInACycle) {
-  std::string seen;
-  test::stub_model().variables2 = [&] { seen = std::string(cc::SOLVER().view()); };
-  SLFWBK();
-  EXPECT_EQ(seen, "TRTH  ");
-  cc::SOLVER() = "CYTH";
-  cc::TIMEO() = 0.0;
-  SLFWBK();
-  EXPECT_EQ(seen, "CYTH  ");
-  EXPECT_EQ(cc::SOLVER().trim(), "CYTH");
-}
-
-TEST_F(FwbkSteps, OutputIntervalAndEventTimes) {
-  struct Case {
-    std::vector<std::pair<int, std::vector<double>>> arrays;
-    std::vector<double> ends, outputs;
-  } cases[] = {
-      {{}, {4, 7, 10}, {0, 10}},
-      {{{5, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 10}},
-      {{{6, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 5, 10}},
-      {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
-  };
-  for (const Case& c : cases) {
-    test::event_arrays(c.arrays);
-    restart(10.0);
-    SLFWBK();
-    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
-    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
-  }
-  test::event_arrays({});
-  restart(10.0);
-  cc::OUTINT() = 3.0;
-  SLFWBK();
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
 }
 
 // A change of 4 in a step of 10 against DTPMAX 2 (DTMIN 1): the step is
@@ -134,17 +81,13 @@ TEST_F(FwbkSteps, DtpmaxRejectsAndStartsAgain) {
   cc::DTIMEI() = 10.0;
   cc::DTMIN() = 1.0;
   cc::DTPMAX() = 2.0;
-  std::vector<double> t_at_v1;
-  test::stub_model().variables1 = [&] {
-    rec.record('1')();
-    t_at_v1.push_back(store().TEMP(1));
-  };
+  rec.probe = [] { return store().TEMP(1); };
   SLFWBK();
-  const std::vector<Call> v1 = rec.of('1');
+  const std::vector<BlockCall> v1 = rec.of('1');
   ASSERT_GE(v1.size(), 3u);
-  EXPECT_EQ(v1[1], (Call{'1', 5.0, 10.0, 0.0, 10.0, 1}));
-  EXPECT_EQ(v1[2], (Call{'1', 2.375, 4.75, 0.0, 4.75, 2}));
-  EXPECT_EQ(t_at_v1[2], 100.0);
+  EXPECT_EQ(v1[1], (BlockCall{'1', 5.0, 10.0, 0.0, 10.0, 1, "", 100.0}));
+  // The node back at its saved temperature.
+  EXPECT_EQ(v1[2], (BlockCall{'1', 2.375, 4.75, 0.0, 4.75, 2, "", 100.0}));
   EXPECT_EQ(rec.step_ends().front(), 4.75);
   EXPECT_NEAR(store().TEMP(1), 104.0, 1e-9);  // 10 s of 40 W into 100 J/K
   EXPECT_TRUE(boxes().empty());
@@ -190,7 +133,7 @@ TEST_F(FwbkSteps, NoChangeProposesNoLimit) {
 TEST_F(FwbkSteps, StatisticsCountThePasses) {
   isolated(40.0);
   cc::NLOOP() = 3;
-  test::stub_model().variables1 = [] { cc::RELXCA() = cc::TIMEM() > 4.0 && cc::TIMEM() < 5.0 ? -1.0 : 1.0e-9; };
+  rec.on_variables1 = [] { cc::RELXCA() = cc::TIMEM() > 4.0 && cc::TIMEM() < 5.0 ? -1.0 : 1.0e-9; };
   struct Case {
     double end, dtimei;
     int number;
@@ -218,95 +161,19 @@ TEST_F(FwbkSteps, StatisticsCountThePasses) {
   }
 }
 
-TEST_F(FwbkSteps, EndNotAfterStartSkipsTheSolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
-  for (double end : {0.0, static_cast<double>(NAN)}) {
-    rec.calls.clear();
-    if (std::isnan(end)) SETUND(cc::TIMEND()); else cc::TIMEND() = end;
-    SLFWBK();
-    EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-    EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
-    EXPECT_TRUE(cc::SOLVER().blank());
-  }
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0].severity, "FAILURE");
-  EXPECT_EQ(m[0].number, 1);
-  EXPECT_EQ(m[0].routine, "SLFWBK");
-  EXPECT_EQ(m[0].text, "SLFWBK: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
-}
-
-TEST_F(FwbkSteps, OutintDefault) {
-  SETUND(cc::OUTINT());
-  SLFWBK();
-  EXPECT_EQ(cc::OUTINT(), 10.0);
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].severity, "WARNING");
-  EXPECT_EQ(m[0].number, 2);
-  EXPECT_EQ(m[0].routine, "SLFWBK");
-  EXPECT_EQ(m[0].text,
-            "SLFWBK: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
-            "SLFWBK for a list of control constants");
-}
-
-TEST_F(FwbkSteps, RequiredConstants) {
-  struct Case {
-    std::string name;
-    int number;
-  } cases[] = {{"NLOOP", 3}, {"DTIMEI", 4}, {"RELXCA", 5}};
-  for (const Case& c : cases) {
-    if (c.name == "NLOOP") cc::NLOOP() = SKUNDF();
-    if (c.name == "DTIMEI") SETUND(cc::DTIMEI());
-    if (c.name == "RELXCA") SETUND(cc::RELXCA());
-    EXPECT_THROW(SLFWBK(), test::RunEnded);
-    const std::vector<Box> m = boxes();
-    ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back().severity, "FATAL ERROR");
-    EXPECT_EQ(m.back().number, c.number);
-    EXPECT_EQ(m.back().routine, "SLFWBK");
-    EXPECT_EQ(m.back().text, "SLFWBK: Control constant " + c.name +
-                                 " not specified@See User Manual description of SLFWBK for a list of required "
-                                 "control constants");
-    cc::NLOOP() = 50;
-    cc::DTIMEI() = 4.0;
-    cc::RELXCA() = 1e-9;
-  }
-  EXPECT_TRUE(rec.calls.empty());
-}
-
-TEST_F(FwbkSteps, WorkSpaceShortage) {
-  ModelStore& s = store();
-  // 4 N + 2 doubles: WORK top + 10 must not pass DYSTOR.
-  s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - 10 + 123;
+// The repeat of zero length (DTPMAX 0, DTMIN not specified) no longer
+// advances.
+TEST_F(FwbkSteps, RetryThatNoLongerAdvancesEndsTheRun) {
+  cc::DTPMAX() = 0.0;
   EXPECT_THROW(SLFWBK(), test::RunEnded);
   const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].number, 6);
-  EXPECT_EQ(m[0].text, "SLFWBK: Insufficient work space@An extra       123 words needed, increase DYSTOR on "
-                       "$EXECUTION record, see User Manual description of $EXECUTION block");
-}
-
-TEST_F(FwbkSteps, StepThatNoLongerAdvancesEndsTheRun) {
-  auto expect_fatal = [&] {
-    EXPECT_THROW(SLFWBK(), test::RunEnded);
-    const std::vector<Box> m = boxes();
-    ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back().severity, "FATAL ERROR");
-    EXPECT_EQ(m.back().number, 7);
-    EXPECT_EQ(m.back().routine, "SLFWBK");
-    EXPECT_EQ(m.back().text,
-              "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a "
-              "list of control constants");
-  };
-  cc::DTIMEI() = 0.0;  // the first step
-  expect_fatal();
-  cc::DTIMEI() = 4.0;
-  cc::TIMEO() = 0.0;
-  cc::DTPMAX() = 0.0;  // the repeat of zero length, DTMIN not specified
-  expect_fatal();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().severity, "FATAL ERROR");
+  EXPECT_EQ(m.back().number, 7);
+  EXPECT_EQ(m.back().routine, "SLFWBK");
+  EXPECT_EQ(m.back().text,
+            "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a "
+            "list of control constants");
 }
 
 // An arithmetic node whose conductors are all switched off and which carries
@@ -326,7 +193,7 @@ TEST_F(FwbkSteps, IsolatedArithmeticNodeWithALoad) {
 // A temperature that is not a number is a runaway one: a boundary neighbour
 // that VARIABLES1 makes NaN spoils the predictor.
 TEST_F(FwbkSteps, NotANumberInThePredictor) {
-  test::stub_model().variables1 = [] {
+  rec.on_variables1 = [] {
     if (cc::TIMEO() > 0.0) store().TEMP(2) = NAN;
   };
   EXPECT_THROW(SLFWBK(), test::RunEnded);
@@ -446,7 +313,7 @@ TEST_F(FwbkSteps, SolcycRunsIt) {
   cc::OUTINT() = kPeriod;
   cc::DTIMEI() = 5.0;
   cc::RELXCA() = 1.0e-10;
-  test::stub_model().variables1 = [] {
+  rec.on_variables1 = [] {
     store().QINT(1) = kQ0 + kQ1 * std::sin(2.0 * std::numbers::pi * cc::TIMEM() / kPeriod);
   };
   SOLCYC("SLFWBK", 1.0e-6, 1.0e10, kPeriod, 500, " ", "NONE");

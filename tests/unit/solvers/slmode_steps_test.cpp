@@ -1,7 +1,8 @@
-// SLMODE's frame and step control through the blocks it calls: the order of
-// the calls and the times each sees, output and event times, rejected and
-// repeated steps, the statistics, the work space, every message, and a run
-// under SOLCYC.
+// SLMODE's steps and step control through the blocks it calls: exact modal
+// steps, rejected and repeated steps, the statistics, the networks whose
+// modes cannot be formed, the arithmetic sweeps and their messages, and a
+// run under SOLCYC. Its frame is checked with the other solvers' in
+// frame_contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +12,12 @@
 
 #include "diagnostics/undefined.hpp"
 #include "network.hpp"
+#include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/block_calls.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/stub_model.hpp"
@@ -23,15 +26,13 @@
 namespace tnet {
 namespace {
 
+using test::BlockCall;
 using test::Box;
-using test::Call;
 using test::Network;
 
 // Both nodes' deviation from the mean of 40 decays with this rate (the
 // eigenvalue g (1/C1 + 1/C2)); the modes of this network are exact.
-constexpr double kLambda = 3.0 * (1.0 / 200.0 + 1.0 / 600.0);
-// 0.95 x CSGMIN, CSGMIN = C1 / g.
-const double kDtimei = 0.95 * (200.0 / 3.0);
+constexpr double kLambda = test::reference::kTwoNodesRate;
 
 // The change of node 1 (the largest) over a step of h.
 double change(double h) { return 60.0 * (1.0 - std::exp(-kLambda * h)); }
@@ -41,19 +42,8 @@ class ModalSteps : public test::RuntimeTest {
   // Nodes 1 and 2 (C 200 and 600, at 100 and 20) joined by GL 3; run 0 to
   // 10, OUTINT 10, DTMAX 4 (steps end at 4, 7 and 10), no other limit.
   ModalSteps() {
-    two_nodes();
+    test::reference::two_nodes();
     controls();
-  }
-  static void two_nodes() {
-    Network n;
-    n.nodes = {1, 2};
-    n.gl = {{1, 2, 3.0}};
-    test::load_network(n);
-    ModelStore& s = store();
-    s.CAP(1) = 200.0;
-    s.CAP(2) = 600.0;
-    s.TEMP(1) = 100.0;
-    s.TEMP(2) = 20.0;
   }
   static void controls() {
     test::undefined_controls();
@@ -68,7 +58,7 @@ class ModalSteps : public test::RuntimeTest {
   }
   // A fresh run from 0 at the start temperatures.
   void restart() {
-    rec.calls.clear();
+    rec.clear();
     store().TEMP(1) = 100.0;
     store().TEMP(2) = 20.0;
     cc::TIMEO() = 0.0;
@@ -86,102 +76,24 @@ class ModalSteps : public test::RuntimeTest {
     EXPECT_EQ(m.back().text, text);
   }
 
-  test::CallRecorder rec;
+  test::BlockRecorder rec;
 };
 
-// VARIABLES1 at the start time, OUTPUTS with the new DTIMEI, VARIABLES1 at
-// the middle of the first step, then per step VARIABLES2 and VARIABLES1 at
-// the middle of the next one (after the last step too).
-TEST_F(ModalSteps, CallOrderAndTimesOfASolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
-  SLMODE();
-  const std::vector<Call> expect{{'1', 0, 0, 0, 0, 0},    {'O', 0, 0, 0, kDtimei, 0},  // start
-                                 {'1', 2, 4, 0, 4, 0},                                 // set-up
-                                 {'2', 2, 4, 0, 4, 1},    {'1', 5.5, 7, 4, 3, 1},      // 0 -> 4
-                                 {'2', 5.5, 7, 4, 3, 1},  {'1', 8.5, 10, 7, 3, 1},     // 4 -> 7
-                                 {'2', 8.5, 10, 7, 3, 1}, {'O', 8.5, 10, 7, 3, 1},
-                                 {'1', 8.5, 10, 7, 3, 1}};  // 7 -> 10
-  EXPECT_EQ(rec.calls, expect);
-  EXPECT_EQ(cc::TIMEO(), 10.0);
-  EXPECT_EQ(cc::TIMEN(), 10.0);
-  EXPECT_EQ(cc::TIMEM(), 10.0);
-  EXPECT_EQ(cc::DTIMEI(), kDtimei);
-  EXPECT_DOUBLE_EQ(cc::CSGMIN(), 200.0 / 3.0);
-  EXPECT_EQ(cc::NCSGMN(), 1);
-  EXPECT_EQ(cc::MODULE().trim(), "SLMODE");
-  EXPECT_TRUE(cc::SOLVER().blank());
-  EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-  EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
+// Whatever the steps (the frame's 4, 3, 3, or cut at event times), the
+// answer is the exact one; CSGMIN is C1 / g of the last temperatures.
+TEST_F(ModalSteps, ExactWhateverTheSteps) {
+  const std::vector<std::pair<int, std::vector<double>>> arrays[] = {
+      {}, {{5, {5.0}}}, {{6, {5.0}}}, {{6, {1.0, 3.0}}}};
+  for (const auto& a : arrays) {
+    test::event_arrays(a);
+    restart();
+    SLMODE();
+    EXPECT_GE(rec.step_ends().size(), 3u);
+    EXPECT_NEAR(store().TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10) << a.size();
+    EXPECT_DOUBLE_EQ(cc::CSGMIN(), 200.0 / 3.0);
+    EXPECT_EQ(cc::NCSGMN(), 1);
+  }
   EXPECT_TRUE(boxes().empty());
-  EXPECT_NEAR(store().TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10);
-  // A second solver runs in the space given back.
-  cc::TIMEND() = 20.0;
-  rec.calls.clear();
-  SLMODE();
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{10.0, 20.0}));
-}
-
-TEST_F(ModalSteps, SolverKindDuringTheRunAndInACycle) {
-  std::string seen;
-  test::stub_model().variables2 = [&] { seen = std::string(cc::SOLVER().view()); };
-  SLMODE();
-  EXPECT_EQ(seen, "TRTH  ");
-  cc::SOLVER() = "CYTH";
-  restart();
-  SLMODE();
-  EXPECT_EQ(seen, "CYTH  ");
-  EXPECT_EQ(cc::SOLVER().trim(), "CYTH");
-}
-
-TEST_F(ModalSteps, OutputIntervalAndEventTimes) {
-  struct Case {
-    std::vector<std::pair<int, std::vector<double>>> arrays;
-    std::vector<double> ends, outputs;
-  } cases[] = {
-      {{}, {4, 7, 10}, {0, 10}},
-      // A kind-5 time ends a step without an output; kind 6 adds one.
-      {{{5, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 10}},
-      {{{6, {5.0}}}, {2.5, 5, 7.5, 10}, {0, 5, 10}},
-      {{{6, {1.0, 3.0}}}, {1, 4, 7, 10}, {0, 1, 4, 7, 10}},
-  };
-  for (const Case& c : cases) {
-    test::event_arrays(c.arrays);
-    restart();
-    SLMODE();
-    EXPECT_EQ(rec.step_ends(), c.ends) << c.arrays.size();
-    EXPECT_EQ(rec.output_times(), c.outputs) << c.arrays.size();
-    // Whatever the steps, the answer is the exact one.
-    EXPECT_NEAR(store().TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10);
-  }
-  test::event_arrays({});
-  restart();
-  cc::OUTINT() = 3.0;
-  SLMODE();
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 3, 6, 9, 10}));
-}
-
-// DTIMEI is replaced by 0.95 x CSGMIN whatever it holds; the first step is
-// that, at most DTMAX and then at least DTMIN, cut at the output time.
-TEST_F(ModalSteps, FirstStepFromTheStabilityLimit) {
-  struct Case {
-    double dtimei, dtmin, dtmax, first;
-  } cases[] = {{1.0e-3, NAN, 4.0, 4.0}, {1.0e3, NAN, 4.0, 4.0}, {1.0, NAN, NAN, 10.0}, {1.0, 5.0, 2.0, 5.0}};
-  for (const Case& c : cases) {
-    restart();
-    cc::DTIMEI() = c.dtimei;
-    if (std::isnan(c.dtmin))
-      SETUND(cc::DTMIN());
-    else
-      cc::DTMIN() = c.dtmin;
-    if (std::isnan(c.dtmax))
-      SETUND(cc::DTMAX());
-    else
-      cc::DTMAX() = c.dtmax;
-    SLMODE();
-    ASSERT_FALSE(rec.of('2').empty());
-    EXPECT_EQ(rec.of('2').front().dtimeu, c.first) << c.dtimei;
-    EXPECT_EQ(cc::DTIMEI(), kDtimei);
-  }
 }
 
 // A step whose change D breaks DTPMAX is repeated from the same start over
@@ -191,7 +103,7 @@ TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   cc::DTPMAX() = 2.0;
   SLMODE();
   const double h = 4.0 * 0.95 * 2.0 / change(4.0);
-  const std::vector<Call> v1 = rec.of('1'), v2 = rec.of('2');
+  const std::vector<BlockCall> v1 = rec.of('1'), v2 = rec.of('2');
   ASSERT_GE(v1.size(), 4u);
   ASSERT_GE(v2.size(), 2u);
   EXPECT_EQ(v1[1].timem, 2.0);  // set-up: the middle of the first attempt
@@ -203,7 +115,7 @@ TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   EXPECT_EQ(v1[2].timeo, v2[0].timen);
   EXPECT_DOUBLE_EQ(v1[2].dtimeu, 4.0);
   EXPECT_EQ(rec.step_ends().back(), 10.0);
-  for (const Call& c : v2) EXPECT_LE(c.dtimeu, 4.0);
+  for (const BlockCall& c : v2) EXPECT_LE(c.dtimeu, 4.0);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -250,7 +162,7 @@ TEST_F(ModalSteps, RelxcaStatistics) {
   cc::RELXCA() = -1.0;
   cc::NLOOP() = 3;
   SLMODE();
-  for (const Call& c : rec.of('2')) EXPECT_EQ(c.loopct, 4);
+  for (const BlockCall& c : rec.of('2')) EXPECT_EQ(c.loopct, 4);
   std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].routine, "S8SLVE");
@@ -259,7 +171,7 @@ TEST_F(ModalSteps, RelxcaStatistics) {
 
   restart();
   cc::RELXCA() = 1.0e-9;
-  test::stub_model().variables2 = [] {
+  rec.on_variables2 = [] {
     if (cc::TIMEO() == 0.0) cc::RELXCC() = 1.0;
   };
   SLMODE();
@@ -267,94 +179,6 @@ TEST_F(ModalSteps, RelxcaStatistics) {
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[1].number, 4);
   EXPECT_EQ(m[1].text, "SLMODE: RELXCA exceeded in up to 10% of time steps");
-}
-
-TEST_F(ModalSteps, EndNotAfterStartSkipsTheSolution) {
-  const int work = store().FLAGS(flag::kWorkTop), worki = store().FLAGS(flag::kWorkiTop);
-  for (double end : {0.0, static_cast<double>(NAN)}) {
-    rec.calls.clear();
-    if (std::isnan(end))
-      SETUND(cc::TIMEND());
-    else
-      cc::TIMEND() = end;
-    SLMODE();
-    EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(store().FLAGS(flag::kWorkTop), work);
-    EXPECT_EQ(store().FLAGS(flag::kWorkiTop), worki);
-    EXPECT_TRUE(cc::SOLVER().blank());
-    EXPECT_EQ(cc::DTIMEI(), 1.0);
-  }
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0].severity, "FAILURE");
-  EXPECT_EQ(m[0].number, 1);
-  EXPECT_EQ(m[0].routine, "SLMODE");
-  EXPECT_EQ(
-      m[0].text,
-      "SLMODE: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
-}
-
-TEST_F(ModalSteps, OutintDefaultWarnsOnce) {
-  SETUND(cc::OUTINT());
-  SLMODE();
-  EXPECT_EQ(cc::OUTINT(), 10.0);
-  EXPECT_EQ(rec.output_times(), (std::vector<double>{0, 10}));
-  restart();
-  SLMODE();
-  const std::vector<Box> m = boxes();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].severity, "WARNING");
-  EXPECT_EQ(m[0].number, 2);
-  EXPECT_EQ(m[0].text,
-            "SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-            "description of "
-            "SLMODE for a list of control constants");
-}
-
-TEST_F(ModalSteps, RequiredConstants) {
-  struct Case {
-    std::string name;
-    int number;
-  } cases[] = {{"NLOOP", 3}, {"DTIMEI", 4}, {"RELXCA", 5}};
-  for (const Case& c : cases) {
-    if (c.name == "NLOOP") cc::NLOOP() = SKUNDF();
-    if (c.name == "DTIMEI") SETUND(cc::DTIMEI());
-    if (c.name == "RELXCA") SETUND(cc::RELXCA());
-    expect_fatal(
-        "SLMODE", c.number,
-        "SLMODE: Control constant " + c.name +
-            " not specified@See User Manual description of SLMODE for a list of required control constants");
-    controls();
-  }
-  EXPECT_TRUE(rec.calls.empty());
-}
-
-// Two thermal nodes: the layout needs 2M^2 + 3M + max(M^2, 4M + N) = 24
-// doubles (more than 3N(N + 1) + 2 = 20) and 20 integers are reserved.
-TEST_F(ModalSteps, WorkSpaceCoversTheLayout) {
-  ModelStore& s = store();
-  const int dystor = s.FLAGS(flag::kDystor);
-  const std::string tail =
-      " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
-  s.FLAGS(flag::kWorkTop) = dystor - 24 + 1 + 123;
-  expect_fatal("SLMODE", 6, "SLMODE: Insufficient work space@An extra       123" + tail);
-  s.FLAGS(flag::kWorkTop) = 1;
-  s.FLAGS(flag::kWorkiTop) = dystor - 20 + 1 + 7;
-  expect_fatal("SLMODE", 6, "SLMODE: Insufficient work space@An extra         7" + tail);
-
-  // Exactly enough: the run never writes past DYSTOR.
-  s.FLAGS(flag::kWorkiTop) = 1;
-  const int top = 50;
-  s.FLAGS(flag::kWorkTop) = top;
-  s.FLAGS(flag::kDystor) = top + 24 - 1;
-  for (int k = 1; k <= 100; ++k) s.WORK(top + 23 + k) = 12345.0;
-  restart();
-  SLMODE();
-  for (int k = 1; k <= 100; ++k) EXPECT_EQ(s.WORK(top + 23 + k), 12345.0) << k;
-  EXPECT_NEAR(s.TEMP(1), 40.0 + 60.0 * std::exp(-kLambda * 10.0), 1e-10);
-  EXPECT_EQ(s.FLAGS(flag::kWorkTop), top);
-  s.FLAGS(flag::kDystor) = top + 24 - 2;
-  expect_fatal("SLMODE", 6, "SLMODE: Insufficient work space@An extra         1" + tail);
 }
 
 TEST_F(ModalSteps, NetworksTheModesCannotBeFormedFor) {
@@ -366,24 +190,19 @@ TEST_F(ModalSteps, NetworksTheModesCannotBeFormedFor) {
   expect_fatal("S8SLVE", 2, "SLMODE: Error copying conductance array to work space");
   // A conductance that is not a number: the decomposition fails.
   test::reset_all();
-  two_nodes();
+  test::reference::two_nodes();
   store().GLIN(1) = NAN;
   controls();
   expect_fatal("LDIAGN", 1, "SLMODE: Failed in Eigen value solution");
 }
 
-TEST_F(ModalSteps, StepThatNoLongerAdvancesEndsTheRun) {
-  const std::string text =
-      "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a list "
-      "of "
-      "control constants";
-  cc::DTPMAX() = 0.0;  // the repeat of the first step has length 0
-  expect_fatal("SLMODE", 8, text);
+// DTPMAX 0: the repeat of the first step has length 0.
+TEST_F(ModalSteps, RetryThatNoLongerAdvancesEndsTheRun) {
+  cc::DTPMAX() = 0.0;
+  expect_fatal("SLMODE", 8,
+               "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a "
+               "list of control constants");
   EXPECT_EQ(rec.of('2').size(), 0u);
-  cc::DTPMAX() = 100.0;
-  restart();
-  cc::OUTINT() = -1.0;  // an output time before the start: the first step
-  expect_fatal("SLMODE", 8, text);
 }
 
 // Node 3, without capacitance, is an arithmetic node: isolated with a load
@@ -408,7 +227,7 @@ TEST_F(ModalSteps, RunawayInTheArithmeticSweeps) {
   s.GLST(2) = 'A';
   s.QINT(3) = 0.0;
   cc::TIMEO() = 0.0;
-  test::stub_model().variables1 = [] {
+  test::stub_model().variables1 = [] {  // the store was reset: no recorder
     if (cc::TIMEM() > 0.0) store().TEMP(4) = NAN;
   };
   expect_fatal("S8ARTH", 1, text);

@@ -11,7 +11,7 @@
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
-#include "fluids/solvers/sums.hpp"
+#include "fluids/solvers/common/sums.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"

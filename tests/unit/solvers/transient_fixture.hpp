@@ -1,58 +1,15 @@
-// What the step tests of the transient solvers share: a record of the calls
-// of the model's blocks with the times each saw, their small network, and
-// event-time arrays.
+// What the step tests of the transient solvers share: their small network
+// and event-time arrays.
 #pragma once
 
-#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "network.hpp"
-#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
-#include "support/stub_model.hpp"
 
 namespace tnet::test {
-
-struct Call {
-  char block;  // '1' VARIABLES1, '2' VARIABLES2, 'O' OUTPUTS
-  double timem, timen, timeo, dtimeu;
-  int loopct;
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& o, const Call& c) {
-  return o << c.block << "(M " << c.timem << ", N " << c.timen << ", O " << c.timeo << ", U " << c.dtimeu
-           << ", L " << c.loopct << ")";
-}
-
-// Records every block call into `calls` while alive (the hooks stay set).
-struct CallRecorder {
-  CallRecorder() {
-    stub_model().variables1 = record('1');
-    stub_model().variables2 = record('2');
-    stub_model().outputs = record('O');
-  }
-  std::function<void()> record(char b) {
-    return [this, b] { calls.push_back({b, cc::TIMEM(), cc::TIMEN(), cc::TIMEO(), cc::DTIMEU(), cc::LOOPCT()}); };
-  }
-  std::vector<Call> of(char b) const {
-    std::vector<Call> r;
-    for (const Call& c : calls)
-      if (c.block == b) r.push_back(c);
-    return r;
-  }
-  // The step ends VARIABLES2 saw, and the output times.
-  std::vector<double> step_ends() const { return times_of('2'); }
-  std::vector<double> output_times() const { return times_of('O'); }
-  std::vector<double> times_of(char b) const {
-    std::vector<double> r;
-    for (const Call& c : of(b)) r.push_back(c.timen);
-    return r;
-  }
-  std::vector<Call> calls;
-};
 
 // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0: the
 // network of the solvers' step tests, whose steps are easy to follow by hand.

@@ -1,0 +1,100 @@
+// STSOLT, SMODND and the shared conventions of the fluid-loop solvers.
+#include "fluids/solvers/common/conventions.hpp"
+
+#include <cstdio>
+
+#include "diagnostics/messages.hpp"
+#include "fluids/properties/properties.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet {
+
+void STSOLT(std::string_view ZTYPE) { cc::SOLTYP() = ZTYPE; }
+
+int SMODND(int I) { return store().CMODND(I); }
+
+namespace fluid {
+
+int node_number(int i) { return store().FLAGS(flag::kThermalNodes) + i; }
+
+int fluid_index(int i) { return FTYPEI(store().FTYPE(i).view()); }
+
+int upstream_node(int k) {
+  const ModelStore& s = store();
+  return s.FMFLO(k) >= 0.0 ? s.FNPAIR(1, k) : s.FNPAIR(2, k);
+}
+
+bool flows_into(int k, int i) {
+  const ModelStore& s = store();
+  return (s.FNPAIR(2, k) == i && s.FMFLO(k) > 0.0) || (s.FNPAIR(1, k) == i && s.FMFLO(k) < 0.0);
+}
+
+namespace {
+bool cycle_kind() { return cc::SOLVER().view().substr(0, 2) == "CY"; }
+}  // namespace
+
+void start_solver(std::string_view name, std::string_view kind) {
+  cc::MODULE() = name;
+  if (!cycle_kind()) cc::SOLVER() = kind;
+}
+
+void end_solver() {
+  if (!cycle_kind()) cc::SOLVER() = "";
+}
+
+double at_least(double step, double dtmin) {
+  if (SDUNDF(dtmin)) return step;
+  return step < dtmin ? dtmin : step;
+}
+
+double at_most(double step, double dtmax) {
+  if (SDUNDF(dtmax)) return step;
+  return step > dtmax ? dtmax : step;
+}
+
+void default_loop_limits() {
+  if (cc::NLOOPH() == 0) cc::NLOOPH() = cc::NLOOP();
+  if (cc::NLOOPT() == 0) cc::NLOOPT() = cc::NLOOP();
+}
+
+std::string work_space_text(std::string_view solver, long long shortfall, bool fgenfi_real) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%9lld", shortfall);
+  std::string field(digits);
+  if (field.size() > 9) field = std::string(9, '*');
+  std::string text = std::string(solver) + ": Insufficient work space@An extra " + field;
+  if (fgenfi_real)
+    text += " words needed: increase DYSTOR on $EXECUTION record. See User Manual description of $EXECUTION block";
+  else
+    text += " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
+  return text;
+}
+
+FluidWork::FluidWork(std::string_view solver) : solver_(solver) {}
+
+int FluidWork::real_top() const { return store().FLAGS(flag::kWorkTop); }
+int FluidWork::int_top() const { return store().FLAGS(flag::kWorkiTop); }
+
+void FluidWork::take_event_list() {
+  ModelStore& s = store();
+  const int top = s.FLAGS(flag::kWorkiTop);
+  const int room = s.FLAGS(flag::kDystor) - top;
+  int nev = 0, ierr = 0;
+  std::span<int> list = room > 0 ? s.WORKI.window(top, room) : std::span<int>();
+  SGTEVT(room, solver_, nev, list, ierr);
+  events_ = list.first(static_cast<std::size_t>(nev));
+  (void)take_int(nev);
+}
+
+bool FluidWork::check(long long need, int number, bool fgenfi_real) const {
+  const long long shortfall = need - store().FLAGS(flag::kDystor);
+  if (shortfall <= 0) return true;
+  SETERX(work_space_text(solver_, shortfall, fgenfi_real), 4, number, solver_);
+  return false;  // not reached: a FATAL ERROR ends the run
+}
+
+}  // namespace fluid
+}  // namespace tnet

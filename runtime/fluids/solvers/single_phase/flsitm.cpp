@@ -1,0 +1,204 @@
+// FLSITM and FMTIME: the time loop of FLTMTS and its step manager. The
+// thermal network advances in macro-steps (DTIMUT, TIMEOT to TIMENT), each
+// solved once by FLTNMT; the fluid network in sub-steps (DTIMEU, TIMEO to
+// TIMEN) of nominally DTIMIF, each with its hydraulics, fluid-node
+// temperatures and humid-air passes, while the thermal temperatures are
+// interpolated inside the macro-step. A sub-step rejected at the start of a
+// macro-step repeats the whole macro-step; one rejected inside it repeats
+// the sub-step.
+//
+// The end tests are measured against the sub-step: the loop runs while
+// TIMEND - TIMEO > 1.0E-4 DTIMIF and a macro-step is complete when TIMENT -
+// TIMEN <= 1.0E-4 DTIMIF, so that large and negative times end as small
+// positive ones do.
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/link_services.hpp"
+#include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
+#include "fluids/solvers/single_phase/humid_air_impl.hpp"
+#include "fluids/solvers/single_phase/hydraulics_impl.hpp"
+#include "fluids/solvers/single_phase/single_phase_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
+#include "model_program.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "store/work.hpp"
+
+namespace tnet::fluid {
+
+using detail::copy;
+using detail::fluid_temperatures;
+using detail::thermal_temperatures;
+
+namespace {
+
+constexpr double kEndTolerance = 1.0e-4;  // of DTIMIF
+
+}  // namespace
+
+void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
+  st.accepted = detail::accept_step(run, st) ? 1 : 0;
+  if (st.accepted == 0) {
+    double dt = cc::DTIMEU() * 0.95 * cc::DTPMAX() / st.dthmax;
+    dt = at_most(at_least(dt, cc::DTMIN()), cc::DTMAX());
+    cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
+    cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
+    cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+    if (run.thermal()) copy(v.t0, v.tsub);
+    if (run.fluid()) copy(v.f0, v.fn);
+    return;
+  }
+  detail::check_state(run, v.tsub, v.fn, "FMTIME");
+  if (run.thermal()) copy(v.tsub, thermal_temperatures());
+  if (run.fluid()) copy(v.fn, fluid_temperatures());
+  V20001();
+  copy(thermal_temperatures(), v.tsub);
+  copy(thermal_temperatures(), v.t0);
+  copy(fluid_temperatures(), v.fn);
+  copy(fluid_temperatures(), v.f0);
+  detail::output_rule(run);
+  cc::TIMEO() = cc::TIMEN();
+
+  const double tolerance = kEndTolerance * cc::DTIMIF();
+  if (cc::TIMENT() - cc::TIMEN() <= tolerance) {
+    st.macro_done = 1;
+    cc::TIMEOT() = cc::TIMEO();
+    cc::TIMENT() = detail::step_end(run, cc::TIMEOT(), detail::user_step(), run.tout);
+    cc::DTIMUT() = cc::TIMENT() - cc::TIMEOT();
+    if (cc::TIMEND() - cc::TIMEO() > tolerance) detail::check_advance(run, cc::DTIMUT());
+  } else {
+    st.macro_done = 0;
+  }
+
+  const double r = cc::TIMENT() - cc::TIMEO();
+  if (r * 1.0001 > 2.0 * cc::DTIMIF())
+    cc::TIMEN() = cc::TIMEO() + cc::DTIMIF();
+  else if (r <= cc::DTIMIF() * 1.0001)
+    cc::TIMEN() = cc::TIMENT();
+  else
+    cc::TIMEN() = cc::TIMEO() + r * 0.5;
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  if (cc::TIMEND() - cc::TIMEO() > tolerance) detail::check_advance(run, cc::DTIMEU());
+  detail::count_criteria(st);
+}
+
+void FLSITM(SinglePhaseRun& run) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const int nfn = s.FLAGS(flag::kFluidNodes);
+  const int nfc = s.FLAGS(flag::kLinks);
+  const bool hydraulics = nfn > 0 && nfc > 0;
+  cc::FCSGMN() = SRLMAX();
+  StepState st;
+
+  WorkMark mark;  // T1
+  StepVectors v;
+  v.t0 = detail::take_vector(mark, nnd);     // TSTART
+  v.twork = detail::take_vector(mark, nnd);  // TWORK
+  v.tsub = detail::take_vector(mark, nnd);   // TSUB
+  v.tn = detail::take_vector(mark, nnd);     // TMACRO
+  v.cpf = detail::take_vector(mark, nfn);
+  v.rhof = detail::take_vector(mark, nfn);
+  v.visf = detail::take_vector(mark, nfn);
+  v.fwork = detail::take_vector(mark, nfn);  // FWORK
+  v.f0 = detail::take_vector(mark, nfn);     // FACC
+  v.fn = detail::take_vector(mark, nfn);     // FSUB
+  v.volc = detail::take_vector(mark, nfn);
+  st.lag.nhist = run.lag_slots;
+  if (time_lag_on())
+    st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
+  HydraulicWork hw;
+  if (hydraulics) {
+    hw = detail::hydraulic_work(run, mark, v.rhof, v.visf, v.volc);
+    v.quality = hw.pressure;  // scratch of the hydraulics outside its pass
+  } else {
+    v.quality = detail::take_vector(mark, nfn);  // no hydraulic segments: scratch of its own
+  }
+  v.vapf0 = detail::take_vector(mark, nfn);
+  v.vapfn = detail::take_vector(mark, nfn);
+  v.wfn = run.wfn;
+  v.wnd = run.wnd;
+  for (long long i = 1; i <= nfn; ++i) v.volc(i) = 0.0;  // no volume change until CVOLST has run
+
+  copy(thermal_temperatures(), v.t0);
+  copy(thermal_temperatures(), v.tsub);
+  copy(fluid_temperatures(), v.f0);
+  copy(fluid_temperatures(), v.fn);
+  for (long long i = 1; i <= nfn; ++i) v.wfn(i) = 0.0;
+  for (long long i = 1; i <= nnd; ++i) v.wnd(i) = 0.0;
+  if (run.humid) start_humid_air(v.wfn, v.wnd);
+
+  const FluidSchemeVectors fv{v.f0, v.fn, v.fwork, v.t0, v.tsub, v.cpf, v.rhof, v.volc};
+  st.lag.clock = 0.0;
+  do {
+    cc::SUMFLL() = 0;
+    cc::SUMTHL() = 0;
+    int thermal_iterations = 0;
+    if (nnd > 0) {
+      STSOLT(kWhole);
+      V10001();
+      FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, thermal_iterations, st.dthmax);
+    }
+    do {
+      // One fluid sub-step.
+      cc::SUMFLL() = 0;
+      cc::SUMTHL() = thermal_iterations;
+      st.hydraulic_converged = 1;
+      if (nnd > 0) {
+        STSOLT(kWhole);
+        V10001();
+        SETTMP(v.t0, v.tsub, v.tn);
+        FSTARH(v.tsub, Span1<const double>(s.FTEMP.all()));
+      }
+      cc::DTCOUR() = SRLMAX();
+      SNFE(v.quality);
+      STSOLT(kWhole);
+      V10001();
+      if (hydraulics) {
+        if (run.humid) {
+          HUMRSP(s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), 1, s.FTEMP, s.FPHI, s.FSPHUM);
+          SFMCON(s.FTYPE, v.wfn, nfn, 2, s.FSPHUM, s.FWVSNK, s.FMSOR, s.FQUAL);
+        }
+        CVOLST(nfn, nfn, cc::DTIMEU(), s.FVDT, s.FVCF, s.FDIA, s.FLEN, s.FLAF, s.FVOL, v.volc);
+        int npass = 0;
+        FLHYSL(hw, 1, st.hydraulic_converged, npass);
+        cc::SUMFLL() = npass;
+        if (run.humid) SFMCON(s.FTYPE, v.wfn, nfn, 3, s.FSPHUM, s.FWVSNK, s.FMSOR, s.FQUAL);
+        SCPRHO(v.cpf, v.rhof);
+        SNFE(v.quality);
+        STSOLT(kWhole);
+        V10001();
+        SGMCIM(v.cpf, nfc);
+        SGCOIM(v.rhof, s.FLEN, s.FLAF, s.FNPAIR, s.FMFLO, cc::MINFLO(), nfc, cc::DTCOUR());
+      } else if (nfn > 0) {
+        SCPRHO(v.cpf, v.rhof);  // no hydraulic pass fills them
+      }
+      copy(fluid_temperatures(), v.fn);
+      if (nfn > 0) {
+        int fluid_iterations = 0;
+        SNEWTF(fv, st.lag, fluid_iterations);
+        cc::SUMTHL() += fluid_iterations;
+      }
+      if (run.humid) {
+        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR,
+               s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL),
+               nfn, nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn,
+               s.FPHI, v.wnd, v.vapfn, v.vapf0);
+        humidity_to_quality();
+      }
+      FMTIME(run, v, st);
+      if (st.accepted == 1) {
+        ++st.nstep;
+        thermal_iterations = 0;
+      }
+    } while (st.macro_done == 0);
+    cc::DTIMIF() = detail::user_step() / cc::FSTEPS();
+  } while (cc::TIMEND() - cc::TIMEO() > kEndTolerance * cc::DTIMIF());
+
+  detail::report_counters(run, st, "FLSITM");
+}
+
+}  // namespace tnet::fluid

@@ -1,0 +1,193 @@
+// FLTFIT, FLTSIT and FSTIME: the time loops of FLTNTF (explicit) and FLTNTS
+// (forward-backward iterated) and their step manager. Thermal and fluid
+// nodes advance together with one step from TIMEO to TIMEN: per step the
+// hydraulics, the scheme of the solver, the humid-air pass; the step is then
+// accepted or repeated shorter. FLTNTF's step is the explicit stability
+// limit that its scheme leaves in DTIMEI, FLTNTS's the user's DTIMEI.
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/link_services.hpp"
+#include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
+#include "fluids/solvers/single_phase/humid_air_impl.hpp"
+#include "fluids/solvers/single_phase/hydraulics_impl.hpp"
+#include "fluids/solvers/single_phase/single_phase_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
+#include "model_program.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+#include "store/work.hpp"
+
+namespace tnet::fluid {
+
+using detail::copy;
+using detail::fluid_temperatures;
+using detail::thermal_temperatures;
+
+namespace {
+
+// The explicit stability limit: min(0.95 CSGMIN, RLCOUR DTCOUR), a product
+// that is not a number ignored.
+double explicit_limit() { return detail::min_of_defined(0.95 * cc::CSGMIN(), cc::RLCOUR() * cc::DTCOUR()); }
+
+// The first step of FLTFIT, with OUTPUTS at the start time.
+void explicit_first_step(SinglePhaseRun& run) {
+  cc::DTIMEI() = explicit_limit();
+  cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  OUTPUT();
+  if (cc::TIMEN() >= run.toutu) run.toutu += cc::OUTINT();
+  run.tout = detail::min_of_defined(run.toutu, cc::TIMEND());
+  LEVTIM(run.events, "OUTPUT", run.event_count(), cc::TIMEN(), run.tout);
+  cc::TIMEN() = detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  detail::check_advance(run, cc::DTIMEU());
+}
+
+enum class Scheme { Explicit, Iterated };
+
+void common_loop(SinglePhaseRun& run, Scheme scheme) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const int nfn = s.FLAGS(flag::kFluidNodes);
+  const int nfc = s.FLAGS(flag::kLinks);
+  const bool hydraulics = nfn > 0 && nfc > 0;
+  const bool iterated = scheme == Scheme::Iterated;
+  if (!iterated) explicit_first_step(run);
+  StepState st;
+
+  WorkMark mark;  // T1
+  StepVectors v;
+  v.volc = detail::take_vector(mark, nfn);
+  v.rhof = detail::take_vector(mark, nfn);
+  v.visf = detail::take_vector(mark, nfn);
+  st.lag.nhist = run.lag_slots;
+  if (time_lag_on())
+    st.lag.history = detail::take_vector(mark, static_cast<long long>(nfn + 1) * run.lag_slots);
+  HydraulicWork hw;
+  if (hydraulics) {
+    hw = detail::hydraulic_work(run, mark, v.rhof, v.visf, v.volc);
+    // The first node vector is the quality scratch and, in FLTNTS, CPF; the
+    // step vectors reuse the scratch that follows it (free again once the
+    // hydraulic pass of a step has ended).
+    v.quality = hw.pressure;
+    store().FLAGS(flag::kWorkTop) = static_cast<int>(hw.scon.data() - store().WORK.all().data()) + 1;
+  } else {
+    v.quality = detail::take_vector(mark, nfn);  // no hydraulic segments: scratch of its own
+  }
+  if (iterated) v.cpf = v.quality;        // SNFE's scratch is read before SCPRHO refills it
+  v.t0 = detail::take_vector(mark, nnd);  // TEMP0
+  if (iterated) v.twork = detail::take_vector(mark, nnd);
+  v.tn = detail::take_vector(mark, nnd);  // TEMPN
+  v.f0 = detail::take_vector(mark, nfn);  // FTEMP0
+  if (iterated) v.fwork = detail::take_vector(mark, nfn);
+  v.fn = detail::take_vector(mark, nfn);  // FTEMPN
+  v.vapf0 = detail::take_vector(mark, nfn);
+  v.vapfn = detail::take_vector(mark, nfn);
+  v.wfn = run.wfn;
+  v.wnd = run.wnd;
+  for (long long i = 1; i <= nfn; ++i) v.volc(i) = 0.0;  // no volume change until CVOLST has run
+
+  for (long long i = 1; i <= nfn; ++i) v.wfn(i) = 0.0;
+  for (long long i = 1; i <= nnd; ++i) v.wnd(i) = 0.0;
+  if (run.humid) start_humid_air(v.wfn, v.wnd);
+
+  const std::string_view presence(run.presence, 2);
+  const Span1<const int> order(run.ordering.data(), nfn);
+  st.lag.clock = 0.0;
+  do {
+    cc::SUMTHL() = 0;
+    cc::SUMFLL() = 0;
+    cc::DTCOUR() = SRLMAX();
+    st.hydraulic_converged = 1;
+    SNFE(v.quality);
+    STSOLT(kWhole);
+    V10001();
+    if (hydraulics) {
+      if (run.humid) {
+        HUMRSP(s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), 1, s.FTEMP, s.FPHI, s.FSPHUM);
+        SFMCON(s.FTYPE, v.wfn, nfn, 2, s.FSPHUM, s.FWVSNK, s.FMSOR, s.FQUAL);
+      }
+      CVOLST(nfn, nfn, cc::DTIMEU(), s.FVDT, s.FVCF, s.FDIA, s.FLEN, s.FLAF, s.FVOL, v.volc);
+      int npass = 0;
+      FLHYSL(hw, 1, st.hydraulic_converged, npass);
+      cc::SUMFLL() += npass;
+      if (run.humid) SFMCON(s.FTYPE, v.wfn, nfn, 3, s.FSPHUM, s.FWVSNK, s.FMSOR, s.FQUAL);
+      SNFE(v.quality);
+      if (iterated) SCPRHO(v.cpf, v.rhof);
+      STSOLT(kWhole);
+      V10001();
+      if (iterated) {
+        SGMCIM(v.cpf, nfc);
+        SGCOIM(v.rhof, s.FLEN, s.FLAF, s.FNPAIR, s.FMFLO, cc::MINFLO(), nfc, cc::DTCOUR());
+      } else {
+        SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, nfc, s.FMFLO, nfn, nnd, s.FQUAL, s.FTEMP, s.FGM);
+        SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, nfc, nnd, s.FTEMP, cc::DTCOUR(),
+               s.FQUAL);
+      }
+    } else if (nfn > 0) {
+      // No hydraulic pass fills the densities (and, in FLTNTS, the specific
+      // heats); FLTNTF's specific heats go to the scratch.
+      SCPRHO(v.quality, v.rhof);
+    }
+    int iterations = 0;
+    if (iterated)
+      FLTNIM(v.t0, v.twork, v.tn, v.f0, v.fwork, v.fn, v.cpf, v.rhof, v.volc, order, run.thermal_settled,
+             run.fluid_settled, v.wnd, presence, st.lag, iterations, st.dthmax);
+    else
+      FLTNEX(v.t0, v.tn, v.f0, v.fn, v.volc, v.wnd, presence, st.lag, iterations, st.dthmax);
+    cc::SUMTHL() += iterations;
+    if (run.humid) {
+      if (iterated)
+        HMDIPT(cc::DAMPM(), cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR,
+               s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL),
+               nfn, nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn,
+               s.FPHI, v.wnd, v.vapfn, v.vapf0);
+      else
+        HMDNTF(cc::DTIMEU(), v.volc, s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT,
+               s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, s.FWSOR, s.GLIN, s.FMFLO, nfc, s.FLAGS(flag::kGL), nfn,
+               nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn, s.FPHI,
+               v.wnd, v.vapfn, v.vapf0);
+      humidity_to_quality();
+    }
+    FSTIME(run, v, st);
+    if (st.accepted == 1) ++st.nstep;
+  } while (cc::TIMEO() + 0.1 * cc::DTIMEU() < cc::TIMEND());
+
+  detail::report_counters(run, st, iterated ? "FLTSIT" : "FLTFIT");
+}
+
+}  // namespace
+
+void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
+  st.accepted = detail::accept_step(run, st) ? 1 : 0;
+  if (st.accepted == 0) {
+    double dt = cc::DTIMEU() * 0.95 * cc::DTPMAX() / st.dthmax;
+    dt = at_least(at_most(dt, cc::DTMAX()), cc::DTMIN());
+    cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
+    cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
+    cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+    if (run.thermal()) copy(v.t0, v.tn);
+    if (run.fluid()) copy(v.f0, v.fn);
+    return;
+  }
+  detail::check_state(run, v.tn, v.fn, "FSTIME");
+  if (run.thermal()) copy(v.tn, thermal_temperatures());
+  if (run.fluid()) copy(v.fn, fluid_temperatures());
+  V20001();
+  detail::output_rule(run);
+  cc::TIMEO() = cc::TIMEN();
+  cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  cc::TIMEN() = detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  detail::check_advance(run, cc::DTIMEU());
+  detail::count_criteria(st);
+}
+
+void FLTFIT(SinglePhaseRun& run) { common_loop(run, Scheme::Explicit); }
+void FLTSIT(SinglePhaseRun& run) { common_loop(run, Scheme::Iterated); }
+
+}  // namespace tnet::fluid

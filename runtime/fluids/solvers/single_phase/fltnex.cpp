@@ -1,0 +1,125 @@
+// The explicit common step of FLTNTF: FLTNEX sets up the step and the next
+// step length, FSTNEW runs the forward difference of the capacitive nodes
+// (FSTDIF) and of the fluid nodes, then balance passes over the arithmetic
+// nodes (FSTARH) and the fluid nodes without storage.
+#include <cmath>
+
+#include "diagnostics/guard.hpp"
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+
+namespace tnet {
+
+namespace {
+
+// The explicit stability step: min(0.95 CSGMIN, RLCOUR DTCOUR), a limit
+// that is not a number (RLCOUR undefined, say) being ignored.
+double explicit_step() {
+  const double diffusion = 0.95 * cc::CSGMIN();
+  const double courant = cc::RLCOUR() * cc::DTCOUR();
+  if (std::isnan(diffusion)) return courant;
+  if (std::isnan(courant)) return diffusion;
+  return courant < diffusion ? courant : diffusion;
+}
+
+}  // namespace
+
+void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
+            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
+  NITER = 0;
+  DTHMAX = 0.0;
+  if (nnd > 0) fluid::detail::copy(Span1<const double>(s.TEMP.window(1, nnd)), TEMPN, nnd);
+  if (nfn > 0) fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMPN, nfn);
+  Span1<double> qres(s.QRES.window(1, nnd));
+  int ierr = 0;
+  AADDR2(qres, WND, nnd, qres, ierr);
+  FSTNEW(cc::DTIMEU(), cc::TABS(), TEMP0, TEMPN, FTEMP0, FTEMPN, VOLC, PRSFLG, LAG, NITER, DTHMAX);
+  ASUBR2(qres, WND, nnd, qres, ierr);
+  cc::DTIMEI() = explicit_step();
+}
+
+void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
+            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
+  const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
+  const bool fluids = PRSFLG.size() > 1 && PRSFLG[1] == 'Y';
+  const fluid::FluidSchemeVectors v{FTEMP0, FTEMPN, {}, TEMP0, TEMPN, {}, {}, VOLC};
+  STSOLT(fluid::kThermal);
+  if (thermal) fluid::detail::copy(TEMPN, TEMP0, nnd);
+  if (fluids) fluid::detail::copy(FTEMPN, FTEMP0, nfn);
+
+  if (thermal) FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
+  if (fluids) FSFDIF(v, DTIMEU, LAG);
+
+  if (thermal) {
+    PassGuard guard("FSTNEW");
+    int pass = 0;
+    for (;;) {
+      guard.pass();
+      ++pass;
+      V10001();
+      FSTARH(TEMPN, FTEMPN);
+      if (pass >= cc::NLOOPT() || cc::RELXCC() <= cc::RELXCA()) break;
+    }
+    NITER = pass;
+  }
+  if (fluids) {
+    // The nodes without storage ("H"), against the new temperatures.
+    PassGuard guard("FSTNEW");
+    int pass = 0;
+    for (;;) {
+      guard.pass();
+      ++pass;
+      V10001();
+      FSTARF(v);
+      if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
+    }
+    NITER += pass;
+  }
+
+  PassGuard thermal_guard("FSTNEW");
+  for (int i = 1; i <= nnd; ++i) {
+    thermal_guard.pass();
+    const double d = std::abs(TEMPN(i) - TEMP0(i));
+    if (d > DTHMAX) DTHMAX = d;
+  }
+  PassGuard fluid_guard("FSTNEW");
+  for (int i = 1; i <= nfn; ++i) {
+    fluid_guard.pass();
+    const double d = std::abs(FTEMPN(i) - FTEMP0(i));
+    if (d > DTHMAX) DTHMAX = d;
+  }
+  STSOLT(fluid::kWhole);
+}
+
+void FSTDIF(Span1<const double> TEMP0, Span1<const double> FTEMP0, Span1<double> TEMPN, double DT) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  double& csgmin = cc::CSGMIN();
+  csgmin = SRLMAX();
+  for (int i = 1; i <= nnd; ++i) {
+    if (!fluid::detail::is_capacitive(i)) continue;
+    double g = 0.0, gt = 0.0;
+    FSTGSM(i, TEMP0.span(), FTEMP0.span(), cc::STEFAN(), cc::TABS(), g, gt);
+    const double c = s.CAP(i) / DT;
+    TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + gt - g * TEMP0(i)) / c;
+    if (!SMINRL(g) && s.CAP(i) / g < csgmin) {
+      csgmin = s.CAP(i) / g;
+      cc::NCSGMN() = i;
+    }
+  }
+}
+
+}  // namespace tnet

@@ -1,0 +1,131 @@
+// The implicit common step of FLTNTS: FLTNIM predicts the step (STSTAB for
+// the thermal nodes, the fluid set-up for the fluid nodes) and then runs
+// sweeps of forward-backward passes (SFBKTS over the thermal nodes, the
+// fluid pass over the fluid nodes) under METHOD:
+//   0      one sweep, whose passes stop at the first pass in which no node
+//          changed by its criterion or more;
+//   other  a sweep that needed more than one pass is followed by another
+//          with all settled flags cleared, so that the step ends at a sweep
+//          whose first pass settles;
+//   1      in addition a node that settled is skipped for the rest of its
+//          sweep.
+// NLOOPT bounds the passes of the whole step.
+#include <cmath>
+#include <limits>
+
+#include "diagnostics/search.hpp"
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+
+namespace tnet {
+
+void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
+            Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
+            Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
+            double& DTHMAX) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
+  const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
+  const bool fluids = PRSFLG.size() > 1 && PRSFLG[1] == 'Y';
+  const fluid::FluidSchemeVectors v{FTEMP0, FTEMPN, FWORK, TEMP0, TEMPN, CPF, RHOF, VOLC};
+  Span1<double> qres(s.QRES.window(1, nnd));
+  int ierr = 0;
+
+  NITER = 0;
+  STSOLT(fluid::kThermal);
+  if (thermal) {
+    fluid::detail::copy(Span1<const double>(s.TEMP.window(1, nnd)), TEMPN, nnd);
+    fluid::detail::copy(Span1<const double>(s.TEMP.window(1, nnd)), TEMP0, nnd);
+    AADDR2(qres, WND, nnd, qres, ierr);
+  }
+  if (fluids) {
+    fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMPN, nfn);
+    fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMP0, nfn);
+  }
+  if (thermal) STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
+  if (fluids) {
+    int fluid_niter = 0;  // the passes below count the iterations
+    SFSTAB(v, LAG, fluid_niter, cc::CSGMIN(), cc::NCSGMN());
+  }
+
+  int allset = 0, passet = 0;
+  do {
+    allset = 1;
+    SZEROI(nnd, TFLAGS.span(), ierr);
+    SZEROI(nfn, FFLAGS.span(), ierr);
+    do {
+      passet = 1;
+      ++NITER;
+      V10001();
+      if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet);
+      if (fluids) SFBKFS(v, ORDER, FFLAGS, passet, allset);
+    } while (NITER < cc::NLOOPT() && passet == 0);
+  } while (allset == 0 && NITER < cc::NLOOPT() && cc::METHOD() != 0);
+
+  // A change that was not computed (no nodes of that kind) is not a number,
+  // so that DTHMAX takes the other one.
+  double thermal_change = std::numeric_limits<double>::quiet_NaN();
+  double fluid_change = std::numeric_limits<double>::quiet_NaN();
+  if (thermal) {
+    thermal_change = GTMXDF(TEMP0, TEMPN, nnd);
+    ASUBR2(qres, WND, nnd, qres, ierr);
+  }
+  if (fluids) fluid_change = GTMXDF(FTEMP0, FTEMPN, nfn);
+  DTHMAX = fluid::detail::larger_change(thermal_change, fluid_change);
+  STSOLT(fluid::kWhole);
+}
+
+void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<const double> FTEMP0,
+            Span1<const double> FTEMPN) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const double dt = cc::DTIMEU();
+  double& csgmin = cc::CSGMIN();
+  csgmin = SRLMAX();
+  for (int i = 1; i <= nnd; ++i) {
+    if (!fluid::detail::is_capacitive(i)) continue;
+    double g = 0.0, gt = 0.0;
+    FSTGSM(i, TEMP0.span(), FTEMP0.span(), cc::STEFAN(), cc::TABS(), g, gt);
+    TWORK(i) = gt - TEMP0(i) * g;
+    const double c = s.CAP(i) / dt;
+    TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + gt) / (g + c);
+    if (!SMINRL(g) && s.CAP(i) / g < csgmin) {
+      csgmin = s.CAP(i) / g;
+      cc::NCSGMN() = i;
+    }
+  }
+  for (int i = 1; i <= nnd; ++i) {
+    if (fluid::detail::is_arithmetic(i))
+      (void)fluid::detail::balance_arithmetic_node(i, TEMPN, FTEMPN, "STSTAB");
+  }
+}
+
+void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET) {
+  const int nnd = store().FLAGS(flag::kThermalNodes);
+  cc::RELXCC() = 0.0;
+  for (int i = 1; i <= nnd; ++i) {
+    if (!fluid::detail::is_diffusion(i) || TFLAGS(i) != 0) {
+      TFLAGS(i) = 1;
+      continue;
+    }
+    const double change =
+        fluid::detail::forward_backward_update(i, cc::DTIMEU(), TWORK(i), TEMP0(i), TEMPN, FTEMPN);
+    if (!(change < cc::RELXCA())) {
+      PASSET = 0;
+      ALLSET = 0;
+    } else if (cc::METHOD() == 1) {
+      TFLAGS(i) = 1;
+    }
+  }
+}
+
+}  // namespace tnet

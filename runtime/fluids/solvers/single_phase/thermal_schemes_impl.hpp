@@ -1,0 +1,125 @@
+// How the single-phase fluid-loop solvers advance the thermal nodes:
+//   FLTMTS (split steps): FLTNMT solves one thermal macro-step of DTIMUT
+//     (FSTSTB predictor, SFWBKT forward-backward passes); each fluid sub-step
+//     then interpolates inside it (SETTMP) and balances the arithmetic nodes
+//     (FSTARH);
+//   FLTNTF (explicit common step): FLTNEX and FSTNEW, with the forward
+//     difference FSTDIF and repeated FSTARH passes, then the explicit fluid
+//     update and its passes;
+//   FLTNTS (implicit common step): FLTNIM with the predictor STSTAB and the
+//     forward-backward passes SFBKTS, interleaved with the fluid passes.
+//
+// Terms: a diffusion node has STATUS "D"; an arithmetic node is a diffusion
+// node with |CAP| < 1.0E-37; every other thermal node keeps the value it has
+// in the vector being used. The load of a node, Q = QALB + QEAR + QINT + QRES
+// + QSOL, is read when used. Temperatures are in the user's scale.
+//
+// The work vectors (one double per thermal node, NND, or per fluid node,
+// NFN, in node order) are the time loops' and are passed as 1-based views;
+// WND is the latent heat given to each thermal node by condensing humid air
+// (zero without "AIRW" nodes). FLTNMT, FLTNEX and FLTNIM add WND to QRES
+// while they run and take it off before they return.
+//
+// The presence flags PRSFLG are two letters: the first "Y" when the model
+// has thermal nodes, the second "Y" when it has fluid nodes. The time-lag
+// state LAG (clock, slots, history) is the loop's and goes on to the fluid
+// schemes.
+#pragma once
+
+#include <string_view>
+
+#include "fluids/solvers/single_phase/time_lag_impl.hpp"
+#include "store/span1.hpp"
+
+namespace tnet {
+
+// ---- FLTMTS ------------------------------------------------------------------
+
+// One thermal macro-step of DTIMUT from TSTART (fluid temperatures FACC):
+// TMACRO := TEMP, QRES += WND, FSTSTB, SFWBKT, QRES -= WND. NITER: the
+// thermal passes made; DTHMAX: the largest |TSTART - TMACRO|.
+void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
+            Span1<const double> WND, int& NITER, double& DTHMAX);
+
+// Predictor of the macro-step for every capacitive diffusion node: TWORK(i)
+// = GT - TSTART(i) G (its start-of-step net flow), TMACRO(i) the forward
+// difference over DTIMUT; CSGMIN := 1.0E38, then the smallest CAP/G and its
+// node into CSGMIN, NCSGMN.
+void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC);
+
+// Forward-backward passes over the diffusion nodes (S4TCLC, in place, in
+// node order) with VARIABLES1 ("THERMAL") before each, until RELXCC <=
+// RELXCA or NITER >= NLOOPT (at least one pass); NITER += 1 per pass.
+void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
+            Span1<const double> FACC, int& NITER);
+
+// Thermal temperatures of the current fluid sub-step: TSTART := TEMP; TSUB
+// := TEMP, or for a capacitive diffusion node the linear interpolation
+// TSTART + (TMACRO - TSTART) (TIMEN - TIMEO)/(TIMENT - TIMEO).
+void SETTMP(Span1<double> TSTART, Span1<double> TSUB, Span1<const double> TMACRO);
+
+// One balance step of every arithmetic node of T (in place, node order)
+// against T and the fluid temperatures TF; RELXCC, NRLXCC: the largest
+// correction and its node. A temperature above 1.0E10 (or not a number)
+// ends the run.
+void FSTARH(Span1<double> T, Span1<const double> TF);
+
+// ---- FLTNTF ------------------------------------------------------------------
+
+// The explicit step of DTIMEU from TEMP and FTEMP into TEMPN and FTEMPN
+// (TEMP0, FTEMP0 the start values): QRES += WND, FSTNEW, QRES -= WND, then
+// DTIMEI := min(0.95 CSGMIN, RLCOUR DTCOUR). NITER: the passes made; DTHMAX:
+// the largest thermal or fluid change.
+void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
+            Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX);
+
+// The explicit update with the step DTIMEU and offset TABS given: FSTDIF,
+// the fluid update, the FSTARH passes and the fluid passes.
+void FSTNEW(double DTIMEU, double TABS, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
+            Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
+            int& NITER, double& DTHMAX);
+
+// Forward difference of every capacitive diffusion node over DT into TEMPN
+// from TEMP0 and FTEMP0; CSGMIN := 1.0E38, then the smallest CAP/G.
+void FSTDIF(Span1<const double> TEMP0, Span1<const double> FTEMP0, Span1<double> TEMPN, double DT);
+
+// ---- FLTNTS ------------------------------------------------------------------
+
+// The forward-backward iterated step of DTIMEU: TEMP0 = TEMPN := TEMP,
+// FTEMP0 = FTEMPN := FTEMP; STSTAB and the fluid set-up; sweeps of passes
+// (thermal SFBKTS, then the fluid pass over the solution order ORDER) under
+// METHOD with at most NLOOPT passes. TFLAGS (NND) and FFLAGS (NFN) are the
+// settled flags. NITER: the passes; DTHMAX: the larger of the largest
+// thermal and fluid changes (the fluid one when the thermal one is not a
+// number).
+void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
+            Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
+            Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
+            double& DTHMAX);
+
+// Predictor of the implicit step: each capacitive diffusion node
+// backward-difference from TEMP0 (TWORK its start-of-step net flow), then
+// each arithmetic node one balance step against TEMPN and FTEMPN;
+// CSGMIN := 1.0E38, then the smallest CAP/G.
+void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<const double> FTEMP0,
+            Span1<const double> FTEMPN);
+
+// One forward-backward pass over the diffusion nodes not yet settled
+// (S4TCLC in TEMPN); a change of RELXCA or more clears ALLSET and PASSET
+// (never sets them); with METHOD 1 a node that settles is flagged.
+void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET);
+
+// ---- Element-wise helpers ------------------------------------------------------
+
+// Z(k) = X(k) + Y(k) and Z(k) = X(k) - Y(k), k = 1..N (Z may be X);
+// IERR := 0.
+void AADDR2(Span1<const double> X, Span1<const double> Y, int N, Span1<double> Z, int& IERR);
+void ASUBR2(Span1<const double> X, Span1<const double> Y, int N, Span1<double> Z, int& IERR);
+
+// The largest |X(k) - Y(k)|, k = 1..N, from 0.0.
+[[nodiscard]] double GTMXDF(Span1<const double> X, Span1<const double> Y, int N);
+
+}  // namespace tnet

@@ -1,0 +1,335 @@
+// FGFITR: the coupled iteration of one two-phase step. Each iteration solves
+// the fluid energy equation, linearises the links, solves the pressure
+// equation, updates the flows, volumes and fluid states with an adaptive
+// under-relaxation, and then runs the thermal passes (FWBKT3, with SNGSUM
+// and FBTCL3) against the new fluid temperatures.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "diagnostics/edit.hpp"
+#include "diagnostics/guard.hpp"
+#include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/envelope.hpp"
+#include "fluids/solvers/common/link_services.hpp"
+#include "fluids/solvers/two_phase/two_phase_energy_impl.hpp"
+#include "fluids/solvers/two_phase/two_phase_flow_impl.hpp"
+#include "fluids/solvers/two_phase/two_phase_impl.hpp"
+#include "model/walkers.hpp"
+#include "model_program.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/text.hpp"
+
+namespace tnet {
+
+namespace fluid {
+
+void relax_factor(double d, double dprev, double& R) {
+  if (SMINDL(d)) return;
+  double t = d * dprev < 0.0 ? std::min(0.9, 0.8 * std::abs(dprev / d) * R) : std::min(0.9, (dprev / d) * R);
+  if (std::isnan(t)) t = 0.9;
+  R = R + 0.5 * (t - R);
+}
+
+void relax_floor(int IATMIN, double& RH, double& RP) {
+  if (IATMIN == 1) return;
+  RP = std::max(RP, 0.1);
+  RH = std::max(RH, 0.1);
+}
+
+}  // namespace fluid
+
+namespace {
+
+constexpr long long kIterationGuard = 2'000'000'000;
+
+// The FATAL ERROR of a zero pivot in the enthalpy (number 1) or pressure
+// (number 2) system at fluid node `node`, found by `routine`.
+void zero_divide(int number, int node, std::string_view routine) {
+  const ModelStore& s = store();
+  std::string text = number == 1
+                         ? "FGENFI: Zero divide in matrix solution for enthalpy@Error ocurred in routine "
+                         : "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine ";
+  FStr<6> name = routine;
+  text += name.view();
+  text += ". Check boundary node definitions: Model = ";
+  text += s.NAMM(SMODND(node)).view();
+  text += ", node =";
+  text += edit::I(9, s.FNUMB(node));
+  text.resize(250, ' ');
+  SETERX(text, 4, number, "FGFITR");
+}
+
+// Solves the system assembled in the matrix into `current` (by fluid node);
+// returns the signed largest change. A zero pivot ends the run.
+double solve(fluid::TwoPhaseWork& W, Span1<double> current, int number) {
+  double dmax = 0.0;
+  int node = 0;
+  FStr<6> routine;
+  FHSKS1(W.matrix, W.diag, W.first_col, W.last_col, static_cast<int>(W.order.size()), W.order, W.first_row,
+         W.size, W.rhs, current, dmax, node, routine.span());
+  if (node != 0) zero_divide(number, node, routine.view());
+  return dmax;
+}
+
+// Fluid mass of each sub-network at the step's start (step-start densities,
+// volumes after this step's prescribed change), for the quasi-steady rows.
+void sub_network_masses(fluid::TwoPhaseWork& W) {
+  const ModelStore& s = store();
+  int row = 1;
+  for (int sub = 1; sub <= W.nsub; ++sub) {
+    double mass = 0.0;
+    for (; row <= W.sub_ends(sub); ++row) {
+      const int n = W.order(row);
+      mass += W.rho0(n) * s.FVOL(n);
+    }
+    W.submass(sub) = mass;
+  }
+}
+
+// The first fluid node, in node order, whose new absolute pressure or
+// volume is not positive, else 0. A value that is not a number passes: that
+// state keeps its own FATAL ERROR when the step is judged.
+int pressure_or_volume_not_physical(Span1<const double> pnew) {
+  const ModelStore& s = store();
+  const double pabs = cc::PABS();
+  for (int i = 1; i <= static_cast<int>(pnew.size()); ++i)
+    if (pnew(i) + pabs <= 0.0 || s.FVOL(i) <= 0.0) return i;
+  return 0;
+}
+
+// The same for the new absolute temperatures.
+int temperature_not_physical(int nfn) {
+  const ModelStore& s = store();
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= nfn; ++i)
+    if (s.FTEMP(i) + tabs <= 0.0) return i;
+  return 0;
+}
+
+}  // namespace
+
+void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICONV) {
+  ModelStore& s = store();
+  const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks), nnd = s.FLAGS(flag::kThermalNodes);
+  int fluid_converged = 1, thermal_converged = 1;
+  ICONV = 0;
+  bool first_iteration = true;
+  double dh = 0.0, dp = 0.0;
+  cc::FRLXCC() = 0.0;
+  cc::LOOPCT() = 0;
+  cc::NFRLXC() = 0;
+  cc::NRLXMC() = 0;
+  cc::RELXMC() = 0.0;
+  cc::SUMFLL() = 0;
+  cc::SUMTHL() = 0;
+  W.quasi_steady = cc::QTRSOL() == "YES" ? 1 : 0;
+  W.unphysical = 0;
+  if (W.quasi_steady == 1) sub_network_masses(W);
+  const LinkCoefficients coeff{W.kcon, W.ca, W.cb, W.cs, W.link_state};
+
+  for (long long k = 1;; ++k) {
+    cc::LOOPCT() += 1;
+    int thermal_passes = 0;
+    const double dpprev = dp, dhprev = dh;
+    dp = dh = 0.0;
+    STSOLT(fluid::kWhole);
+    V10001();
+    cc::FRLXCC() = 0.0;
+    cc::NFRLXC() = 0;
+    cc::RELXMC() = 0.0;
+    cc::NRLXMC() = 0;
+
+    if (nfn > 0) {
+      cc::SUMFLL() += 1;
+      cc::SUMTHL() += 1;
+      STSOLT(fluid::kThermal);
+      V10001();
+      FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0,
+             W.volrate);
+      dh = solve(W, W.hnew, 1);
+
+      STSOLT(fluid::kFluid);
+      V10001();
+      if (nfc > 0) FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
+      FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho,
+             W.rho0, W.p0, W.hnew, W.drhodp, W.drhodh, coeff, W.matrix, W.rhs);
+      dp = solve(W, W.pnew, 2);
+
+      if (!first_iteration) {
+        fluid::relax_factor(dp, dpprev, RP);
+        fluid::relax_factor(dh, dhprev, RH);
+      }
+      first_iteration = false;
+      fluid::relax_floor(IATMIN, RH, RP);
+      const double damp = std::min(RH, RP);
+      cc::DAMPM() = damp;
+
+      if (nfc > 0) FMCALC(W.quasi_steady, W.rho, W.drhodp, W.drhodh, W.p0, W.h0, W.pnew, W.hnew, coeff);
+      for (int i = 1; i <= nfn; ++i) {
+        W.hnew(i) = s.FENTH(i) + damp * (W.hnew(i) - s.FENTH(i));
+        W.pnew(i) = s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
+      }
+      CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF,
+             s.FVOL);
+      // A state below absolute zero, or of no volume, has no properties
+      // (they would be read at their correlations' end values, where the
+      // iteration can settle): the step ends unconverged at once and is
+      // repeated shorter, or ends the run at the minimum step (FFITST).
+      W.unphysical = pressure_or_volume_not_physical(W.pnew);
+      if (W.unphysical == 0) {
+        FGUPDT(cc::DAMPM(), s.FENTH, W.hnew, W.pnew, cc::FRLXCA(), s.FTYPE, nfn, nnd, cc::PABS(),
+               cc::RELXMA(), cc::RELXMC(), cc::TABS(), fluid_converged, W.drhodh, W.drhodp, s.FLRG,
+               cc::FRLXCC(), cc::NFRLXC(), s.FQUAL, W.rho, s.FTEMP);
+        W.unphysical = temperature_not_physical(nfn);
+      }
+      for (int i = 1; i <= nfn; ++i) {
+        s.FENTH(i) = W.hnew(i);
+        s.FPRESS(i) = W.pnew(i);
+      }
+      if (W.unphysical != 0) {
+        STSOLT(fluid::kWhole);
+        return;
+      }
+    }
+
+    if (nnd > 0) {
+      const int first_pass = cc::LOOPCT() > 1 && fluid_converged == 1 ? 1 : 0;
+      FWBKT3(W, cc::NLOOPT(), first_pass, thermal_passes, thermal_converged);
+      cc::SUMTHL() += thermal_passes;
+    }
+    if (fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1) ICONV = 1;
+    if (k > kIterationGuard) ERROR("FGFITR");
+    if (cc::LOOPCT() >= cc::NLOOP() || ICONV == 1) {
+      STSOLT(fluid::kWhole);
+      return;
+    }
+  }
+}
+
+void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICONVT) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const int lencsq = s.FLAGS(flag::kCseqLength);
+  STSOLT(fluid::kThermal);
+  NPASS = 0;
+  int ierr = 0;
+  do {
+    ++NPASS;
+    cc::RELXCC() = 0.0;
+    const int deriv = NPASS == 1 && IFIRST == 0 ? 0 : 1;
+    V10001();
+    for (int i = 1; i <= nnd; ++i) {
+      if (s.STATUS(i) != 'D') continue;
+      double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0;
+      SNGSUM(s.GFLO, s.GLIN, s.GRAD, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), nnd, i,
+             cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s1, s2, s3, s4, s5, s6, s.GFST, s.GLST, s.GRST,
+             lencsq, s.STATUS, s.CSEQ, s.CSP);
+      const double before = s.TEMP(i);
+      FBTCL3(s.CAP(i), cc::DAMPT(), cc::DTIMEU(), i, W.gprev(i), W.gtprev(i), W.tprev(i), s.QALB(i),
+             s.QEAR(i), s.QINT(i), s.QRES(i), s.QSOL(i), W.qflow0(i), s1, s2, s3, s4, s5, s6, cc::TABS(),
+             s.TEMP(i), W.temp0(i), deriv, ierr, cc::RELXCC(), cc::NRLXCC());
+      W.gprev(i) = s1;
+      W.gtprev(i) = s2;
+      W.tprev(i) = before;
+    }
+    ICONVT = cc::RELXCA() >= cc::RELXCC() ? 1 : 0;
+  } while (NPASS < NLOOPT && ICONVT != 1 && ierr == 0);
+  STSOLT(fluid::kWhole);
+}
+
+void SNGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int /*NDGF*/,
+            int /*NDGL*/, int /*NDGR*/, int NND, int I, double STEFAN, const Block<double>& TEMP, double TABS,
+            const Block<double>& FTEMP, double& S1, double& S2, double& S3, double& S4, double& S5,
+            double& S6, const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LENCSQ,
+            const Block<char>& STATUS, const Block<int>& CSEQ, const Block<int>& CSP) {
+  constexpr int kGL = 1, kGR = 2, kGF = 3;
+  S1 = S2 = S3 = S4 = S5 = S6 = 0.0;
+  int isect = 0, iptr = 0, k = 0, j = 0;
+  PassGuard guard("SNGSUM");
+  for (;;) {
+    STUNPK(0, LENCSQ, NND, I, STATUS, CSEQ, CSP, isect, iptr, k, j);
+    if (isect > kGF) break;
+    guard.pass();
+    const bool fluid_neighbour = j > NND;
+    const double tj = (fluid_neighbour ? FTEMP(j - NND) : TEMP(j)) + TABS;
+    double g = 0.0;
+    if (isect == kGL) {
+      if (GLST(k) != 'A') continue;
+      g = GLIN(k);
+    } else if (isect == kGF) {
+      if (k <= 0 || GFST(k) != 'A') continue;
+      g = GFLO(k);
+    } else if (isect == kGR) {
+      if (GRST(k) != 'A') continue;
+      S5 += GRAD(k);
+      S6 += GRAD(k) * tj * tj * tj * tj;
+      continue;
+    }
+    if (fluid_neighbour) {
+      S1 += g;
+      S2 += g * tj;
+    } else {
+      S3 += g;
+      S4 += g * tj;
+    }
+  }
+  S5 *= STEFAN;
+  S6 *= STEFAN;
+}
+
+void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double GTPREV, double TPREV,
+            double QALB, double QEAR, double QINT, double QRES, double QSOL, double QFLOW0, double S1,
+            double S2, double S3, double S4, double S5, double S6, double TABS, double& T, double T0,
+            int IDERIV, int& IERR, double& RELXCC, int& NRLXCC) {
+  const double ta = T + TABS;
+  const double q = QALB + QEAR + QINT + QRES + QSOL;
+  const double r = S5 * ta * ta * ta;
+  const double g = S3 + S1;
+
+  // How much the heat from the fluid neighbours falls as the node warms,
+  // estimated from the change of the fluid sums since the previous pass.
+  double deriv = 0.0;
+  if (IDERIV == 1 && !SMINDL(T - TPREV)) {
+    const double delta = T - TPREV;
+    deriv = ta * (S1 - GPREV) / delta - (S2 - GTPREV) / delta;
+    if (!(deriv >= 0.0)) deriv = 0.0;  // negative or not a number
+  }
+
+  double d;
+  if (SMINDL(CAP)) {
+    if (SMINDL(g) && SMINDL(S5)) {
+      d = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
+    } else if (SMINDL(g)) {
+      d = std::pow((q + S6) / S5, 0.25) - ta;
+    } else if (SMINDL(S5)) {
+      d = (q + S4 + S2 - ta * g) / (deriv + g);
+    } else {
+      d = (q + S4 + S2 + S6 - ta * (r + g)) / (deriv + g + 4.0 * r);
+    }
+  } else {
+    const double c = CAP / DTIMEU;
+    const double h = 0.5 * (S4 + S2 + S6 + QFLOW0) + q + (T0 + TABS) * c - (c + 0.5 * (S3 + S1 + r)) * ta;
+    const double j = c + 0.5 * (S3 + S1 + deriv) + 2.0 * r;
+    d = h / j;
+  }
+  const double tnew = T + DAMPT * d;
+  if (std::abs(d) > RELXCC) {
+    RELXCC = std::abs(d);
+    NRLXCC = I;
+  }
+  T = tnew;
+  // Written so that a temperature that is not a number counts as a runaway.
+  if (!(tnew <= 1.0e10)) {
+    IERR = 1;
+    std::string text = "FGENFI: Temperature > 1.0D10 detected@";
+    text.resize(255, ' ');
+    MESBLD(I, text);
+    SETERX(text, 4, 1, "FBTCL3");
+  }
+}
+
+}  // namespace tnet
