@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
 #include "model/groups.hpp"

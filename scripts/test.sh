@@ -4,6 +4,9 @@
 # optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The include order of runtime/ against docs/architecture.md, first: it is
+# cheap and names the offending line.
+python3 scripts/check_layers.py
 # The Debug tree links the test executables with link-time optimisation
 # (TNET_ODR_CHECK): two different definitions of one name in one test
 # executable fail the build.

@@ -5,19 +5,10 @@
 #include <functional>
 #include <span>
 
+#include "store/state/clock.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
-
-// One reading of the local clock.
-struct LocalTime {
-  int year;    // e.g. 2011
-  int month;   // 1..12
-  int day;     // 1..31
-  int hour;    // 0..23
-  int minute;  // 0..59
-  int second;  // 0..59 (60 for a leap second)
-};
 
 // Replaces the clock (kept in the run state, so a reset restores the
 // system's clock); an empty function restores the system's local clock.

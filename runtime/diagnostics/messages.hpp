@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tnet {
@@ -12,6 +13,17 @@ namespace tnet {
 // 2 WARNING, 3 FAILURE, 4 FATAL ERROR). Severities 1-3 return; 4 (or any
 // value outside 1..4) ends the run through FAILUR.
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN);
+
+// A FATAL ERROR (SETERX at severity 4), for callers that go no further.
+[[noreturn]] void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
+
+// The text of the FATAL ERROR of a short work space: "<routine>: Insufficient
+// work space@An extra <extra> words needed, increase DYSTOR on $EXECUTION
+// record, see User Manual description of $EXECUTION block", the extra words
+// a 9-character field (asterisks when they do not fit). `sentences` writes
+// the advice as two sentences ("needed: increase ... record. See ...").
+[[nodiscard]] std::string insufficient_work_space(std::string_view routine, long long extra,
+                                                  bool sentences = false);
 
 // Test seam: every message SETERX receives (its text as passed, the
 // severity, number and routine as passed) goes to the observer before the box

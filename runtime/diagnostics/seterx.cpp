@@ -1,4 +1,4 @@
-// SETERX: the run-message reporter.
+// SETERX: the run-message reporter; fatal, a FATAL ERROR that goes no further.
 #include <climits>
 #include <string>
 #include <utility>
@@ -56,6 +56,11 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
   }
 
   if (severity > 3) FAILUR();
+}
+
+void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {
+  SETERX(MESSG, 4, NUMBER, ROUTIN);
+  FAILUR();  // SETERX has ended the run already
 }
 
 }  // namespace tnet

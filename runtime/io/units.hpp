@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/unit_table.hpp"
+#include "store/state/unit_table.hpp"
 
 namespace tnet::io {
 

@@ -47,8 +47,7 @@ int CDSSMD(int ICOND, int KIND) {
   static constexpr int kRow[] = {mdir::kGL, mdir::kGR, mdir::kGF, mdir::kGV,
                                  mdir::kLinks};  // GL, GR, GF, GV, mass flow link
   if (KIND < 1 || KIND > 5) {
-    SETERX("Invalid conductor type for KORVEL neutral file", 4, 1, "CDSSMD");
-    return 1;  // not reached: a severity-4 message ends the run
+    fatal("Invalid conductor type for KORVEL neutral file", 1, "CDSSMD");
   }
   return owner(kRow[KIND - 1], ICOND, "CDSSMD");
 }
@@ -198,9 +197,8 @@ void LNDREF(int NODE, int& LEN, int& NUMBER, std::span<char> PATH, int& IERR) {
     LEN = 0;
     NUMBER = 0;
     IERR = 10;
-    SETERX("LNDREF: Fatal internal routine error@Invalid internal node number - contact Central Support", 4,
-           10, "LNDREF");
-    return;  // not reached: a severity-4 message ends the run
+    fatal("LNDREF: Fatal internal routine error@Invalid internal node number - contact Central Support", 10,
+          "LNDREF");
   }
   NUMBER = NODNUM(NODE);
   FStr<256> path;

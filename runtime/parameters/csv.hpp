@@ -10,7 +10,7 @@
 // non-blank character in double quotes, a double quote inside it doubled.
 //
 // The header resolves every item once and keeps what it selected in the
-// run state (run_state().par.csv, parameters/csv_selection.hpp) for as long
+// run state (run_state().par.csv, store/state/csv_selection.hpp) for as long
 // as the file is open; the row writers write the cells of exactly that
 // selection, with the values of the moment.
 //
@@ -24,8 +24,8 @@
 
 #include "parameters/arrays.hpp"
 #include "parameters/conductors.hpp"
-#include "parameters/csv_selection.hpp"
 #include "store/block.hpp"
+#include "store/state/csv_selection.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

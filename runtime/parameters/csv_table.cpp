@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
@@ -11,7 +12,6 @@
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
 #include "parameters/reference_class_impl.hpp"
-#include "results/tmd_layout.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -166,7 +166,7 @@ void PARHDC(std::string_view CSVENT, int MODEL, int IUNIT, int& IERR) {
   IERR = 0;
   run_state().par.csv = CsvSelection{};
   const ModelStore& s = store();
-  const std::string line1 = "KORVEL " + text::padded(results::layout::kVersionText, 20) + ";  MODEL " +
+  const std::string line1 = "KORVEL " + std::string(kVersionText) + ";  MODEL " +
                             std::string(s.JOBINF.model.trim()) + ";  TIME " + std::string(s.JOBINF.date.trim()) +
                             "  " + std::string(s.JOBINF.time.trim());
   int ios = io::write(IUNIT, line1);

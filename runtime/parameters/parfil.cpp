@@ -7,7 +7,7 @@
 #include "io/units.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/parameters.hpp"
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 
 namespace tnet {
 

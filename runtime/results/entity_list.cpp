@@ -9,7 +9,7 @@
 #include "model/entities.hpp"
 #include "results/results.hpp"
 #include "results/tmd_layout.hpp"
-#include "results/tmd_state.hpp"
+#include "store/state/tmd_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {

@@ -2,11 +2,11 @@
 // VARIABLES2 blocks: the case's GFF record, TMD time step and CSV row, in
 // that order, from the block that the option OUTPUT_FROM names.
 #include "diagnostics/messages.hpp"
-#include "io/unit_numbers.hpp"
 #include "parameters/csv.hpp"
 #include "results/gff/gff.hpp"
 #include "results/results.hpp"
 #include "store/run_state.hpp"
+#include "store/state/unit_numbers.hpp"
 
 namespace tnet {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results/tmd_state.hpp"
+#include "store/state/tmd_state.hpp"
 #include "store/text.hpp"
 
 namespace tnet::results {

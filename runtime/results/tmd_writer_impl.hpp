@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "results/tmd_state.hpp"
+#include "store/state/tmd_state.hpp"
 
 namespace tnet::results {
 

@@ -1,5 +1,5 @@
-// The event list and the lowering of output and step-end times to the next
-// event time.
+// SGTEVT and LEVTIM: the event list and the lowering of output and step-end
+// times to the next event time.
 #include <array>
 #include <string>
 

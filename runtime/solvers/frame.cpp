@@ -1,9 +1,10 @@
+// The solver frame (solver::Frame, frame.hpp), min_defined, max_defined,
+// copy_merged_temperatures and stability_search.
 #include "solvers/frame.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "solvers/solvers.hpp"
@@ -43,8 +44,8 @@ namespace {
 bool cycle_kind() { return cc::SOLVER().view().substr(0, 2) == "CY"; }
 }  // namespace
 
-Frame::Frame(std::string_view name, int too_small_number) : name_(name), too_small_number_(too_small_number) {
-  cc::MODULE() = name;
+Frame::Frame(const SolverPlan& plan) : plan_(plan), name_(plan.name) {
+  cc::MODULE() = plan.name;
   if (!cycle_kind()) cc::SOLVER() = "TRTH";
 }
 
@@ -53,6 +54,21 @@ Frame::~Frame() {
 }
 
 std::string Frame::text(std::string_view rest) const { return name_ + ": " + std::string(rest); }
+
+Opened Frame::open(int n) {
+  ModelStore& s = store();
+  const bool solve = check_end_time();
+  default_outint();
+  for (const Required& r : plan_.required) require(r.undefined(), r.constant, r.number);
+  take_event_list();
+  const long long dystor = s.FLAGS(flag::kDystor);
+  const WorkWords w = plan_.work(n);
+  check_work(s.FLAGS(flag::kWorkiTop) + w.int_check - dystor, s.FLAGS(flag::kWorkTop) + w.real_check - dystor,
+             plan_.work_number);
+  const int int_first = take_int(w.int_take);
+  const int real_first = take_real(w.real_take);
+  return {solve, int_first, real_first};
+}
 
 bool Frame::check_end_time() {
   if (cc::TIMEO() < cc::TIMEND()) return true;
@@ -90,25 +106,29 @@ void Frame::take_event_list() {
 void Frame::check_work(long long int_need, long long real_need, int number) {
   const long long need = int_need > real_need ? int_need : real_need;
   if (need <= 0) return;
-  SETERX(text("Insufficient work space@An extra " + edit::I(9, need) +
-              " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
-              "block"),
-         4, number, name_);
+  fatal(insufficient_work_space(name_, need), number, name_);
 }
 
-void Frame::start_output_times(double from) {
+void Frame::first_step() {
+  const double from = cc::TIMEO();
   output_base_ = from + cc::OUTINT();
   next_output_ = min_defined(output_base_, cc::TIMEND());
   LEVTIM(events_, "OUTPUT", event_count(), from, next_output_);
+  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  set_step_end();
+}
+
+void Frame::advance_output_times(double at) {
+  if (at >= output_base_) output_base_ += cc::OUTINT();
+  next_output_ = min_defined(output_base_, cc::TIMEND());
+  LEVTIM(events_, "OUTPUT", event_count(), at, next_output_);
 }
 
 void Frame::output_rule() {
   const double timen = cc::TIMEN();
   if (!(timen >= next_output_)) return;
   OUTPUT();
-  if (timen >= output_base_) output_base_ += cc::OUTINT();
-  next_output_ = min_defined(output_base_, cc::TIMEND());
-  LEVTIM(events_, "OUTPUT", event_count(), timen, next_output_);
+  advance_output_times(timen);
 }
 
 void Frame::output_at_start() {
@@ -118,13 +138,14 @@ void Frame::output_at_start() {
   cc::TIMEN() = timen;
 }
 
-void Frame::set_step_end() {
+void Frame::set_step_end(double limit) {
   const double timeo = cc::TIMEO();
   const double dtimeu = cc::DTIMEU();
-  double timen = min_defined(next_output_, timeo + 2.0 * dtimeu);
+  double timen = min_defined(limit, timeo + 2.0 * dtimeu);
   LEVTIM(events_, "TIMESTEP", event_count(), timeo, timen);
   if (timen > timeo + dtimeu) timen = (timeo + timen) / 2.0;
   cc::TIMEN() = timen;
+  if (plan_.middle_time) cc::TIMEM() = (timeo + timen) / 2.0;
   cc::DTIMEU() = timen - timeo;
   check_advance();
 }
@@ -143,7 +164,7 @@ void Frame::check_advance() const {
   if (cc::TIMEN() > cc::TIMEO()) return;
   SETERX(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
               " for a list of control constants"),
-         4, too_small_number_, name_);
+         4, plan_.too_small_number, name_);
 }
 
 }  // namespace tnet::solver

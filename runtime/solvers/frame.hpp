@@ -1,13 +1,17 @@
 // The solver frame: the start, step and end sequence that every transient
-// thermal solver shares (names in MODULE and SOLVER, settings checks, the
-// event list and work space, output and event times, the set-up of each
-// step), as pieces each solver calls in its own order.
+// thermal solver shares (names in MODULE and SOLVER, the opening: settings
+// checks, the event list and work space; output and event times, the end of
+// each step), as pieces each solver calls in its own order. What tells the
+// solvers apart (message numbers, work-space formulas) is each solver's
+// SolverPlan.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "diagnostics/undefined.hpp"
+#include "store/control_constants.hpp"
 #include "store/work.hpp"
 
 namespace tnet::solver {
@@ -22,11 +26,50 @@ void copy_merged_temperatures();
 // NCSGMN.
 void stability_search();
 
+// A control constant a solver requires: its name, the number of its FATAL
+// ERROR and the test of its being undefined.
+struct Required {
+  std::string_view constant;
+  int number;
+  bool (*undefined)();
+};
+
+// The work-space words of one call above the tops: a shortage is reported
+// when top + check - DYSTOR is above 0 (for WORKI or WORK); take is what the
+// call then takes.
+struct WorkWords {
+  long long int_check, int_take, real_check, real_take;
+};
+
+// What tells one transient solver's frame from another's.
+struct SolverPlan {
+  std::string_view name;
+  std::span<const Required> required;  // in the order of their checks
+  int work_number;                     // of "Insufficient work space"
+  WorkWords (*work)(long long n);      // for n thermal nodes
+  int too_small_number;                // of "Time step too small"
+  bool middle_time;                    // every step end sets TIMEM to the step's middle
+};
+
+// NLOOP, DTIMEI and RELXCA as FATAL ERRORs 3, 4 and 5: what most solvers
+// require.
+inline constexpr Required kLoopStepCriterion[] = {
+    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
+    {"DTIMEI", 4, [] { return SDUNDF(cc::DTIMEI()); }},
+    {"RELXCA", 5, [] { return SDUNDF(cc::RELXCA()); }},
+};
+
+// The first words the opening took.
+struct Opened {
+  bool solve;  // false: TIMEO is not below TIMEND, and the call ends here
+  int int_first, real_first;
+};
+
 class Frame {
  public:
   // Writes the name into MODULE and, unless SOLVER begins "CY", "TRTH" into
-  // SOLVER. too_small_number: the number of the "Time step too small" message.
-  Frame(std::string_view name, int too_small_number);
+  // SOLVER.
+  explicit Frame(const SolverPlan& plan);
   // Gives the work space back (both tops as on entry) and blanks SOLVER
   // unless it begins "CY".
   ~Frame();
@@ -35,6 +78,49 @@ class Frame {
 
   const std::string& name() const { return name_; }
 
+  // The opening of a call with n thermal nodes: the end-time check, the
+  // OUTINT default, the required constants, the event list, the work-space
+  // check and take.
+  Opened open(int n);
+
+  // The first step of a call: output times from TIMEO (base = TIMEO +
+  // OUTINT, next = min(base, TIMEND) lowered to an event time), DTIMEU =
+  // DTIMEI within DTMIN and DTMAX, and the step end.
+  void first_step();
+  double next_output() const { return next_output_; }
+  // After an output at time `at`: the base moves on by OUTINT once `at` has
+  // reached it; next = min(base, TIMEND) lowered to an event time after `at`.
+  void advance_output_times(double at);
+  // A next output time set outright (past the end of the run).
+  void set_next_output(double t) { next_output_ = t; }
+  // After an accepted step: OUTPUT when TIMEN has reached the next output
+  // time, then the base and next output times move on.
+  void output_rule();
+  // OUTPUT at the start time, TIMEN = TIMEO during the call.
+  void output_at_start();
+
+  // The end of the step from TIMEO: min(limit, TIMEO + 2 DTIMEU), lowered
+  // to an event time, two equal steps when it is more than one step away;
+  // the limit is the next output time unless given. Sets TIMEN, TIMEM (the
+  // middle of the step, for a plan with middle_time) and DTIMEU = TIMEN -
+  // TIMEO, and checks that the step advances.
+  void set_step_end() { set_step_end(next_output_); }
+  void set_step_end(double limit);
+  // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
+  // "Time step too small" FATAL ERROR.
+  void check_advance() const;
+
+  // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
+  // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when
+  // count / steps is below `threshold`, else "... in more than 10% of time
+  // steps" (number + 1).
+  void report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
+                       double threshold = 0.1) const;
+
+  // The text "<name>: <rest>".
+  std::string text(std::string_view rest) const;
+
+ private:
   // Settings checks. False (after the FAILURE, number 1) when TIMEO is not
   // below TIMEND.
   bool check_end_time();
@@ -56,38 +142,8 @@ class Frame {
   int take_int(long long n) { return mark_.take_int(static_cast<int>(n)); }
   int take_real(long long n) { return mark_.take_real(static_cast<int>(n)); }
 
-  // Output times from `from`: base = from + OUTINT, next = min(base,
-  // TIMEND) lowered to a kind-6 event time.
-  void start_output_times(double from);
-  double next_output() const { return next_output_; }
-  // After an accepted step: OUTPUT when TIMEN has reached the next output
-  // time, then the base and next output times move on.
-  void output_rule();
-  // OUTPUT at the start time, TIMEN = TIMEO during the call.
-  void output_at_start();
-
-  // The end of the step from TIMEO: min(next output, TIMEO + 2 DTIMEU),
-  // lowered to an event time, two equal steps when it is more than one
-  // step away. Sets TIMEN and DTIMEU = TIMEN - TIMEO and checks that the
-  // step advances.
-  void set_step_end();
-  // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
-  // "Time step too small" FATAL ERROR.
-  void check_advance() const;
-
-  // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
-  // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when
-  // count / steps is below `threshold`, else "... in more than 10% of time
-  // steps" (number + 1).
-  void report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
-                       double threshold = 0.1) const;
-
-  // The text "<name>: <rest>".
-  std::string text(std::string_view rest) const;
-
- private:
+  const SolverPlan& plan_;
   std::string name_;
-  int too_small_number_;
   WorkMark mark_;
   std::span<const int> events_;
   double output_base_ = 0.0;

@@ -1,7 +1,9 @@
-// The FATAL ERROR of a runaway node: the text followed by the context of the
-// thermal node (its user number and submodel).
+// The FATAL ERROR of a runaway node: the text, blank-padded to `width`
+// characters, followed by the context of the node (its user number and
+// submodel) within them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,11 +12,11 @@
 
 namespace tnet::solver {
 
-[[noreturn]] inline void node_fatal(std::string_view text, int node, int number, std::string_view routine) {
-  std::string messg = text::padded(text, 256);
+[[noreturn]] inline void node_fatal(std::string_view text, int node, int number, std::string_view routine,
+                                    std::size_t width = 256) {
+  std::string messg = text::padded(text, width);
   MESBLD(node, messg);
-  SETERX(messg, 4, number, routine);
-  FAILUR();  // not reached: a FATAL ERROR ends the run
+  fatal(messg, number, routine);
 }
 
 }  // namespace tnet::solver

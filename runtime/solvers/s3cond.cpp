@@ -15,6 +15,7 @@
 #include "diagnostics/undefined.hpp"
 #include "model/submodels.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -56,7 +57,7 @@ void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Sp
       B(i) = ti;
       continue;
     }
-    double b = s.QALB(n) + s.QEAR(n) + s.QINT(n) + s.QRES(n) + s.QSOL(n);
+    double b = solver::node_load(s, n);
     double d = 0.0;
 
     const double ti3 = solver::pow3(ti);

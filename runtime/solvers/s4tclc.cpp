@@ -1,4 +1,4 @@
-// S4TCLC: the damped update of one diffusion node of the forward-backward
+// S4TCLC (and solver::arithmetic_newton): the damped update of one diffusion node of the forward-backward
 // scheme, shared with the thermal passes of the fluid-loop solvers. A node
 // with a capacitance takes one Newton step on the trapezoidal balance whose
 // forward half (the heat flow at the start of the step) is frozen in the

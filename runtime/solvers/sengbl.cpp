@@ -14,6 +14,7 @@
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -48,7 +49,7 @@ inline bool next_pair(int n, int& kind, int& cursor, int& cond, int& nb) {
 void SEBDIF(int NODE, double& HIN, double& HOUT, double& HQ) {
   const ModelStore& s = store();
   const int nnt = s.FLAGS(flag::kThermalNodes);
-  HQ = HQ + (s.QALB(NODE) + s.QEAR(NODE) + s.QINT(NODE) + s.QRES(NODE) + s.QSOL(NODE));
+  HQ = HQ + solver::node_load(s, NODE);
   int kind = 0, cursor = 0, cond = 0, nb = 0;
   PassGuard guard("SEBDIF");
   for (;;) {

@@ -1,5 +1,6 @@
-// Solver services: the merged-node copy, the status flag arrays, the METHOD
-// bit test and the runaway-temperature block.
+// Solver services SSNCNT, SLOGST, MTDTST and PRTWAR: the merged-node copy,
+// the status flag arrays, the METHOD bit test and the runaway-temperature
+// block.
 #include <string>
 #include <vector>
 

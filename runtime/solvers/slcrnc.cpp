@@ -1,9 +1,10 @@
-// SLCRNC: Crank-Nicolson solution of the thermal network. Transient nodes are
-// advanced by a damped node-by-node Newton iteration on the trapezoidal heat
-// balance (Gauss-Seidel order); quasi-steady nodes, whose time constant is at
-// most ARITH steps, are brought into balance by sweeps within the step. The
-// step follows DTPMAX and DTROCA; a step that breaks one of them is shrunk and
-// repeated.
+// SLCRNC and its internal routines S9SLVE, S9LOP1, S9NEWT, S9TCLC, S9ARTH,
+// S9TIME and S9EXTR: Crank-Nicolson solution of the thermal network.
+// Transient nodes are advanced by a damped node-by-node Newton iteration on
+// the trapezoidal heat balance (Gauss-Seidel order); quasi-steady nodes,
+// whose time constant is at most ARITH steps, are brought into balance by
+// sweeps within the step. The step follows DTPMAX and DTROCA; a step that
+// breaks one of them is shrunk and repeated.
 #include <cmath>
 #include <string>
 
@@ -12,13 +13,14 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/span1.hpp"
 #include "store/store.hpp"
-#include "store/text.hpp"
 
 namespace tnet {
 
@@ -48,7 +50,15 @@ void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std
 
 namespace {
 
-constexpr int kTooSmallNumber = 9;
+// WORKI: the flag arrays after one spare word; WORK: one spare word and nine
+// arrays of N.
+constexpr solver::SolverPlan kPlan{
+    "SLCRNC", solver::kLoopStepCriterion, 6,
+    [](long long n) {
+      const long long nflag = solver::FlagArrays::conductor_words();
+      return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
+    },
+    9, false};
 
 class CrankNicolson {
  public:
@@ -80,19 +90,18 @@ class CrankNicolson {
   void S9ARTH();
   bool S9TIME(double dtmax);
 
-  // Work space: the flag arrays in WORKI and nine arrays of N in WORK.
-  void place_work(int int_first, int real_first);
+  void place_work(const solver::Opened& w);
   void after_variables1();
-  double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
+  double load(int i) const { return solver::node_load(s_, i); }
   // The node classes; `quasi_steady_tau` is ARITH x DTIMEU, which the loops
   // read once.
-  bool transient(int i, double quasi_steady_tau) const {
-    return s_.STATUS(i) == 'D' && tau_[i - 1] > quasi_steady_tau;
-  }
+  bool transient(int i, double quasi_steady_tau) const { return s_.STATUS(i) == 'D' && tau_(i) > quasi_steady_tau; }
   bool quasi_steady(int i, double quasi_steady_tau) const {
-    return s_.STATUS(i) == 'D' && tau_[i - 1] <= quasi_steady_tau;
+    return s_.STATUS(i) == 'D' && tau_(i) <= quasi_steady_tau;
   }
-  [[noreturn]] void runaway_fatal(int node, std::string_view routine);
+  [[noreturn]] void runaway_fatal(int node, std::string_view routine) {
+    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, 1, routine);
+  }
   std::span<double> temp() { return s_.TEMP.window(1, n_); }
 
   solver::Frame& frame_;
@@ -100,23 +109,19 @@ class CrankNicolson {
   solver::Neighbours net_;
   solver::FlagArrays flags_;
   int n_ = 0;
-  double* tau_ = nullptr;
-  double* t0_ = nullptr;
-  double* r0_ = nullptr;
-  double* entry_ = nullptr;
-  double* last_ = nullptr;
+  Span1<double> tau_, t0_, r0_, entry_, last_;
   std::span<double> it1_, it2_, sw1_, sw2_;
   int runaway_node_ = 0;
 };
 
-void CrankNicolson::place_work(int int_first, int real_first) {
-  flags_.place(int_first + 1);
-  auto array = [&](int k) { return s_.WORK.window(real_first + 1 + static_cast<long long>(k) * n_, n_); };
-  tau_ = array(0).data();
-  t0_ = array(1).data();
-  r0_ = array(2).data();
-  entry_ = array(3).data();
-  last_ = array(4).data();
+void CrankNicolson::place_work(const solver::Opened& w) {
+  flags_.place(w.int_first + 1);
+  auto array = [&](int k) { return s_.WORK.window(w.real_first + 1 + static_cast<long long>(k) * n_, n_); };
+  tau_ = array(0);
+  t0_ = array(1);
+  r0_ = array(2);
+  entry_ = array(3);
+  last_ = array(4);
   it1_ = array(5);
   it2_ = array(6);
   sw1_ = array(7);
@@ -130,36 +135,15 @@ void CrankNicolson::after_variables1() {
   net_.refresh();
 }
 
-void CrankNicolson::runaway_fatal(int node, std::string_view routine) {
-  std::string messg = text::padded(frame_.text("Temperature > 1.0D10 detected@"), 256);
-  MESBLD(node, messg);
-  SETERX(messg, 4, 1, routine);
-  FAILUR();  // not reached: a FATAL ERROR ends the run
-}
-
 void CrankNicolson::run() {
-  const int nflag = solver::FlagArrays::conductor_words();
   n_ = s_.FLAGS(flag::kThermalNodes);
-
-  const bool solve = frame_.check_end_time();
-  frame_.default_outint();
-  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
-  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
-  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
-  frame_.take_event_list();
-  const long long dystor = s_.FLAGS(flag::kDystor);
-  frame_.check_work(static_cast<long long>(s_.FLAGS(flag::kWorkiTop)) + n_ + nflag - dystor,
-                    static_cast<long long>(s_.FLAGS(flag::kWorkTop)) + 9LL * n_ + 1 - dystor, 6);
-  const int int_first = frame_.take_int(static_cast<long long>(n_) + nflag + 1);
-  const int real_first = frame_.take_real(9LL * n_ + 1);
-  if (!solve) return;
-  place_work(int_first, real_first);
+  const solver::Opened w = frame_.open(n_);
+  if (!w.solve) return;
+  place_work(w);
   net_.build();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   cc::TIMEM() = cc::TIMEO();
-  frame_.set_step_end();
+  frame_.first_step();
 
   V10001();
   solver::copy_merged_temperatures();
@@ -184,12 +168,7 @@ void CrankNicolson::S9SLVE() {
     for (;;) {
       cc::LOOPCT() = 1;
       S9NEWT();
-      double dtmax = 0.0;
-      for (int i = 1; i <= n_; ++i) {
-        if (s_.STATUS(i) != 'D') continue;
-        const double d = std::abs(s_.TEMP(i) - t0_[i - 1]);
-        if (d > dtmax) dtmax = d;
-      }
+      const double dtmax = solver::largest_change(s_, t0_);
       // The step test keeps its counts in the members below.
       const bool relx = cc::RELXCC() > cc::RELXCA();
       const bool exceed_p = dtmax > cc::DTPMAX();
@@ -209,10 +188,10 @@ void CrankNicolson::S9SLVE() {
 }
 
 void CrankNicolson::S9LOP1() {
-  for (int i = 0; i < n_; ++i) {
-    tau_[i] = 0.0;
-    t0_[i] = s_.TEMP(i + 1);
-    r0_[i] = 0.0;
+  for (int i = 1; i <= n_; ++i) {
+    tau_(i) = 0.0;
+    t0_(i) = s_.TEMP(i);
+    r0_(i) = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
@@ -220,12 +199,12 @@ void CrankNicolson::S9LOP1() {
   // and before a FATAL ERROR.
   double csgmin = SRLMAX();
   int ncsgmn = cc::NCSGMN();
-  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
+  net_.prepare_form4(t0_.span(), tabs);
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
     const double c = s_.CAP(i);
-    double& tau = tau_[i - 1];
+    double& tau = tau_(i);
     if (SMINRL(c)) {
       tau = 0.0;
     } else if (SMINRL(g)) {
@@ -247,9 +226,9 @@ void CrankNicolson::S9LOP1() {
     if (!transient(i, quasi_steady_tau)) continue;
     const double q = load(i);
     const double a = c / dtimeu;
-    const double t0 = t0_[i - 1];
+    const double t0 = t0_(i);
     s_.TEMP(i) = (a * t0 + q + h) / (a + g);
-    r0_[i - 1] = (h + q - t0 * g) / c;
+    r0_(i) = (h + q - t0 * g) / c;
     if (solver::runaway(s_.TEMP(i))) {
       cc::CSGMIN() = csgmin;
       cc::NCSGMN() = ncsgmn;
@@ -297,7 +276,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   const double ta = net_.abs_temp(i);
   const double c = s_.CAP(i);
   const double dt = it.dtimeu;
-  const double r0 = r0_[i - 1];
+  const double r0 = r0_(i);
   const double r3 = x.r * solver::pow3(ta);
   const double f = (x.h + load(i) + x.s - ta * (x.g + r3)) / c;
   const double u = std::abs(f - r0) * dt;
@@ -305,12 +284,9 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
     it.dtrocc = u;
     it.ndtroc = i;
   }
-  const double v = ((f + r0) / 2.0 * dt + t0_[i - 1] - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
+  const double v = ((f + r0) / 2.0 * dt + t0_(i) - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
   net_.set(i, t + it.dampt * v);
-  if (std::abs(v) > it.relxcc) {
-    it.relxcc = std::abs(v);
-    it.nrlxcc = i;
-  }
+  solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
   if (solver::runaway(s_.TEMP(i))) {
     it.store();
     PRTWAR(i);
@@ -320,9 +296,9 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
 
 void CrankNicolson::S9ARTH() {
   const double relxca = cc::RELXCA();
-  for (int i = 0; i < n_; ++i) {
-    last_[i] = relxca + 1.0;
-    entry_[i] = s_.TEMP(i + 1);
+  for (int i = 1; i <= n_; ++i) {
+    last_(i) = relxca + 1.0;
+    entry_(i) = s_.TEMP(i);
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
@@ -330,7 +306,7 @@ void CrankNicolson::S9ARTH() {
   for (int j = 1;; ++j) {
     double largest = 0.0;
     for (int i = 1; i <= n_; ++i) {
-      double& last = last_[i - 1];
+      double& last = last_(i);
       if (!(last > relxca && quasi_steady(i, quasi_steady_tau))) {
         last = 0.0;
         continue;
@@ -338,20 +314,9 @@ void CrankNicolson::S9ARTH() {
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       const double q = load(i);
       const double t = s_.TEMP(i);
-      const double ta = net_.abs_temp(i);
-      double d;
-      if (SMINRL(x.g) && SMINRL(x.r)) {
-        d = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
-      } else if (SMINRL(x.g)) {
-        d = solver::root4((x.s + q) / x.r) - tabs - t;
-      } else if (SMINRL(x.r)) {
-        d = (x.h + q) / x.g - tabs - t;
-      } else {
-        const double r3 = x.r * solver::pow3(ta);
-        d = (x.h + q + x.s - ta * (x.g + r3)) / (x.g + 4.0 * x.r * solver::pow3(ta));
-      }
+      const double d = solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs);
       net_.set(i, t + dampt * d);
-      r0_[i - 1] = (s_.TEMP(i) - t0_[i - 1]) / dtimeu;
+      r0_(i) = (s_.TEMP(i) - t0_(i)) / dtimeu;
       last = std::abs(d);
       if (last > largest) largest = last;
       if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9ARTH");
@@ -364,13 +329,7 @@ void CrankNicolson::S9ARTH() {
   }
   double relxcc = cc::RELXCC();
   int nrlxcc = cc::NRLXCC();
-  for (int i = 1; i <= n_; ++i) {
-    const double d = std::abs(s_.TEMP(i) - entry_[i - 1]);
-    if (d > relxcc) {
-      relxcc = d;
-      nrlxcc = i;
-    }
-  }
+  for (int i = 1; i <= n_; ++i) solver::keep_largest(s_.TEMP(i) - entry_(i), i, relxcc, nrlxcc);
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;
 }
@@ -392,7 +351,7 @@ bool CrankNicolson::S9TIME(double dtmax) {
     cc::DTIMEU() = h;
     cc::TIMEN() = cc::TIMEO() + h;
     for (int i = 1; i <= n_; ++i) {
-      const double t0 = t0_[i - 1];
+      const double t0 = t0_(i);
       s_.TEMP(i) = t0 + (s_.TEMP(i) - t0) * h / d0;
     }
     net_.refresh();
@@ -412,7 +371,7 @@ bool CrankNicolson::S9TIME(double dtmax) {
 }  // namespace
 
 void SLCRNC() {
-  solver::Frame frame("SLCRNC", kTooSmallNumber);
+  solver::Frame frame(kPlan);
   CrankNicolson(frame).run();
 }
 

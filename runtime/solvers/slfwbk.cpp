@@ -1,4 +1,6 @@
-// SLFWBK: forward-backward solution of the thermal network. The trapezoidal
+// SLFWBK and its internal routines S4SLVE, S4LOP1, S4NEWT and S4TIME (S4TCLC,
+// which the fluid solvers share, is in s4tclc.cpp): forward-backward
+// solution of the thermal network. The trapezoidal
 // balance of each node with a capacitance is solved with its forward half,
 // the conductor heat flow at the start of the step, computed once per step
 // and frozen, and its backward half iterated node by node (Gauss-Seidel
@@ -16,18 +18,26 @@
 #include "solvers/frame.hpp"
 #include "solvers/fwbk.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/span1.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
 
 namespace {
 
-constexpr int kTooSmallNumber = 7;
+constexpr solver::SolverPlan kPlan{
+    "SLFWBK", solver::kLoopStepCriterion, 6,
+    [](long long n) {
+      const long long nflag = solver::FlagArrays::conductor_words();
+      return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
+    },
+    7, true};
 
 class ForwardBackward {
  public:
@@ -43,13 +53,14 @@ class ForwardBackward {
   // is to be taken again from its start with the shorter step.
   bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
 
-  void place_work(int int_first, int real_first);
-  double load(int i) const { return s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i); }
+  void place_work(const solver::Opened& w);
+  double load(int i) const { return solver::node_load(s_, i); }
   bool capacitive(int i) const { return s_.STATUS(i) == 'D' && !SMINRL(s_.CAP(i)); }
   bool arithmetic(int i) const { return s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)); }
   [[noreturn]] void runaway_fatal(int node, int number) {
     solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, number, "S4LOP1");
   }
+  // TIMEM of a step set again outside the frame's step end.
   void middle() { cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0; }
 
   solver::Frame& frame_;
@@ -62,44 +73,28 @@ class ForwardBackward {
   // node i's saved temperature and half-flux at WORK(save_ + i) and
   // WORK(half_ + i).
   int save_ = 0, half_ = 0;
-  double* t0_ = nullptr;
-  double* e_ = nullptr;
+  Span1<double> t0_, e_;
   std::span<double> st1_, st2_;
 };
 
-void ForwardBackward::place_work(int int_first, int real_first) {
-  flags_.place(int_first + 1);
-  save_ = real_first;
-  half_ = real_first + n_;
-  t0_ = s_.WORK.window(save_ + 1, n_).data();
-  e_ = s_.WORK.window(half_ + 1, n_).data();
-  st1_ = s_.WORK.window(real_first + 1 + 2LL * n_, n_);
-  st2_ = s_.WORK.window(real_first + 1 + 3LL * n_, n_);
+void ForwardBackward::place_work(const solver::Opened& w) {
+  flags_.place(w.int_first + 1);
+  save_ = w.real_first;
+  half_ = w.real_first + n_;
+  t0_ = Span1<double>::of(s_.WORK, save_ + 1, n_);
+  e_ = Span1<double>::of(s_.WORK, half_ + 1, n_);
+  st1_ = s_.WORK.window(w.real_first + 1 + 2LL * n_, n_);
+  st2_ = s_.WORK.window(w.real_first + 1 + 3LL * n_, n_);
 }
 
 void ForwardBackward::run() {
-  const int nflag = solver::FlagArrays::conductor_words();
   n_ = s_.FLAGS(flag::kThermalNodes);
-
-  const bool solve = frame_.check_end_time();
-  frame_.default_outint();
-  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
-  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
-  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
-  frame_.take_event_list();
-  const long long dystor = s_.FLAGS(flag::kDystor);
-  frame_.check_work(static_cast<long long>(s_.FLAGS(flag::kWorkiTop)) + n_ + nflag - dystor,
-                    static_cast<long long>(s_.FLAGS(flag::kWorkTop)) + 4LL * n_ + 2 - dystor, 6);
-  const int int_first = frame_.take_int(static_cast<long long>(n_) + nflag + 1);
-  const int real_first = frame_.take_real(4LL * n_ + 2);
-  if (!solve) return;
-  place_work(int_first, real_first);
+  const solver::Opened w = frame_.open(n_);
+  if (!w.solve) return;
+  place_work(w);
   net_.build();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
-  middle();
+  frame_.first_step();
 
   V10001();
   net_.update_conductances();
@@ -124,13 +119,7 @@ void ForwardBackward::S4SLVE() {
     flags_.refresh(net_);
     S4LOP1();
     S4NEWT();
-    double dtmax = 0.0;
-    for (int i = 1; i <= n_; ++i) {
-      if (s_.STATUS(i) != 'D') continue;
-      const double d = std::abs(s_.TEMP(i) - t0_[i - 1]);
-      if (d > dtmax) dtmax = d;
-    }
-    (void)S4TIME(dtmax, count_relx, count_dtp);
+    (void)S4TIME(solver::largest_change(s_, t0_), count_relx, count_dtp);
     ++passes;
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
@@ -141,18 +130,18 @@ void ForwardBackward::S4SLVE() {
 void ForwardBackward::S4LOP1() {
   cc::LOOPCT() = 1;
   cc::CSGMIN() = SRLMAX();
-  for (int i = 0; i < n_; ++i) t0_[i] = s_.TEMP(i + 1);
+  for (int i = 1; i <= n_; ++i) t0_(i) = s_.TEMP(i);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
-  net_.prepare_form4(std::span<const double>(t0_, static_cast<std::size_t>(n_)), tabs);
+  net_.prepare_form4(t0_.span(), tabs);
   // Nodes with a capacitance: their sums at the saved temperatures only, so
   // the order of the nodes does not matter.
   for (int i = 1; i <= n_; ++i) {
     if (!capacitive(i)) continue;
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
-    const double t0 = t0_[i - 1];
+    const double t0 = t0_(i);
     const double c = s_.CAP(i);
-    e_[i - 1] = h - t0 * g;
+    e_(i) = h - t0 * g;
     const double a = c / dtimeu;
     net_.set(i, (a * t0 + load(i) + h) / (g + a));
     if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, 1);
@@ -233,7 +222,7 @@ bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
   if (!accepted) {
     cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
     middle();
-    for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t0_[i - 1];
+    for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t0_(i);
     net_.refresh();
     frame_.check_advance();
     return false;
@@ -242,7 +231,6 @@ bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
   frame_.output_rule();
   cc::TIMEO() = cc::TIMEN();
   frame_.set_step_end();
-  middle();
   if (relx) ++count_relx;
   return true;
 }
@@ -250,7 +238,7 @@ bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
 }  // namespace
 
 void SLFWBK() {
-  solver::Frame frame("SLFWBK", kTooSmallNumber);
+  solver::Frame frame(kPlan);
   ForwardBackward(frame).run();
 }
 

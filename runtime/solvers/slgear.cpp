@@ -1,4 +1,7 @@
-// SLGEAR and SLGRDJ: the backward differentiation formulas of Gear, orders 1
+// SLGEAR and the step loop of SLGEAR and SLGRDJ, with the internal routines
+// S5SLVE (S6SLVE), S5PRED, S5CHCK, S5TSET, S5STUP, S5STAK, S5OUTP and S5ORDR
+// (the correctors are in slgear_corrector.cpp and slgrdj.cpp): the
+// backward differentiation formulas of Gear, orders 1
 // to 6 with variable step, kept in modified divided-difference form over the
 // last eight accepted times. Each step is predicted from the history,
 // corrected for the diffusion nodes (SLGEAR with the dense Jacobian, SLGRDJ
@@ -32,6 +35,16 @@ constexpr long long kAttemptGuard = 2'000'000'000;
 // The largest growth of the step at a choice, per order 1 to 6.
 constexpr double kCap[kMaxOrder + 1] = {0.0, 10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
 
+constexpr Required kRequired[] = {
+    {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
+    {"RELXCA", 4, [] { return SDUNDF(cc::RELXCA()); }},
+};
+// WORK: twelve columns of N and a spare word (the check asks for 13 N);
+// WORKI: nothing beyond the event list.
+constexpr WorkWords gear_work(long long n) { return {0, 0, 13 * n, 12 * n + 1}; }
+constexpr SolverPlan kSlgear{"SLGEAR", kRequired, 5, &gear_work, 6, true};
+constexpr SolverPlan kSlgrdj{"SLGRDJ", kRequired, 5, &gear_work, 6, true};
+
 class Gear {
  public:
   Gear(Frame& frame, bool dense) : frame_(frame), dense_(dense), s_(store()) {}
@@ -48,10 +61,6 @@ class Gear {
   void S5ORDR();
   void S5TSET(double h);
 
-  // TIMEN = min(limit, TIMEO + 2 DTIMEU), lowered to an event time, two
-  // equal steps when more than one step away; TIMEM, DTIMEU; the step must
-  // advance.
-  void set_step_end(double limit);
   // Whether time t has reached target within a relative 1.0E-4. For runs
   // that end at a positive time the test reads t x 1.0001 >= target; when
   // TIMEND is 0 or below that would never hold (or hold at once), so the
@@ -70,22 +79,15 @@ class Gear {
   int since_choice_ = 0;
   bool first_accepted_ = false;
   bool end_not_positive_ = false;
-  double output_base_ = 0.0;
-  double next_output_ = 0.0;
 };
 
 void Gear::run() {
   const int n = s_.FLAGS(flag::kThermalNodes);
   h_.n = n;
 
-  const bool solve = frame_.check_end_time();
-  frame_.default_outint();
-  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
-  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 4);
-  frame_.take_event_list();
-  frame_.check_work(0, 13LL * n + s_.FLAGS(flag::kWorkTop) - s_.FLAGS(flag::kDystor), 5);
-  h_.top = frame_.take_real(12LL * n + 1);
-  if (!solve) return;
+  const Opened w = frame_.open(n);
+  h_.top = w.real_first;
+  if (!w.solve) return;
   end_not_positive_ = !(cc::TIMEND() > 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
@@ -95,27 +97,10 @@ void Gear::run() {
   cc::DTIMEU() = cc::CSGMIN();
   frame_.output_at_start();
 
-  output_base_ = cc::TIMEO() + cc::OUTINT();
-  next_output_ = min_defined(output_base_, cc::TIMEND());
-  LEVTIM(frame_.events(), "OUTPUT", frame_.event_count(), cc::TIMEO(), next_output_);
-
-  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  set_step_end(next_output_);
+  frame_.first_step();
 
   step_loop();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
-}
-
-void Gear::set_step_end(double limit) {
-  const double timeo = cc::TIMEO();
-  const double dtimeu = cc::DTIMEU();
-  double timen = min_defined(limit, timeo + 2.0 * dtimeu);
-  LEVTIM(frame_.events(), "TIMESTEP", frame_.event_count(), timeo, timen);
-  if (timen > timeo + dtimeu) timen = (timeo + timen) / 2.0;
-  cc::TIMEN() = timen;
-  cc::TIMEM() = (timeo + timen) / 2.0;
-  cc::DTIMEU() = timen - timeo;
-  frame_.check_advance();
 }
 
 // S5SLVE / S6SLVE.
@@ -221,7 +206,7 @@ void Gear::S5STUP() {
   first_accepted_ = true;
   S5STAK();
   PassGuard outputs("S5STUP");
-  while (reached(cc::TIMEN(), next_output_)) {
+  while (reached(cc::TIMEN(), frame_.next_output())) {
     outputs.pass();
     S5OUTP();
   }
@@ -239,7 +224,7 @@ void Gear::S5STUP() {
     ++since_choice_;
   }
   cc::TIMEO() = cc::TIMEN();
-  set_step_end(cc::TIMEND());
+  frame_.set_step_end(cc::TIMEND());
 }
 
 // The push: phi'_0 = the new absolute temperatures, phi'_j = phi'_(j-1) -
@@ -272,7 +257,7 @@ void Gear::S5STAK() {
 }
 
 void Gear::S5OUTP() {
-  const double tout = next_output_;
+  const double tout = frame_.next_output();
   const double tn1 = cc::TIMEN();
   const int k = h_.order;
   double b[kMaxOrder + 1];
@@ -296,11 +281,9 @@ void Gear::S5OUTP() {
   OUTPUT();
 
   if (tout >= cc::TIMEND()) {
-    next_output_ = end_not_positive_ ? SRLMAX() : 1.01 * cc::TIMEND();
+    frame_.set_next_output(end_not_positive_ ? SRLMAX() : 1.01 * cc::TIMEND());
   } else {
-    if (tout >= output_base_) output_base_ += cc::OUTINT();
-    next_output_ = min_defined(output_base_, cc::TIMEND());
-    LEVTIM(frame_.events(), "OUTPUT", frame_.event_count(), tout, next_output_);
+    frame_.advance_output_times(tout);
   }
   cc::TIMEN() = tn1;
   restore_temperatures("S5STUP");
@@ -351,13 +334,15 @@ void Gear::S5ORDR() {
 
 }  // namespace
 
-void run_gear(Frame& frame, bool dense) { Gear(frame, dense).run(); }
+void run_gear(bool dense) {
+  Frame frame(dense ? kSlgear : kSlgrdj);
+  Gear(frame, dense).run();
+}
 
 }  // namespace solver::gear
 
 void SLGEAR() {
-  solver::Frame frame("SLGEAR", solver::gear::kTooSmallNumber);
-  solver::gear::run_gear(frame, true);
+  solver::gear::run_gear(true);
 }
 
 }  // namespace tnet

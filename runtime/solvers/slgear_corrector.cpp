@@ -1,5 +1,7 @@
-// The Gear correctors' shared pieces (history term, residual and Jacobian of
-// one node, update and convergence test) and SLGEAR's corrector S5CORR:
+// The Gear correctors' shared pieces (history term S5JINT/S6JINT, residual
+// and Jacobian of one node S5JCLC/S5JROW, update and convergence test
+// S5CONV/S6CONV) and SLGEAR's corrector S5CORR (its S5FACT and S5MATS are
+// crout_factor and crout_solve of numeric/dense_lu.cpp):
 // Newton iterations on all diffusion nodes together, with the dense Jacobian
 // rebuilt and factorised at every iteration so that loads and conductances
 // that VARIABLES1 changes follow the iterate.
@@ -11,6 +13,7 @@
 #include "model/walkers.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/numeric/dense_lu.hpp"
 #include "solvers/slgear_impl.hpp"
@@ -91,7 +94,7 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
     if (row != nullptr && thermal) row[j - 1] -= g;
   }
   const double c = s.CAP(i);
-  const double q = s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i);
+  const double q = node_load(s, i);
   return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
           alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
 }
@@ -108,10 +111,7 @@ bool update_and_test(const Frame& frame, std::span<const double> delta, bool com
     if (s.STATUS(i) != 'D') continue;
     const double d = delta[compact ? place++ : static_cast<std::size_t>(i - 1)];
     s.TEMP(i) = s.TEMP(i) + d;
-    if (std::abs(d) > largest) {
-      largest = std::abs(d);
-      cc::NRLXCC() = i;
-    }
+    keep_largest(d, i, largest, cc::NRLXCC());
     if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
     if (too_hot == 0 && s.TEMP(i) > 1.0e10) too_hot = i;
   }
@@ -163,10 +163,9 @@ Correction S5CORR(const Frame& frame, const History& h) {
     }
     const long long jacobian = nd * (nd - 1) + n;
     if (12LL * n + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
-      SETERX(frame.text(
-                 "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
-                 "Manual description of $EXECUTION block"),
-             4, 1, "S5JINT");
+      fatal(frame.text("Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
+                       "Manual description of $EXECUTION block"),
+            1, "S5JINT");
     std::span<double> jac = s.WORK.window(h.top + 12LL * n, jacobian);
 
     // Row r is built with a place per node from r nd on, then compressed to

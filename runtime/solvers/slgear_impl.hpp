@@ -18,8 +18,6 @@ namespace tnet::solver::gear {
 
 inline constexpr int kRing = 8;
 inline constexpr int kMaxOrder = 6;
-// The number of the "Time step too small" FATAL ERROR of both solvers.
-inline constexpr int kTooSmallNumber = 6;
 
 struct History {
   int n = 0;                     // thermal nodes
@@ -39,9 +37,9 @@ struct History {
   std::span<double> phi(int j) const { return column(slot(j) + 2); }
 };
 
-// The start sequence and the step loop of a Gear solver, given its frame:
-// the dense corrector (SLGEAR) or the diagonal one (SLGRDJ).
-void run_gear(Frame& frame, bool dense);
+// A call of a Gear solver, its frame, start sequence and step loop: with the
+// dense corrector (SLGEAR) or the diagonal one (SLGRDJ).
+void run_gear(bool dense);
 
 // What a corrector hands back besides TEMP, RELXCC, NRLXCC and LOOPCT.
 struct Correction {

@@ -1,4 +1,5 @@
-// SLGRDJ: the Gear solver of SLGEAR (slgear.cpp) with a diagonal corrector.
+// SLGRDJ and its corrector S6CORR (with S6JINT, S6JCLC and S6CONV): the Gear
+// solver of SLGEAR (slgear.cpp) with a diagonal corrector.
 // S6CORR takes Newton steps node by node, each node's correction from its
 // own row with the temperatures of the previous iteration, and gives up as
 // soon as the largest correction grows; the step loop then shortens the step.
@@ -72,8 +73,7 @@ Correction S6CORR(const Frame& frame, const History& h) {
 }  // namespace solver::gear
 
 void SLGRDJ() {
-  solver::Frame frame("SLGRDJ", solver::gear::kTooSmallNumber);
-  solver::gear::run_gear(frame, false);
+  solver::gear::run_gear(false);
 }
 
 }  // namespace tnet

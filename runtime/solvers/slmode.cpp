@@ -1,4 +1,7 @@
-// SLMODE: modal solution of the thermal network. At the start of a call the
+// SLMODE and its internal routines S8SLVE, S8PTST, S8PMLT, S8CSVL, S8TMST,
+// S8CTMP, S8ARTH, SRCOMP, S8TIME and S8RHSV (S8RCLC and S8GSUM, the walks of a
+// node's conductors, are in slmode_rows.cpp): modal solution of the thermal
+// network. At the start of a call the
 // conductance matrix of the capacitive diffusion nodes (radiation linearised
 // at the start temperatures) and their capacitances give the modes of the
 // network; each step then advances the modal amplitudes exactly for loads
@@ -18,12 +21,14 @@
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/numeric/eigen.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/span1.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -32,7 +37,13 @@ namespace {
 
 using modal::kArithmetic;
 
-constexpr int kTooSmallNumber = 8;
+constexpr solver::SolverPlan kPlan{"SLMODE", solver::kLoopStepCriterion, 6,
+                                   [](long long n) {
+                                     const long long ints = modal::reserved_ints(n);
+                                     const long long doubles = modal::reserved_doubles(n);
+                                     return solver::WorkWords{ints - 1, ints, doubles - 1, doubles};
+                                   },
+                                   8, true};
 
 class Modal {
  public:
@@ -54,7 +65,7 @@ class Modal {
 
   double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
   double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
-  int node_of(int i) const { return node_[static_cast<std::size_t>(i - 1)]; }
+  int node_of(int i) const { return node_(i); }
 
   solver::Frame& frame_;
   ModelStore& s_;
@@ -62,31 +73,19 @@ class Modal {
   int m_ = 0;  // matrix nodes
   // Work space: the class of each node and the node of each matrix index in
   // WORKI, the doubles of the layout from `work_` on.
-  std::span<int> index_, node_;
-  double* work_ = nullptr;
-  long long work_size_ = 0;
-  std::span<double> g_, c_, v_, bf_, y_, a_, lambda_, y_saved_, t_saved_, row_, scratch_;
+  Span1<int> index_, node_;
+  Span1<double> work_;
+  std::span<double> g_, c_, v_, bf_, y_, a_, lambda_, y_saved_, row_, scratch_;
+  Span1<double> t_saved_;
 };
 
 void Modal::run() {
   n_ = s_.FLAGS(flag::kThermalNodes);
-  const bool solve = frame_.check_end_time();
-  frame_.default_outint();
-  frame_.require(SUNDCK(cc::NLOOP()), "NLOOP", 3);
-  frame_.require(SDUNDF(cc::DTIMEI()), "DTIMEI", 4);
-  frame_.require(SDUNDF(cc::RELXCA()), "RELXCA", 5);
-  frame_.take_event_list();
-  const long long dystor = s_.FLAGS(flag::kDystor);
-  const long long ints = modal::reserved_ints(n_), doubles = modal::reserved_doubles(n_);
-  frame_.check_work(s_.FLAGS(flag::kWorkiTop) + ints - 1 - dystor,
-                    s_.FLAGS(flag::kWorkTop) + doubles - 1 - dystor, 6);
-  const int int_first = frame_.take_int(ints);
-  const int real_first = frame_.take_real(doubles);
-  if (!solve) return;
-  index_ = s_.WORKI.window(int_first, n_);
-  node_ = s_.WORKI.window(int_first + n_, n_);
-  work_ = s_.WORK.window(real_first, doubles).data();
-  work_size_ = doubles;
+  const solver::Opened w = frame_.open(n_);
+  if (!w.solve) return;
+  index_ = Span1<int>::of(s_.WORKI, w.int_first, n_);
+  node_ = Span1<int>::of(s_.WORKI, w.int_first + n_, n_);
+  work_ = Span1<double>::of(s_.WORK, w.real_first, modal::reserved_doubles(n_));
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -96,10 +95,7 @@ void Modal::run() {
   cc::DTIMEU() = cc::DTIMEI();
   frame_.output_at_start();
 
-  frame_.start_output_times(cc::TIMEO());
-  cc::DTIMEU() = solver::max_defined(solver::min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  frame_.set_step_end();
-  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+  frame_.first_step();
 
   S8SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
@@ -112,22 +108,22 @@ void Modal::S8PTST() {
   PassGuard guard("S8PTST");
   for (int i = 1; i <= n_; ++i) {
     guard.pass();
-    int& k = index_[static_cast<std::size_t>(i - 1)];
+    int& k = index_(i);
     k = 0;
     if (s_.STATUS(i) != 'D') continue;
     if (SMINRL(s_.CAP(i))) {
       k = kArithmetic;
     } else {
       k = ++m_;
-      node_[static_cast<std::size_t>(m_ - 1)] = i;
+      node_(m_) = i;
     }
   }
 }
 
 void Modal::place_work() {
   const std::size_t m = static_cast<std::size_t>(m_), n = static_cast<std::size_t>(n_);
-  TNET_BOUNDS(modal::layout_doubles(m_, n_) <= work_size_);
-  double* p = work_;
+  TNET_BOUNDS(modal::layout_doubles(m_, n_) <= work_.size());
+  double* p = work_.data();
   auto take = [&](std::size_t len) {
     std::span<double> r(p, len);
     p += len;
@@ -143,7 +139,7 @@ void Modal::place_work() {
   p = area;
   lambda_ = take(m);
   y_saved_ = take(m);
-  t_saved_ = take(n);
+  t_saved_ = Span1<double>(take(n));
   row_ = take(m);
   scratch_ = take(m);
 }
@@ -159,7 +155,7 @@ void Modal::S8SLVE() {
     const int node = node_of(i);
     c_[static_cast<std::size_t>(i - 1)] = s_.CAP(node);
     bf_[static_cast<std::size_t>(i - 1)] = modal::S8RCLC(
-        node, index_, g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
+        node, index_.span(), g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
   }
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
@@ -217,7 +213,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
   PassGuard steps("S8TMST");
   for (;;) {
     steps.pass();
-    for (int i = 1; i <= n_; ++i) t_saved_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+    for (int i = 1; i <= n_; ++i) t_saved_(i) = s_.TEMP(i);
     std::copy(y_.begin(), y_.end(), y_saved_.begin());
     PassGuard attempts("S8TMST");
     for (;;) {
@@ -235,7 +231,6 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());
       cc::TIMEO() = cc::TIMEN();
       frame_.set_step_end();
-      cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
     }
     solver::stability_search();
     ++step;
@@ -284,29 +279,15 @@ void Modal::S8ARTH() {
     cc::LOOPCT() += 1;
     cc::RELXCC() = 0.0;
     for (int i = 1; i <= n_; ++i) {
-      if (index_[static_cast<std::size_t>(i - 1)] != kArithmetic) continue;
+      if (index_(i) != kArithmetic) continue;
       double g = 0.0, h = 0.0, r = 0.0, s = 0.0;
       modal::S8GSUM(i, g, h, r, s);
-      const double q = s_.QALB(i) + s_.QEAR(i) + s_.QINT(i) + s_.QRES(i) + s_.QSOL(i);
       const double t = s_.TEMP(i);
-      double d;
-      if (SMINRL(g) && SMINRL(r)) {
-        d = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
-      } else if (SMINRL(g)) {
-        d = solver::root4((q + s) / r) - tabs - t;
-      } else if (SMINRL(r)) {
-        d = (h + q) / g - tabs - t;
-      } else {
-        const double ta = t + tabs;
-        d = (h + q + s - ta * (g + r * solver::pow3(ta))) / (g + 4.0 * r * solver::pow3(ta));
-      }
+      const double d = solver::balance_change(g, h, r, s, solver::node_load(s_, i), t, t + tabs, tabs);
       s_.TEMP(i) = t + d;
       if (solver::runaway(s_.TEMP(i)))
         solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S8ARTH");
-      if (std::abs(d) > cc::RELXCC()) {
-        cc::RELXCC() = std::abs(d);
-        cc::NRLXCC() = i;
-      }
+      solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
     }
   } while (cc::LOOPCT() <= cc::NLOOP() && cc::RELXCC() > relxca);
 }
@@ -314,7 +295,7 @@ void Modal::S8ARTH() {
 double Modal::SRCOMP() const {
   double d = 0.0;
   for (int i = 1; i <= n_; ++i)
-    d = std::max(d, std::abs(s_.TEMP(i) - t_saved_[static_cast<std::size_t>(i - 1)]));
+    d = std::max(d, std::abs(s_.TEMP(i) - t_saved_(i)));
   return d;
 }
 
@@ -331,7 +312,7 @@ bool Modal::S8TIME(double d, int& count_dtp) {
   cc::DTIMEU() = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
   cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
-  for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t_saved_[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t_saved_(i);
   std::copy(y_saved_.begin(), y_saved_.end(), y_.begin());
   frame_.check_advance();
   return false;
@@ -352,7 +333,7 @@ void Modal::S8RHSV() {
   for (int i = 1; i <= m_; ++i) {
     guard.pass();
     const int node = node_of(i);
-    const double b = modal::S8RCLC(node, index_, row_);
+    const double b = modal::S8RCLC(node, index_.span(), row_);
     const double dc = s_.CAP(node) - c_[static_cast<std::size_t>(i - 1)];
     const double* g = &g_at(i, 1);
     double sum = 0.0;
@@ -361,7 +342,7 @@ void Modal::S8RHSV() {
       row[k] = 0.0;
     }
     bf_[static_cast<std::size_t>(i - 1)] =
-        b - dc * (s_.TEMP(node) - t_saved_[static_cast<std::size_t>(node - 1)]) / dtimeu - sum;
+        b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
   }
   S8PMLT();
 }
@@ -369,7 +350,7 @@ void Modal::S8RHSV() {
 }  // namespace
 
 void SLMODE() {
-  solver::Frame frame("SLMODE", kTooSmallNumber);
+  solver::Frame frame(kPlan);
   Modal(frame).run();
 }
 

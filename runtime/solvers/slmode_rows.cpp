@@ -1,4 +1,4 @@
-// SLMODE's view of the network: the work-space sizes of one call, the rows
+// S8RCLC and S8GSUM, SLMODE's view of the network: the work-space sizes of one call, the rows
 // of the linearised conductance matrix and the sums of the arithmetic nodes,
 // both from a walk of the node's full conductor sequence (neighbours with the
 // letter "X" or "C" passed over).
@@ -7,6 +7,7 @@
 #include "diagnostics/guard.hpp"
 #include "model/walkers.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -45,11 +46,6 @@ double abs_temp(int j, int nnt, double tabs) {
   return (j <= nnt ? s.TEMP(j) : s.FTEMP(j - nnt)) + tabs;
 }
 
-double load(int node) {
-  const ModelStore& s = store();
-  return s.QALB(node) + s.QEAR(node) + s.QINT(node) + s.QRES(node) + s.QSOL(node);
-}
-
 }  // namespace
 
 // A conductor to another matrix node enters the row on both sides; one to
@@ -62,7 +58,7 @@ double S8RCLC(int node, std::span<const int> index, std::span<double> row) {
   const double tabs = cc::TABS(), stefan = cc::STEFAN();
   const double tai = s.TEMP(node) + tabs;
   double& diag = row[static_cast<std::size_t>(index[static_cast<std::size_t>(node - 1)] - 1)];
-  double b = load(node);
+  double b = solver::node_load(s, node);
   auto matrix_index = [&](int j) {
     return j <= nnt ? std::max(0, index[static_cast<std::size_t>(j - 1)]) : 0;
   };

@@ -164,29 +164,19 @@ void SOLVFM() {
   WorkMark mark;
 
   const int n = s.FLAGS(flag::kThermalNodes);
-  if (n == 0) {
-    SETERX("SOLVFM: Model does not contain any thermal nodes", 4, 5, "SOLVFM");
-    return;
-  }
-  if (SUNDCK(cc::NLOOP())) {
-    SETERX("SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
-           "required control constants",
-           4, 1, "SOLVFM");
-    return;
-  }
-  if (SLUNDF(cc::RELXCA())) {
-    SETERX("SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
-           "required control constants",
-           4, 2, "SOLVFM");
-    return;
-  }
+  if (n == 0) fatal("SOLVFM: Model does not contain any thermal nodes", 5, "SOLVFM");
+  if (SUNDCK(cc::NLOOP()))
+    fatal("SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
+          "required control constants",
+          1, "SOLVFM");
+  if (SLUNDF(cc::RELXCA()))
+    fatal("SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
+          "required control constants",
+          2, "SOLVFM");
 
   const steady::Dimensions dims = steady::conductor_dimensions();
   const std::int64_t int_excess = steady::integer_excess(s.FLAGS(flag::kWorkiTop), n, dims, s.FLAGS(flag::kDystor));
-  if (int_excess > 0) {
-    steady::report_short_space(int_excess, 3);
-    return;
-  }
+  if (int_excess > 0) steady::report_short_space(int_excess, 3);
   auto take_int = [&](int count) { return Span1<int>::of(s.WORKI, mark.take_int(count), count); };
   SteadyIntArrays w;
   w.IDIAG = take_int(n);
@@ -203,10 +193,7 @@ void SOLVFM() {
   s.FLAGS(flag::kWorkiTop) = scratch_first;  // the ordering scratch goes back
 
   const std::int64_t real_excess = steady::real_excess(s.FLAGS(flag::kWorkTop), n, p, s.FLAGS(flag::kDystor));
-  if (real_excess > 0) {
-    steady::report_short_space(real_excess, 4);
-    return;
-  }
+  if (real_excess > 0) steady::report_short_space(real_excess, 4);
   auto take_real = [&](std::int64_t count) {
     return Span1<double>::of(s.WORK, mark.take_real(static_cast<int>(count)), count);
   };

@@ -1,4 +1,5 @@
-// The stability search for CSGMIN and the conductance sum it uses.
+// S5CSGM and SDGSUM: the stability search for CSGMIN and the conductance sum
+// it uses.
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"

@@ -86,7 +86,7 @@ std::int64_t integer_excess(int top, int N, const Dimensions& d, int DYSTOR);
 std::int64_t real_excess(int top, int N, std::int64_t P, int DYSTOR);
 
 // The FATAL ERROR of a short work space (number 3 integer, 4 real).
-void report_short_space(std::int64_t excess, int number);
+[[noreturn]] void report_short_space(std::int64_t excess, int number);
 
 }  // namespace steady
 }  // namespace tnet

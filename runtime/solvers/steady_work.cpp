@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/layout.hpp"
@@ -27,9 +26,7 @@ std::int64_t real_excess(int top, int N, std::int64_t P, int DYSTOR) {
 }
 
 void report_short_space(std::int64_t excess, int number) {
-  SETERX("SOLVFM: Insufficient work space@An extra " + edit::I(9, excess) +
-             " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block",
-         4, number, "SOLVFM");
+  fatal(insufficient_work_space("SOLVFM", excess), number, "SOLVFM");
 }
 
 }  // namespace tnet::steady

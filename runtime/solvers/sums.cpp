@@ -1,5 +1,5 @@
-// Per-node conductance sums over the compacted sequences (forms 1 and 4) and
-// the heat flows into one node.
+// S1GSUM, S4GSUM and SCNDHF: per-node conductance sums over the compacted
+// sequences (forms 1 and 4) and the heat flows into one node.
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "store/layout.hpp"

@@ -2,11 +2,11 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/progress.hpp"
+#include "io/units.hpp"
+#include "runfiles/files.hpp"
 #include "startup/dump.hpp"
-#include "startup/files.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/startup.hpp"
-#include "io/units.hpp"
 #include "store/store.hpp"
 
 namespace tnet {

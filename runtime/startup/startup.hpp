@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "io/unit_numbers.hpp"
+#include "store/state/unit_numbers.hpp"
 
 namespace tnet {
 

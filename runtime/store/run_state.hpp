@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/dates.hpp"
-#include "io/unit_table.hpp"
-#include "parameters/par_blocks.hpp"
-#include "results/gff/gff_state.hpp"
-#include "results/tmd_state.hpp"
+#include "store/state/clock.hpp"
+#include "store/state/gff_state.hpp"
+#include "store/state/par_blocks.hpp"
+#include "store/state/tmd_state.hpp"
+#include "store/state/unit_table.hpp"
 
 namespace tnet {
 

@@ -24,12 +24,12 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
-#include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "model_program.hpp"
 #include "parameters/parameters.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "support/param_model.hpp"
 

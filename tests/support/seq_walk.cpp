@@ -6,7 +6,7 @@
 #include <numeric>
 #include <span>
 
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "startup/sequences/merged.hpp"
 #include "startup/sequences/sequences.hpp"

@@ -11,7 +11,7 @@
 #include "results/gff/gff.hpp"
 #include "results/gff/gff_impl.hpp"
 #include "results/gff/gff_layout.hpp"
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"

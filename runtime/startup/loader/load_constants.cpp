@@ -9,7 +9,7 @@
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
 #include "startup/loader/load_checks.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {

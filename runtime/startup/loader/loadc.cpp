@@ -3,13 +3,13 @@
 // marker record.
 #include <string_view>
 
-#include "startup/load_failure.hpp"
 #include "startup/loader/list_loaders.hpp"
 #include "startup/loader/list_reading.hpp"
 #include "startup/loader/load_checks.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loader/mdbread.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/load_failure.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
 

@@ -45,7 +45,7 @@ struct LoadState {
   int n224 = 0;                     // integers of its list 224 (LOADGF)
   int fill = 0, ffill = 0;          // CSEQ and FCSEQ words filled so far
   std::array<int, 8> bases{};       // array-area bases 1..8 at [0..7]
-  Block<int> W;                     // the loading area (startup/loading_area.hpp)
+  Block<int> W;                     // the loading area (startup/loading/loading_area.hpp)
 };
 
 // LOADB: reads the file from its header record on IUNIT into the store; the

@@ -1,6 +1,6 @@
 // Record readers of the model data file: the list readers (a list header,
 // its data record or blocks) and the single-record readers. The in-place
-// movers DBCOPI/DBCOPZ are in startup/dbcopi.hpp.
+// movers DBCOPI/DBCOPZ are in startup/loading/dbcopi.hpp.
 //
 // Positions are 1-based as in the loaders: items of a list go to positions
 // ISTART + 1, ISTART + 2, ... of the array (element p is array[p - 1]). A
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "diagnostics/guard.hpp"
-#include "startup/dbcopi.hpp"
+#include "startup/loading/dbcopi.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

@@ -6,11 +6,11 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
-#include "startup/files.hpp"
+#include "io/units.hpp"
+#include "runfiles/files.hpp"
 #include "startup/loader/list_reading.hpp"
 #include "startup/loader/loader.hpp"
 #include "startup/loader/scntrl.hpp"
-#include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -7,8 +7,8 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
-#include "startup/dbcopi.hpp"
-#include "startup/load_failure.hpp"
+#include "startup/loading/dbcopi.hpp"
+#include "startup/loading/load_failure.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "diagnostics/guard.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "startup/sequences/sequences_impl.hpp"
 #include "store/layout.hpp"

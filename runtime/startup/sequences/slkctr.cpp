@@ -8,7 +8,7 @@
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "startup/sequences/sequences_impl.hpp"
 #include "store/store.hpp"

@@ -9,7 +9,7 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/links.hpp"
 #include "startup/sequences/sequences_impl.hpp"
 #include "startup/sequences/ssmsrt.hpp"

@@ -19,7 +19,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "startup/sequences/sequences.hpp"
 #include "startup/sequences/sequences_impl.hpp"
 #include "store/layout.hpp"

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
-#include "solvers/solvers.hpp"
 #include "model_program.hpp"
+#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

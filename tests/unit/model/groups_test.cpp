@@ -8,16 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <ios>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
+#include "model/status.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/boxes.hpp"
 #include "support/loader_fixture.hpp"
+#include "support/seq_walk.hpp"
 #include "support/tree_fixture.hpp"
 
 namespace tnet {
@@ -84,7 +92,26 @@ struct Expected {
   double m = 1000 * 0.5;
 };
 
-class GroupSummaryTest : public test::LoaderTest {
+// A loaded model whose summaries are read back from the listing.
+class SummaryListingTest : public test::LoaderTest {
+ protected:
+  // The lines of the last summary from its ZLABEL line on.
+  std::vector<std::string> last_summary() {
+    const auto lines = listing_.lines();
+    std::size_t at = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind("   ZLABEL   = ", 0) == 0) at = i;
+    if (at == lines.size()) return {};
+    std::vector<std::string> out;
+    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind("@", 0) != 0; ++i)
+      out.push_back(lines[i]);
+    return out;
+  }
+};
+
+double value_of(const std::string& line) { return std::stod(line.substr(39)); }
+
+class GroupSummaryTest : public SummaryListingTest {
  protected:
   void SetUp() override {
     mdb::Model m("GROUPS");
@@ -102,22 +129,7 @@ class GroupSummaryTest : public test::LoaderTest {
     test::start_listing(132, 60);
     cc::FORMAT() = "1PE24.16";
   }
-
-  // The lines of the last summary from its ZLABEL line on.
-  std::vector<std::string> last_summary() {
-    const auto lines = listing_.lines();
-    std::size_t at = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].rfind("   ZLABEL   = ", 0) == 0) at = i;
-    if (at == lines.size()) return {};
-    std::vector<std::string> out;
-    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind("@", 0) != 0; ++i)
-      out.push_back(lines[i]);
-    return out;
-  }
 };
-
-double value_of(const std::string& line) { return std::stod(line.substr(39)); }
 
 TEST_F(GroupSummaryTest, SummaryShowsTheHandComputedSumsBitForBit) {
   const int top = store().FLAGS(flag::kWorkiTop);
@@ -215,6 +227,250 @@ TEST_F(GroupSummaryTest, SelectionFailingOnlyForANodeOfStatusXIsReportedByEachGr
     EXPECT_EQ(got[i].substr(39), "undefined") << got[i];
   }
   for (std::size_t i = 15; i < 19; ++i) EXPECT_EQ(value_of(got[i]), 0.0) << got[i];
+}
+
+// The order of the boundary terms. Every outside node below has several
+// conductors of each kind into the group, and temperatures and conductances
+// are inexact in binary and of mixed magnitudes, so that adding the same terms
+// in another order changes the last bits of the sums. The expected sums walk
+// each outside node's sections as read from CSEQ and FCSEQ by the test's own
+// reader, in that order.
+//
+// Internal numbers: the main model's thermal nodes 1-9; SUB's nodes 1 and 2
+// are 10 and 11, its spare nodes 3-24 are 12-33 (they make the model large
+// against the group); fluid nodes 20 and 21 are 34 and 35. Node 4 is merged
+// into node 3 (both outside) and node 9 into node 8 (both in the group);
+// node 5 is taken out (status "X").
+constexpr int kOrderMember = 4, kOrderTakenOut = 5, kOrderThermal = 33, kOrderAll = 35;
+constexpr double kOrderTabs = 273.15, kOrderStefan = 5.6704e-8;
+// The group "IN ": nodes 1, 2, 8, 9, 11 and fluid node 21 (node 5 is not
+// listed: its status is "X").
+const std::vector<int> kOrderGroup = {1, 2, 8, 9, 11, 35};
+
+void describe_order(mdb::Model& m) {
+  mdb::Submodel& top = m.main();
+  mdb::Submodel& sub = top.add_submodel("SUB");
+  top.node(1, {.T = 20.1, .C = 0.7, .label = "IN A"});
+  top.node(2, {.T = 1.0 / 3.0, .C = 1.1, .label = "IN B"});
+  top.node(3, {.T = 55.55, .C = 2.3, .label = "OUT MASTER"});
+  top.node(4, {.T = 55.55, .C = 0.9, .label = "OUT MEMBER"});
+  top.node(5, {.T = 77.7, .C = 3.1, .label = "IN X"});
+  top.node(6, {.T = -12.3, .C = 0.13, .label = "OUT P"});
+  top.node(7, {.T = 98.765, .C = 41.7, .label = "OUT Q"});
+  top.node(8, {.T = 0.3, .C = 1.9, .label = "IN MASTER"});
+  top.node(9, {.T = 0.3, .C = 0.01, .label = "IN MEMBER"});
+  top.fnode(20, {.P = 1.01e5, .FE = 1234.5, .T = -30.507, .fluid = "WATER", .label = "OUT FLUID"});
+  top.fnode(21, {.P = 2.2e5, .FE = 987.6, .T = 8.8, .fluid = "WATER", .label = "IN FLUID"});
+  sub.node(1, {.T = -54.1, .C = 0.6, .label = "OUT S1"});
+  sub.node(2, {.T = 150.15, .C = 0.8, .label = "IN S2"});
+  for (int k = 3; k <= 24; ++k) sub.node(k, {.label = "SPARE"});
+
+  for (const auto& [a, b, g] : std::vector<std::tuple<int, int, double>>{
+           {1, 3, 0.3},      {2, 3, 1.0 / 3.0}, {3, 9, 7.77},  {1, 4, 1.23}, {2, 4, 29.2},  {4, 8, 0.917},
+           {4, 9, 0.0337},   {1, 6, 2.2},       {2, 6, 1.0 / 7.0}, {6, 8, 0.45}, {6, 9, 19.9}, {1, 7, 6.13},
+           {2, 7, 0.17},     {7, 9, 0.033},     {5, 6, 0.5},   {3, 5, 0.7},    {1, 2, 0.9},   {3, 6, 1.3},
+           {1, 20, 0.27},    {8, 20, 1.9},      {2, 20, 0.317}, {9, 20, 0.0246}, {6, 21, 0.61}, {3, 21, 0.0042}})
+    top.gl(a, b, g);
+  top.gl(7, 8, 1.1).status = 'I';
+  top.gl({top, 1}, {sub, 1}, 0.37);
+  top.gl({top, 8}, {sub, 1}, 2.9);
+  top.gl({top, 6}, {sub, 2}, 0.123);
+  top.gl({top, 7}, {sub, 2}, 0.77);
+  top.gl({top, 4}, {sub, 2}, 5.37);
+  top.gl({top, 20}, {sub, 2}, 0.43);
+  sub.gl(1, 2, 0.29);
+
+  for (const auto& [a, b, g] : std::vector<std::tuple<int, int, double>>{
+           {1, 3, 0.031},  {2, 3, 1.0 / 3.0}, {3, 9, 0.0077}, {2, 4, 0.456}, {4, 8, 0.0091}, {1, 6, 0.22},
+           {6, 8, 0.045},  {6, 9, 1.99},      {1, 7, 0.61},   {2, 7, 0.017}, {7, 9, 0.33},   {5, 7, 0.5},
+           {1, 20, 0.0271}, {2, 20, 3.17},    {8, 20, 0.19}})
+    top.gr(a, b, g);
+  top.gr(7, 8, 0.11).status = 'I';
+  top.gr({top, 1}, {sub, 1}, 0.037);
+  top.gr({top, 7}, {sub, 2}, 0.077);
+  top.gr({top, 8}, {sub, 1}, 0.29);
+  sub.gr(1, 2, 0.029);
+
+  for (const auto& [from, to, g] : std::vector<std::tuple<int, int, double>>{
+           {3, 1, 21.7},  {2, 3, 0.037}, {4, 2, 1.7},  {1, 4, 77.0}, {9, 3, 6.3e-3}, {3, 8, 0.52},
+           {6, 1, 0.0317}, {2, 6, 1.0 / 3.0}, {6, 9, 2.1}, {8, 6, 0.011}, {7, 2, 44.4}, {7, 8, 0.25},
+           {5, 6, 0.8},   {20, 1, 0.15}, {2, 20, 0.071}, {20, 8, 7.3}, {9, 20, 0.0113}, {6, 21, 0.4},  {21, 7, 0.09}})
+    top.gf(from, to, g);
+  top.gf(1, 7, 0.06).status = 'I';
+  top.gf({top, 1}, {sub, 1}, 0.5);
+  top.gf({sub, 1}, {top, 8}, 0.75);
+  top.gf({top, 6}, {sub, 2}, 0.19);
+  top.gf({sub, 2}, {top, 7}, 1.25);
+  sub.gf(2, 1, 0.6);
+
+  m.merge({top, 3}, {{top, 4}});
+  m.merge({top, 8}, {{top, 9}});
+  m.cc("TABS", kOrderTabs);
+  m.cc("STEFAN", kOrderStefan);
+  m.cc("WIDTH", 132);
+  m.cc("LENGTH", 60);
+}
+
+struct FlowSums {
+  double gl = 0, gr = 0, gf = 0;
+};
+
+// The flows into the group, adding the terms node by node in the order of
+// the full sequences; the terms of each kind of the outside nodes that
+// `backwards` picks are taken in the reverse order.
+FlowSums flows_in_sequence_order(const std::function<bool(int)>& backwards = {}) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  auto in_group = [](int node) { return std::ranges::find(kOrderGroup, node) != kOrderGroup.end(); };
+  auto T = [&](int node) { return node <= nnd ? s.TEMP(node) : s.FTEMP(node - nnd); };
+  auto out_of_network = [&](int node) { return node <= nnd && (s.STATUS(node) == 'X' || s.STATUS(node) == 'C'); };
+  FlowSums sums;
+  for (int o = 1; o <= s.FLAGS(flag::kThermalNodes) + s.FLAGS(flag::kFluidNodes); ++o) {
+    if (in_group(o) || out_of_network(o)) continue;
+    std::array<test::SeqSection, 3> sections;
+    if (o <= nnd) {
+      sections = test::thermal_sections(o);
+    } else {
+      const auto fluid = test::fluid_sections(o - nnd);
+      std::copy(fluid.begin() + 1, fluid.end(), sections.begin());
+    }
+    if (backwards && backwards(o))
+      for (auto& section : sections) std::ranges::reverse(section);
+    // The walk passes over thermal neighbours of status "X" (and "C" from a
+    // thermal node).
+    auto passed_over = [&](int g) {
+      return g <= nnd && (s.STATUS(g) == 'X' || (o <= nnd && s.STATUS(g) == 'C'));
+    };
+    for (const test::SeqEntry e : sections[0]) {
+      if (passed_over(e.node) || !in_group(e.node) || s.GLST(e.cond) == 'I') continue;
+      sums.gl -= s.GLIN(e.cond) * (T(e.node) - T(o));
+    }
+    for (const test::SeqEntry e : sections[1]) {
+      if (passed_over(e.node) || !in_group(e.node) || s.GRST(e.cond) == 'I') continue;
+      const double a = T(e.node) + kOrderTabs, b = T(o) + kOrderTabs;
+      sums.gr -= s.GRAD(e.cond) * kOrderStefan * (a * a * a * a - b * b * b * b);
+    }
+    for (const test::SeqEntry e : sections[2]) {
+      const int c = e.cond < 0 ? -e.cond : e.cond;
+      if (passed_over(e.node) || out_of_network(e.node) || !in_group(e.node) || s.GFST(c) == 'I') continue;
+      if (e.cond < 0)
+        sums.gf += s.GFLO(c) * (T(o) + kOrderTabs);
+      else
+        sums.gf -= s.GFLO(c) * (T(e.node) + kOrderTabs);
+    }
+  }
+  return sums;
+}
+
+// The sums of two orders tell them apart in the linear and radiative walk
+// and in the one-way walk.
+bool order_shows(const FlowSums& a, const FlowSums& b) {
+  return (a.gl != b.gl || a.gr != b.gr) && a.gf != b.gf;
+}
+
+class GroupFlowOrderTest : public SummaryListingTest {
+ protected:
+  void SetUp() override {
+    mdb::Model m("ORDER");
+    describe_order(m);
+    ASSERT_EQ(m.problems(), std::vector<std::string>{});
+    ASSERT_EQ(load(m), 0) << listing_.text();
+    ModelStore& s = store();
+    ASSERT_EQ(s.FLAGS(flag::kThermalNodes), kOrderThermal);
+    ASSERT_EQ(s.FLAGS(flag::kThermalNodes) + s.FLAGS(flag::kFluidNodes), kOrderAll);
+    ASSERT_EQ(s.STATUS(kOrderMember), 'C');
+    ASSERT_EQ(s.STATUS(9), 'C');
+    cc::MODEL() = 1;  // model code of the main model
+    STATST("N5", "X");
+    ASSERT_EQ(s.STATUS(kOrderTakenOut), 'X');
+    s.FLAGS(flag::kWorkTop) = 1;
+    s.FLAGS(flag::kWorkiTop) = 1;
+    test::start_listing(132, 60);
+    cc::FORMAT() = "1PE24.16";
+  }
+
+  // The flows of the last summary.
+  FlowSums printed_flows() {
+    FlowSums got;
+    int found = 0;
+    for (const std::string& line : last_summary()) {
+      auto read = [&](std::string_view label, double& v) {
+        if (line.rfind(label, 0) != 0) return;
+        v = value_of(line);
+        ++found;
+      };
+      read(" Total Linear Heat Flux (GL) :", got.gl);
+      read(" Total Radiative Heat Flux (GR) :", got.gr);
+      read(" Total One-Way Heat Flux (GF) :", got.gf);
+    }
+    EXPECT_EQ(found, 3) << listing_.text();
+    return got;
+  }
+};
+
+void expect_same_bits(const FlowSums& got, const FlowSums& want) {
+  EXPECT_EQ(got.gl, want.gl) << std::hexfloat << got.gl << " " << want.gl;
+  EXPECT_EQ(got.gr, want.gr) << std::hexfloat << got.gr << " " << want.gr;
+  EXPECT_EQ(got.gf, want.gf) << std::hexfloat << got.gf << " " << want.gf;
+}
+
+TEST_F(GroupFlowOrderTest, SummaryAddsTheTermsInTheOrderOfTheFullSequences) {
+  const FlowSums want = flows_in_sequence_order();
+  // The model tells the orders apart: the terms of the thermal nodes (read
+  // from the compact copy), and those of the fluid node (read from its full
+  // sequence), taken backwards give other sums.
+  for (const bool thermal : {true, false})
+    ASSERT_TRUE(order_shows(want, flows_in_sequence_order([&](int o) { return (o <= kOrderThermal) == thermal; })))
+        << thermal;
+
+  {
+    SCOPED_TRACE("summary");
+    PRTGRP("IN ", 1);
+    EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+    expect_same_bits(printed_flows(), want);
+  }
+
+  // The flow routines over the lists, and the summary when WORKI has no
+  // room left for its marks (the group and outside lists take NT words
+  // and leave n + 1 < (NT + 1) / 4), give the same bits.
+  std::vector<int> outs;
+  for (int node = 1; node <= kOrderAll; ++node)
+    if (std::ranges::find(kOrderGroup, node) == kOrderGroup.end()) outs.push_back(node);
+  const int n = static_cast<int>(kOrderGroup.size()), nc = static_cast<int>(outs.size());
+  int ierr = -1;
+  FlowSums listed;
+  listed.gl = LSBNDF(1, kOrderGroup, outs, n, nc, ierr, "TEST");
+  EXPECT_EQ(ierr, 0);
+  listed.gr = LSBNDF(2, kOrderGroup, outs, n, nc, ierr, "TEST");
+  EXPECT_EQ(ierr, 0);
+  listed.gf = LNDFFX(kOrderGroup, outs, n, nc, ierr, "TEST");
+  EXPECT_EQ(ierr, 0);
+  expect_same_bits(listed, want);
+  SCOPED_TRACE("summary without room for its marks");
+
+  ModelStore& s = store();
+  ASSERT_LT(n + 1, (kOrderAll + 1) / 4);
+  s.FLAGS(flag::kWorkiTop) = s.FLAGS(flag::kDystor) - kOrderAll - n;
+  PRTGRP("IN ", 1);
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+  expect_same_bits(printed_flows(), want);
+}
+
+// A merged member that model code gives a letter of its own is an outside
+// node like any other: it has no entries in the compact copy, and its flows
+// follow its full sequence, which joins its own entries to its master's.
+TEST_F(GroupFlowOrderTest, MergedMemberGivenALetterIsWalkedThroughItsFullSequence) {
+  const FlowSums merged = flows_in_sequence_order();
+  STATST("N4", "D");
+  ASSERT_EQ(store().STATUS(kOrderMember), 'D');
+  const FlowSums want = flows_in_sequence_order();
+  ASSERT_NE(want.gl, merged.gl);
+  ASSERT_NE(want.gr, merged.gr);
+  ASSERT_NE(want.gf, merged.gf);
+  ASSERT_TRUE(order_shows(want, flows_in_sequence_order([](int o) { return o == kOrderMember; })));
+  PRTGRP("IN ", 1);
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+  expect_same_bits(printed_flows(), want);
 }
 
 }  // namespace

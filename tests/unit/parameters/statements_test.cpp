@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
-#include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "parameters/node_changes_impl.hpp"
 #include "parameters/reference_class_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 #include "support/param_fixture.hpp"

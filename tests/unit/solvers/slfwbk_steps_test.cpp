@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/undefined.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"

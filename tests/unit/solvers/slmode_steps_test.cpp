@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/undefined.hpp"
 #include "network.hpp"
 #include "reference_networks.hpp"

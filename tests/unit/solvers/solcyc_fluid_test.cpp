@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/sums.hpp"
-#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

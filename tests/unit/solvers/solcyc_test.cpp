@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/undefined.hpp"
-#include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"

@@ -1,11 +1,9 @@
 // STSOLT, SMODND and the shared conventions of the fluid-loop solvers.
 #include "fluids/solvers/common/conventions.hpp"
 
-#include <cstdio>
-
 #include "diagnostics/messages.hpp"
 #include "fluids/properties/properties.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -61,16 +59,7 @@ void default_loop_limits() {
 }
 
 std::string work_space_text(std::string_view solver, long long shortfall, bool fgenfi_real) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%9lld", shortfall);
-  std::string field(digits);
-  if (field.size() > 9) field = std::string(9, '*');
-  std::string text = std::string(solver) + ": Insufficient work space@An extra " + field;
-  if (fgenfi_real)
-    text += " words needed: increase DYSTOR on $EXECUTION record. See User Manual description of $EXECUTION block";
-  else
-    text += " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
-  return text;
+  return insufficient_work_space(solver, shortfall, fgenfi_real);
 }
 
 FluidWork::FluidWork(std::string_view solver) : solver_(solver) {}
@@ -92,8 +81,7 @@ void FluidWork::take_event_list() {
 bool FluidWork::check(long long need, int number, bool fgenfi_real) const {
   const long long shortfall = need - store().FLAGS(flag::kDystor);
   if (shortfall <= 0) return true;
-  SETERX(work_space_text(solver_, shortfall, fgenfi_real), 4, number, solver_);
-  return false;  // not reached: a FATAL ERROR ends the run
+  fatal(work_space_text(solver_, shortfall, fgenfi_real), number, solver_);
 }
 
 }  // namespace fluid

@@ -20,7 +20,7 @@
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -42,6 +42,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   st.accepted = detail::accept_step(run, st) ? 1 : 0;
   if (st.accepted == 0) {
     double dt = cc::DTIMEU() * 0.95 * cc::DTPMAX() / st.dthmax;
+    // DTMIN first, then DTMAX: FMTIME's defined order (FSTIME clamps the other way round).
     dt = at_most(at_least(dt, cc::DTMIN()), cc::DTMAX());
     cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
     cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();

@@ -14,7 +14,7 @@
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -165,6 +165,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   st.accepted = detail::accept_step(run, st) ? 1 : 0;
   if (st.accepted == 0) {
     double dt = cc::DTIMEU() * 0.95 * cc::DTPMAX() / st.dthmax;
+    // DTMAX first, then DTMIN: FSTIME's defined order (FMTIME clamps the other way round).
     dt = at_least(at_most(dt, cc::DTMAX()), cc::DTMIN());
     cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
     cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();

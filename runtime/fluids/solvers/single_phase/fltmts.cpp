@@ -16,7 +16,7 @@
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "model_program.hpp"
 #include "solvers/frame.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -8,7 +8,8 @@
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -29,10 +30,7 @@ int too_small_number(std::string_view solver) {
 constexpr int kNotANumber = 9;
 
 [[noreturn]] void state_fatal(std::string_view text, int node, std::string_view routine) {
-  std::string messg = text::padded(text, 256);
-  MESBLD(node, messg);
-  SETERX(messg, 4, kNotANumber, routine);
-  FAILUR();  // not reached: a FATAL ERROR ends the run
+  solver::node_fatal(text, node, kNotANumber, routine);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
@@ -24,11 +25,10 @@ bool is_diffusion(int i) { return store().STATUS(i) == 'D'; }
 bool is_capacitive(int i) { return is_diffusion(i) && !SMINRL(store().CAP(i)); }
 bool is_arithmetic(int i) { return is_diffusion(i) && SMINRL(store().CAP(i)); }
 
-double node_load(int i) {
-  const ModelStore& s = store();
-  return s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i);
-}
+double node_load(int i) { return solver::node_load(store(), i); }
 
+// The fluid solvers' balance in its defined order of operations, which
+// differs from the thermal solvers' solver::balance_change.
 double arithmetic_correction(double g, double gt, double gr, double grt4, double q, double ti) {
   const bool no_g = SMINRL(g), no_gr = SMINRL(gr);
   if (no_g && no_gr) return std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;

@@ -16,7 +16,7 @@
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 

@@ -17,7 +17,9 @@
 #include "fluids/solvers/common/sums.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model_program.hpp"
-#include "solvers/solvers.hpp"
+#include "solvers/node_arith.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
@@ -38,11 +40,8 @@ constexpr int kNotPhysicalNumber = 11;
 
 // The FATAL ERROR `number` of a fluid state, `text` followed by the context
 // of fluid node `node`.
-void fluid_state_fatal(std::string_view text, int number, int node) {
-  std::string message(text);
-  message.resize(255, ' ');
-  MESBLD(fluid::node_number(node), message);
-  SETERX(message, 4, number, "FFITST");
+[[noreturn]] void fluid_state_fatal(std::string_view text, int number, int node) {
+  solver::node_fatal(text, fluid::node_number(node), number, "FFITST", 255);
 }
 
 // A fluid state that is not a number is never accepted: the comparisons of
@@ -266,7 +265,7 @@ void TSTAB2(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS(), stefan = cc::STEFAN(), dt = cc::DTIMEU();
-  auto load = [&](int i) { return s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i); };
+  auto load = [&](int i) { return solver::node_load(s, i); };
   cc::CSGMIN() = SRLMAX();
   // Forward estimate of every capacitive diffusion node from the state at
   // the step's start.

@@ -19,6 +19,7 @@
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
+#include "solvers/node_fatal.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/text.hpp"
@@ -325,10 +326,7 @@ void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double
   // Written so that a temperature that is not a number counts as a runaway.
   if (!(tnew <= 1.0e10)) {
     IERR = 1;
-    std::string text = "FGENFI: Temperature > 1.0D10 detected@";
-    text.resize(255, ' ');
-    MESBLD(I, text);
-    SETERX(text, 4, 1, "FBTCL3");
+    solver::node_fatal("FGENFI: Temperature > 1.0D10 detected@", I, 1, "FBTCL3", 255);
   }
 }
 

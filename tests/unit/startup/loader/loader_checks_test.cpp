@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "store/layout.hpp"
 #include "support/loader_fixture.hpp"
 #include "support/param_names.hpp"

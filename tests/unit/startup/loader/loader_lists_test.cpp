@@ -6,7 +6,7 @@
 #include <array>
 
 #include "startup/loader/list_loaders.hpp"
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

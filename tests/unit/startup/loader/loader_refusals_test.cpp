@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/units.hpp"
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 #include "store/layout.hpp"
 #include "support/loader_fixture.hpp"
 #include "support/param_names.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
 #include "single_phase_fixture.hpp"
-#include "solvers/solvers.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
-#include "solvers/solvers.hpp"
 #include "support/param_names.hpp"
 #include "two_phase_fixture.hpp"
 

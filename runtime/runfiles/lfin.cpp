@@ -1,5 +1,5 @@
 // LFIN: closing the run files at the run end.
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 
 namespace tnet {
 

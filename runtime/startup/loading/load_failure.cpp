@@ -1,4 +1,4 @@
-#include "startup/load_failure.hpp"
+#include "startup/loading/load_failure.hpp"
 
 #include "diagnostics/edit.hpp"
 #include "store/text.hpp"

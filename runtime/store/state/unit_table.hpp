@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "io/unit_numbers.hpp"
+#include "store/state/unit_numbers.hpp"
 
 namespace tnet::io {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "parameters/csv_selection.hpp"
+#include "store/state/csv_selection.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
@@ -16,14 +17,14 @@
 #include "fluids/solvers/common/sums.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
-#include "io/unit_numbers.hpp"
 #include "io/units.hpp"
 #include "model/selection.hpp"
 #include "model/submodels.hpp"
-#include "solvers/solvers.hpp"
 #include "model_program.hpp"
+#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
 #include "store/work.hpp"
@@ -47,6 +48,8 @@ void LPDTTM(const Block<double>& TEMP, const Block<double>& FTEMP, const Block<d
   double qf = 0.0, ql = 0.0, qr = 0.0;
   SCNDHF(GFLO.all(), GFST.all(), GLIN.all(), GLST.all(), GRAD.all(), GRST.all(), LNCSEQ, NCSEQ.all(), NCSP.all(),
          NDGF, NDGL, NDGR, NDN, NDFN, N, STATUS.all(), NODE, STEFAN, TEMP.all(), FTEMP.all(), TABS, qf, ql, qr);
+  // The flows and the five loads summed in one chain, as defined (not
+  // solver::node_load added to the flows).
   RATE = (qf + ql + qr + QALB(NODE) + QEAR(NODE) + QINT(NODE) + QRES(NODE) + QSOL(NODE)) / c;
 }
 
@@ -168,13 +171,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
   const long long nall = static_cast<long long>(n) + nfn;
 
   const long long need = 2 * nall + s.FLAGS(flag::kWorkTop) + 2 - s.FLAGS(flag::kDystor);
-  if (need > 0) {
-    SETERX("SOLCYC: Insufficient work space@An extra " + edit::I(9, need) +
-               " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
-               "block",
-           4, 1, "SOLCYC");
-    return;  // not reached: a FATAL ERROR ends the run
-  }
+  if (need > 0) fatal(insufficient_work_space("SOLCYC", need), 1, "SOLCYC");
   const FStr<18> saved_outime = cc::OUTIME().view();
   const double saved_timeo = cc::TIMEO();
   const double saved_timend = cc::TIMEND();
@@ -209,11 +206,9 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
     cc::TIMEO() = saved_timeo;
     cc::TIMEND() = cc::TIMEO() + PERIOD;
     const Repeatable* solver = find_solver(SOLVER);
-    if (solver == nullptr) {
-      SETERX("SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC", 4, 2,
-             "SOLCYC");
-      return;  // not reached
-    }
+    if (solver == nullptr)
+      fatal("SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC", 2,
+            "SOLCYC");
     cc::SOLVER() = solver->kind;
     solver->run();
 

@@ -1,10 +1,10 @@
 // LFDTTM and SFCDHF: the rate of change of a fluid node's temperature for
 // the cyclic driver, from the heat flows into the node.
+#include "cyclic/cyclic.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "model/walkers.hpp"
-#include "solvers/solvers.hpp"
 
 namespace tnet {
 

@@ -1,6 +1,6 @@
 // SFLNAM, SFLXST, SMODCH, SOPSQ, SOPEXT, SCLFIL, SFLDEP: run-file names, the
 // existence test, the open and the close.
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 
 #include <cctype>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "startup/dbcopi.hpp"
+#include "startup/loading/dbcopi.hpp"
 
 #include <algorithm>
 

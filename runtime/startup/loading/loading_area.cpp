@@ -1,4 +1,4 @@
-#include "startup/loading_area.hpp"
+#include "startup/loading/loading_area.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "startup/files.hpp"
+#include "runfiles/files.hpp"
 
 #include <gtest/gtest.h>
 
