@@ -94,7 +94,7 @@ TEST_F(GffProgram, AFileThatCannotBeWrittenEndsTheRunWithAFatalError) {
 // out by hand (tests/golden/gff/README.md gives the rule behind each line),
 // the run date and time masked.
 class GffGolden : public GffProgram,
-                  public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+                  public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
 
 TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
   const auto& [list, golden] = GetParam();
@@ -116,10 +116,11 @@ TEST_P(GffGolden, TheFileIsTheGoldenOneLineByLine) {
   EXPECT_EQ(parsed.status, 0) << parsed.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, GffGolden,
-                         ::testing::Values(std::pair{"", "blank_list.gff"},
-                                           std::pair{"CONSTANTS", "constants_list.gff"}),
-                         [](const auto& p) { return std::string(*p.param.first ? "Constants" : "Blank"); });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, GffGolden,
+    ::testing::Values(std::pair<std::string, std::string>{"", "blank_list.gff"},
+                      std::pair<std::string, std::string>{"CONSTANTS", "constants_list.gff"}),
+    [](const auto& p) { return std::string(p.param.first.empty() ? "Blank" : "Constants"); });
 
 // The parser refuses what the grammar does not allow: each case changes one
 // line of the blank-list golden file (or drops the last).

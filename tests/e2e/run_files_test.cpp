@@ -17,7 +17,7 @@
 #include <regex>
 #include <string>
 
-#include "../unit/model/boxes.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
 #include "tmd/model.hpp"
@@ -113,14 +113,15 @@ TEST_P(InputFaults, EndTheRunAtOnceWithTheBoxNamingTheFile) {
   ASSERT_EQ(r.signal, 0) << "the run did not end by itself";
   EXPECT_EQ(r.status, 1) << r.out;
   std::ofstream("listing.txt") << r.out;
-  const auto boxes = test::read_boxes(test::read_lines("listing.txt"));
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
   ASSERT_EQ(boxes.size(), 1u) << r.out;
   EXPECT_EQ(boxes[0].severity, "SYSTEM ERROR");
   EXPECT_EQ(boxes[0].routine, "SOPSQ");
   const std::string iostat = "IOSTAT =" + std::to_string(5000 + (c.fifo ? ENXIO : EISDIR));
-  EXPECT_EQ(boxes[0].text.rfind("Error opening fileFile name = \"" + std::string(c.file) + "\"", 0), 0u)
+  EXPECT_EQ(
+      test::flat(boxes[0].text).rfind("Error opening fileFile name = \"" + std::string(c.file) + "\"", 0), 0u)
       << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find(iostat), std::string::npos) << boxes[0].text;
+  EXPECT_NE(test::flat(boxes[0].text).find(iostat), std::string::npos) << boxes[0].text;
   EXPECT_NE(r.out.find("\n *** " + std::string(c.line) + " ***\n"), std::string::npos) << r.out;
 }
 
@@ -175,11 +176,11 @@ TEST_P(SizeLimits, EndTheRunAsFailedWithTheTmdFileNamed) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
   std::ofstream("listing.txt") << r.out;
-  const auto boxes = test::read_boxes(test::read_lines("listing.txt"));
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
   ASSERT_FALSE(boxes.empty()) << r.out;
   EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
   EXPECT_EQ(boxes[0].routine, "DmptmdReal");
-  EXPECT_NE(boxes[0].text.find("TMDMOD.TMD"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(test::flat(boxes[0].text).find("TMDMOD.TMD"), std::string::npos) << boxes[0].text;
   // Only the TMD file reached the limit: the other run files stay below it
   // (the model data file is only read).
   for (const char* name : {"TMDMOD.MON", "TMDMOD.TRA"}) EXPECT_LT(fs::file_size(name), limit) << name;

@@ -88,7 +88,7 @@ TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
 }
 
 // The four fields of a FATAL ERROR box of DmptmdReal.
-void expect_fatal(const std::string& out, int number, const std::string& problem,
+void expect_fatal_box(const std::string& out, int number, const std::string& problem,
                   const std::string& context) {
   EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
   EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
@@ -102,7 +102,7 @@ void expect_fatal(const std::string& out, int number, const std::string& problem
 TEST_F(TmdProgram, AFileThatCannotBeCreatedEndsTheRunWithMessage4) {
   const auto r = run({.mode = 2});
   EXPECT_EQ(r.status, 1);
-  expect_fatal(r.out, 4, "Failed to open file missing-dir/OUT.TMD", "DMPTMD called in TMDMOD");
+  expect_fatal_box(r.out, 4, "Failed to open file missing-dir/OUT.TMD", "DMPTMD called in TMDMOD");
 }
 
 // The empty real attribute-name list has a chunk of 0, which HDF5 refuses:
@@ -110,7 +110,7 @@ TEST_F(TmdProgram, AFileThatCannotBeCreatedEndsTheRunWithMessage4) {
 TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
   const auto r = run({.mode = 1}, TMD_PLAIN_PROGRAM);
   EXPECT_EQ(r.status, 1);
-  expect_fatal(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
+  expect_fatal_box(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
   const auto dump = test::shell("h5dump -n TMDMOD.TMD");
   ASSERT_EQ(dump.status, 0) << dump.out;
   for (const char* o :
@@ -124,7 +124,7 @@ TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
 TEST_F(TmdProgram, ASubmodelNameWithASlashIsRefusedWithMessage4) {
   const auto r = run({.sub_output = 2, .panel_name = "PA/NL"});
   EXPECT_EQ(r.status, 1);
-  expect_fatal(r.out, 4, "Failed to open file PA/NL.TMD", "DMPTMD called in TMDMOD:PA/NL");
+  expect_fatal_box(r.out, 4, "Failed to open file PA/NL.TMD", "DMPTMD called in TMDMOD:PA/NL");
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_EQ(e.path().extension().string().find(".TMD"), std::string::npos) << e.path();
   EXPECT_FALSE(fs::exists("PA"));

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "support/user_entities.hpp"
+
 namespace tnet::test {
 
 // The FLAGS words of the model (word k at [k - 1]).
@@ -15,8 +17,8 @@ const char* program_model_name();
 // Writes the model data file into the current directory.
 void write_program_model();
 
-// The user defined entities, as the generated main program sets SPRSIZ and
-// SPRNOD before MAINA (after the defaults of no entities).
-void program_user_entities();
+// The user defined entities, which the main program sets before MAINA as a
+// generated main program does.
+UserEntities program_user_entities();
 
 }  // namespace tnet::test

@@ -1,9 +1,9 @@
 // The harness of the fluid-loop tests: small fluid models written with the
 // model-data-file writer and loaded as a run loads them (so that FCSP/FCSEQ
 // and the thermal sequences are the loader's), the record of the calls of
-// VARIABLES1, VARIABLES2 and OUTPUTS (whose hooks a test sets), a helper for
-// FATAL paths, a check that both work-space tops are back after a
-// solver-level call, and a counter of property calls.
+// VARIABLES1, VARIABLES2 and OUTPUTS (whose hooks a test sets), a check that
+// both work-space tops are back after a solver-level call (on a FATAL path
+// too), and a counter of property calls.
 //
 //   class MyTest : public test::FluidLoopTest {};
 //   TEST_F(MyTest, Something) {
@@ -15,7 +15,7 @@
 //     blocks_.on_variables1 = [] { store().FPSRC(1) = 100.0; };
 //     expect_tops_kept([] { FLTNTS(); });
 //     EXPECT_EQ(blocks_.soltyps().front(), "");
-//     const test::Message fatal = expect_fatal([] { ... });
+//     const test::Message fatal = fatal_keeping_tops([] { ... });
 //   }
 #pragma once
 
@@ -84,28 +84,13 @@ class FluidLoopTest : public LoaderTest {
     EXPECT_EQ(store().FLAGS(flag::kWorkiTop), ints) << "IWTOP not given back";
   }
 
-  // f must end the run with a FATAL ERROR (status 1): returns the last
-  // message SETERX received (text as passed), and expects both tops back
-  // where they were and the message's severity to be 4.
+  // f must end the run with a FATAL ERROR (expect_fatal) with both tops
+  // given back on the way: returns that message (text as passed).
   template <class F>
-  Message expect_fatal(F&& f) {
-    const int real = store().FLAGS(flag::kWorkTop), ints = store().FLAGS(flag::kWorkiTop);
-    MessageRecorder rec;
-    try {
-      f();
-      ADD_FAILURE() << "the run did not end";
-      return {};
-    } catch (const RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
-    EXPECT_EQ(store().FLAGS(flag::kWorkTop), real) << "RWTOP not given back on the FATAL path";
-    EXPECT_EQ(store().FLAGS(flag::kWorkiTop), ints) << "IWTOP not given back on the FATAL path";
-    if (rec.messages().empty()) {
-      ADD_FAILURE() << "no message before the run ended";
-      return {};
-    }
-    EXPECT_EQ(rec.messages().back().severity, 4);
-    return rec.messages().back();
+  Message fatal_keeping_tops(F&& f) {
+    Message fatal;
+    expect_tops_kept([&] { fatal = expect_fatal(std::forward<F>(f)).fatal(); });
+    return fatal;
   }
 
   // A real death test: in a child process with the process exit restored, f

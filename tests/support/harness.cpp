@@ -123,6 +123,15 @@ ChildResult run_child(const std::filesystem::path& program, const std::filesyste
   return r;
 }
 
+Message RunEnd::fatal() const {
+  if (messages.empty()) {
+    ADD_FAILURE() << "no message before the run ended";
+    return {};
+  }
+  EXPECT_EQ(messages.back().severity, 4) << messages.back().trimmed();
+  return messages.back();
+}
+
 RuntimeTest::RuntimeTest() { reset_all(); }
 RuntimeTest::~RuntimeTest() {
   set_exit_hook({});
@@ -130,13 +139,11 @@ RuntimeTest::~RuntimeTest() {
 }
 
 int run_main(std::string_view model) {
-  try {
-    MAINA(model);
-    SUCCES();
-  } catch (const RunEnded& e) {
-    return e.status;
-  }
-  return -1;
+  return run_end([model] {
+           MAINA(model);
+           SUCCES();
+         })
+      .status;
 }
 
 }  // namespace tnet::test

@@ -1,6 +1,6 @@
 // Test harness: a fresh store and run state for every test, the run end
-// turned into an exception, the listing captured, and a temporary working
-// directory.
+// turned into an exception and caught (expect_fatal), the listing captured,
+// and a temporary working directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "support/messages.hpp"
 
 namespace tnet::test {
 
@@ -20,6 +23,43 @@ struct RunEnded {
 
 // Fresh store, run state and units; EEXIT throws RunEnded.
 void reset_all();
+
+// A call that may end the run: the exit status it ended with (-1 when it
+// returned) and the messages SETERX received meanwhile, in order.
+struct RunEnd {
+  int status = -1;
+  std::vector<Message> messages;
+
+  // The last message, which must be a FATAL ERROR (severity 4): the one that
+  // ended the run. An empty message, and a test failure, when there is none.
+  Message fatal() const;
+};
+
+// Runs f and catches the run end, if any.
+template <class F>
+RunEnd run_end(F&& f) {
+  MessageRecorder recorder;
+  RunEnd end;
+  try {
+    std::forward<F>(f)();
+  } catch (const RunEnded& e) {
+    end.status = e.status;
+  }
+  end.messages = recorder.messages();
+  return end;
+}
+
+// Runs f, which must end the run as a failure does (status 1: a FATAL ERROR,
+// ERROR or FAILUR). What the listing shows is the caller's to check.
+template <class F>
+RunEnd expect_fatal(F&& f) {
+  RunEnd end = run_end(std::forward<F>(f));
+  if (end.status == -1)
+    ADD_FAILURE() << "the run did not end";
+  else
+    EXPECT_EQ(end.status, 1) << "the run ended, but not as a failure";
+  return end;
+}
 
 // Captures everything written to standard output (unit 6) while alive.
 class ListingCapture {
@@ -81,14 +121,10 @@ class RuntimeTest : public ::testing::Test {
 
   // f must end the run through ERROR naming routine (as passed, blanks kept).
   template <class F>
-  void expect_error(F f, const std::string& routine) {
-    try {
-      f();
-      ADD_FAILURE() << "the run did not end for " << routine;
-    } catch (const RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-      EXPECT_NE(listing_.text().find("module " + routine + " @@@@"), std::string::npos) << listing_.text();
-    }
+  void expect_error(F&& f, const std::string& routine) {
+    SCOPED_TRACE("ERROR of " + routine);
+    expect_fatal(std::forward<F>(f));
+    EXPECT_NE(listing_.text().find("module " + routine + " @@@@"), std::string::npos) << listing_.text();
   }
 
   TempDir dir_;

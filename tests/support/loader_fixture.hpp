@@ -61,19 +61,13 @@ class LoaderTest : public RuntimeTest {
   // Loads bytes that must end the run with a FATAL message; returns the last
   // box printed.
   Box fatal_bytes(const std::vector<unsigned char>& bytes, const Flags& flags, const std::string& model) {
-    try {
-      load_bytes(bytes, flags, model);
-    } catch (const RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-      const auto b = boxes_in(listing_.lines());
-      if (b.empty()) {
-        ADD_FAILURE() << "no message box in:\n" << listing_.text();
-        return {};
-      }
-      return b.back();
+    expect_fatal([&] { load_bytes(bytes, flags, model); });
+    const auto b = boxes_in(listing_.lines());
+    if (b.empty()) {
+      ADD_FAILURE() << "no message box in:\n" << listing_.text();
+      return {};
     }
-    ADD_FAILURE() << "the load did not end the run";
-    return {};
+    return b.back();
   }
   Box fatal(const mdb::File& f, const Flags& flags, const std::string& model) {
     return fatal_bytes(mdb::encode(f).bytes(), flags, model);

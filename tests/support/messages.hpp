@@ -1,6 +1,6 @@
 // Records every message SETERX receives while alive: the text exactly as
 // passed (the whole buffer, trailing blanks included), severity, number and
-// routine.
+// routine. Recorders nest: each one alive receives every message.
 #pragma once
 
 #include <string>
@@ -29,7 +29,10 @@ class MessageRecorder {
   void clear() { messages_.clear(); }
 
  private:
+  void listen();
+
   std::vector<Message> messages_;
+  MessageRecorder* outer_;  // the recorder alive when this one was made
 };
 
 }  // namespace tnet::test

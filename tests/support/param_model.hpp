@@ -84,6 +84,7 @@
 #include "store/store.hpp"
 #include "store/text.hpp"
 #include "support/program_flags.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet::test {
 
@@ -202,16 +203,8 @@ inline int load_param_model() {
   describe_param_model(m);
   m.write(std::string(parmod::kName) + ".MDB");
   set_flags(m.flags());
+  set_user_entities({.real = {"HEATFLUX", "TMAX"}, .integer = {"ICOUNT"}, .text = {"NOTE"}});
   ModelStore& s = store();
-  s.SPRSIZ(1) = 2;
-  s.SPRSIZ(2) = 3;
-  s.SPRSIZ(3) = 1;
-  s.SPRSIZ(4) = 1;
-  s.SPRSIZ(5) = 2;
-  s.SPRNOD(1) = "HEATFLUX";
-  s.SPRNOD(2) = "TMAX";
-  s.SPRNOD(3) = "ICOUNT";
-  s.SPRNOD(5) = "NOTE";
   s.allocate();
   s.JOBINF.model = parmod::kName;
   s.JOBINF.date = "01-JAN-2000 00:00";

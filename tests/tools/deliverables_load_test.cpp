@@ -11,6 +11,7 @@
 #include "support/harness.hpp"
 #include "support/program_flags.hpp"
 #include "support/stub_model.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -24,13 +25,9 @@ TEST_P(DeliverablesLoad, ModelDataFileLoads) {
     modelgen::model_file(m)->write(name + ".MDB");
     ModelStore& s = store();
     test::set_flags(m.d->flags);
-    const bool entities = name != "DULMAR";
-    const int sprsiz[5] = {entities ? 4 : 1, 3, 0, 0, entities ? 4 : 0};
-    for (int w = 1; w <= 5; ++w) s.SPRSIZ(w) = sprsiz[w - 1];
-    if (entities) {
-      const char* names[4] = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"};
-      for (int i = 1; i <= 4; ++i) s.SPRNOD(i) = names[i - 1];
-    }
+    test::UserEntities entities;
+    if (name != "DULMAR") entities.real = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"};
+    test::set_user_entities(entities);
     EXPECT_EQ(test::run_main(name), 0);
     const std::string listing = listing_.text();
     EXPECT_EQ(listing.find("PROGRAM FAILS"), std::string::npos) << listing.substr(0, 2000);

@@ -44,6 +44,6 @@ const char* program_model_name() { return "BASIC                   "; }
 
 void write_program_model() { write_basic(0.0); }
 
-void program_user_entities() {}
+UserEntities program_user_entities() { return {}; }
 
 }  // namespace tnet::test

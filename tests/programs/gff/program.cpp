@@ -5,7 +5,6 @@
 
 #include "gff/model.hpp"
 #include "mdbwriter/model.hpp"
-#include "store/store.hpp"
 
 namespace tnet::test {
 
@@ -19,15 +18,8 @@ const char* program_model_name() { return "MAIN                    "; }
 
 void write_program_model() { write_gff(); }
 
-void program_user_entities() {
-  ModelStore& s = store();
-  s.SPRSIZ(1) = 1;  // names per kind
-  s.SPRSIZ(3) = 1;  // character
-  s.SPRSIZ(4) = 1;  // integer
-  s.SPRSIZ(5) = 1;  // real
-  s.SPRNOD(1) = "HEATFLUX";
-  s.SPRNOD(2) = "ICOUNT";
-  s.SPRNOD(3) = "NOTE";
+UserEntities program_user_entities() {
+  return {.real = {"HEATFLUX"}, .integer = {"ICOUNT"}, .text = {"NOTE"}};
 }
 
 }  // namespace tnet::test

@@ -14,6 +14,6 @@ const char* program_model_name() { return "ORBIT                   "; }
 
 void write_program_model() { write_orbit(); }
 
-void program_user_entities() {}
+UserEntities program_user_entities() { return {}; }
 
 }  // namespace tnet::test

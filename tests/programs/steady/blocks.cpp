@@ -61,7 +61,7 @@ namespace test {
 std::array<int, 41> program_flags() { return mdb::read_description(kSteadyDescription).model->flags(); }
 const char* program_model_name() { return "STEADY                  "; }
 void write_program_model() {}
-void program_user_entities() {}
+UserEntities program_user_entities() { return {}; }
 }  // namespace test
 
 }  // namespace tnet

@@ -4,7 +4,6 @@
 #include "program.hpp"
 
 #include "mdbwriter/model.hpp"
-#include "store/store.hpp"
 #include "tables/model.hpp"
 
 namespace tnet::test {
@@ -19,16 +18,8 @@ const char* program_model_name() { return "TABLES                  "; }
 
 void write_program_model() { write_tables(); }
 
-void program_user_entities() {
-  ModelStore& s = store();
-  s.SPRSIZ(1) = 2;
-  s.SPRSIZ(3) = 1;
-  s.SPRSIZ(4) = 1;
-  s.SPRSIZ(5) = 2;
-  s.SPRNOD(1) = "T_MIN";
-  s.SPRNOD(2) = "HEAT_FLOW_INTO_X";
-  s.SPRNOD(3) = "COUNT";
-  s.SPRNOD(5) = "MATERIAL";
+UserEntities program_user_entities() {
+  return {.real = {"T_MIN", "HEAT_FLOW_INTO_X"}, .integer = {"COUNT"}, .text = {"MATERIAL"}};
 }
 
 }  // namespace tnet::test

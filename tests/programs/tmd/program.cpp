@@ -4,7 +4,6 @@
 #include "program.hpp"
 
 #include "mdbwriter/model.hpp"
-#include "store/store.hpp"
 #include "tmd/model.hpp"
 
 namespace tnet::test {
@@ -19,17 +18,13 @@ const char* program_model_name() { return "TMDMOD                  "; }
 
 void write_program_model() { write_tmd(TmdRun{}); }
 
-void program_user_entities() {
+UserEntities program_user_entities() {
 #ifndef TMD_PLAIN
-  ModelStore& s = store();
-  s.SPRSIZ(1) = 2;  // names per kind
-  s.SPRSIZ(3) = 1;  // character
-  s.SPRSIZ(4) = 1;  // integer
-  s.SPRSIZ(5) = 2;  // real
-  s.SPRNOD(1) = "TPLUS";
-  s.SPRNOD(2) = "TPLUS_HALF_ENTITY1";  // 18 characters
-  s.SPRNOD(3) = "COUNT";
-  s.SPRNOD(5) = "NOTE";
+  return {.real = {"TPLUS", "TPLUS_HALF_ENTITY1"},  // 18 characters
+          .integer = {"COUNT"},
+          .text = {"NOTE"}};
+#else
+  return {};
 #endif
 }
 

@@ -3,7 +3,6 @@
 #include "program.hpp"
 
 #include "mdbwriter/model.hpp"
-#include "store/store.hpp"
 #include "userlib/model.hpp"
 
 namespace tnet::test {
@@ -18,12 +17,6 @@ const char* program_model_name() { return "USERLIB                 "; }
 
 void write_program_model() { write_userlib(); }
 
-void program_user_entities() {
-  ModelStore& s = store();
-  s.SPRSIZ(1) = 4;
-  s.SPRSIZ(5) = 4;
-  const char* names[] = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"};
-  for (int i = 0; i < 4; ++i) s.SPRNOD(i + 1) = names[i];
-}
+UserEntities program_user_entities() { return {.real = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"}}; }
 
 }  // namespace tnet::test

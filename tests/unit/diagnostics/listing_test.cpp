@@ -86,12 +86,8 @@ TEST_F(Listing, PageWidthOutsideLimitsEndsTheRun) {
   for (int width : {79, 133, 0}) {
     test::reset_all();
     test::start_listing(width);
-    try {
-      PRPAGE();
-      FAIL() << "width " << width << ": the run did not end";
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
+    SCOPED_TRACE("width " + std::to_string(width));
+    test::expect_fatal(PRPAGE);
     EXPECT_EQ(store().PRTINF(4), 1) << width;
   }
   for (const std::string& l : listing_.lines()) EXPECT_NE(l, "1");

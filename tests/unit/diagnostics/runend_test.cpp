@@ -48,14 +48,7 @@ class RunEnd : public test::RuntimeTest {
     EXPECT_EQ(mon.back(), end_line);
   }
 
-  static int ended(void (*end)()) {
-    try {
-      end();
-    } catch (const test::RunEnded& e) {
-      return e.status;
-    }
-    return -1;
-  }
+  static int ended(void (*end)()) { return test::run_end(end).status; }
 };
 
 TEST_F(RunEnd, SuccessWritesTheEndLineClosesTheRunFilesAndEndsWithZero) {
@@ -76,12 +69,7 @@ TEST_F(RunEnd, FatalMessageAfterStartUp) {
   open_run_files();
   cc::PRGFBK() = 1;
   PROGRS(0);
-  try {
-    SETERX("Boom", 4, 1, "R");
-    FAIL();
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  test::expect_fatal([] { SETERX("Boom", 4, 1, "R"); });
   const Lines mon = test::read_lines("RUN.MON");
   ASSERT_EQ(mon.size(), 3u);
   EXPECT_EQ(mon[1].substr(0, 16), "09:03:07,      ,");
@@ -97,12 +85,7 @@ TEST_F(RunEnd, UnrecoverableErrorLines) {
   open_run_files();
   cc::TRACE() = 1;  // ERROR writes to the listing whatever TRACE says
   ASSERT_EQ(io::open(1, "UNIT1.DAT", io::Form::Formatted, "UNKNOWN"), 0);
-  try {
-    ERROR("SFLXST");
-    FAIL();
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  test::expect_fatal([] { ERROR("SFLXST"); });
   const Lines expected = {
       "",
       "",
@@ -126,10 +109,7 @@ TEST_F(RunEnd, UnrecoverableErrorLines) {
 TEST_F(RunEnd, BoxesWrittenWhileTheRunFilesCloseStillReachTheListing) {
   open_run_files();
   fs::remove("RUN.COM");  // its delete at the close now fails
-  try {
-    ERROR("LOADB ");
-  } catch (const test::RunEnded&) {
-  }
+  test::expect_fatal([] { ERROR("LOADB "); });
   const Lines got = listing_.lines();
   ASSERT_GT(got.size(), 11u);
   EXPECT_EQ(got[3], " @@@@ Unrecoverable error condition in module LOADB  @@@@");

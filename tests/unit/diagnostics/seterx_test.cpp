@@ -36,13 +36,10 @@ class Seterx : public test::RuntimeTest {
 TEST_F(Seterx, WorkedExampleFatalBoxCharacterForCharacter) {
   run_state().seterx_number = 11;
   store().PRTINF(2) = 5;
-  try {
+  test::expect_fatal([] {
     SETERX("Page width outside allowable limits@Control constant WIDTH should be between 80 and 132", 4, 1,
            "PRPAGE");
-    FAIL() << "a fatal message returned";
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  });
   const Lines expected = {
       B,
       "@---------------------------------------------------- | MESSAGE   12 |-",
@@ -159,16 +156,8 @@ TEST_F(Seterx, SeverityOutsideOneToFourIsFatal) {
   for (int sev : {0, 5, -3}) {
     test::reset_all();
     test::ListingCapture listing;
-    EXPECT_THROW(
-        {
-          try {
-            SETERX("Odd severity", sev, 1, "R");
-          } catch (const test::RunEnded& e) {
-            EXPECT_EQ(e.status, 1);
-            throw;
-          }
-        },
-        test::RunEnded);
+    SCOPED_TRACE("severity " + std::to_string(sev));
+    test::expect_fatal([sev] { SETERX("Odd severity", sev, 1, "R"); });
     ASSERT_GE(listing.lines().size(), 4u);
     EXPECT_EQ(listing.lines()[3], "@@@@  FATAL ERROR          ");
   }
@@ -178,7 +167,7 @@ TEST_F(Seterx, FatalMessageEndsTheRunEvenWhenNotPrinted) {
   // MLEVEL cannot hide a fatal message (its top is 3), but it still ends
   // the run after the box.
   cc::MLEVEL() = 3;
-  EXPECT_THROW(SETERX("Fatal", 4, 1, "R"), test::RunEnded);
+  test::expect_fatal([] { SETERX("Fatal", 4, 1, "R"); });
   EXPECT_EQ(listing_.lines().size(), 11u);
 }
 

@@ -9,6 +9,7 @@
 
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -17,19 +18,10 @@ namespace {
 // TAG. 99 slots per kind.
 class EntityTest : public test::RuntimeTest {
  protected:
-  EntityTest() {
-    ModelStore& s = store();
-    s.SPRSIZ(1) = 99;
-    s.SPRSIZ(2) = 3;
-    s.SPRSIZ(3) = 1;
-    s.SPRSIZ(4) = 2;
-    s.SPRSIZ(5) = 3;
-    s.SPRNOD(1) = "TPEAK";
-    s.SPRNOD(2) = "T";
-    s.SPRNOD(3) = "QA_SUM";
-    s.SPRNOD(100) = "COUNT";
-    s.SPRNOD(101) = "QAX";
-    s.SPRNOD(199) = "TAG";
+  EntityTest() { test::set_user_entities(entities(99)); }
+  static test::UserEntities entities(int per_kind) {
+    return {
+        .real = {"TPEAK", "T", "QA_SUM"}, .integer = {"COUNT", "QAX"}, .text = {"TAG"}, .per_kind = per_kind};
   }
 };
 
@@ -94,9 +86,7 @@ TEST_F(EntityTest, LongestEntityNameAtTheStart) {
 }
 
 TEST_F(EntityTest, IntegerEntryIndexDoesNotDependOnTheSlotCount) {
-  store().SPRSIZ(1) = 50;
-  store().SPRNOD(51) = "COUNT";
-  store().SPRNOD(52) = "QAX";
+  test::set_user_entities(entities(50));
   FStr<18> code;
   int icode = 0, len = 0;
   ENTFND("QAX", code.ref(), icode, len);

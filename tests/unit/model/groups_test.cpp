@@ -4,6 +4,8 @@
 // flow link. Values are chosen so that every sum is exact in binary: the
 // summary, printed with 17 digits, must show the hand-computed values bit
 // for bit, whichever way the routines find the group's conductors.
+#include "model/groups.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,13 +18,12 @@
 #include <tuple>
 #include <vector>
 
-#include "boxes.hpp"
 #include "diagnostics/undefined.hpp"
-#include "model/groups.hpp"
 #include "model/status.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/loader_fixture.hpp"
 #include "support/seq_walk.hpp"
 #include "support/tree_fixture.hpp"
@@ -134,7 +135,7 @@ TEST_F(GroupSummaryTest, SummaryShowsTheHandComputedSumsBitForBit) {
   const int top = store().FLAGS(flag::kWorkiTop);
   PRTGRP("IN ", 1);
   EXPECT_EQ(store().FLAGS(flag::kWorkiTop), top);
-  EXPECT_TRUE(test::read_boxes(listing_.lines()).empty()) << listing_.text();
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
   const auto got = last_summary();
   const Expected x;
   struct Line {
@@ -192,7 +193,7 @@ TEST_F(GroupSummaryTest, FlowRoutinesOverTheListsGiveTheSameSums) {
   EXPECT_EQ(GRPMIN("IN ", "T", 1), x.tmin);
   EXPECT_EQ(GRPMAX("IN ", "T", 1), x.tmax);
   EXPECT_EQ(GRPSUM("IN ", "C", 1), x.cap);
-  EXPECT_TRUE(test::read_boxes(listing_.lines()).empty()) << listing_.text();
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
 
   // Switched on, the conductor from node 6 to node 1 adds 0.5 (40 - 20).
   mdb::Model m("GROUPS");
@@ -209,13 +210,14 @@ TEST_F(GroupSummaryTest, FlowRoutinesOverTheListsGiveTheSameSums) {
 // it is called alone; the flows are still printed.
 TEST_F(GroupSummaryTest, SelectionFailingOnlyForANodeOfStatusXIsReportedByEachGroupFunction) {
   PRTGRP("#SUB:1,BAD", 1);
-  const auto boxes = test::read_boxes(listing_.lines());
+  const auto boxes = test::boxes_in(listing_.lines());
   const std::vector<std::string> routines = {"GRPMIN", "GRPMAX", "GRPMIN", "GRPMAX", "GRPSUM", "GRPSUM",
                                              "GRPSUM", "GRPSUM", "GRPSUM", "GRPSUM", "GRPSUM"};
   ASSERT_EQ(boxes.size(), routines.size()) << listing_.text();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     EXPECT_EQ(boxes[i].routine, "LKFNUM") << i;
-    EXPECT_EQ(boxes[i].text.rfind(routines[i] + ": Unrecognised sub-model / alias in ZLABEL", 0), 0u)
+    EXPECT_EQ(test::flat(boxes[i].text).rfind(routines[i] + ": Unrecognised sub-model / alias in ZLABEL", 0),
+              0u)
         << boxes[i].text;
   }
   const auto got = last_summary();
@@ -424,7 +426,7 @@ TEST_F(GroupFlowOrderTest, SummaryAddsTheTermsInTheOrderOfTheFullSequences) {
   {
     SCOPED_TRACE("summary");
     PRTGRP("IN ", 1);
-    EXPECT_TRUE(test::read_boxes(listing_.lines()).empty()) << listing_.text();
+    EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
     expect_same_bits(printed_flows(), want);
   }
 
@@ -450,7 +452,7 @@ TEST_F(GroupFlowOrderTest, SummaryAddsTheTermsInTheOrderOfTheFullSequences) {
   ASSERT_LT(n + 1, (kOrderAll + 1) / 4);
   s.FLAGS(flag::kWorkiTop) = s.FLAGS(flag::kDystor) - kOrderAll - n;
   PRTGRP("IN ", 1);
-  EXPECT_TRUE(test::read_boxes(listing_.lines()).empty()) << listing_.text();
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
   expect_same_bits(printed_flows(), want);
 }
 
@@ -467,7 +469,7 @@ TEST_F(GroupFlowOrderTest, MergedMemberGivenALetterIsWalkedThroughItsFullSequenc
   ASSERT_NE(want.gf, merged.gf);
   ASSERT_TRUE(order_shows(want, flows_in_sequence_order([](int o) { return o == kOrderMember; })));
   PRTGRP("IN ", 1);
-  EXPECT_TRUE(test::read_boxes(listing_.lines()).empty()) << listing_.text();
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
   expect_same_bits(printed_flows(), want);
 }
 

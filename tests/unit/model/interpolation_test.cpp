@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "boxes.hpp"
 #include "diagnostics/undefined.hpp"
 #include "store/store.hpp"
 #include "support/arrays_fixture.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/tree_fixture.hpp"
 
@@ -27,14 +27,15 @@ const double U = undefined_double();
 class InterpolationTest : public test::RuntimeTest {
  protected:
   InterpolationTest() { test::start_listing(); }
-  std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  std::vector<test::Box> boxes() { return test::boxes_in(listing_.lines()); }
 
   // The boxes added since the last call, as "SEVERITY ROUTINE number text".
   std::vector<std::string> new_boxes() {
     const auto b = boxes();
     std::vector<std::string> out;
     for (std::size_t i = seen_; i < b.size(); ++i)
-      out.push_back(b[i].severity + " " + b[i].routine + " " + std::to_string(b[i].number) + " " + b[i].text);
+      out.push_back(b[i].severity + " " + b[i].routine + " " + std::to_string(b[i].number) + " " +
+                    test::flat(b[i].text));
     seen_ = b.size();
     return out;
   }
@@ -380,13 +381,9 @@ TEST_F(IntcycTest, FatalRejections) {
            {1, 2, -90.0, {"FATAL ERROR INTCYC 8 Period is not positive"}},
            {1, 2, U, {"FATAL ERROR INTCYC 8 Period is not positive"}},
        }) {
-    try {
-      (void)INTCYC(5.0, c.ix, c.iy, 1, c.period, 0.0);
-      ADD_FAILURE() << "the run went on for " << c.ix << ", " << c.iy;
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
-    EXPECT_EQ(new_boxes(), c.boxes) << c.ix << ", " << c.iy << " period " << c.period;
+    SCOPED_TRACE(std::to_string(c.ix) + ", " + std::to_string(c.iy) + " period " + std::to_string(c.period));
+    test::expect_fatal([&] { (void)INTCYC(5.0, c.ix, c.iy, 1, c.period, 0.0); });
+    EXPECT_EQ(new_boxes(), c.boxes);
   }
 }
 
@@ -431,11 +428,10 @@ class IntcycTablesTest : public InterpolationTest {
 
   Outcome one_by_one(double X, int ix, const std::vector<int>& ys, int order, double period) {
     Outcome o{std::vector<double>(ys.size(), kUnset), {}, false};
-    try {
-      for (std::size_t i = 0; i < ys.size(); ++i) o.values[i] = INTCYC(X, ix, ys[i], order, period, 0.0);
-    } catch (const test::RunEnded&) {
-      o.ended = true;
-    }
+    o.ended = test::run_end([&] {
+                for (std::size_t i = 0; i < ys.size(); ++i)
+                  o.values[i] = INTCYC(X, ix, ys[i], order, period, 0.0);
+              }).status != -1;
     o.boxes = new_boxes();
     return o;
   }
@@ -444,11 +440,7 @@ class IntcycTablesTest : public InterpolationTest {
     Outcome o{std::vector<double>(ys.size(), kUnset), {}, false};
     std::vector<CyclicTable> tables;
     for (std::size_t i = 0; i < ys.size(); ++i) tables.push_back({ys[i], &o.values[i]});
-    try {
-      intcyc_tables(X, ix, tables, order, period, 0.0);
-    } catch (const test::RunEnded&) {
-      o.ended = true;
-    }
+    o.ended = test::run_end([&] { intcyc_tables(X, ix, tables, order, period, 0.0); }).status != -1;
     o.boxes = new_boxes();
     return o;
   }

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "boxes.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/groups.hpp"
 #include "selection_fixture.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -26,14 +27,7 @@ namespace {
 class NodeTablesTest : public test::RuntimeTest {
  protected:
   NodeTablesTest() {
-    ModelStore& s = store();
-    s.SPRSIZ(1) = 2;
-    s.SPRSIZ(2) = 3;
-    s.SPRSIZ(4) = 1;
-    s.SPRSIZ(5) = 2;
-    s.SPRNOD(1) = "TMAX";
-    s.SPRNOD(2) = "FOURTEEN_CHARS";
-    s.SPRNOD(3) = "ICNT";
+    test::set_user_entities({.real = {"TMAX", "FOURTEEN_CHARS"}, .integer = {"ICNT"}});
     test::build_selection_model();
     test::start_listing();
     cc::TFORM() = "*";
@@ -61,12 +55,12 @@ class NodeTablesTest : public test::RuntimeTest {
     const auto rest = static_cast<std::size_t>(lines.end() - at);
     return {at, at + static_cast<std::ptrdiff_t>(std::min(count, rest))};
   }
-  std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  std::vector<test::Box> boxes() { return test::boxes_in(listing_.lines()); }
   // The boxes printed since the last call.
-  std::vector<test::MsgBox> new_boxes() {
+  std::vector<test::Box> new_boxes() {
     auto all = boxes();
-    std::vector<test::MsgBox> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())),
-                                    all.end());
+    std::vector<test::Box> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())),
+                                 all.end());
     seen_ = all.size();
     return fresh;
   }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "boxes.hpp"
 #include "selection_fixture.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -21,18 +22,10 @@ namespace {
 class NodeValuesTest : public test::RuntimeTest {
  protected:
   NodeValuesTest() {
-    ModelStore& s = store();
-    s.SPRSIZ(1) = 99;
-    s.SPRSIZ(2) = 3;
-    s.SPRSIZ(3) = 1;
-    s.SPRSIZ(4) = 3;
-    s.SPRSIZ(5) = 4;
-    const char* real[] = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"};
-    for (int i = 0; i < 4; ++i) s.SPRNOD(i + 1) = real[i];
-    s.SPRNOD(100) = "ICNT";
-    s.SPRNOD(101) = "I_MIN";
-    s.SPRNOD(102) = "I_MAX";
-    s.SPRNOD(199) = "TAG";
+    test::set_user_entities({.real = {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"},
+                             .integer = {"ICNT", "I_MIN", "I_MAX"},
+                             .text = {"TAG"},
+                             .per_kind = 99});
     test::build_selection_model();
     test::start_listing();
   }
@@ -47,7 +40,7 @@ class NodeValuesTest : public test::RuntimeTest {
     const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
     return node <= nnd ? s.SPRNI((entry - 1) * nnd + node) : s.FSPRNI((entry - 1) * nfn + node - nnd);
   }
-  std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  std::vector<test::Box> boxes() { return test::boxes_in(listing_.lines()); }
 };
 
 TEST_F(NodeValuesTest, SetsTheEntityOfTheKindsThatCarryIt) {
@@ -109,23 +102,25 @@ TEST_F(NodeValuesTest, InvalidEntitiesAndModelNumbersSetNothing) {
   auto b = boxes();
   ASSERT_EQ(b.size(), 9u);
   EXPECT_EQ(
-      b[0].text,
+      test::flat(b[0].text),
       test::flat(
           "SETNDR: Invalid entity type L@The supplied entity is unrecognised or not a real nodal entity"));
   EXPECT_EQ(b[0].severity, "FAILURE");
   EXPECT_EQ(b[0].routine, "SETNDR");
   EXPECT_EQ(b[0].number, 1);
-  EXPECT_EQ(b[7].text,
+  EXPECT_EQ(test::flat(b[7].text),
             test::flat("SETNDR: Invalid entity type NOPE@The supplied entity is unrecognised or not a "
                        "real nodal entity"));
-  EXPECT_EQ(b[8].text, "SETNDR: Invalid entity type " + std::string(200 - 28, 'Z'));  // cut at 200
+  EXPECT_EQ(test::flat(b[8].text),
+            "SETNDR: Invalid entity type " + std::string(200 - 28, 'Z'));  // cut at 200
   for (int n = 1; n <= 27; ++n) ASSERT_EQ(s.TEMP(n), 1.0);
 
   // An illegal model number: one box, nothing set.
   for (int model : {0, 8, -8}) SETNDR(" ", "T", 9.0, model);
   b = boxes();
   ASSERT_EQ(b.size(), 12u);
-  EXPECT_EQ(b[9].text, test::flat("SETNDR: Illegal current model number@Contact central support"));
+  EXPECT_EQ(test::flat(b[9].text),
+            test::flat("SETNDR: Illegal current model number@Contact central support"));
   for (int n = 1; n <= 27; ++n) ASSERT_EQ(s.TEMP(n), 1.0);
 
   // A bad "#" list is reported for every node tested (the main model's
@@ -206,7 +201,7 @@ TEST_F(NodeValuesTest, InvalidExtremeEntitiesStoreNothing) {
     STORMM(c.ent, c.zmin, c.ztmin, c.zmax, c.ztmax);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 8u);
-  EXPECT_EQ(b[0].text,
+  EXPECT_EQ(test::flat(b[0].text),
             test::flat("STORMM: One or more invalid entity type@The supplied entity is unrecognised or "
                        "not a real nodal entity. Arguments 2 - 5 must be user defined entities."));
   EXPECT_EQ(b[0].routine, "STORMM");
@@ -253,7 +248,8 @@ TEST_F(FinitsTest, ReturnsTheWorkSpaceOnEveryPath) {
   EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 5);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].text, test::flat("FINITS: Illegal current model number@Contact central support"));
+  EXPECT_EQ(test::flat(b[0].text),
+            test::flat("FINITS: Illegal current model number@Contact central support"));
 }
 
 TEST_F(FinitsTest, FailuresAreFatal) {
@@ -261,7 +257,7 @@ TEST_F(FinitsTest, FailuresAreFatal) {
   EXPECT_THROW(FINITS("#52-51", 2), test::RunEnded);
   auto b = boxes();
   ASSERT_EQ(b.size(), 2u);  // the selection's box, then the fatal one
-  EXPECT_EQ(b[1].text, "Failed to initialise fluid state");
+  EXPECT_EQ(test::flat(b[1].text), "Failed to initialise fluid state");
   EXPECT_EQ(b[1].severity, "FATAL ERROR");
   EXPECT_EQ(b[1].routine, "FINITS");
   EXPECT_EQ(b[1].number, 2);
@@ -271,7 +267,7 @@ TEST_F(FinitsTest, FailuresAreFatal) {
   EXPECT_THROW(FINITS(" ", 1), test::RunEnded);
   b = boxes();
   ASSERT_EQ(b.size(), 3u);
-  EXPECT_EQ(b[2].text, "Insufficient dynamic core");
+  EXPECT_EQ(test::flat(b[2].text), "Insufficient dynamic core");
   EXPECT_EQ(b[2].number, 1);
   EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 39);
   s.FLAGS(flag::kWorkiTop) = 38;  // exactly fits

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "boxes.hpp"
 #include "selection_fixture.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 
 namespace tnet {
 namespace {
 
-using test::MsgBox;
+using test::Box;
 
 class SelectionTest : public test::RuntimeTest {
  protected:
@@ -41,7 +41,7 @@ class SelectionTest : public test::RuntimeTest {
     return out;
   }
 
-  std::vector<MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
 };
 
 std::vector<int> range(int a, int b) {
@@ -87,7 +87,8 @@ TEST_F(SelectionTest, IllegalModelNumbersSelectNothing) {
   const auto b = boxes();
   ASSERT_EQ(b.size(), 4u * 29u);  // once for every node tested
   EXPECT_EQ(b[0].severity, "FAILURE");
-  EXPECT_EQ(b[0].text, test::flat("TESTRT: Illegal current model number@Contact central support"));
+  EXPECT_EQ(test::flat(b[0].text),
+            test::flat("TESTRT: Illegal current model number@Contact central support"));
   EXPECT_EQ(b[0].routine, "NDOFZL");
   EXPECT_EQ(b[0].number, 1);
 }
@@ -187,7 +188,7 @@ TEST_F(SelectionTest, NodeListErrors) {
     EXPECT_EQ(err, c.ierr) << c.zlabel;
     const auto b = boxes();
     ASSERT_GT(b.size(), before) << c.zlabel;
-    EXPECT_EQ(b[before].text, test::flat(c.text)) << c.zlabel;
+    EXPECT_EQ(test::flat(b[before].text), test::flat(c.text)) << c.zlabel;
     EXPECT_EQ(b[before].routine, c.routine) << c.zlabel;
     EXPECT_EQ(b[before].severity, "FAILURE");
     if (c.routine == "LKFNUM") {
@@ -209,7 +210,7 @@ TEST_F(SelectionTest, AmbiguousPathWithoutADirectChild) {
   EXPECT_EQ(err, 2);
   const auto b = boxes();
   ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b[0].text, test::flat("Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@A"));
+  EXPECT_EQ(test::flat(b[0].text), test::flat("Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@A"));
   EXPECT_EQ(b[0].number, 2);
   // Below PANEL only one A exists.
   EXPECT_EQ(selected(2, "#A:2"), std::vector<int>{17});
@@ -225,7 +226,8 @@ TEST_F(SelectionTest, FixedLimitsRefuseLongerInput) {
   EXPECT_EQ(err, 2);
   auto b = boxes();
   ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b[0].text, test::flat("TESTRT: ZLABEL too long@ ZLABEL must be less than 512 chars."));
+  EXPECT_EQ(test::flat(b[0].text),
+            test::flat("TESTRT: ZLABEL too long@ ZLABEL must be less than 512 chars."));
   EXPECT_EQ(b[0].number, 2);
   EXPECT_EQ(b[0].routine, "NDOFZL");
   // Blanks count before they are removed.
@@ -381,7 +383,7 @@ TEST_F(SelectionTest, NodeListsOfTheBuilder) {
   auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(
-      b[0].text,
+      test::flat(b[0].text),
       test::flat("TESTRT: Not enough room to store node list@Increase array size or DYSTOR as appropriate"));
   EXPECT_EQ(b[0].routine, "LSCHND");
 
@@ -399,7 +401,8 @@ TEST_F(SelectionTest, NodeListsOfTheBuilder) {
   }
   b = boxes();
   ASSERT_EQ(b.size(), 5u);
-  EXPECT_EQ(b[4].text, test::flat("TESTRT: Illegal current model number@Contact central support"));
+  EXPECT_EQ(test::flat(b[4].text),
+            test::flat("TESTRT: Illegal current model number@Contact central support"));
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "boxes.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/seq_walk.hpp"
 #include "support/tree_fixture.hpp"
@@ -76,7 +76,7 @@ class StatstTest : public test::RuntimeTest {
     test::start_listing();
   }
 
-  std::vector<test::MsgBox> boxes() { return test::read_boxes(listing_.lines()); }
+  std::vector<test::Box> boxes() { return test::boxes_in(listing_.lines()); }
 
   static std::string letters(const Block<char>& b) {
     return std::string(b.data(), static_cast<std::size_t>(b.size()));
@@ -149,7 +149,7 @@ TEST_F(StatstTest, NodeReferenceFailures) {
     const auto b = boxes();
     ASSERT_EQ(b.size(), before + 1) << c.zent;
     EXPECT_EQ(b.back().severity, c.severity) << c.zent;
-    EXPECT_EQ(b.back().text, test::flat(c.text)) << c.zent;
+    EXPECT_EQ(test::flat(b.back().text), test::flat(c.text)) << c.zent;
     EXPECT_EQ(b.back().routine, c.routine) << c.zent;
     EXPECT_EQ(b.back().number, c.number) << c.zent;
     EXPECT_EQ(letters(s.STAT2), c.stat2) << c.zent;
@@ -199,7 +199,7 @@ TEST_F(StatstTest, ConductorsOnAndOff) {
   // Only GL:PANEL:(1,2) reported anything.
   auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].text, "Conductor not found");
+  EXPECT_EQ(test::flat(b[0].text), "Conductor not found");
   EXPECT_EQ(b[0].routine, "LSC2RF");
 
   // "ON" switches back without touching the flag.
@@ -246,7 +246,7 @@ TEST_F(StatstTest, ConductorReferenceFailures) {
     const auto b = boxes();
     ASSERT_GT(b.size(), before) << c.zent;
     EXPECT_EQ(b.back().severity, c.severity) << c.zent;
-    EXPECT_EQ(b.back().text, test::flat(c.text)) << c.zent;
+    EXPECT_EQ(test::flat(b.back().text), test::flat(c.text)) << c.zent;
     EXPECT_EQ(b.back().routine, c.routine) << c.zent;
     EXPECT_EQ(b.back().number, c.number) << c.zent;
     EXPECT_EQ(s.FLAGS(flag::kSwitchedOff), c.switched_off) << c.zent;
@@ -308,7 +308,7 @@ TEST_F(StatstTest, PairWalkersAndNodeNumbers) {
   EXPECT_EQ(INTNOD(0, 1), 0);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(b[0].text, "Invalid submodel");
+  EXPECT_EQ(test::flat(b[0].text), "Invalid submodel");
   EXPECT_EQ(b[0].number, 2);
   EXPECT_EQ(b[0].severity, "WARNING");
 }

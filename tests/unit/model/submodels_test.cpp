@@ -202,12 +202,7 @@ TEST_F(SubmodelTree, CdssmdSearchesTheRowOfEachKind) {
 }
 
 TEST_F(SubmodelTree, CdssmdOfAnUnknownKindEndsTheRun) {
-  try {
-    (void)CDSSMD(3, 6);
-    FAIL() << "the run did not end";
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  test::expect_fatal([] { (void)CDSSMD(3, 6); });
   EXPECT_EQ(listing_count("Invalid conductor type for KORVEL"), 1);  // the box may wrap the rest
 }
 

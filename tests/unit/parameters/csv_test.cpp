@@ -230,12 +230,7 @@ TEST_F(CsvTest, ParwrtWritesTheRowAndEndsTheRunOnAFailedRow) {
   EXPECT_EQ(lines().size(), 4u);
   EXPECT_EQ(lines().back(), "2,ORIGINAL, 0.0000E+00, 1.500000E+00");
   io::fail_nth_write(kUnit, 1, 5028);
-  try {
-    PARWRT("OUTPUTS");
-    ADD_FAILURE() << "the run went on";
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  test::expect_fatal([] { PARWRT("OUTPUTS"); });
 }
 
 // A case that changes the label a selection string reads keeps the columns

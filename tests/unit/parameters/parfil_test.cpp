@@ -107,17 +107,13 @@ TEST_F(CaseListing, LeavesOnlyAListingWrittenWhole) {
   (void)io::write(6, " the base case's listing");
   FStr<50> base;
   int ierr = 0;
-  int status = -1;
-  try {
-    PARFIL(0, "ABC", 0, 1, 0, "", base.ref(), FStr<24>("ONE").view(), 1, 6, 11, ierr);
-  } catch (const test::RunEnded& e) {
-    status = e.status;
-  }
+  const test::RunEnd end = test::run_end(
+      [&] { PARFIL(0, "ABC", 0, 1, 0, "", base.ref(), FStr<24>("ONE").view(), 1, 6, 11, ierr); });
   const std::string err = testing::internal::GetCapturedStderr();
   io::reset_units();
   io::set_standard_output(nullptr);
   std::fclose(full);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(end.status, 1);
   EXPECT_EQ(err, " *** Listing could not be written: No space left on device ***\n");
 }
 

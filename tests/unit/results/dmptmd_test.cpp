@@ -88,6 +88,7 @@ struct SolutionCase {
   std::vector<double> times;
   std::vector<std::pair<std::string, std::vector<double>>> files;
 };
+TNET_PRINT_CASE_AS(SolutionCase, name)
 
 class DmptmdSolutions : public Dmptmd, public ::testing::WithParamInterface<SolutionCase> {};
 
@@ -153,7 +154,7 @@ TEST_F(Dmptmd, AHundredthBaseNameIsRefusedAtEveryCall) {
     EXPECT_EQ(box.severity, "FAILURE");
     EXPECT_EQ(box.routine, "DmptmdReal");
     EXPECT_EQ(box.number, 2);
-    EXPECT_EQ(box.text,
+    EXPECT_EQ(test::flat(box.text),
               test::flat("Too many file basenames@Preparing to write TMD file@Maximum number of TMD "
                          "file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
   }
@@ -335,6 +336,7 @@ struct CaseFailure {
   int number;
   const char* problem;
 };
+TNET_PRINT_CASE_AS(CaseFailure, name)
 
 class PerCaseFailures : public PerCase, public ::testing::WithParamInterface<CaseFailure> {};
 
@@ -343,11 +345,7 @@ TEST_P(PerCaseFailures, EndTheRunWithTheirMessage) {
   load(c.plain);
   ask_for_tmd(c.entities);
   start_case(3, c.base, "HOT");
-  test::MessageRecorder recorder;
-  EXPECT_THROW(output(0), test::RunEnded);
-  ASSERT_FALSE(recorder.messages().empty());
-  const test::Message& m = recorder.messages().back();
-  EXPECT_EQ(m.severity, 4);
+  const test::Message m = test::expect_fatal([&] { output(0); }).fatal();
   EXPECT_EQ(m.number, c.number);
   EXPECT_EQ(m.routine, "ParTmdBase");
   EXPECT_EQ(m.text, std::string(c.problem) + c.base +
@@ -390,13 +388,7 @@ TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
     results::TmdFileState& f = results::TmdThermalModelDataFile::file_state(c.broken);
     ASSERT_GE(H5Dclose(f.timesdatasetid), 0);
   }
-  test::MessageRecorder recorder;
-  int status = -1;
-  try {
-    SUCCES();
-  } catch (const test::RunEnded& e) {
-    status = e.status;
-  }
+  const test::RunEnd end = test::run_end(SUCCES);
   EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
   const struct {
     int index;
@@ -408,13 +400,13 @@ TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
     EXPECT_EQ(times(f.file), f.times) << f.file;
   }
   if (c.broken == 0) {
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(recorder.messages().empty());
+    EXPECT_EQ(end.status, 0);
+    EXPECT_TRUE(end.messages.empty());
     return;
   }
-  EXPECT_EQ(status, 1);
-  ASSERT_EQ(recorder.messages().size(), 1u);
-  const test::Message& m = recorder.messages().back();
+  EXPECT_EQ(end.status, 1);
+  ASSERT_EQ(end.messages.size(), 1u);
+  const test::Message& m = end.messages.back();
   EXPECT_EQ(m.severity, 4);
   EXPECT_EQ(m.number, c.number);
   EXPECT_EQ(m.routine, c.routine);
@@ -444,6 +436,9 @@ struct DispatchCase {
   int igff;
   bool writes;
 };
+[[maybe_unused]] void PrintTo(const DispatchCase& c, std::ostream* os) {
+  *os << '"' << c.block << "\" OUTPUT_FROM " << c.output_from << " TMD " << c.itmd << " GFF " << c.igff;
+}
 
 class Dispatch : public PerCase, public ::testing::WithParamInterface<DispatchCase> {};
 

@@ -24,6 +24,9 @@ struct GrammarCase {
   std::vector<int> kinds;             // selected (1-based GL..GP); {-1}: all; {0}: untouched
   std::vector<std::string> messages;  // "number|text", the text as a box shows it
 };
+[[maybe_unused]] void PrintTo(const GrammarCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.entities);
+}
 
 std::string dots(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -108,21 +111,6 @@ std::vector<int> expected(const std::vector<int>& spec, int size) {
   return v;
 }
 
-// A message text as its box shows it: the fields one after another, a
-// forced line break starting a line of its own.
-std::string as_box(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '@') continue;
-    if (text.compare(i, 4, "<NL>") == 0) {
-      i += 3;
-      continue;
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 TEST_P(EntityGrammar, GivesItsFlagsSelectionsAndMessages) {
   const GrammarCase& c = GetParam();
   load();
@@ -142,7 +130,7 @@ TEST_P(EntityGrammar, GivesItsFlagsSelectionsAndMessages) {
     EXPECT_EQ(b[i].severity, "FAILURE");
     EXPECT_EQ(b[i].routine, "ParseGffEntityList");
     EXPECT_EQ(b[i].number, std::stoi(m.substr(0, bar)));
-    EXPECT_EQ(b[i].text, as_box(m.substr(bar + 1))) << listing_.text();
+    EXPECT_EQ(test::flat(b[i].text), test::flat(m.substr(bar + 1))) << listing_.text();
   }
 }
 
@@ -166,7 +154,7 @@ TEST_F(EntityCarets, CaretLinesPointAtTheirPlace) {
   const auto b = boxes();
   ASSERT_EQ(b.size(), 2u);
   std::string shown;
-  for (char ch : b[1].text)
+  for (char ch : test::flat(b[1].text))
     if (ch != ' ') shown.push_back(ch);
   EXPECT_EQ(b[1].number, 1);
   EXPECT_EQ(shown, "Commamissingafterclose-bracketParsingGFFentitystring'NODES(T)X'^ParTmdcalled");

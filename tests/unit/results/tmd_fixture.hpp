@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "../model/boxes.hpp"
 #include "startup/loader/loader.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
+#include "support/user_entities.hpp"
 #include "tmd/model.hpp"
 
 namespace tnet::test {
@@ -28,17 +29,9 @@ class TmdTest : public RuntimeTest {
     const auto flags = m.flags();
     ModelStore& s = store();
     for (int k = 1; k <= 41; ++k) s.FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
-    s.SPRSIZ(1) = 2;
-    s.SPRSIZ(2) = 3;
-    if (!plain) {
-      s.SPRSIZ(3) = 1;
-      s.SPRSIZ(4) = 1;
-      s.SPRSIZ(5) = 2;
-      s.SPRNOD(1) = "TPLUS";
-      s.SPRNOD(2) = "TPLUS_HALF_ENTITY1";
-      s.SPRNOD(3) = "COUNT";
-      s.SPRNOD(5) = "NOTE";
-    }
+    UserEntities entities{.per_kind = 2};
+    if (!plain) entities = {.real = {"TPLUS", "TPLUS_HALF_ENTITY1"}, .integer = {"COUNT"}, .text = {"NOTE"}};
+    set_user_entities(entities);
     s.allocate();
     s.JOBINF.model = "TMDMOD";
     s.JOBINF.date = "01-JAN-2000 00:00";
@@ -49,7 +42,7 @@ class TmdTest : public RuntimeTest {
     cc::MODEL() = 1;
   }
 
-  std::vector<MsgBox> boxes() { return read_boxes(listing_.lines()); }
+  std::vector<Box> boxes() { return boxes_in(listing_.lines()); }
 };
 
 // A file opened read-only for the checks; closed with its reader.

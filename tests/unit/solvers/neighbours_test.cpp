@@ -120,6 +120,9 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
 struct LaneCase {
   int gl_terms, gf_terms;
 };
+[[maybe_unused]] void PrintTo(const LaneCase& c, std::ostream* os) {
+  *os << c.gl_terms << " GL, " << c.gf_terms << " GF";
+}
 
 class FourLanes : public test::RuntimeTest, public ::testing::WithParamInterface<LaneCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/param_names.hpp"
 #include "unit/solvers/steady_fixture.hpp"
 
 namespace tnet {
@@ -64,6 +65,7 @@ struct OrderCase {
   V icol;
   std::int64_t p;
 };
+TNET_PRINT_CASE_AS(OrderCase, name)
 
 class S3pntrCases : public S3pntrTest, public ::testing::WithParamInterface<OrderCase> {};
 

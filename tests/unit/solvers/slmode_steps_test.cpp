@@ -67,8 +67,8 @@ class ModalSteps : public test::RuntimeTest {
 
   std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   // The run must end with this FATAL ERROR.
-  void expect_fatal(const std::string& routine, int number, const std::string& text) {
-    EXPECT_THROW(SLMODE(), test::RunEnded);
+  void expect_fatal_box(const std::string& routine, int number, const std::string& text) {
+    test::expect_fatal(SLMODE);
     const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
@@ -185,22 +185,22 @@ TEST_F(ModalSteps, RelxcaStatistics) {
 TEST_F(ModalSteps, NetworksTheModesCannotBeFormedFor) {
   // One capacitive diffusion node (node 2 a boundary), then none.
   store().STATUS(2) = 'B';
-  expect_fatal("LEIGEN", 2, "SLMODE: Invalid dimension of conductivity matrix");
+  expect_fatal_box("LEIGEN", 2, "SLMODE: Invalid dimension of conductivity matrix");
   store().STATUS(1) = 'B';
   restart();
-  expect_fatal("S8SLVE", 2, "SLMODE: Error copying conductance array to work space");
+  expect_fatal_box("S8SLVE", 2, "SLMODE: Error copying conductance array to work space");
   // A conductance that is not a number: the decomposition fails.
   test::reset_all();
   test::reference::two_nodes();
   store().GLIN(1) = NAN;
   controls();
-  expect_fatal("LDIAGN", 1, "SLMODE: Failed in Eigen value solution");
+  expect_fatal_box("LDIAGN", 1, "SLMODE: Failed in Eigen value solution");
 }
 
 // DTPMAX 0: the repeat of the first step has length 0.
 TEST_F(ModalSteps, RetryThatNoLongerAdvancesEndsTheRun) {
   cc::DTPMAX() = 0.0;
-  expect_fatal("SLMODE", 8,
+  expect_fatal_box("SLMODE", 8,
                "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a "
                "list of control constants");
   EXPECT_EQ(rec.of('2').size(), 0u);
@@ -224,14 +224,14 @@ TEST_F(ModalSteps, RunawayInTheArithmeticSweeps) {
   s.GLST(2) = 'I';
   s.QINT(3) = 1.0;
   const std::string text = "SLMODE: Temperature > 1.0D10 detected@ Node 3 in main model";
-  expect_fatal("S8ARTH", 1, text);
+  expect_fatal_box("S8ARTH", 1, text);
   s.GLST(2) = 'A';
   s.QINT(3) = 0.0;
   cc::TIMEO() = 0.0;
   test::stub_model().variables1 = [] {  // the store was reset: no recorder
     if (cc::TIMEM() > 0.0) store().TEMP(4) = NAN;
   };
-  expect_fatal("S8ARTH", 1, text);
+  expect_fatal_box("S8ARTH", 1, text);
 }
 
 // SOLCYC repeats SLMODE over the period of a load 10 + 5 sin(2 pi t / 600)

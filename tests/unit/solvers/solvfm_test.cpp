@@ -11,6 +11,7 @@
 
 #include "solvers/solvers.hpp"
 #include "support/boxes.hpp"
+#include "support/param_names.hpp"
 #include "support/stub_model.hpp"
 #include "unit/solvers/steady_fixture.hpp"
 
@@ -86,6 +87,7 @@ struct AnalyticCase {
   std::optional<double> enbala;  // expected ENBALA (within 1e-9)
   std::vector<double> seen = {};  // the temperatures of node 1 at every VARIABLES1 call
 };
+TNET_PRINT_CASE_AS(AnalyticCase, name)
 
 // The root of f on [lo, hi] by bisection, to the last bit.
 double root(const std::function<double(double)>& f, double lo, double hi) {
@@ -446,12 +448,7 @@ TEST_F(SolvfmSingle, NotANumberIsARunaway) {
     c.spoil(m);
     load_model(m);
     count_calls();
-    try {
-      SOLVFM();
-      ADD_FAILURE() << "the run did not end";
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
+    test::expect_fatal(SOLVFM);
     const std::string out = listing();
     // Node 1's block comes first (position 1); the boundary node follows it
     // when its temperature is not a number either.
@@ -498,12 +495,7 @@ TEST_F(SolvfmSingle, ProfileBeyondTheIntegerRangeIsShortRealSpace) {
   const int n = 65536;
   const std::int64_t e = steady::real_excess(1, n, p, 2147483647);
   EXPECT_EQ(e, 1 + p + 3 * n - 2147483647LL);
-  try {
-    steady::report_short_space(e, 4);
-    ADD_FAILURE() << "the run did not end";
-  } catch (const test::RunEnded& r) {
-    EXPECT_EQ(r.status, 1);
-  }
+  test::expect_fatal([e] { steady::report_short_space(e, 4); });
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(test::flat(b[0].text),

@@ -124,13 +124,7 @@ TEST_P(UnsoundState, EndsTheRunWithAFatalErrorNamingTheNode) {
   const Case& c = GetParam();
   small_model(c.solver->dtimei);
   c.spoil(store());
-  int status = -1;
-  try {
-    c.solver->solve();
-  } catch (const test::RunEnded& e) {
-    status = e.status;
-  }
-  EXPECT_EQ(status, 1);
+  test::expect_fatal(c.solver->solve);
   const std::vector<test::Box> m = test::boxes_in(listing_.lines());
   ASSERT_FALSE(m.empty());
   const test::Box& last = m.back();

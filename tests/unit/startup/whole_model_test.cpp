@@ -511,11 +511,12 @@ class FileForms : public LoaderTest {
   }
   void expect_same_load(const mdb::File& f) {
     test::reset_all();
-    try {
-      ASSERT_EQ(load_bytes(mdb::encode(f).bytes(), m.flags(), "RICH"), 0);
-    } catch (const test::RunEnded&) {
-      FAIL() << listing_.text();
-    }
+    int status = -1;
+    ASSERT_EQ(test::run_end([&] { status = load_bytes(mdb::encode(f).bytes(), m.flags(), "RICH"); }).status,
+              -1)
+        << "the load ended the run:\n"
+        << listing_.text();
+    ASSERT_EQ(status, 0);
     const auto got = loaded_store();
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_TRUE(got[k] == want[k]) << got[k].first;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -16,14 +15,19 @@
 namespace tnet {
 namespace {
 
-using Values = CountedBlock<double> ModelStore::*;
+// A conductor block of the store by name.
+struct Conductors {
+  const char* name;
+  CountedBlock<double> ModelStore::*values;
+};
+TNET_PRINT_CASE_AS(Conductors, name)
 
 struct Access {
   std::string name;
   std::function<void(CountedBlock<double>&)> touch;
 };
 
-class ConductorWrites : public ::testing::TestWithParam<std::pair<const char*, Values>> {
+class ConductorWrites : public ::testing::TestWithParam<Conductors> {
  protected:
   ConductorWrites() {
     test::reset_all();
@@ -33,7 +37,7 @@ class ConductorWrites : public ::testing::TestWithParam<std::pair<const char*, V
     s.FLAGS(flag::kGF) = 3;
     s.allocate();
   }
-  CountedBlock<double>& block() { return store().*(GetParam().second); }
+  CountedBlock<double>& block() { return store().*(GetParam().values); }
 };
 
 TEST_P(ConductorWrites, EveryMutableAccessPathMovesTheCounter) {
@@ -56,7 +60,7 @@ TEST_P(ConductorWrites, EveryMutableAccessPathMovesTheCounter) {
 TEST_P(ConductorWrites, ReadsLeaveTheCounterStill) {
   block()(2) = 7.0;
   const ModelStore& s = store();
-  const CountedBlock<double>& b = s.*(GetParam().second);
+  const CountedBlock<double>& b = s.*(GetParam().values);
   const unsigned long long before = s.conductor_writes();
   double sum = b(2) + b.data()[1] + b.all()[1] + b.block()(2);
   const Block<double>& plain = b;  // as a routine that reads a block receives it
@@ -67,10 +71,10 @@ TEST_P(ConductorWrites, ReadsLeaveTheCounterStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ConductorWrites,
-                         ::testing::Values(std::pair<const char*, Values>{"GLIN", &ModelStore::GLIN},
-                                           std::pair<const char*, Values>{"GRAD", &ModelStore::GRAD},
-                                           std::pair<const char*, Values>{"GFLO", &ModelStore::GFLO}),
-                         [](const auto& p) { return std::string(p.param.first); });
+                         ::testing::Values(Conductors{"GLIN", &ModelStore::GLIN},
+                                           Conductors{"GRAD", &ModelStore::GRAD},
+                                           Conductors{"GFLO", &ModelStore::GFLO}),
+                         test::NameBy<&Conductors::name>{});
 
 }  // namespace
 }  // namespace tnet

@@ -182,15 +182,14 @@ TEST_F(Dispatch, EveryFunctionFluidAndPhaseClass) {
 
           test::WrapperLog log(true);
           clear_messages();
-          bool ended = false, reached = false;
-          try {
-            call(P, T, H, x, fluid, node);
-          } catch (const test::Reached&) {
-            reached = true;
-          } catch (const test::RunEnded& e) {
-            ended = true;
-            EXPECT_EQ(e.status, 1);
-          }
+          bool reached = false;
+          const int status = test::run_end([&] {
+                               try {
+                                 call(P, T, H, x, fluid, node);
+                               } catch (const test::Reached&) {
+                                 reached = true;
+                               }
+                             }).status;
           if (number == 0) {
             ASSERT_TRUE(reached);
             ASSERT_EQ(log.calls().size(), 1u);
@@ -208,7 +207,7 @@ TEST_F(Dispatch, EveryFunctionFluidAndPhaseClass) {
             EXPECT_EQ(c.NODE, node);
             EXPECT_TRUE(messages().empty());
           } else {
-            ASSERT_TRUE(ended);
+            ASSERT_EQ(status, 1);
             EXPECT_TRUE(log.calls().empty());
             ASSERT_EQ(messages().size(), 1u);
             const test::Message& m = messages()[0];
@@ -290,12 +289,7 @@ TEST_F(Dispatch, MoistAirEnthalpyAndTemperatureOnTheirRoads) {
 }
 
 TEST_F(Dispatch, SymrefEndsTheProgramQuietly) {
-  try {
-    SYMREF();
-    ADD_FAILURE() << "SYMREF returned";
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_EQ(test::run_end(SYMREF).status, 0) << "SYMREF returned or failed";
   EXPECT_EQ(listing_.text(), "");
   expect_none();
 }

@@ -29,15 +29,12 @@ class GffDataLines : public test::RuntimeTest {
   // The field SETVU makes of value under FORMAT, or the message it ends
   // the run with ("SETVU n: text").
   static std::string setvu(std::string_view format, double value) {
-    test::MessageRecorder messages;
     Cell cell;
-    try {
-      SETVU(gff::real_format(format), value, cell.ref());
-    } catch (const test::RunEnded&) {
-      const test::Message& m = messages.messages().back();
-      return m.routine + " " + std::to_string(m.number) + ": " + m.trimmed();
-    }
-    return field_of(cell);
+    const test::RunEnd end = test::run_end([&] { SETVU(gff::real_format(format), value, cell.ref()); });
+    if (end.status == -1) return field_of(cell);
+    EXPECT_EQ(end.status, 1);
+    const test::Message m = end.fatal();
+    return m.routine + " " + std::to_string(m.number) + ": " + m.trimmed();
   }
   static std::string time_field(std::string_view format, double value) {
     Cell cell;

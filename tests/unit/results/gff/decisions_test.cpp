@@ -18,6 +18,7 @@
 #include "store/store.hpp"
 #include "support/harness.hpp"
 #include "support/program_flags.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -62,10 +63,10 @@ class GffOne : public test::RuntimeTest {
     m.main().int_const("ONE", 1);
     m.write("GFFONE.MDB");
     test::set_flags(m.flags());
+    test::UserEntities entities{.per_kind = 0};
+    for (int i = 1; i <= text_entities; ++i) entities.text.push_back("C" + std::to_string(i));
+    test::set_user_entities(entities);
     ModelStore& s = store();
-    s.SPRSIZ(2) = 3;
-    s.SPRSIZ(3) = text_entities;
-    for (int i = 1; i <= text_entities; ++i) s.SPRNOD(i) = "C" + std::to_string(i);
     s.allocate();
     s.JOBINF.model = "GFFONE";
     int ierr = -1;

@@ -3,6 +3,8 @@
 // expected line is worked out from the model descriptions: internal numbers,
 // conductor order in the node sequences, and G12.6 texts of the values (a
 // negative fraction loses the zero before its point: -.100000).
+#include "results/gff/records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +17,13 @@
 #include "io/units.hpp"
 #include "mdbwriter/model.hpp"
 #include "results/gff/gff_impl.hpp"
-#include "results/gff/records.hpp"
 #include "startup/loader/loader.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/param_fixture.hpp"
+#include "support/param_names.hpp"
 #include "support/program_flags.hpp"
+#include "support/user_entities.hpp"
 
 namespace tnet {
 namespace {
@@ -300,7 +303,8 @@ class GffFluidModel : public test::RuntimeTest {
     top.char_const("PADDED", "  outer blanks  ");
     m.write("GFFFLU.MDB");
     test::set_flags(m.flags());
-    store().SPRSIZ(3) = text_entities;
+    test::set_user_entities(
+        {.text = std::vector<std::string>(static_cast<std::size_t>(text_entities)), .per_kind = 0});
     store().allocate();
     store().JOBINF.model = "GFFFLU";  // the model data file's name
     int ierr = -1;
@@ -381,6 +385,7 @@ struct FailedLine {
   long long nth;  // the write that fails
   std::string message;
 };
+TNET_PRINT_CASE_AS(FailedLine, name)
 
 class GffRecordWrites : public GffRecords, public ::testing::WithParamInterface<FailedLine> {};
 
@@ -418,6 +423,7 @@ struct FailedTime {
   Writer writer;
   std::string message;
 };
+TNET_PRINT_CASE_AS(FailedTime, name)
 
 class GffRecordTimes : public GffRecords, public ::testing::WithParamInterface<FailedTime> {};
 

@@ -36,11 +36,12 @@ TEST_F(LoaderTest, EveryWriterFixtureLoadsUnlessBroken) {
     const std::size_t before = listing_.text().size();
     if (path.filename().string().rfind("broken_", 0) != 0) {
       EXPECT_TRUE(d.model->problems().empty());
-      try {
-        EXPECT_EQ(load_bytes(mdb::render(d), d.model->flags(), model), 0) << listing_.text().substr(before);
-      } catch (const test::RunEnded&) {
-        ADD_FAILURE() << "the load ended the run:\n" << listing_.text().substr(before);
-      }
+      int status = -1;
+      EXPECT_EQ(test::run_end([&] { status = load_bytes(mdb::render(d), d.model->flags(), model); }).status,
+                -1)
+          << "the load ended the run:\n"
+          << listing_.text().substr(before);
+      EXPECT_EQ(status, 0) << listing_.text().substr(before);
     } else {
       fatal_bytes(mdb::render(d), d.model->flags(), model);
     }

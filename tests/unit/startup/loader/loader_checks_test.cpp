@@ -112,12 +112,7 @@ TEST_F(LoaderTest, HeaderRecordTooShortCannotBeRead) {
 TEST_F(LoaderTest, ShortDataRecordEndsTheRunInTheRecordReader) {
   mdb::Model m("SHORT");
   fill(m.main());
-  try {
-    load_bytes(mdb::spoiled(m.file(), {"short 1 2 8"}), m.flags(), "SHORT");
-    FAIL() << "the load did not end the run";
-  } catch (const test::RunEnded& e) {
-    EXPECT_EQ(e.status, 1);
-  }
+  test::expect_fatal([&] { load_bytes(mdb::spoiled(m.file(), {"short 1 2 8"}), m.flags(), "SHORT"); });
   const std::string out = listing_.text();
   EXPECT_NE(out.find("SYSTEM ERROR"), std::string::npos);
   EXPECT_NE(out.find("File input error has occurred"), std::string::npos);

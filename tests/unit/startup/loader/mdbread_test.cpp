@@ -41,15 +41,9 @@ class MdbReadTest : public test::RuntimeTest {
   }
   // The run end of a read failure; returns the listing.
   template <class F>
-  std::string expect_failure(F f) {
-    try {
-      f();
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-      return listing_.text();
-    }
-    ADD_FAILURE() << "the run did not end";
-    return {};
+  std::string expect_failure(F&& f) {
+    test::expect_fatal(std::forward<F>(f));
+    return listing_.text();
   }
 };
 

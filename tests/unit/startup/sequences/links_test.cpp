@@ -176,12 +176,7 @@ TEST_F(LinksTest, UnresolvableEndsNameTheSubmodelThatHeldThem) {
     test::ListingCapture listing;
     ModelData model = two_submodels();
     c.edit(model);
-    try {
-      test::load_sequences(model);
-      ADD_FAILURE() << "the run did not end";
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
+    test::expect_fatal([&] { test::load_sequences(model); });
     const std::string text = listing.text();
     EXPECT_NE(text.find("Error in reading model ARM"), std::string::npos) << text;
     EXPECT_NE(text.find("(  2)"), std::string::npos) << text;

@@ -271,12 +271,7 @@ TEST_F(SequencesTest, UnknownNodeEndsTheRunWithTheBuildMessage) {
     SubmodelData m = three_nodes();
     c.edit(m);
     model.subs = {m};
-    try {
-      test::load_sequences(model);
-      ADD_FAILURE() << "the run did not end";
-    } catch (const test::RunEnded& e) {
-      EXPECT_EQ(e.status, 1);
-    }
+    test::expect_fatal([&] { test::load_sequences(model); });
     EXPECT_NE(listing.text().find(c.text), std::string::npos) << listing.text();
   }
 }

@@ -152,7 +152,7 @@ TEST_F(Conventions, BorrowedWorkSpaceIsGivenBackOnEveryReturn) {
   // One word short: FATAL ERROR with the shortfall 1, both tops back.
   s.FLAGS(flag::kWorkTop) = 17;
   s.FLAGS(flag::kWorkiTop) = 5;
-  const test::Message fatal = expect_fatal([&] {
+  const test::Message fatal = fatal_keeping_tops([&] {
     fluid::FluidWork work("FLTNTS");
     work.take_event_list();
     (void)work.take_real(3);

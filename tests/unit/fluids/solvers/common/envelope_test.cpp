@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/param_names.hpp"
+
 namespace tnet {
 namespace {
 
@@ -106,6 +108,7 @@ struct ProfileCase {
   std::string name;
   std::vector<int> first, last;
 };
+TNET_PRINT_CASE_AS(ProfileCase, name)
 
 // Single-phase kind: first rows equal first columns (checked below).
 // Two-phase kind: sub-networks 1..3 and 4..7, whose last rows begin at the

@@ -366,7 +366,7 @@ TEST_F(HydraulicTest, ZeroPivotEndsTheRunNamingTheNode) {
   load_hydraulic(m);
   HydraulicWork& w = work();
   int iconv = 0, npass = 0;
-  const test::Message msg = expect_fatal([&] { FLHYSL(w, 0, iconv, npass); });
+  const test::Message msg = fatal_keeping_tops([&] { FLHYSL(w, 0, iconv, npass); });
   char number[16];
   std::snprintf(number, sizeof number, "%9d", 9);
   const std::string expected = "FLTNTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT"

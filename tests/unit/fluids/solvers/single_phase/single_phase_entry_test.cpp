@@ -69,7 +69,7 @@ TEST_F(Entries, EachRequiredConstantHasItsFatalMessage) {
     if (k == "FRLXCA") SETUND(cc::FRLXCA());
     if (k == "RELXCA") SETUND(cc::RELXCA());
     if (k == "DTIMEI") SETUND(cc::DTIMEI());
-    const Message m = expect_fatal(test::solver_entry(c.solver));
+    const Message m = fatal_keeping_tops(test::solver_entry(c.solver));
     EXPECT_EQ(m.trimmed(), c.text);
     EXPECT_EQ(m.number, c.number);
     EXPECT_EQ(m.routine, c.solver);
@@ -84,7 +84,7 @@ TEST_F(Entries, OnlyTheFirstMissingConstantIsReported) {
     load_both();
     SETUND(cc::RELXCA());
     SETUND(cc::FRLXCA());
-    const Message m = expect_fatal(test::solver_entry(solver));
+    const Message m = fatal_keeping_tops(test::solver_entry(solver));
     EXPECT_EQ(m.number, std::string_view(solver) == "FLTMTS" ? 5 : 6);
   }
 }
@@ -129,7 +129,7 @@ TEST_F(Entries, TimeCheck) {
   EXPECT_EQ(cc::TIMEN(), 3.0);
   EXPECT_TRUE(blocks_.calls().empty());
   for (const char* solver : {"FLTNTF", "FLTNTS"}) {
-    const Message m = expect_fatal(test::solver_entry(solver));
+    const Message m = fatal_keeping_tops(test::solver_entry(solver));
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.trimmed(),
               std::string(solver) +
@@ -163,14 +163,14 @@ TEST_F(Entries, UndefinedOutputIntervalDefaultsWithAWarning) {
 TEST_F(Entries, SubStepCountIsCheckedAfterTheStorage) {
   load_both();
   cc::FSTEPS() = 0;
-  Message m = expect_fatal([] { FLTMTS(); });
+  Message m = fatal_keeping_tops([] { FLTMTS(); });
   EXPECT_EQ(m.number, 11);
   EXPECT_EQ(m.trimmed(), "FLTMTS: Control constant FSTEPS must be greater than zero");
   // With the storage short as well, the storage message comes first.
   load_both();
   cc::FSTEPS() = 0;
   store().FLAGS(flag::kWorkTop) = store().FLAGS(flag::kDystor) - 5;
-  m = expect_fatal([] { FLTMTS(); });
+  m = fatal_keeping_tops([] { FLTMTS(); });
   EXPECT_EQ(m.number, 10);
 }
 
@@ -192,7 +192,7 @@ TEST_F(Entries, RealStorageShortByOneWord) {
     load_both();
     ModelStore& s = store();
     s.FLAGS(flag::kDystor) = static_cast<int>(s.FLAGS(flag::kWorkTop) + n.words - 1);
-    const Message m = expect_fatal(test::solver_entry(n.solver));
+    const Message m = fatal_keeping_tops(test::solver_entry(n.solver));
     EXPECT_EQ(m.number, n.number);
     EXPECT_EQ(m.trimmed(),
               std::string(n.solver) +

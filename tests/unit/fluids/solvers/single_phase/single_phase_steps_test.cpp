@@ -310,7 +310,7 @@ TEST_F(Steps, AStateThatIsNotANumberIsNeverAccepted) {
       else
         store().QINT(node) = nan;
     };
-    const Message msg = expect_fatal(test::solver_entry(c.solver));
+    const Message msg = fatal_keeping_tops(test::solver_entry(c.solver));
     EXPECT_EQ(msg.trimmed().substr(0, c.text.size()), c.text);
     EXPECT_EQ(msg.number, std::string_view(c.routine) == "S4TCLC" ? 1 : 9);
     EXPECT_EQ(msg.routine, c.routine);
@@ -330,7 +330,7 @@ TEST_F(Steps, AStepThatDoesNotAdvanceEndsTheRun) {
     thermal_pair(m);
     load_run(m);
     cc::OUTINT() = 0.0;
-    const Message msg = expect_fatal(test::solver_entry(c.solver));
+    const Message msg = fatal_keeping_tops(test::solver_entry(c.solver));
     EXPECT_EQ(msg.number, c.number);
     EXPECT_EQ(msg.routine, c.solver);
     EXPECT_EQ(msg.trimmed(),

@@ -133,6 +133,9 @@ TEST_F(ThermalSchemes, SubStepInterpolationInsideTheMacroStep) {
 struct ArithmeticCase {
   double gl, gr, q;
 };
+[[maybe_unused]] void PrintTo(const ArithmeticCase& c, std::ostream* os) {
+  *os << "GL " << c.gl << ", GR " << c.gr << ", Q " << c.q;
+}
 
 class ArithmeticNode : public ThermalSchemes, public ::testing::WithParamInterface<ArithmeticCase> {
  protected:
@@ -199,7 +202,7 @@ TEST_F(IsolatedNode, RunsAwayWithALoadOrANotANumberAndEndsTheRun) {
     store().QINT(1) = c.q;
     store().TEMP(1) = c.t;
     t0_[0] = c.t;
-    const test::Message fatal = expect_fatal([&] {
+    const test::Message fatal = fatal_keeping_tops([&] {
       if (c.predictor)
         STSTAB(view(t0_), view(twork_), view(tn_ = t0_), view(fluid_), view(fluid_));
       else

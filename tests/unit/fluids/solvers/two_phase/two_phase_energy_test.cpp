@@ -409,7 +409,7 @@ TEST_F(EnergyRows, EvaporativeInflowBringsSaturatedVapourAndOtherKindsEndTheRun)
   EXPECT_NEAR(b(2), 100.0e3 + sat_vapour(0.0) * 0.01, 1e-6);  // no kinetic terms on this link
 
   s.CMTYPE(k) = 3;
-  const test::Message msg = expect_fatal([&] { assemble(); });
+  const test::Message msg = fatal_keeping_tops([&] { assemble(); });
   EXPECT_EQ(msg.trimmed(), "Unrecognised mass flow link type@Allowed types: momentum, evaporative.");
   EXPECT_EQ(msg.number, 1);
   EXPECT_EQ(msg.routine, "FCNGTK");

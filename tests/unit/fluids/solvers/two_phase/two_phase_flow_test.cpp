@@ -355,7 +355,7 @@ TEST_F(TwoPhaseFlowTest, UnknownLinkKindEndsTheRunInEachPass) {
       {"FMCALC", [&] { flows(0); }},
   };
   for (const Case& c : cases) {
-    const test::Message msg = expect_fatal(c.pass);
+    const test::Message msg = fatal_keeping_tops(c.pass);
     EXPECT_EQ(msg.routine, c.routine);
     EXPECT_EQ(msg.number, 1);
     EXPECT_EQ(msg.trimmed(), "Unrecognised mass flow link type@Allowed types: momentum, evaporative.");

@@ -209,7 +209,7 @@ TEST_P(LoopThroughBoiling, EndsBalancedOrWithAStateThatIsNotPhysical) {
   };
 
   if (row.end == LoopEnd::NotPhysical) {
-    const test::Message msg = expect_fatal([] { FGENFI(); });
+    const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
     EXPECT_EQ(msg.routine, "FFITST");
     EXPECT_EQ(msg.number, 11);
     EXPECT_EQ(msg.text.size(), 255u);
@@ -401,7 +401,7 @@ TEST_F(TwoPhaseTest, SingularPressureSystemEndsTheRun) {
   mdb::Model m("ZERO");
   m.main().fnode(10, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, 'H'));
   load_two_phase(m);
-  const test::Message msg = expect_fatal([] { FGENFI(); });
+  const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
   EXPECT_EQ(msg.routine, "FGFITR");
   EXPECT_EQ(msg.number, 2);
   EXPECT_EQ(msg.text.size(), 250u);
@@ -448,7 +448,7 @@ TEST_F(TwoPhaseLoop, StateThatIsNotANumberEndsTheRun) {
         store().FTEMP(fluid(13)) = std::numeric_limits<double>::quiet_NaN();
       }
     };
-    const test::Message msg = expect_fatal([] { FGENFI(); });
+    const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
     EXPECT_EQ(msg.routine, "FFITST");
     EXPECT_EQ(msg.number, 9);
     EXPECT_EQ(msg.trimmed(), std::string("FGENFI: Fluid state is not a number@ Node ") +

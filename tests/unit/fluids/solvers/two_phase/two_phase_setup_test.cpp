@@ -141,7 +141,7 @@ TEST_F(TwoPhaseTest, RequiredConstants) {
       expect_tops_kept([] { FGENFI(); });
       EXPECT_EQ(cc::TIMEO(), 10.0);
     } else {
-      const test::Message msg = expect_fatal([] { FGENFI(); });
+      const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
       EXPECT_EQ(msg.number, c.number);
       const std::string expected =
           "FGENFI: Control constant " + name +
@@ -168,7 +168,7 @@ TEST_F(TwoPhaseTest, WorkSpaceShortages) {
     ModelStore& s = store();
     s.FLAGS(flag::kWorkiTop) = s.FLAGS(flag::kDystor) - c.int_room;
     s.FLAGS(flag::kWorkTop) = s.FLAGS(flag::kDystor) - c.real_room;
-    const test::Message msg = expect_fatal([] { FGENFI(); });
+    const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
     EXPECT_EQ(msg.number, c.number);
     EXPECT_EQ(msg.text.substr(41, 9), "        " + std::to_string(c.shortfall));
   }

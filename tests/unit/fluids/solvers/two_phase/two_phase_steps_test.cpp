@@ -114,7 +114,7 @@ TEST_F(StepManager, StepLengthChoices) {
 }
 
 TEST_F(StepManager, NonFiniteStateIsNotAccepted) {
-  const test::Message msg = expect_fatal([this] {
+  const test::Message msg = fatal_keeping_tops([this] {
     store().FENTH(1) = std::numeric_limits<double>::infinity();
     judge(1);
   });
@@ -135,7 +135,7 @@ TEST_F(StepManager, StateThatIsNotPhysicalIsShortenedThenEndsTheRun) {
   EXPECT_EQ(judge(0), 1.0);
   EXPECT_EQ(cc::TIMEO(), 0.0);
   EXPECT_TRUE(rec.messages().empty());
-  const test::Message msg = expect_fatal([this] { judge(0); });
+  const test::Message msg = fatal_keeping_tops([this] { judge(0); });
   EXPECT_EQ(msg.number, 11);
   EXPECT_EQ(msg.routine, "FFITST");
   EXPECT_EQ(msg.text.size(), 255u);
@@ -246,7 +246,7 @@ TEST_F(TimeLoop, ThermalPassOfTwoMakesAnotherIteration) {
 TEST_F(TimeLoop, StepThatCannotAdvanceEndsTheRun) {
   load_simple(false);
   cc::OUTINT() = 0.0;
-  const test::Message msg = expect_fatal([] { FGENFI(); });
+  const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
   EXPECT_EQ(msg.routine, "FGENFI");
   EXPECT_EQ(msg.number, 10);
   EXPECT_EQ(
@@ -400,7 +400,7 @@ TEST_F(TwoPhaseTest, RunawayTemperatureEndsTheRun) {
   load_two_phase(m);
   for (double start : {20.0, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(start);
-    const test::Message msg = expect_fatal([&] {
+    const test::Message msg = fatal_keeping_tops([&] {
       double t = start, relxcc = 0.0;
       int nrlxcc = 0, ierr = 0;
       // An arithmetic node with a load and no conductor moves by 1.0E20.
