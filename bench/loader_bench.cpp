@@ -9,9 +9,9 @@
 #include <string>
 
 #include "diagnostics/messages.hpp"
+#include "io/units.hpp"
 #include "mdbwriter/model.hpp"
 #include "startup/loader/loader.hpp"
-#include "io/units.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/program_flags.hpp"

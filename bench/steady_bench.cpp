@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "model_program.hpp"
 #include "modelgen/deliverable.hpp"
 #include "modelgen/description.hpp"
 #include "modelgen/model_file.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/steady_impl.hpp"
 #include "startup/loader/loader.hpp"
-#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"

@@ -8,9 +8,7 @@ cd "$(dirname "$0")/.."
 # cheap and names the offending line.
 python3 scripts/check_layers.py
 # The sources against the committed .clang-format (clang-format-14).
-# Enabled once the tree is formatted:
-# scripts/format.sh --check
-# scripts/tidy.sh is run apart: about 20 CPU minutes (10 on two cores).
+scripts/format.sh --check
 
 # The Debug tree links the test executables with link-time optimisation
 # (TNET_ODR_CHECK): two different definitions of one name in one test
@@ -23,3 +21,8 @@ echo "=== the deliverables end to end (optimised build)"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTNET_BENCHMARKS=OFF
 cmake --build build-release -j"$(nproc)" --target test_deliverables
 (cd build-release && ctest -L deliverables --output-on-failure -j"$(nproc)")
+
+# Last, clang-tidy's bugprone and performance checks over the tree, from the
+# Debug tree's compile commands: about 20 processor minutes.
+echo "=== clang-tidy"
+JOBS="$(nproc)" scripts/tidy.sh

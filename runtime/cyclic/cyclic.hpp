@@ -26,11 +26,12 @@ void LPDTTM(const Block<double>& TEMP, const Block<double>& FTEMP, const Block<d
 // 1.0E20 when that heat capacity is 0, 0 for a node of status "H", "K" or
 // "R". NDGF, NDGL, NDGR, NDFN, NDFC and NDN only dimension the blocks.
 void LFDTTM(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR, const Block2<int>& FNPAIR,
-            const Block<char>& FLSTT, const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block<double>& FQSOR, const Block<double>& FRSOR, int IFLUID, const Block<double>& GFLO,
-            const Block<char>& GFST, const Block<double>& GLIN, const Block<double>& FGM, const Block<char>& GLST,
-            const Block<double>& GRAD, const Block<char>& GRST, int NDGF, int NDGL, int NDGR, int NDFN, int NDFC,
-            int NDN, const Block<double>& FMFLO, int N, int J, const Block<char>& STATUS, const Block<double>& FQUAL,
+            const Block<char>& FLSTT, const Block<double>& FPRESS, const Block<int>& FCSEQ,
+            const Block<int>& FCSP, const Block<double>& FQSOR, const Block<double>& FRSOR, int IFLUID,
+            const Block<double>& GFLO, const Block<char>& GFST, const Block<double>& GLIN,
+            const Block<double>& FGM, const Block<char>& GLST, const Block<double>& GRAD,
+            const Block<char>& GRST, int NDGF, int NDGL, int NDGR, int NDFN, int NDFC, int NDN,
+            const Block<double>& FMFLO, int N, int J, const Block<char>& STATUS, const Block<double>& FQUAL,
             double STEFAN, const Block<double>& TEMP, double TABS, const Block<double>& FTEMP,
             const Block<double>& FVOL, double& RATE);
 

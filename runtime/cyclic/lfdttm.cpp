@@ -25,8 +25,8 @@ HeatFlows SFCDHF(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR
                  const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
                  const Block<double>& FRSOR, int k, const Block<double>& GFLO, const Block<char>& GFST,
                  const Block<double>& GLIN, const Block<double>& FGM, const Block<char>& GLST,
-                 const Block<double>& GRAD, const Block<char>& GRST, int NDFN, const Block<double>& FMFLO, int N,
-                 int j, const Block<char>& STATUS, const Block<double>& FQUAL, double STEFAN,
+                 const Block<double>& GRAD, const Block<char>& GRST, int NDFN, const Block<double>& FMFLO,
+                 int N, int j, const Block<char>& STATUS, const Block<double>& FQUAL, double STEFAN,
                  const Block<double>& TEMP, double TABS, const Block<double>& FTEMP) {
   HeatFlows q;
   const int n = N + j;
@@ -46,7 +46,8 @@ HeatFlows SFCDHF(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR
     }
     switch (isect) {
       case 1:
-        if (FLST(l) == 'A' && ((FNPAIR(2, l) == j && FMFLO(l) > 0.0) || (FNPAIR(1, l) == j && FMFLO(l) < 0.0)))
+        if (FLST(l) == 'A' &&
+            ((FNPAIR(2, l) == j && FMFLO(l) > 0.0) || (FNPAIR(1, l) == j && FMFLO(l) < 0.0)))
           q.links += FGM(l) * ((FTEMP(p) + TABS) - ta);
         break;
       case 2:
@@ -69,11 +70,12 @@ HeatFlows SFCDHF(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR
 }  // namespace
 
 void LFDTTM(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR, const Block2<int>& FNPAIR,
-            const Block<char>& FLSTT, const Block<double>& FPRESS, const Block<int>& FCSEQ, const Block<int>& FCSP,
-            const Block<double>& FQSOR, const Block<double>& FRSOR, int IFLUID, const Block<double>& GFLO,
-            const Block<char>& GFST, const Block<double>& GLIN, const Block<double>& FGM, const Block<char>& GLST,
-            const Block<double>& GRAD, const Block<char>& GRST, int /*NDGF*/, int /*NDGL*/, int /*NDGR*/, int NDFN,
-            int /*NDFC*/, int /*NDN*/, const Block<double>& FMFLO, int N, int J, const Block<char>& STATUS,
+            const Block<char>& FLSTT, const Block<double>& FPRESS, const Block<int>& FCSEQ,
+            const Block<int>& FCSP, const Block<double>& FQSOR, const Block<double>& FRSOR, int IFLUID,
+            const Block<double>& GFLO, const Block<char>& GFST, const Block<double>& GLIN,
+            const Block<double>& FGM, const Block<char>& GLST, const Block<double>& GRAD,
+            const Block<char>& GRST, int /*NDGF*/, int /*NDGL*/, int /*NDGR*/, int NDFN, int /*NDFC*/,
+            int /*NDN*/, const Block<double>& FMFLO, int N, int J, const Block<char>& STATUS,
             const Block<double>& FQUAL, double STEFAN, const Block<double>& TEMP, double TABS,
             const Block<double>& FTEMP, const Block<double>& FVOL, double& RATE) {
   const int n = N + J;
@@ -89,8 +91,9 @@ void LFDTTM(const Block<char>& FLST, int LFCSEQ, const Block<double>& FMSOR, con
     RATE = 0.0;
     return;
   }
-  const HeatFlows q = SFCDHF(FLST, LFCSEQ, FMSOR, FNPAIR, FPRESS, FCSEQ, FCSP, FRSOR, IFLUID, GFLO, GFST, GLIN, FGM,
-                             GLST, GRAD, GRST, NDFN, FMFLO, N, J, STATUS, FQUAL, STEFAN, TEMP, TABS, FTEMP);
+  const HeatFlows q =
+      SFCDHF(FLST, LFCSEQ, FMSOR, FNPAIR, FPRESS, FCSEQ, FCSP, FRSOR, IFLUID, GFLO, GFST, GLIN, FGM, GLST,
+             GRAD, GRST, NDFN, FMFLO, N, J, STATUS, FQUAL, STEFAN, TEMP, TABS, FTEMP);
   RATE = (q.sum() + FQSOR(J)) / capacity;
 }
 

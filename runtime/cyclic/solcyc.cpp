@@ -46,8 +46,9 @@ void LPDTTM(const Block<double>& TEMP, const Block<double>& FTEMP, const Block<d
     return;
   }
   double qf = 0.0, ql = 0.0, qr = 0.0;
-  SCNDHF(GFLO.all(), GFST.all(), GLIN.all(), GLST.all(), GRAD.all(), GRST.all(), LNCSEQ, NCSEQ.all(), NCSP.all(),
-         NDGF, NDGL, NDGR, NDN, NDFN, N, STATUS.all(), NODE, STEFAN, TEMP.all(), FTEMP.all(), TABS, qf, ql, qr);
+  SCNDHF(GFLO.all(), GFST.all(), GLIN.all(), GLST.all(), GRAD.all(), GRST.all(), LNCSEQ, NCSEQ.all(),
+         NCSP.all(), NDGF, NDGL, NDGR, NDN, NDFN, N, STATUS.all(), NODE, STEFAN, TEMP.all(), FTEMP.all(),
+         TABS, qf, ql, qr);
   // The flows and the five loads summed in one chain, as defined (not
   // solver::node_load added to the flows).
   RATE = (qf + ql + qr + QALB(NODE) + QEAR(NODE) + QINT(NODE) + QRES(NODE) + QSOL(NODE)) / c;
@@ -76,8 +77,11 @@ void report_change(bool trace, std::string_view label, int node, double change) 
   value.A(" ").A(label).PE(11, 4, change);
   report_line(trace, value.str());
   int digits = 0;
-  report_line(trace, "     at node " + std::string(ILCHAR(number, digits).view().substr(0, static_cast<std::size_t>(digits))));
-  report_line(trace, "     in submodel " + std::string(path.view().substr(0, static_cast<std::size_t>(std::max(len, 0)))));
+  report_line(trace,
+              "     at node " +
+                  std::string(ILCHAR(number, digits).view().substr(0, static_cast<std::size_t>(digits))));
+  report_line(trace, "     in submodel " +
+                         std::string(path.view().substr(0, static_cast<std::size_t>(std::max(len, 0)))));
 }
 
 }  // namespace
@@ -92,7 +96,8 @@ void LPRCYC(double DTDTMX, int ICYC, int NDTDT, int NDT, double DTMX) {
   int digits = 0;
   const FStr<11> cycle = ILCHAR(ICYC, digits);
   report_line(trace, "");
-  report_line(trace, " SOLCYC cycle number: " + std::string(cycle.view().substr(0, static_cast<std::size_t>(digits))));
+  report_line(trace, " SOLCYC cycle number: " +
+                         std::string(cycle.view().substr(0, static_cast<std::size_t>(digits))));
   report_change(trace, "  Max delta T = ", NDT, DTMX);
   report_change(trace, "  Max delta dT/dt = ", NDTDT, DTDTMX);
 }
@@ -111,15 +116,9 @@ struct Repeatable {
   void (*run)();
 };
 constexpr Repeatable kSolvers[] = {
-    {"SLCRNC", "CYTH", &SLCRNC},
-    {"SLFWBK", "CYTH", &SLFWBK},
-    {"SLFRWD", "CYTH", &SLFRWD},
-    {"SLGEAR", "CYTH", &SLGEAR},
-    {"SLGRDJ", "CYTH", &SLGRDJ},
-    {"SLMODE", "CYTH", &SLMODE},
-    {"FLTMTS", "CYFL1P", &FLTMTS},
-    {"FLTNTF", "CYFL1P", &FLTNTF},
-    {"FLTNTS", "CYFL1P", &FLTNTS},
+    {"SLCRNC", "CYTH", &SLCRNC},   {"SLFWBK", "CYTH", &SLFWBK},   {"SLFRWD", "CYTH", &SLFRWD},
+    {"SLGEAR", "CYTH", &SLGEAR},   {"SLGRDJ", "CYTH", &SLGRDJ},   {"SLMODE", "CYTH", &SLMODE},
+    {"FLTMTS", "CYFL1P", &FLTMTS}, {"FLTNTF", "CYFL1P", &FLTNTF}, {"FLTNTS", "CYFL1P", &FLTNTS},
     {"FGENFI", "CYFL2P", &FGENFI},
 };
 
@@ -132,10 +131,10 @@ const Repeatable* find_solver(std::string_view name) {
 double thermal_rate(int i) {
   ModelStore& s = store();
   double rate = 0.0;
-  LPDTTM(s.TEMP, s.FTEMP, s.CAP, s.GFLO, s.GLIN, s.GRAD, static_cast<int>(s.NCSEQ.size()), s.GFST, s.GLST, s.GRST,
-         s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes),
-         s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), i, s.STATUS, s.NCSEQ, s.NCSP, s.QALB, s.QEAR,
-         s.QINT, s.QRES, s.QSOL, cc::STEFAN(), cc::TABS(), rate);
+  LPDTTM(s.TEMP, s.FTEMP, s.CAP, s.GFLO, s.GLIN, s.GRAD, static_cast<int>(s.NCSEQ.size()), s.GFST, s.GLST,
+         s.GRST, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes),
+         s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), i, s.STATUS, s.NCSEQ, s.NCSP, s.QALB,
+         s.QEAR, s.QINT, s.QRES, s.QSOL, cc::STEFAN(), cc::TABS(), rate);
   return rate;
 }
 
@@ -145,8 +144,8 @@ double fluid_rate(int j) {
   LFDTTM(s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FQSOR,
          s.FRSOR, FTYPEI(s.FTYPE(j).view()), s.GFLO, s.GFST, s.GLIN, s.FGM, s.GLST, s.GRAD, s.GRST,
          s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kFluidNodes),
-         s.FLAGS(flag::kLinks), s.FLAGS(flag::kThermalNodes), s.FMFLO, s.FLAGS(flag::kThermalNodes), j, s.STATUS,
-         s.FQUAL, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s.FVOL, rate);
+         s.FLAGS(flag::kLinks), s.FLAGS(flag::kThermalNodes), s.FMFLO, s.FLAGS(flag::kThermalNodes), j,
+         s.STATUS, s.FQUAL, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s.FVOL, rate);
   return rate;
 }
 
@@ -207,8 +206,8 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
     cc::TIMEND() = cc::TIMEO() + PERIOD;
     const Repeatable* solver = find_solver(SOLVER);
     if (solver == nullptr)
-      fatal("SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC", 2,
-            "SOLCYC");
+      fatal("SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC",
+            2, "SOLCYC");
     cc::SOLVER() = solver->kind;
     solver->run();
 

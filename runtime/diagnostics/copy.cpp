@@ -64,8 +64,7 @@ void SMOVVA(std::string_view text, int n, int& p, int& r, TextList store, int DI
   for (long long i = 1;; ++i) {
     guard.pass();
     if (i > n) break;
-    const char c =
-        i <= static_cast<long long>(text.size()) ? text[static_cast<std::size_t>(i - 1)] : ' ';
+    const char c = i <= static_cast<long long>(text.size()) ? text[static_cast<std::size_t>(i - 1)] : ' ';
     if (p > L) {
       ++r;
       p = 1;

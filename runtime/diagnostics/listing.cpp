@@ -39,7 +39,8 @@ void PRPAGE() {
   ModelStore& s = store();
   const int width = cc::WIDTH();
   if (width < 80 || width > 132) {
-    fatal("Page width outside allowable limits@Control constant WIDTH should be between 80 and 132", 1, "PRPAGE");
+    fatal("Page width outside allowable limits@Control constant WIDTH should be between 80 and 132", 1,
+          "PRPAGE");
   }
   const std::string_view version = text::rtrim(kVersionText);
   const int l = static_cast<int>(version.size());

@@ -5,15 +5,13 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
-#include "model/submodels.hpp"
 #include "diagnostics/strings.hpp"
+#include "model/submodels.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void MESBLD(int NODE, std::span<char> MESSG) {
   if (NODE == 0) return;

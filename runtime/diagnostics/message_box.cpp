@@ -53,8 +53,7 @@ void field_lines(std::string_view t, std::size_t begin, std::size_t end, const s
 }  // namespace
 
 std::vector<std::string> lines(std::string_view text, std::string_view heading, long long number,
-                               std::string_view routine, long long routine_number,
-                               const Style& style) {
+                               std::string_view routine, long long routine_number, const Style& style) {
   const std::string_view t = text::rtrim(text);
   const std::string blank = label("@");
   const bool few_fields = std::count(t.begin(), t.end(), '@') < 2;

@@ -22,7 +22,6 @@ struct Style {
 // character is used); heading: the severity or class label; number: the
 // running message number (I4); routine and routine_number: the reference.
 std::vector<std::string> lines(std::string_view text, std::string_view heading, long long number,
-                               std::string_view routine, long long routine_number,
-                               const Style& style);
+                               std::string_view routine, long long routine_number, const Style& style);
 
 }  // namespace tnet::box

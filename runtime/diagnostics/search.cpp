@@ -120,8 +120,8 @@ void SRFNDI(std::span<const int> list, int N, int key, int& error, int& found, i
   TNET_BOUNDS(fits(N, list.size()));
   error = 0;
   linear_search(
-      "SRFNDI", N, [&](long long i) { return list[static_cast<std::size_t>(i - 1)] == key; },
-      found, position);
+      "SRFNDI", N, [&](long long i) { return list[static_cast<std::size_t>(i - 1)] == key; }, found,
+      position);
 }
 
 void SOFNDI(std::span<const int> list, int N, int key, int& error, int& found, int& position) {
@@ -140,12 +140,11 @@ void SOFNDZ(TextList list, int N, std::string_view key, int& error, int& found, 
   error = 0;
   binary_search(
       "SOFNDZ", N, [&](long long i) { return sign_of(text::compare(list(i).view(), key)); },
-      [&](long long i) { return text::equal(list(i).view().substr(0, 255), key); }, found,
-      position);
+      [&](long long i) { return text::equal(list(i).view().substr(0, 255), key); }, found, position);
 }
 
-void SOFNDM(std::span<const int> TABLE, int NW, int NREC, std::span<const int> key, int& error,
-            int& found, int& position) {
+void SOFNDM(std::span<const int> TABLE, int NW, int NREC, std::span<const int> key, int& error, int& found,
+            int& position) {
   if (NREC <= 0 || NW <= 0) return nothing_searched(error, found, position);
   TNET_BOUNDS(static_cast<std::size_t>(NW) * static_cast<std::size_t>(NREC) <= TABLE.size());
   TNET_BOUNDS(fits(NW, key.size()));
@@ -184,8 +183,8 @@ void SQNDEX(std::string_view text, std::string_view sub, int& position) {
     long long q = next('\'', p);
     if (q == 0) q = len;
     if (p <= q) {
-      const std::size_t at = text.substr(static_cast<std::size_t>(p - 1),
-                                         static_cast<std::size_t>(q - p + 1)).find(sub);
+      const std::size_t at =
+          text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(q - p + 1)).find(sub);
       if (at != std::string_view::npos) {
         position = static_cast<int>(p + static_cast<long long>(at));
         return;
@@ -218,8 +217,8 @@ void SBQNDX(std::string_view text, std::string_view sub, int& position) {
     const bool is_bracket = bracket != 0 && (quote == 0 || bracket < quote);
     const long long s = is_bracket ? bracket : (quote != 0 ? quote : n);
     if (p <= s) {
-      const std::size_t at = t.substr(static_cast<std::size_t>(p - 1),
-                                      static_cast<std::size_t>(s - p + 1)).find(sub);
+      const std::size_t at =
+          t.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(s - p + 1)).find(sub);
       if (at != std::string_view::npos) {
         position = static_cast<int>(p + static_cast<long long>(at));
         return;

@@ -37,8 +37,8 @@ void SOFNDI(std::span<const int> list, int N, int key, int& error, int& found, i
 void SOFNDZ(TextList list, int N, std::string_view key, int& error, int& found, int& position);
 // TABLE holds NREC records of NW integers, ascending in SCOMPI order; error 1
 // also when NW is 0 or negative.
-void SOFNDM(std::span<const int> TABLE, int NW, int NREC, std::span<const int> key, int& error,
-            int& found, int& position);
+void SOFNDM(std::span<const int> TABLE, int NW, int NREC, std::span<const int> key, int& error, int& found,
+            int& position);
 
 // Result 0 when A(1..N) = B(1..N), else +1 or -1 by the first word that
 // differs (signed). Error 1 and result 0 when N is 0 or negative.

@@ -46,16 +46,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The character at 1-based position i is a digit; positions outside the text
 // hold none.
 bool digit_at(std::string_view s, long long i) {
-  return i >= 1 && i <= static_cast<long long>(s.size()) &&
-         is_digit(s[static_cast<std::size_t>(i - 1)]);
+  return i >= 1 && i <= static_cast<long long>(s.size()) && is_digit(s[static_cast<std::size_t>(i - 1)]);
 }
 
 // Decimal value of the next digit, without an overflow test: the value wraps
 // modulo 2^32 and is read back as a 32-bit two's complement integer, as the
 // plain integer arithmetic of a 32-bit machine would leave it.
-std::uint32_t push_digit(std::uint32_t v, char c) {
-  return v * 10u + static_cast<std::uint32_t>(c - '0');
-}
+std::uint32_t push_digit(std::uint32_t v, char c) { return v * 10u + static_cast<std::uint32_t>(c - '0'); }
 
 // n written I11 without its leading blanks.
 std::string left_i11(int n) {
@@ -228,8 +225,7 @@ std::string SLTOU(std::string_view text) {
   return r;
 }
 
-void GetToken(std::string_view text, std::string_view delimiters, int& p, TextRef token,
-              int& length) {
+void GetToken(std::string_view text, std::string_view delimiters, int& p, TextRef token, int& length) {
   const long long len = static_cast<long long>(text.size());
   const long long from = std::max<long long>(p, 0);  // 0-based index of position p + 1
   long long next = len + 1;
@@ -240,8 +236,7 @@ void GetToken(std::string_view text, std::string_view delimiters, int& p, TextRe
   const long long first = std::max<long long>(static_cast<long long>(p) + 1, 1);
   const long long last = std::min(next - 1, len);
   if (first <= last) {
-    token = text.substr(static_cast<std::size_t>(first - 1),
-                        static_cast<std::size_t>(last - first + 1));
+    token = text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
   } else {
     text::blank(token.span());
   }

@@ -79,7 +79,6 @@ void SDBLKH(std::string_view input, int& inquote, TextRef output, int& count);
 // of the text); p moves to that delimiter (text length + 1 when none). The
 // token length is not cut to the token's size and is -1 when p was already
 // past the end.
-void GetToken(std::string_view text, std::string_view delimiters, int& p, TextRef token,
-              int& length);
+void GetToken(std::string_view text, std::string_view delimiters, int& p, TextRef token, int& length);
 
 }  // namespace tnet

@@ -367,7 +367,8 @@ bool RecordReader::raw(void* p, std::size_t n) {
 int32_t RecordReader::i32() {
   unsigned char b[4];
   if (!raw(b, 4)) return 0;
-  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                              uint32_t(b[3]) << 24);
 }
 
 double RecordReader::f64() {

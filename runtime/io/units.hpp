@@ -35,18 +35,19 @@ namespace tnet::io {
 enum class Access { ReadWrite, Read };
 
 inline constexpr int kEndOfFile = -1;
-inline constexpr int kPlatformBase = 5000;     // + errno
-inline constexpr int kNotConnected = 5901;     // read/write/rewind on a unit without a file
-inline constexpr int kBadRecord = 5902;        // broken record framing or truncated record
-inline constexpr int kBadStatus = 5903;        // an open status word that is not known
-inline constexpr int kFileExists = 5904;       // status "NEW" on an existing file
-inline constexpr int kFileMissing = 5905;      // status "OLD" on a missing file
-inline constexpr int kBadUnit = 5906;          // unit number outside 1..99
-inline constexpr int kBadForm = 5907;          // a form word that is neither FORMATTED nor UNFORMATTED
-inline constexpr int kReadOnly = 5908;         // a write on a unit opened for reading; Read with another status than "OLD"
-inline constexpr int kFormatError = 5909;      // a write into a text field through a format that is not valid
-inline constexpr int kFieldOverflow = 5910;    // a write into a text field that the written text exceeds
-inline constexpr int kBadName = 5911;          // a file name refused before any open (a case title's "/")
+inline constexpr int kPlatformBase = 5000;  // + errno
+inline constexpr int kNotConnected = 5901;  // read/write/rewind on a unit without a file
+inline constexpr int kBadRecord = 5902;     // broken record framing or truncated record
+inline constexpr int kBadStatus = 5903;     // an open status word that is not known
+inline constexpr int kFileExists = 5904;    // status "NEW" on an existing file
+inline constexpr int kFileMissing = 5905;   // status "OLD" on a missing file
+inline constexpr int kBadUnit = 5906;       // unit number outside 1..99
+inline constexpr int kBadForm = 5907;       // a form word that is neither FORMATTED nor UNFORMATTED
+inline constexpr int kReadOnly =
+    5908;  // a write on a unit opened for reading; Read with another status than "OLD"
+inline constexpr int kFormatError = 5909;    // a write into a text field through a format that is not valid
+inline constexpr int kFieldOverflow = 5910;  // a write into a text field that the written text exceeds
+inline constexpr int kBadName = 5911;        // a file name refused before any open (a case title's "/")
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
@@ -56,7 +57,8 @@ inline constexpr int kBadName = 5911;          // a file name refused before any
 // Only a regular file or a character device is opened, and never waited
 // for: a directory returns kPlatformBase + EISDIR, a FIFO, socket or block
 // device kPlatformBase + ENXIO.
-int open(int unit, std::string_view name, Form form, std::string_view status, Access access = Access::ReadWrite);
+int open(int unit, std::string_view name, Form form, std::string_view status,
+         Access access = Access::ReadWrite);
 
 // Closes unit, deleting its file when keep is false. A unit without a file
 // returns 0.

@@ -109,7 +109,8 @@ double boundary_flow(int ITYPE, InGroup in_group, std::span<const int> OUTS, int
       int ierr = 0;
       LSNTVL(ITYPE == 1 ? 42 : 43, c, nnd, ROUTIN, value, ierr);
     }
-    if (ITYPE >= 1 && ITYPE <= 3) flux = heat_flux(value, ITYPE, temperature(o), temperature(g), tabs, stefan);
+    if (ITYPE >= 1 && ITYPE <= 3)
+      flux = heat_flux(value, ITYPE, temperature(o), temperature(g), tabs, stefan);
     sum -= flux;
   };
   for (int k = 0; k < NC; ++k) {
@@ -117,7 +118,8 @@ double boundary_flow(int ITYPE, InGroup in_group, std::span<const int> OUTS, int
     const int o = OUTS[static_cast<std::size_t>(k)];
     if (o <= nnd && !walked(s.STATUS(o))) continue;
     if (o <= nnd && (ITYPE == 1 || ITYPE == 2) && compact_copy_of(s, o)) {
-      compact_pairs(s, nnd, o, static_cast<Section>(ITYPE), guard, [&](int g, int icond) { add(o, g, icond); });
+      compact_pairs(s, nnd, o, static_cast<Section>(ITYPE), guard,
+                    [&](int g, int icond) { add(o, g, icond); });
       continue;
     }
     int iptr = 0, fptr = 0;
@@ -240,7 +242,8 @@ const unsigned char* mark_group(WorkMark& mark, int MODEL, std::string_view ZLAB
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nt = nnd + s.FLAGS(flag::kFluidNodes);
   const long long bytes = static_cast<long long>(nt) + 1;
-  const long long words = (bytes + static_cast<long long>(sizeof(int)) - 1) / static_cast<long long>(sizeof(int));
+  const long long words =
+      (bytes + static_cast<long long>(sizeof(int)) - 1) / static_cast<long long>(sizeof(int));
   if (words > WorkMark::room_int()) return nullptr;
   const int at = mark.take_int(static_cast<int>(words));
   // Bytes of WORKI's integers: unsigned char may view any object.
@@ -294,7 +297,8 @@ void LGPCMP(std::span<const int> A, int NA, std::string_view /*ROUTIN*/, int IRE
 
 void LSHTFX(double G, int ITYPE, int N1, int N2, double& FLUX) {
   FLUX = 0.0;
-  if (ITYPE >= 1 && ITYPE <= 3) FLUX = heat_flux(G, ITYPE, temperature(N1), temperature(N2), cc::TABS(), cc::STEFAN());
+  if (ITYPE >= 1 && ITYPE <= 3)
+    FLUX = heat_flux(G, ITYPE, temperature(N1), temperature(N2), cc::TABS(), cc::STEFAN());
 }
 
 char CNSTAT(int ITYPE, int ICOND) {

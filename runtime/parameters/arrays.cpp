@@ -66,7 +66,8 @@ bool text_length(TextList ARRC, int NREC, int S, int& LENGTH) {
   return status >= 0;  // 1: longer than the scratch text, its length still known
 }
 
-constexpr std::string_view kUnpackFailure = "Unable to unpack character array from data base@Contact Central Support";
+constexpr std::string_view kUnpackFailure =
+    "Unable to unpack character array from data base@Contact Central Support";
 
 // The values of a statement, read and checked before anything is stored.
 struct Values {
@@ -211,7 +212,8 @@ void PARRAR(std::string_view ACTION, int D1, int D2, int /*D3*/, const ArrayRang
   });
 }
 
-void PARZA1(int IFIRST, int NVAL, std::span<const Rec133> VALUES, int IDPTR, int NREC, TextList ARRC, int& ISTAT) {
+void PARZA1(int IFIRST, int NVAL, std::span<const Rec133> VALUES, int IDPTR, int NREC, TextList ARRC,
+            int& ISTAT) {
   ISTAT = 0;
   int s = IDPTR, length = 0;
   for (int k = 1; k < IFIRST; ++k) {
@@ -294,14 +296,17 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   Values v;
   switch (kind) {
     case 2:
-      ISTAT = read_pieces(value, next_comma, [&](std::string_view piece, int k) {
-        int status = 0;
-        if (change)
-          PARRGT(piece, v.real[at(k)], status);
-        else
-          PARRVL(piece, v.real[at(k)], status);
-        return status;
-      }, v.n);
+      ISTAT = read_pieces(
+          value, next_comma,
+          [&](std::string_view piece, int k) {
+            int status = 0;
+            if (change)
+              PARRGT(piece, v.real[at(k)], status);
+            else
+              PARRVL(piece, v.real[at(k)], status);
+            return status;
+          },
+          v.n);
       if (ISTAT != 0) return;
       if (!change && v.n > 1) {
         ISTAT = 6;
@@ -315,11 +320,14 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
         failure("Cannot scale integer values", 4, "PARARR");
         return;
       }
-      ISTAT = read_pieces(value, next_comma, [&](std::string_view piece, int k) {
-        int status = 0;
-        PARIGT(piece, v.integer[at(k)], status);
-        return status;
-      }, v.n);
+      ISTAT = read_pieces(
+          value, next_comma,
+          [&](std::string_view piece, int k) {
+            int status = 0;
+            PARIGT(piece, v.integer[at(k)], status);
+            return status;
+          },
+          v.n);
       if (ISTAT != 0) return;
       break;
     default:  // 3, character: PARAIN has refused the other kinds
@@ -328,11 +336,14 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
         failure("Cannot scale character values", 5, "PARARR");
         return;
       }
-      ISTAT = read_pieces(value, next_comma_outside_quotes, [&](std::string_view piece, int k) {
-        int status = 0;
-        PARZVL(piece, v.text[at(k)].ref(), status);
-        return status;
-      }, v.n);
+      ISTAT = read_pieces(
+          value, next_comma_outside_quotes,
+          [&](std::string_view piece, int k) {
+            int status = 0;
+            PARZVL(piece, v.text[at(k)].ref(), status);
+            return status;
+          },
+          v.n);
       if (ISTAT != 0) return;
       break;
   }

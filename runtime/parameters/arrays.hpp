@@ -67,7 +67,8 @@ void PARRAR(std::string_view ACTION, int D1, int D2, int D3, const ArrayRanges& 
 // first NREC records are searched. ISTAT 0; 1 a text before IFIRST cannot
 // be fetched, 2 one to be changed cannot (a FAILURE box; the texts already
 // changed keep their new text).
-void PARZA1(int IFIRST, int NVAL, std::span<const Rec133> VALUES, int IDPTR, int NREC, TextList ARRC, int& ISTAT);
+void PARZA1(int IFIRST, int NVAL, std::span<const Rec133> VALUES, int IDPTR, int NREC, TextList ARRC,
+            int& ISTAT);
 
 // Overwrites the text of every element of the ranges by VALUE, walking all
 // D1 x D2 x D3 texts from IDPTR. ISTAT as PARZA1: 1 for a text outside the

@@ -1,7 +1,7 @@
-#include "parameters/case_constants_impl.hpp"
-
 #include <algorithm>
 #include <array>
+
+#include "parameters/case_constants_impl.hpp"
 
 namespace tnet {
 
@@ -36,7 +36,8 @@ constexpr auto kCaseConstants = [] {
   return out;
 }();
 
-static_assert(std::size(kRegrouped) == static_cast<std::size_t>(cc::kCount), "every control constant is regrouped");
+static_assert(std::size(kRegrouped) == static_cast<std::size_t>(cc::kCount),
+              "every control constant is regrouped");
 static_assert(cc::kCount - kCaseConstantCount == 2, "only ENBNDM and INBNDM are left out");
 
 constexpr std::size_t kNameLength = 18;

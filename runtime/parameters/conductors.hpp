@@ -34,16 +34,16 @@ namespace tnet {
 // Conductor kinds (entity codes 42 to 47), one row per type.
 
 struct ConductorKind {
-  int code;                           // entity code
-  std::string_view name;              // "GL", "GR", "GF", "GV", "M", "GP"
-  int mdir_row;                       // MDIR row of the family's item counts
-  int count_flag;                     // FLAGS word of the family's count
-  int reserve_factor;                 // the work list holds factor x count
-  int sublist;                        // NCSP sublist walked (1 GL, 3 GR, 5 GF); 0 none
-  int section;                        // FCSEQ section walked (1 links, 2 GL, 3 GR, 4 GF); 0 none
-  bool exchanged;                     // GF: the walks scan the reference's second list
+  int code;                               // entity code
+  std::string_view name;                  // "GL", "GR", "GF", "GV", "M", "GP"
+  int mdir_row;                           // MDIR row of the family's item counts
+  int count_flag;                         // FLAGS word of the family's count
+  int reserve_factor;                     // the work list holds factor x count
+  int sublist;                            // NCSP sublist walked (1 GL, 3 GR, 5 GF); 0 none
+  int section;                            // FCSEQ section walked (1 links, 2 GL, 3 GR, 4 GF); 0 none
+  bool exchanged;                         // GF: the walks scan the reference's second list
   Block<double>& (*values)(ModelStore&);  // GLIN, GRAD, GFLO, GVEW, FMFLO, FGP
-  Block<char> ModelStore::*letters;   // GLST, GRST, GFST, FLST; nullptr for GV and GP
+  Block<char> ModelStore::*letters;       // GLST, GRST, GFST, FLST; nullptr for GV and GP
 };
 
 inline constexpr int kFirstConductorCode = 42;  // GL

@@ -1,7 +1,5 @@
 // PARCST, PARCCR, PARCCI, PARCCZ, PARCCT: constant changes of the parameter
 // cases.
-#include "parameters/constants_impl.hpp"
-
 #include <string>
 #include <type_traits>
 
@@ -9,6 +7,7 @@
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
 #include "parameters/case_constants_impl.hpp"
+#include "parameters/constants_impl.hpp"
 #include "parameters/expressions_impl.hpp"
 #include "parameters/options.hpp"
 #include "parameters/packed_text.hpp"
@@ -88,7 +87,8 @@ void PARCCI(std::string_view KEY, std::string_view NAME, std::string_view VALUE,
   N = value;
 }
 
-void PARCCZ(std::string_view KEY, std::string_view /*NAME*/, std::string_view VALUE, TextRef TEXT, int& ISTAT) {
+void PARCCZ(std::string_view KEY, std::string_view /*NAME*/, std::string_view VALUE, TextRef TEXT,
+            int& ISTAT) {
   if (is_change(KEY)) {
     PARZVL(VALUE, TEXT, ISTAT);  // TEXT keeps its length; unchanged on failure
     return;
@@ -162,8 +162,8 @@ void PARCST(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
     // The text's characters in place: the records lie end to end, and the
     // NUL found closes the text within them.
     TNET_BOUNDS(start - 1LL + length <= s.UCNC.size() * a);
-    PARCCZ(KEY, name, VALUE, TextRef(TextList(s.UCNC)(1).data() + (start - 1), static_cast<std::size_t>(length)),
-           ISTAT);
+    PARCCZ(KEY, name, VALUE,
+           TextRef(TextList(s.UCNC)(1).data() + (start - 1), static_cast<std::size_t>(length)), ISTAT);
     return;
   }
   PARCCT(KEY, name, VALUE, m, ISTAT, ref);

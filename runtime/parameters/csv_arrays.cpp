@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t kNameLength = 18;
 constexpr std::size_t kWorkText = 256;
 constexpr std::size_t kTitleLength = 300;
-constexpr std::string_view kUnpackFailure = "Unable to unpack character array from data base@Contact Central Support";
+constexpr std::string_view kUnpackFailure =
+    "Unable to unpack character array from data base@Contact Central Support";
 
 std::size_t at(long long i) { return static_cast<std::size_t>(i); }
 
@@ -82,8 +83,8 @@ void PRHARR(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
     return;
   }
   int range = 0, rank = 0;
-  PARAIN(first + pos, work.substr(open), KEEP.data_start, KEEP.array_kind, rank, KEEP.dims, KEEP.ranges, range,
-         IERR);
+  PARAIN(first + pos, work.substr(open), KEEP.data_start, KEEP.array_kind, rank, KEEP.dims, KEEP.ranges,
+         range, IERR);
   if (IERR != 0) return;
   KEEP.kind = CsvItemKind::Array;
   KEEP.section = range != 0;
@@ -108,12 +109,14 @@ void PRHARR(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
 
 void PRCIAR(int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, std::span<const int> DATA, int IUNIT,
             int& ISTAT) {
-  for_each_in_ranges(IRANGE, [&](int i, int j, int k) { PRCCCI(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
+  for_each_in_ranges(IRANGE,
+                     [&](int i, int j, int k) { PRCCCI(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
 }
 
 void PRCRAR(int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, std::span<const double> DATA, int IUNIT,
             int& ISTAT) {
-  for_each_in_ranges(IRANGE, [&](int i, int j, int k) { PRCCCR(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
+  for_each_in_ranges(IRANGE,
+                     [&](int i, int j, int k) { PRCCCR(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
 }
 
 void PRCZA1(int IORD, int IDPTR, int NREC, TextList ARRC, int IUNIT, int& ISTAT) {

@@ -65,7 +65,12 @@ class OwnerTitles final : public ConductorVisitor {
  public:
   OwnerTitles(std::string_view type, int row, bool neighbour_first, int unit, std::string_view routine,
               std::vector<int>& kept)
-      : type_(type), row_(row), neighbour_first_(neighbour_first), unit_(unit), routine_(routine), kept_(kept) {}
+      : type_(type),
+        row_(row),
+        neighbour_first_(neighbour_first),
+        unit_(unit),
+        routine_(routine),
+        kept_(kept) {}
 
   bool found(const ConductorFind& f) override {
     found_ = 1;
@@ -115,8 +120,8 @@ class GvTitles final : public ConductorVisitor {
   bool found(const ConductorFind& f) override {
     found_ = 1;
     kept_.push_back(f.conductor);
-    const std::string title =
-        conductor_title(text::rtrim(prefix_), node_name(f.scanned, base_), node_name(f.neighbour, base_), f.count);
+    const std::string title = conductor_title(text::rtrim(prefix_), node_name(f.scanned, base_),
+                                              node_name(f.neighbour, base_), f.count);
     if (const int ios = csv::put(unit_, title); ios != 0) {
       status_ = seq_ > 0 ? 2 : 1;
       csv::failure("Error writing to csv file@" + csv::write_error(ios, false), status_, "PRHGGV");
@@ -206,8 +211,8 @@ void PRHCND(int ICODE, std::string_view REF, std::string_view PREFIX, std::strin
     PRHGGV(lists, iseq, s.VSEQ, low, high, mfirst, PREFIX, IUNIT, IERR, found, KEEP.members);
   } else {
     if (kind->sublist != 0)
-      PRHGNP(lists, iseq, s.NCSEQ, s.NCSP, low, high, kind->mdir_row, kind->name, nnf, nnt, kind->sublist, IUNIT,
-             IERR, found, KEEP.members);
+      PRHGNP(lists, iseq, s.NCSEQ, s.NCSP, low, high, kind->mdir_row, kind->name, nnf, nnt, kind->sublist,
+             IUNIT, IERR, found, KEEP.members);
     int fluid_found = 0;
     if (IERR == 0)
       PRHGFP(lists, iseq, s.FNPAIR, s.FCSEQ, s.FCSP, low, high, kind->section, s.FLAGS(flag::kFcseqLength),

@@ -42,7 +42,9 @@ void PRCCCR(double X, int IUNIT, int& ISTAT) { cell(csv::real_cell(X), IUNIT, IS
 void PRCCCI(int N, int IUNIT, int& ISTAT) { cell(csv::integer_cell(N), IUNIT, ISTAT, "PRCCCI"); }
 
 // The text is written whole, whatever its length.
-void PRCCCZ(std::string_view TEXT, int IUNIT, int& ISTAT) { cell(csv::text_cell(TEXT), IUNIT, ISTAT, "PRCCCZ"); }
+void PRCCCZ(std::string_view TEXT, int IUNIT, int& ISTAT) {
+  cell(csv::text_cell(TEXT), IUNIT, ISTAT, "PRCCCZ");
+}
 
 void PRHCCT(std::string_view NAME, int& FOUND) {
   if (find_case_constant(NAME) != nullptr) FOUND = 1;
@@ -139,7 +141,8 @@ void PRCCST(const CsvItemSelection& ITEM, int IUNIT, int& ISTAT) {
         return;
       }
       TNET_BOUNDS(ITEM.index - 1LL + ITEM.length <= s.UCNC.size() * static_cast<long long>(Rec133::size()));
-      PRCCCZ(std::string_view(TextList(s.UCNC)(1).data() + (ITEM.index - 1), static_cast<std::size_t>(ITEM.length)),
+      PRCCCZ(std::string_view(TextList(s.UCNC)(1).data() + (ITEM.index - 1),
+                              static_cast<std::size_t>(ITEM.length)),
              IUNIT, ISTAT);
       break;
     }

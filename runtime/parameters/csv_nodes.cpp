@@ -110,30 +110,35 @@ void write_walk(std::span<const int> LIST, int N, int NNT, bool fluid, Cell cell
 }  // namespace
 
 void PRCWNR(std::span<const int> LIST, int N, int NNT, std::span<const double> BLOCK, int IUNIT, int& ISTAT) {
-  write_walk(LIST, N, NNT, false, [&](std::size_t e) { return csv::real_cell(BLOCK[e]); }, IUNIT, ISTAT, "PRCWNR");
+  write_walk(
+      LIST, N, NNT, false, [&](std::size_t e) { return csv::real_cell(BLOCK[e]); }, IUNIT, ISTAT, "PRCWNR");
 }
 void PRCWFR(std::span<const int> LIST, int N, int /*NNF*/, int NNT, std::span<const double> BLOCK, int IUNIT,
             int& ISTAT) {
-  write_walk(LIST, N, NNT, true, [&](std::size_t e) { return csv::real_cell(BLOCK[e]); }, IUNIT, ISTAT, "PRCWFR");
+  write_walk(
+      LIST, N, NNT, true, [&](std::size_t e) { return csv::real_cell(BLOCK[e]); }, IUNIT, ISTAT, "PRCWFR");
 }
 void PRCWNI(std::span<const int> LIST, int N, int NNT, std::span<const int> BLOCK, int IUNIT, int& ISTAT) {
-  write_walk(LIST, N, NNT, false, [&](std::size_t e) { return csv::integer_cell(BLOCK[e]); }, IUNIT, ISTAT,
-             "PRCWNI");
+  write_walk(
+      LIST, N, NNT, false, [&](std::size_t e) { return csv::integer_cell(BLOCK[e]); }, IUNIT, ISTAT,
+      "PRCWNI");
 }
 void PRCWFI(std::span<const int> LIST, int N, int /*NNF*/, int NNT, std::span<const int> BLOCK, int IUNIT,
             int& ISTAT) {
-  write_walk(LIST, N, NNT, true, [&](std::size_t e) { return csv::integer_cell(BLOCK[e]); }, IUNIT, ISTAT,
-             "PRCWFI");
+  write_walk(
+      LIST, N, NNT, true, [&](std::size_t e) { return csv::integer_cell(BLOCK[e]); }, IUNIT, ISTAT, "PRCWFI");
 }
 void PRCWNZ(std::span<const int> LIST, int N, int NNT, TextList BLOCK, int IUNIT, int& ISTAT) {
-  write_walk(LIST, N, NNT, false,
-             [&](std::size_t e) { return csv::text_cell(BLOCK(static_cast<long long>(e) + 1).view()); }, IUNIT,
-             ISTAT, "PRCWNZ");
+  write_walk(
+      LIST, N, NNT, false,
+      [&](std::size_t e) { return csv::text_cell(BLOCK(static_cast<long long>(e) + 1).view()); }, IUNIT,
+      ISTAT, "PRCWNZ");
 }
 void PRCWFZ(std::span<const int> LIST, int N, int /*NNF*/, int NNT, TextList BLOCK, int IUNIT, int& ISTAT) {
-  write_walk(LIST, N, NNT, true,
-             [&](std::size_t e) { return csv::text_cell(BLOCK(static_cast<long long>(e) + 1).view()); }, IUNIT,
-             ISTAT, "PRCWFZ");
+  write_walk(
+      LIST, N, NNT, true,
+      [&](std::size_t e) { return csv::text_cell(BLOCK(static_cast<long long>(e) + 1).view()); }, IUNIT,
+      ISTAT, "PRCWFZ");
 }
 
 void PRCUDE(int ICODE, std::span<const int> LIST, int N, int IUNIT, int& ISTAT) {
@@ -151,10 +156,11 @@ void PRCUDE(int ICODE, std::span<const int> LIST, int N, int IUNIT, int& ISTAT) 
     if (thermal == 0) PRCWFI(LIST, N, nnf, nnt, column(s.FSPRNI, j - nr, nnf), IUNIT, fluid);
   } else if (j > nr + ni && j <= nr + ni + nc) {
     const int c = j - nr - ni;
-    PRCWNZ(LIST, N, nnt, TextList(s.SPRNC).window(static_cast<long long>(c - 1) * nnt + 1, nnt), IUNIT, thermal);
+    PRCWNZ(LIST, N, nnt, TextList(s.SPRNC).window(static_cast<long long>(c - 1) * nnt + 1, nnt), IUNIT,
+           thermal);
     if (thermal == 0)
-      PRCWFZ(LIST, N, nnf, nnt, TextList(s.FSPRNC).window(static_cast<long long>(c - 1) * nnf + 1, nnf), IUNIT,
-             fluid);
+      PRCWFZ(LIST, N, nnf, nnt, TextList(s.FSPRNC).window(static_cast<long long>(c - 1) * nnf + 1, nnf),
+             IUNIT, fluid);
   } else {
     ISTAT = 1;
     csv::failure("Failed to retrieve user defined node entity@Contact Central Support", 1, "PRCUDE");

@@ -167,8 +167,8 @@ void PARHDC(std::string_view CSVENT, int MODEL, int IUNIT, int& IERR) {
   run_state().par.csv = CsvSelection{};
   const ModelStore& s = store();
   const std::string line1 = "KORVEL " + std::string(kVersionText) + ";  MODEL " +
-                            std::string(s.JOBINF.model.trim()) + ";  TIME " + std::string(s.JOBINF.date.trim()) +
-                            "  " + std::string(s.JOBINF.time.trim());
+                            std::string(s.JOBINF.model.trim()) + ";  TIME " +
+                            std::string(s.JOBINF.date.trim()) + "  " + std::string(s.JOBINF.time.trim());
   int ios = io::write(IUNIT, line1);
   if (ios == 0) ios = io::write(IUNIT, "");
   if (ios != 0) {

@@ -59,7 +59,8 @@ void SCVUCA(TextList STORE, int N, int R, int FIRST, int LAST, TextRef TEXT, int
   SMOVAV(STORE, N, col, rec, count, TEXT);
 }
 
-void SCVNDX(int N, TextList STORE, int R, int LP, int I, int LR, std::string_view PATTERN, int& ICOL, int& IFOUND) {
+void SCVNDX(int N, TextList STORE, int R, int LP, int I, int LR, std::string_view PATTERN, int& ICOL,
+            int& IFOUND) {
   IFOUND = 0;
   const int b = std::clamp<int>(LP, 0, static_cast<int>(PATTERN.size()));
   const long long last = std::min<long long>(R, extent(STORE, N));
@@ -113,8 +114,10 @@ void SCANDX(TextList STORE, int N, int R, int S, std::string_view PATTERN, int& 
     }
   }
   const int last_col = (R - 1) % a + 1;
-  const std::string_view tail = STORE(last_record).view().substr(static_cast<std::size_t>(col - 1),
-                                                                 static_cast<std::size_t>(std::max(last_col - col + 1, 0)));
+  const std::string_view tail = STORE(last_record)
+                                    .view()
+                                    .substr(static_cast<std::size_t>(col - 1),
+                                            static_cast<std::size_t>(std::max(last_col - col + 1, 0)));
   const std::size_t p = tail.find(PATTERN);
   if (p != std::string_view::npos) POSITION = (last_record - 1) * a + col + static_cast<int>(p);
 }

@@ -22,7 +22,7 @@ inline constexpr std::string_view kOperators = "+-)*/(";
 inline constexpr int kPlus = 1, kMinus = 2, kClose = 3, kTimes = 4, kDivide = 5, kOpen = 6, kPower = 8;
 
 // Step errors.
-inline constexpr int kLeftOver = 1;        // an operator left over in a reduction
+inline constexpr int kLeftOver = 1;         // an operator left over in a reduction
 inline constexpr int kValueBeforeOpen = 2;  // a value directly before "("
 inline constexpr int kNoValueBefore = 3;    // an operator with no value before it
 inline constexpr int kArithmetic = 4;       // a result that is not finite or beyond 32 bits
@@ -37,10 +37,18 @@ struct Arithmetic<double> {
   static constexpr std::string_view kReduceRoutine = "SDLMD2";
   static bool combine(int code, double a, double b, double& out) {
     switch (code) {
-      case kPlus: out = a + b; break;
-      case kMinus: out = a - b; break;
-      case kTimes: out = a * b; break;
-      default: out = a / b; break;
+      case kPlus:
+        out = a + b;
+        break;
+      case kMinus:
+        out = a - b;
+        break;
+      case kTimes:
+        out = a * b;
+        break;
+      default:
+        out = a / b;
+        break;
     }
     return std::isfinite(out);
   }
@@ -59,9 +67,15 @@ struct Arithmetic<int> {
   static bool combine(int code, int a, int b, int& out) {
     long long r = 0;
     switch (code) {
-      case kPlus: r = static_cast<long long>(a) + b; break;
-      case kMinus: r = static_cast<long long>(a) - b; break;
-      case kTimes: r = static_cast<long long>(a) * b; break;
+      case kPlus:
+        r = static_cast<long long>(a) + b;
+        break;
+      case kMinus:
+        r = static_cast<long long>(a) - b;
+        break;
+      case kTimes:
+        r = static_cast<long long>(a) * b;
+        break;
       default:
         if (b == 0) return false;
         r = static_cast<long long>(a) / b;
@@ -224,8 +238,8 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
     if (at_end && last_was_operator) return Outcome::EndsWithOperator;
     if (!at_end && !is_operator(text[i])) {
       std::size_t j = i;
-      while (j + 1 < n && (!is_operator(text[j + 1]) ||
-                           (exponent_signs && is_exponent(text[j]) && (text[j + 1] == '+' || text[j + 1] == '-'))))
+      while (j + 1 < n && (!is_operator(text[j + 1]) || (exponent_signs && is_exponent(text[j]) &&
+                                                         (text[j + 1] == '+' || text[j + 1] == '-'))))
         ++j;
       status = read(text.substr(i, j - i + 1), operand);
       if (status != 0) return Outcome::Operand;

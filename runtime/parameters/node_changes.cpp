@@ -1,7 +1,5 @@
 // PARNOD, PARUDE, PARCNS and the node store routines PARCNR, PARCFR,
 // PARSNR, PARSFR, PARCNI, PARCFI, PARCNZ, PARCFZ.
-#include "parameters/node_changes_impl.hpp"
-
 #include <optional>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "model/entities.hpp"
 #include "model/submodels.hpp"
 #include "parameters/expressions_impl.hpp"
+#include "parameters/node_changes_impl.hpp"
 #include "parameters/node_refs_impl.hpp"
 #include "parameters/options.hpp"
 #include "parameters/scaling_impl.hpp"

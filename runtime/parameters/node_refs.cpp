@@ -1,7 +1,5 @@
 // PARNDS, NDSOZL, LNDSZL: node references and node selection strings of
 // the parameter cases.
-#include "parameters/node_refs_impl.hpp"
-
 #include <algorithm>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "model/selection.hpp"
 #include "model/status.hpp"
 #include "parameters/digits_impl.hpp"
+#include "parameters/node_refs_impl.hpp"
 #include "parameters/packed_text.hpp"
 #include "store/layout.hpp"
 
@@ -19,11 +18,11 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kNodeRefLength = 256;        // the buffer of a node reference
+constexpr std::size_t kNodeRefLength = 256;     // the buffer of a node reference
 constexpr std::size_t kSetText = 256;           // the text of a named node set
 constexpr std::size_t kListText = 512;          // a "#" list without its blanks
 constexpr std::size_t kItemLength = 40;         // one item of a "#" list
-constexpr std::size_t kNodeRefMessage = 300;       // PARNDS and LNDSZL
+constexpr std::size_t kNodeRefMessage = 300;    // PARNDS and LNDSZL
 constexpr std::size_t kSelectionMessage = 100;  // NDSOZL
 
 void failure(std::string text, std::size_t length, int number, std::string_view routine) {
@@ -32,7 +31,6 @@ void failure(std::string text, std::size_t length, int number, std::string_view 
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 
 std::string no_such_node(int number) {
   return "Node does not exist in sub-model@Node Number: " + edit::I(10, number);
@@ -222,7 +220,8 @@ void LNDSZL(const Block<int>& FNUMB, int MAXN, int MODEL, const Block2<int>& MDI
   const std::string caller(text::rtrim(ROUTIN));
   auto fail = [&](int status, std::string_view what, std::string_view tail) {
     ISTAT = status;
-    if (IREPORT != 0) failure(caller + std::string(what) + std::string(tail), kNodeRefMessage, status, "LNDSZL");
+    if (IREPORT != 0)
+      failure(caller + std::string(what) + std::string(tail), kNodeRefMessage, status, "LNDSZL");
   };
   // Marks the nodes of submodel M alone whose user numbers lie in [LOW, HIGH].
   auto select = [&](int m, int low, int high) {

@@ -15,8 +15,8 @@ namespace tnet {
 // beforehand. Every option is examined: a malformed one is reported in a
 // FAILURE box and sets IERR to its error number (1 to 8), so IERR ends with
 // the last error met and is left as it came when there is none.
-void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int& ICSV, int& ICSVOUT, int& IGFF,
-            int& ITMD, int& IOUTFROM, TextRef CSVENT, TextRef GFFENT, TextRef TMDENT, int& IERR);
+void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int& ICSV, int& ICSVOUT,
+            int& IGFF, int& ITMD, int& IOUTFROM, TextRef CSVENT, TextRef GFFENT, TextRef TMDENT, int& IERR);
 
 // VALUE = the text between the single quotes that enclose TEXT (its last
 // non-blank character closing), blank-padded or cut; blank for "''". IERR 0,

@@ -31,7 +31,8 @@ void SCANDX(TextList STORE, int N, int R, int S, std::string_view PATTERN, int& 
 // position R. Found: IFOUND = 1 and ICOL = its position in the store; else
 // IFOUND = 0 and ICOL = 1, the start column of the next record. LR is the
 // record length. ERROR "SCVNDX" past 999,999 columns.
-void SCVNDX(int N, TextList STORE, int R, int LP, int I, int LR, std::string_view PATTERN, int& ICOL, int& IFOUND);
+void SCVNDX(int N, TextList STORE, int R, int LP, int I, int LR, std::string_view PATTERN, int& ICOL,
+            int& IFOUND);
 
 // Copies positions FIRST..LAST into TEXT (blank-padded). ISTAT 0; 1 when the
 // range is longer than TEXT (which holds its first characters); -1 when

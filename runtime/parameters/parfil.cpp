@@ -43,8 +43,9 @@ void open_case_file(const std::string& name, int unit, int& IERR) {
 
 }  // namespace
 
-void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV, std::string_view CSVENT,
-            TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT, int IUCSV, int& IERR) {
+void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV,
+            std::string_view CSVENT, TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT,
+            int IUCSV, int& IERR) {
   std::string title(text::rtrim(TITLE));
   for (char& c : title)
     if (c == ' ') c = '-';

@@ -61,16 +61,18 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
     if (v >= 0)
       IOUTPUT = v;
     else
-      option_failure(2,
-                     "$PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-                     "(without quotes)",
-                     IERR);
+      option_failure(
+          2,
+          "$PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
+          "(without quotes)",
+          IERR);
   } else if (o.starts_with("GFF_ENTITIES")) {
     if (quoted_entities(o, entities)) {
       IGFF = 1;
       GFFENT = entities;
     } else {
-      option_failure(3, "$PARAMETERS record: Unrecognised GFF_ENTITIES option format@" + std::string(o), IERR);
+      option_failure(3, "$PARAMETERS record: Unrecognised GFF_ENTITIES option format@" + std::string(o),
+                     IERR);
     }
   } else if (o.starts_with("CSV_OUTPUT")) {
     const int v = single_or_multiple(o.substr(10));
@@ -87,18 +89,19 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
       ICSV = 1;
       CSVENT = o.substr(13);
     } else {
-      option_failure(5, "$PARAMETERS record: Unrecognised CSV_ENTITIES option format@" + std::string(o), IERR);
+      option_failure(5, "$PARAMETERS record: Unrecognised CSV_ENTITIES option format@" + std::string(o),
+                     IERR);
     }
   } else if (o.starts_with("TMD_ENTITIES")) {
     if (quoted_entities(o, entities)) {
       ITMD = 1;
       TMDENT = entities;
     } else {
-      option_failure(6,
-                     "Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  " +
-                         std::string(o) +
-                         "<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file",
-                     IERR);
+      option_failure(
+          6,
+          "Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  " + std::string(o) +
+              "<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file",
+          IERR);
     }
   } else {
     option_failure(7, "$PARAMETERS record: Unrecognised option@" + std::string(o), IERR);
@@ -107,8 +110,8 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
 
 }  // namespace
 
-void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int& ICSV, int& ICSVOUT, int& IGFF,
-            int& ITMD, int& IOUTFROM, TextRef CSVENT, TextRef GFFENT, TextRef TMDENT, int& IERR) {
+void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int& ICSV, int& ICSVOUT,
+            int& IGFF, int& ITMD, int& IOUTFROM, TextRef CSVENT, TextRef GFFENT, TextRef TMDENT, int& IERR) {
   CHECK = 0;
   PARMONLY = 0;
   const std::string_view line = LINE.substr(0, kLineLength);
@@ -124,8 +127,8 @@ void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int&
     int p = 0;
     SBQNDX(rest, ",", p);
     const std::string_view option = p == 0 ? rest : rest.substr(0, static_cast<std::size_t>(p - 1));
-    apply_option(option, CHECK, PARMONLY, IOUTPUT, ICSV, ICSVOUT, IGFF, ITMD, IOUTFROM, CSVENT, GFFENT, TMDENT,
-                 IERR);
+    apply_option(option, CHECK, PARMONLY, IOUTPUT, ICSV, ICSVOUT, IGFF, ITMD, IOUTFROM, CSVENT, GFFENT,
+                 TMDENT, IERR);
     if (p == 0) break;
     rest = rest.substr(static_cast<std::size_t>(p));
   }

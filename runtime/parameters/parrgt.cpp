@@ -52,8 +52,10 @@ bool read_real(std::string_view t, double& value) {
   if (digits == 0) return false;
   if (i < n) {
     const char e = t[i];
-    if (e == 'E' || e == 'D' || e == 'e' || e == 'd') ++i;
-    else if (e != '+' && e != '-') return false;
+    if (e == 'E' || e == 'D' || e == 'e' || e == 'd')
+      ++i;
+    else if (e != '+' && e != '-')
+      return false;
     number.push_back('e');
     if (i < n && (t[i] == '+' || t[i] == '-')) number.push_back(t[i++]);
     const std::size_t first = i;
@@ -65,7 +67,9 @@ bool read_real(std::string_view t, double& value) {
 }
 
 // The text of a failure box naming an expression.
-std::string uninterpretable(std::string_view text) { return "Unable to interpret expression@" + std::string(text); }
+std::string uninterpretable(std::string_view text) {
+  return "Unable to interpret expression@" + std::string(text);
+}
 
 }  // namespace
 
@@ -109,7 +113,8 @@ void PARRGT(std::string_view TEXT, double& VALUE, int& ISTAT) {
   FStr<kExpressionLength> work;
   int inquote = 0, count = 0;
   SDBLKX(TEXT, inquote, work.ref(), count);
-  const std::string_view text = work.view().substr(0, std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), kExpressionLength));
+  const std::string_view text = work.view().substr(
+      0, std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), kExpressionLength));
   ISTAT = 0;
   if (text.empty()) {
     ISTAT = 2;
@@ -205,7 +210,8 @@ void SDELMI(int NMAX, int IOP, int NOVAL, int& IPAREN, std::span<int> VALUES, st
             int& IERR) {
   run_step(NMAX, IOP, NOVAL, IPAREN, VALUES, CODES, N, IERR);
 }
-void SDLMD2(int IPAREN, int IOP, int NMAX, std::span<double> VALUES, std::span<int> CODES, int& N, int& IERR) {
+void SDLMD2(int IPAREN, int IOP, int NMAX, std::span<double> VALUES, std::span<int> CODES, int& N,
+            int& IERR) {
   run_reduce(IPAREN, IOP, NMAX, VALUES, CODES, N, IERR);
 }
 void SDELM2(int IPAREN, int IOP, int NMAX, std::span<int> VALUES, std::span<int> CODES, int& N, int& IERR) {

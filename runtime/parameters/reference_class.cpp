@@ -1,10 +1,9 @@
-#include "parameters/reference_class_impl.hpp"
-
 #include <algorithm>
 
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
 #include "model/entities.hpp"
+#include "parameters/reference_class_impl.hpp"
 #include "store/text.hpp"
 
 namespace tnet {

@@ -1,8 +1,7 @@
-#include "parameters/reference_path_impl.hpp"
-
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
 #include "model/selection.hpp"
+#include "parameters/reference_path_impl.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

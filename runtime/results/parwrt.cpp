@@ -17,8 +17,7 @@ void PARWRT(std::string_view BLOCK) {
   if (!((block == "VARIABLES2" && from_variables2) || (block == "OUTPUTS" && !from_variables2))) return;
 
   if (par.IGFF != 0) PARGFF(par.GFFENT.view(), par.CASEBASE.view(), par.ICASE, unit::kGff);
-  if (par.ITMD != 0)
-    ParTmd(par.TMDENT.view(), par.CASEBASE.view(), par.ICASE);
+  if (par.ITMD != 0) ParTmd(par.TMDENT.view(), par.CASEBASE.view(), par.ICASE);
   if (par.ICSV != 0) {
     // PARCSV has reported its failure; a row that cannot be written ends the
     // run.

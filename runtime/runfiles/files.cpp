@@ -62,8 +62,8 @@ void SFLNAM(std::string_view MODELNAME, int NFILES, std::span<const TextRef> NAM
     IERR = -1;
     return;
   }
-  const std::string field = text::padded(MODELNAME.substr(0, std::min<std::size_t>(8, MODELNAME.size())),
-                                         kStemField);
+  const std::string field =
+      text::padded(MODELNAME.substr(0, std::min<std::size_t>(8, MODELNAME.size())), kStemField);
   const std::size_t p = field.find(' ');  // 0-based; at most 8
   // A name is the stem and 4 characters of extension.
   const bool fits = NAMES.empty() || NAMES[0].size() >= p + 4;
@@ -72,7 +72,8 @@ void SFLNAM(std::string_view MODELNAME, int NFILES, std::span<const TextRef> NAM
     return;
   }
   const std::string stem = field.substr(0, p);
-  const std::size_t count = std::min<std::size_t>(NFILES < 0 ? 0 : static_cast<std::size_t>(NFILES), NAMES.size());
+  const std::size_t count =
+      std::min<std::size_t>(NFILES < 0 ? 0 : static_cast<std::size_t>(NFILES), NAMES.size());
   for (std::size_t i = 0; i < count; ++i)
     text::assign(NAMES[i].span(), stem + std::string(text::rtrim(kExtensions[i])));
 }
@@ -80,7 +81,8 @@ void SFLNAM(std::string_view MODELNAME, int NFILES, std::span<const TextRef> NAM
 void SFLXST(std::span<const TextRef> NAMES, int NFILES, bool& EXISTS, int& IERR) {
   EXISTS = false;
   IERR = 0;
-  const std::size_t count = std::min<std::size_t>(NFILES < 0 ? 0 : static_cast<std::size_t>(NFILES), NAMES.size());
+  const std::size_t count =
+      std::min<std::size_t>(NFILES < 0 ? 0 : static_cast<std::size_t>(NFILES), NAMES.size());
   PassGuard guard("SFLXST");
   for (std::size_t i = 0; i < count && !EXISTS && IERR == 0; ++i) {
     guard.pass();

@@ -27,5 +27,4 @@ namespace tnet::solver {
 // The runaway test, written so that a NaN temperature counts as runaway.
 [[nodiscard]] inline bool runaway(double t) { return !(t <= 1.0e10); }
 
-
 }  // namespace tnet::solver

@@ -39,8 +39,9 @@ void SGTEVT(int MAXN, std::string_view ROUTIN, int& NEV, std::span<int> LIST, in
     if (kind != 5 && kind != 6) continue;
     ++NEV;
     if (NEV > MAXN) {
-      SETERX(std::string(ROUTIN) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
-             4, 1, "SGTEVT");
+      SETERX(
+          std::string(ROUTIN) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
+          4, 1, "SGTEVT");
       IERR = 1;
       NEV = 0;
     } else {

@@ -7,8 +7,8 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
-#include "solvers/solvers.hpp"
 #include "model_program.hpp"
+#include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -29,14 +29,14 @@ double max_defined(double a, double b) {
 
 void copy_merged_temperatures() {
   ModelStore& s = store();
-  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), std::max(1, s.FLAGS(flag::kThermalNodes)),
-         s.CSEQ.all(), s.TEMP.all());
+  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength),
+         std::max(1, s.FLAGS(flag::kThermalNodes)), s.CSEQ.all(), s.TEMP.all());
 }
 
 void stability_search() {
   ModelStore& s = store();
-  S5CSGM(s.CAP, s.FLAGS(flag::kThermalNodes), s.STATUS, cc::CSGMIN(), cc::NCSGMN(), s.GFLO, s.GFST, s.GLIN, s.GLST,
-         s.GRAD, s.GRST, s.FLAGS(flag::kSwitchedOff), s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kGF),
+  S5CSGM(s.CAP, s.FLAGS(flag::kThermalNodes), s.STATUS, cc::CSGMIN(), cc::NCSGMN(), s.GFLO, s.GFST, s.GLIN,
+         s.GLST, s.GRAD, s.GRST, s.FLAGS(flag::kSwitchedOff), s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kGF),
          s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
 }
 
@@ -72,17 +72,19 @@ Opened Frame::open(int n) {
 
 bool Frame::check_end_time() {
   if (cc::TIMEO() < cc::TIMEND()) return true;
-  SETERX(text("TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions"), 3, 1,
-         name_);
+  SETERX(text("TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions"), 3,
+         1, name_);
   return false;
 }
 
 void Frame::default_outint() {
   if (!SDUNDF(cc::OUTINT())) return;
   cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-  SETERX(text("Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
-              name_ + " for a list of control constants"),
-         2, 2, name_);
+  SETERX(
+      text(
+          "Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
+          name_ + " for a list of control constants"),
+      2, 2, name_);
 }
 
 void Frame::require(bool undefined, std::string_view constant, int number) {
@@ -150,12 +152,12 @@ void Frame::set_step_end(double limit) {
   check_advance();
 }
 
-void Frame::report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
-                            double threshold) const {
+void Frame::report_exceeded(std::string_view limit, double count, double steps, int number,
+                            std::string_view routine, double threshold) const {
   if (!(count > 0.0)) return;
   const bool low = count / steps < threshold;
-  SETERX(text(std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                        : " exceeded in more than 10% of time steps")),
+  SETERX(text(std::string(limit) +
+              (low ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps")),
          2, low ? number : number + 1, routine);
 }
 

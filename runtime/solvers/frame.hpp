@@ -114,8 +114,8 @@ class Frame {
   // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when
   // count / steps is below `threshold`, else "... in more than 10% of time
   // steps" (number + 1).
-  void report_exceeded(std::string_view limit, double count, double steps, int number, std::string_view routine,
-                       double threshold = 0.1) const;
+  void report_exceeded(std::string_view limit, double count, double steps, int number,
+                       std::string_view routine, double threshold = 0.1) const;
 
   // The text "<name>: <rest>".
   std::string text(std::string_view rest) const;

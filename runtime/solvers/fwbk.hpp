@@ -9,7 +9,7 @@ namespace tnet::solver {
 // x = t; they stop after NLOOP passes, when a correction is at most
 // 100 RELXCA, when x runs away (NaN included), or after one pass when
 // METHOD has the bit 1024. Returns x.
-[[nodiscard]] double arithmetic_newton(double t, double g, double h, double r, double s, double q, double tabs,
-                                       double dampt, int nloop, double relxca);
+[[nodiscard]] double arithmetic_newton(double t, double g, double h, double r, double s, double q,
+                                       double tabs, double dampt, int nloop, double relxca);
 
 }  // namespace tnet::solver

@@ -288,10 +288,17 @@ class LanePair {
   static void turn(double (&s)[4], unsigned by) {
     const double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
     switch (by) {
-      case 1: s[0] = s1, s[1] = s2, s[2] = s3, s[3] = s0; break;
-      case 2: s[0] = s2, s[1] = s3, s[2] = s0, s[3] = s1; break;
-      case 3: s[0] = s3, s[1] = s0, s[2] = s1, s[3] = s2; break;
-      default: break;
+      case 1:
+        s[0] = s1, s[1] = s2, s[2] = s3, s[3] = s0;
+        break;
+      case 2:
+        s[0] = s2, s[1] = s3, s[2] = s0, s[3] = s1;
+        break;
+      case 3:
+        s[0] = s3, s[1] = s0, s[2] = s1, s[3] = s2;
+        break;
+      default:
+        break;
     }
   }
   unsigned first_ = 0;  // the lane of slot 0
@@ -312,30 +319,33 @@ NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-      rq.a[l] += c;
-      rq.b[l] += c * t4[j];
-    });
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
+                     rq.a[l] += c;
+                     rq.b[l] += c * t4[j];
+                   });
   }
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      gh.a[l] += c;
-      gh.b[l] += c * ta[j];
-    });
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
+                     gh.a[l] += c;
+                     gh.b[l] += c * ta[j];
+                   });
   }
   gh.next_run(gl_.count[k]);
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      gh.a[l] += c;
-      gh.b[l] += c * ta[j];
-    });
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
+                     gh.a[l] += c;
+                     gh.b[l] += c * ta[j];
+                   });
   }
   return {gh.total_a(), gh.total_b(), stefan * rq.total_a(), stefan * rq.total_b()};
 }
@@ -362,33 +372,36 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-      // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
-      const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
-      gh.a[l] += x;
-      gh.b[l] += x * tt[j];
-    });
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
+                     // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
+                     const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
+                     gh.a[l] += x;
+                     gh.b[l] += x * tt[j];
+                   });
   }
   gh.next_run(gr_.count[k]);
   {
     const int* cond = gl_.cond.data() + gl_.first[k];
     const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-      gh.a[l] += c;
-      gh.b[l] += c * tt[j];
-    });
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
+                     gh.a[l] += c;
+                     gh.b[l] += c * tt[j];
+                   });
   }
   gh.next_run(gl_.count[k]);
   {
     const int* cond = gf_.cond.data() + gf_.first[k];
     const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k], [&](int e, int l, double c, std::size_t j) {
-      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-      gh.a[l] += c;
-      gh.b[l] += c * tt[j];
-    });
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
+                   [&](int e, int l, double c, std::size_t j) {
+                     if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
+                     gh.a[l] += c;
+                     gh.b[l] += c * tt[j];
+                   });
   }
   G = gh.total_a();
   H = gh.total_b();

@@ -24,8 +24,8 @@ namespace tnet::solver {
 // linear conductors only their weighted mean; with both one Newton step.
 // (The fluid solvers' thermal nodes keep the order of operations of their
 // own balance.)
-[[nodiscard]] inline double balance_change(double g, double h, double r, double s, double q, double t, double ta,
-                                           double tabs) {
+[[nodiscard]] inline double balance_change(double g, double h, double r, double s, double q, double t,
+                                           double ta, double tabs) {
   if (SMINRL(g) && SMINRL(r)) return std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
   if (SMINRL(g)) return root4((s + q) / r) - tabs - t;
   if (SMINRL(r)) return (h + q) / g - tabs - t;

@@ -28,9 +28,8 @@ namespace {
 // "Node=" and the user number in 9 columns, " Model=" and the path; the
 // message is cut to 255 characters.
 void report_zero_diagonal(int n) {
-  std::string text =
-      "SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, Node=" +
-      edit::I(9, store().NUMBR(n)) + " Model=" + std::string(SUBMDN(n, "ALL").trim());
+  std::string text = "SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, Node=" +
+                     edit::I(9, store().NUMBR(n)) + " Model=" + std::string(SUBMDN(n, "ALL").trim());
   if (text.size() > 255) text.resize(255);
   SETERX(text, 2, 1, "S3COND");
 }

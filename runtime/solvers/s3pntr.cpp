@@ -37,7 +37,7 @@ void S3PNTR(int N, Span1<int> IDIAG, Span1<int> ICOL, Span1<int> IPOS, Span1<int
     IPOS(k) = 0;
     STATE(k) = s.STATUS(k) == 'D' ? kUnreached : kOther;
   }
-  int front_end = 0;  // the front list is FRONT(1 .. front_end)
+  int front_end = 0;        // the front list is FRONT(1 .. front_end)
   int lowest_unplaced = 1;  // no node below it lacks a position
 
   INODE(1) = 1;

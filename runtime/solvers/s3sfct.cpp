@@ -23,7 +23,9 @@ namespace tnet {
 namespace {
 
 // Element (i, j) of the store is a[row_base(i) + j] (0-based in the data).
-inline std::int64_t row_base(Span1<const int> IDIAG, int i) { return static_cast<std::int64_t>(IDIAG(i)) - i - 1; }
+inline std::int64_t row_base(Span1<const int> IDIAG, int i) {
+  return static_cast<std::int64_t>(IDIAG(i)) - i - 1;
+}
 
 // Sum of a(r, k) a(q, k) over k = lo .. hi, ascending; br and bq are the row
 // bases.
@@ -48,7 +50,8 @@ inline void pivot(double* a, std::int64_t at, double s, int i, int& IERR) {
 }
 
 // Element j of the row whose base is bi and first column ci, alone.
-inline void element(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, std::int64_t bi, int ci, int j) {
+inline void element(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, std::int64_t bi, int ci,
+                    int j) {
   const std::int64_t bj = row_base(IDIAG, j);
   const double s = a[bi + j] - dot(a, bj, bi, std::max(ci, ICOL(j)), j - 1);
   a[bi + j] = s / a[bj + j];
@@ -101,7 +104,8 @@ void factor_pair(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i
 
 }  // namespace
 
-void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t /*P*/, Span1<double> A, int& IERR) {
+void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t /*P*/, Span1<double> A,
+            int& IERR) {
   IERR = 0;
   double* a = A.data();
   int i = 1;
@@ -112,7 +116,7 @@ void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t /
 void S3SSUB(Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> A, int N, std::int64_t /*P*/,
             Span1<double> B) {
   const double* a = A.data();
-  double* x = B.data();  // x[i - 1] is x(i)
+  double* x = B.data();        // x[i - 1] is x(i)
   const int* c = ICOL.data();  // c[j - 1] is c(j)
 
   for (int i = 1; i <= N; ++i) {

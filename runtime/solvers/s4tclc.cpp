@@ -16,8 +16,8 @@ namespace tnet {
 
 namespace solver {
 
-double arithmetic_newton(double t, double g, double h, double r, double s, double q, double tabs, double dampt,
-                         int nloop, double relxca) {
+double arithmetic_newton(double t, double g, double h, double r, double s, double q, double tabs,
+                         double dampt, int nloop, double relxca) {
   const bool one_pass = MTDTST(1024);
   double x = t;
   for (int pass = 1;; ++pass) {
@@ -32,10 +32,11 @@ double arithmetic_newton(double t, double g, double h, double r, double s, doubl
 }  // namespace solver
 
 void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int /*LWORK*/, int NLOOP, int /*N*/,
-            int NODE, std::span<const double> QALB, std::span<const double> QEAR, std::span<const double> QINT,
-            int IHALF, std::span<const double> QRES, std::span<const double> QSOL, double RELXCA, double G,
-            double H, double R, double S, double TABS, int ISAVE, std::span<double> TEMP,
-            std::span<const double> WORK, double& RELXCC, int& NRLXCC, double& CHANGE) {
+            int NODE, std::span<const double> QALB, std::span<const double> QEAR,
+            std::span<const double> QINT, int IHALF, std::span<const double> QRES,
+            std::span<const double> QSOL, double RELXCA, double G, double H, double R, double S, double TABS,
+            int ISAVE, std::span<double> TEMP, std::span<const double> WORK, double& RELXCC, int& NRLXCC,
+            double& CHANGE) {
   const std::size_t i = static_cast<std::size_t>(NODE - 1);
   const double t = TEMP[i];
   const double ta = t + TABS;

@@ -40,7 +40,8 @@ inline void add_flow(double f, double& HIN, double& HOUT) {
 // neighbours of status "X" or "C". False at the end of the sequence.
 inline bool next_pair(int n, int& kind, int& cursor, int& cond, int& nb) {
   ModelStore& s = store();
-  SUNPAK(0, s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kThermalNodes), n, s.STATUS, s.CSEQ, s.CSP, kind, cursor, cond, nb);
+  SUNPAK(0, s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kThermalNodes), n, s.STATUS, s.CSEQ, s.CSP, kind,
+         cursor, cond, nb);
   return cursor != 0;
 }
 

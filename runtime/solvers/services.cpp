@@ -39,7 +39,8 @@ void SLOGST(std::span<const char> GFST, std::span<const char> GLST, std::span<co
             int /*NDGL*/, int /*NDGR*/, int NGF, int NGL, int NGR, int NNT, std::span<const char> STATUS,
             std::span<int> LGF, std::span<int> LGL, std::span<int> LGR, std::span<int> LNODE) {
   auto active = [](std::span<const char> letters, std::span<int> flags, int n) {
-    for (int i = 0; i < n; ++i) flags[static_cast<std::size_t>(i)] = letters[static_cast<std::size_t>(i)] == 'A';
+    for (int i = 0; i < n; ++i)
+      flags[static_cast<std::size_t>(i)] = letters[static_cast<std::size_t>(i)] == 'A';
   };
   active(GFST, LGF, NGF);
   active(GLST, LGL, NGL);

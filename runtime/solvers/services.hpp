@@ -39,16 +39,16 @@ void SLOGST(std::span<const char> GFST, std::span<const char> GLST, std::span<co
 // NCSGMN unchanged when there is none. CSWOFF has no effect.
 void S5CSGM(const Block<double>& CAP, int N, const Block<char>& STATUS, double& CSGMIN, int& NCSGMN,
             const Block<double>& GFLO, const Block<char>& GFST, const Block<double>& GLIN,
-            const Block<char>& GLST, const Block<double>& GRAD, const Block<char>& GRST, int CSWOFF, int LCSEQ,
-            int NDGF, int NDGL, int NDGR, const Block<int>& CSEQ, const Block<int>& CSP, double STEFAN,
-            const Block<double>& TEMP, double TABS);
+            const Block<char>& GLST, const Block<double>& GRAD, const Block<char>& GRST, int CSWOFF,
+            int LCSEQ, int NDGF, int NDGL, int NDGR, const Block<int>& CSEQ, const Block<int>& CSP,
+            double STEFAN, const Block<double>& TEMP, double TABS);
 
 // Conductance sum of NODE over its full sequence (radiation linearised at the
 // current temperatures), reading the letters directly. A radiative conductor
 // to a fluid node has no temperature here and adds nothing.
-void SDGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int NDGF, int NDGL,
-            int NDGR, int N, int NODE, double STEFAN, const Block<double>& TEMP, double TABS, double& G,
-            const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LCSEQ,
+void SDGSUM(const Block<double>& GFLO, const Block<double>& GLIN, const Block<double>& GRAD, int NDGF,
+            int NDGL, int NDGR, int N, int NODE, double STEFAN, const Block<double>& TEMP, double TABS,
+            double& G, const Block<char>& GFST, const Block<char>& GLST, const Block<char>& GRST, int LCSEQ,
             const Block<char>& STATUS, const Block<int>& CSEQ, const Block<int>& CSP);
 
 // Node sums form 1 at temperatures T: G = sum GL + GF, H = sum G x (Tj + TABS),
@@ -75,8 +75,9 @@ void S4GSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::spa
 void SCNDHF(std::span<const double> GFLO, std::span<const char> GFST, std::span<const double> GLIN,
             std::span<const char> GLST, std::span<const double> GRAD, std::span<const char> GRST, int LNCSEQ,
             std::span<const int> NCSEQ, std::span<const int> NCSP, int NDGF, int NDGL, int NDGR, int NDN,
-            int NDFN, int N, std::span<const char> STATUS, int NODE, double STEFAN, std::span<const double> TEMP,
-            std::span<const double> FTEMP, double TABS, double& QF, double& QL, double& QR);
+            int NDFN, int N, std::span<const char> STATUS, int NODE, double STEFAN,
+            std::span<const double> TEMP, std::span<const double> FTEMP, double TABS, double& QF, double& QL,
+            double& QR);
 
 // The runaway-temperature block for internal node NODE on the listing.
 void PRTWAR(int NODE);
@@ -89,10 +90,9 @@ void PRTWAR(int NODE);
 // CHANGE = |correction|, which raises RELXCC (NRLXCC); a temperature above
 // 1.0E10 ends the run. LWORK and N are not used.
 void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int LWORK, int NLOOP, int N, int NODE,
-            std::span<const double> QALB, std::span<const double> QEAR, std::span<const double> QINT, int IHALF,
-            std::span<const double> QRES, std::span<const double> QSOL, double RELXCA, double G, double H, double R,
-            double S, double TABS, int ISAVE, std::span<double> TEMP, std::span<const double> WORK, double& RELXCC,
-            int& NRLXCC, double& CHANGE);
-
+            std::span<const double> QALB, std::span<const double> QEAR, std::span<const double> QINT,
+            int IHALF, std::span<const double> QRES, std::span<const double> QSOL, double RELXCA, double G,
+            double H, double R, double S, double TABS, int ISAVE, std::span<double> TEMP,
+            std::span<const double> WORK, double& RELXCC, int& NRLXCC, double& CHANGE);
 
 }  // namespace tnet

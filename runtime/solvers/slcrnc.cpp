@@ -10,13 +10,13 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
-#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/span1.hpp"
@@ -52,13 +52,15 @@ namespace {
 
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
 // arrays of N.
-constexpr solver::SolverPlan kPlan{
-    "SLCRNC", solver::kLoopStepCriterion, 6,
-    [](long long n) {
-      const long long nflag = solver::FlagArrays::conductor_words();
-      return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
-    },
-    9, false};
+constexpr solver::SolverPlan kPlan{"SLCRNC",
+                                   solver::kLoopStepCriterion,
+                                   6,
+                                   [](long long n) {
+                                     const long long nflag = solver::FlagArrays::conductor_words();
+                                     return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
+                                   },
+                                   9,
+                                   false};
 
 class CrankNicolson {
  public:
@@ -95,7 +97,9 @@ class CrankNicolson {
   double load(int i) const { return solver::node_load(s_, i); }
   // The node classes; `quasi_steady_tau` is ARITH x DTIMEU, which the loops
   // read once.
-  bool transient(int i, double quasi_steady_tau) const { return s_.STATUS(i) == 'D' && tau_(i) > quasi_steady_tau; }
+  bool transient(int i, double quasi_steady_tau) const {
+    return s_.STATUS(i) == 'D' && tau_(i) > quasi_steady_tau;
+  }
   bool quasi_steady(int i, double quasi_steady_tau) const {
     return s_.STATUS(i) == 'D' && tau_(i) <= quasi_steady_tau;
   }
@@ -252,7 +256,8 @@ void CrankNicolson::S9NEWT() {
     }
     runaway_node_ = 0;
     const double stefan = cc::STEFAN();
-    IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0, cc::NDTROC()};
+    IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
+                      cc::NDTROC()};
     for (int i = 1; i <= n_; ++i) {
       if (!transient(i, it.quasi_steady_tau)) continue;
       S9TCLC(i, net_.form1(i, flags_, stefan), it);

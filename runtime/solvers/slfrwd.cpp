@@ -11,13 +11,13 @@
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
-#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/span1.hpp"
@@ -29,13 +29,15 @@ namespace {
 
 // WORKI: the flag arrays; WORK: the saved temperatures and a spare word
 // (the check asks for two more).
-constexpr solver::SolverPlan kPlan{
-    "SLFRWD", {}, 3,
-    [](long long n) {
-      const long long nflag = solver::FlagArrays::conductor_words();
-      return solver::WorkWords{n + nflag, n + nflag, n + 3, n + 1};
-    },
-    4, true};
+constexpr solver::SolverPlan kPlan{"SLFRWD",
+                                   {},
+                                   3,
+                                   [](long long n) {
+                                     const long long nflag = solver::FlagArrays::conductor_words();
+                                     return solver::WorkWords{n + nflag, n + nflag, n + 3, n + 1};
+                                   },
+                                   4,
+                                   true};
 constexpr long long kStepCap = 2'000'000'000;
 constexpr double kStabilityShare = 0.95;
 

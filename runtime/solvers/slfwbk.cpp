@@ -14,6 +14,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/fwbk.hpp"
@@ -21,7 +22,6 @@
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
-#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/span1.hpp"
@@ -31,13 +31,15 @@ namespace tnet {
 
 namespace {
 
-constexpr solver::SolverPlan kPlan{
-    "SLFWBK", solver::kLoopStepCriterion, 6,
-    [](long long n) {
-      const long long nflag = solver::FlagArrays::conductor_words();
-      return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
-    },
-    7, true};
+constexpr solver::SolverPlan kPlan{"SLFWBK",
+                                   solver::kLoopStepCriterion,
+                                   6,
+                                   [](long long n) {
+                                     const long long nflag = solver::FlagArrays::conductor_words();
+                                     return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
+                                   },
+                                   7,
+                                   true};
 
 class ForwardBackward {
  public:
@@ -188,13 +190,14 @@ void ForwardBackward::S4NEWT() {
       if (s_.STATUS(i) != 'D') continue;
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       double change = 0.0;
-      S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h, x.r,
-             x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
+      S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h,
+             x.r, x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
       net_.refresh(i);
     }
     if (cc::RELXCC() <= relxca) return;
     if (cc::LOOPCT() >= nloop) {
-      SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2, "S4NEWT");
+      SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2,
+             "S4NEWT");
       return;
     }
     S9EXTR(4, 1, k, n_, relxca, st1_, st2_, s_.TEMP.window(1, n_));
@@ -216,7 +219,8 @@ bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
   // No change at all leaves the proposal unbounded: only DTMAX and the
   // output and event times bound the next step.
   double h = cc::DTIMEI();
-  if (dtpmax < 1.0e9) h = dtmax > 0.0 ? dtimeu * 0.95 * dtpmax / dtmax : std::numeric_limits<double>::infinity();
+  if (dtpmax < 1.0e9)
+    h = dtmax > 0.0 ? dtimeu * 0.95 * dtpmax / dtmax : std::numeric_limits<double>::infinity();
   cc::DTIMEU() = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
 
   if (!accepted) {

@@ -341,8 +341,6 @@ void run_gear(bool dense) {
 
 }  // namespace solver::gear
 
-void SLGEAR() {
-  solver::gear::run_gear(true);
-}
+void SLGEAR() { solver::gear::run_gear(true); }
 
 }  // namespace tnet

@@ -163,8 +163,9 @@ Correction S5CORR(const Frame& frame, const History& h) {
     }
     const long long jacobian = nd * (nd - 1) + n;
     if (12LL * n + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
-      fatal(frame.text("Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
-                       "Manual description of $EXECUTION block"),
+      fatal(frame.text(
+                "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
+                "Manual description of $EXECUTION block"),
             1, "S5JINT");
     std::span<double> jac = s.WORK.window(h.top + 12LL * n, jacobian);
 

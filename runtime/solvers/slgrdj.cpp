@@ -72,8 +72,6 @@ Correction S6CORR(const Frame& frame, const History& h) {
 
 }  // namespace solver::gear
 
-void SLGRDJ() {
-  solver::gear::run_gear(false);
-}
+void SLGRDJ() { solver::gear::run_gear(false); }
 
 }  // namespace tnet

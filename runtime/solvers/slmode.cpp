@@ -37,13 +37,16 @@ namespace {
 
 using modal::kArithmetic;
 
-constexpr solver::SolverPlan kPlan{"SLMODE", solver::kLoopStepCriterion, 6,
+constexpr solver::SolverPlan kPlan{"SLMODE",
+                                   solver::kLoopStepCriterion,
+                                   6,
                                    [](long long n) {
                                      const long long ints = modal::reserved_ints(n);
                                      const long long doubles = modal::reserved_doubles(n);
                                      return solver::WorkWords{ints - 1, ints, doubles - 1, doubles};
                                    },
-                                   8, true};
+                                   8,
+                                   true};
 
 class Modal {
  public:
@@ -294,8 +297,7 @@ void Modal::S8ARTH() {
 
 double Modal::SRCOMP() const {
   double d = 0.0;
-  for (int i = 1; i <= n_; ++i)
-    d = std::max(d, std::abs(s_.TEMP(i) - t_saved_(i)));
+  for (int i = 1; i <= n_; ++i) d = std::max(d, std::abs(s_.TEMP(i) - t_saved_(i)));
   return d;
 }
 
@@ -341,8 +343,7 @@ void Modal::S8RHSV() {
       sum += (row[k] - g[k]) * ta[k];
       row[k] = 0.0;
     }
-    bf_[static_cast<std::size_t>(i - 1)] =
-        b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
+    bf_[static_cast<std::size_t>(i - 1)] = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
   }
   S8PMLT();
 }

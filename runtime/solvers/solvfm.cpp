@@ -18,10 +18,10 @@
 #include "diagnostics/solver_clock.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/submodels.hpp"
+#include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/steady_impl.hpp"
-#include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -38,10 +38,11 @@ bool begins_cy(std::string_view solver) { return solver.substr(0, 2) == "CY"; }
 // The FATAL ERROR of a group of nodes without a path to a boundary, naming
 // node n: its user number in 10 columns and its submodel path.
 void report_singular_group(int n) {
-  std::string text = "Singular submatrix encountered - run aborted"
-                     "@A group of nodes are connected to each other"
-                     " but not to a boundary - including node" +
-                     edit::I(10, NODNUM(n)) + " of submodel " + std::string(SUBMDN(n, "ALL").trim());
+  std::string text =
+      "Singular submatrix encountered - run aborted"
+      "@A group of nodes are connected to each other"
+      " but not to a boundary - including node" +
+      edit::I(10, NODNUM(n)) + " of submodel " + std::string(SUBMDN(n, "ALL").trim());
   if (text.size() > 200) text.resize(200);
   SETERX(text, 4, 1, "S3SLVE");
 }
@@ -80,8 +81,9 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
 
   do {
     V10001();
-    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
-           s.FLAGS(flag::kGR), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(), W.LGR.span(), W.LNODE.span());
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), dims.gf, dims.gl, dims.gr, s.FLAGS(flag::kGF),
+           s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(),
+           W.LGR.span(), W.LNODE.span());
     S3COND(N, P, W, R.A, R.B);
     int row = 0;
     S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row);
@@ -166,16 +168,19 @@ void SOLVFM() {
   const int n = s.FLAGS(flag::kThermalNodes);
   if (n == 0) fatal("SOLVFM: Model does not contain any thermal nodes", 5, "SOLVFM");
   if (SUNDCK(cc::NLOOP()))
-    fatal("SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
-          "required control constants",
-          1, "SOLVFM");
+    fatal(
+        "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
+        "required control constants",
+        1, "SOLVFM");
   if (SLUNDF(cc::RELXCA()))
-    fatal("SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
-          "required control constants",
-          2, "SOLVFM");
+    fatal(
+        "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
+        "required control constants",
+        2, "SOLVFM");
 
   const steady::Dimensions dims = steady::conductor_dimensions();
-  const std::int64_t int_excess = steady::integer_excess(s.FLAGS(flag::kWorkiTop), n, dims, s.FLAGS(flag::kDystor));
+  const std::int64_t int_excess =
+      steady::integer_excess(s.FLAGS(flag::kWorkiTop), n, dims, s.FLAGS(flag::kDystor));
   if (int_excess > 0) steady::report_short_space(int_excess, 3);
   auto take_int = [&](int count) { return Span1<int>::of(s.WORKI, mark.take_int(count), count); };
   SteadyIntArrays w;

@@ -18,14 +18,14 @@ namespace tnet {
 
 // The integer arrays of one solution, each of N elements unless said.
 struct SteadyIntArrays {
-  Span1<int> IDIAG;   // diagonal pointer of each row
-  Span1<int> ICOL;    // first column of each row
-  Span1<int> IPOS;    // position of each node
-  Span1<int> INODE;   // node at each position
-  Span1<int> LGF;     // 1 for an active GF conductor (one per GF conductor)
-  Span1<int> LGL;     // the same for GL
-  Span1<int> LGR;     // the same for GR
-  Span1<int> LNODE;   // 1 for a node of status "D" or "B"
+  Span1<int> IDIAG;  // diagonal pointer of each row
+  Span1<int> ICOL;   // first column of each row
+  Span1<int> IPOS;   // position of each node
+  Span1<int> INODE;  // node at each position
+  Span1<int> LGF;    // 1 for an active GF conductor (one per GF conductor)
+  Span1<int> LGL;    // the same for GL
+  Span1<int> LGR;    // the same for GR
+  Span1<int> LNODE;  // 1 for a node of status "D" or "B"
 };
 
 // The real arrays: the matrix store (P), the right-hand side by position,

@@ -32,8 +32,8 @@ const T& at(std::span<const T> a, long long i) {
 void S1GSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::span<const double> GRAD,
             int /*LNCSEQ*/, std::span<const int> LGF, std::span<const int> LGL, std::span<const int> LGR,
             std::span<const int> LNODE, std::span<const int> NCSEQ, std::span<const int> NCSP, int /*NDGF*/,
-            int /*NDGL*/, int /*NDGR*/, int N, int NODE, double STEFAN, std::span<const double> T, double TABS,
-            double& G, double& H, double& R, double& S) {
+            int /*NDGL*/, int /*NDGR*/, int N, int NODE, double STEFAN, std::span<const double> T,
+            double TABS, double& G, double& H, double& R, double& S) {
   G = H = R = S = 0.0;
   auto counts = [&](int j) { return j <= N && at(LNODE, j) == 1; };
   for_pairs(NCSEQ, NCSP, kGR, NODE, [&](int j, int c) {
@@ -58,8 +58,8 @@ void S1GSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::spa
 void S4GSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::span<const double> GRAD,
             int /*LNCSEQ*/, std::span<const int> LGF, std::span<const int> LGL, std::span<const int> LGR,
             std::span<const int> LNODE, std::span<const int> NCSEQ, std::span<const int> NCSP, int /*NDGF*/,
-            int /*NDGL*/, int /*NDGR*/, int N, int NODE, double STEFAN, std::span<const double> T, double TABS,
-            double& G, double& H) {
+            int /*NDGL*/, int /*NDGR*/, int N, int NODE, double STEFAN, std::span<const double> T,
+            double TABS, double& G, double& H) {
   G = H = 0.0;
   const double tai = at(T, NODE) + TABS;
   auto counts = [&](int j) { return j <= N && at(LNODE, j) == 1; };
@@ -82,11 +82,11 @@ void S4GSUM(std::span<const double> GFLO, std::span<const double> GLIN, std::spa
 }
 
 void SCNDHF(std::span<const double> GFLO, std::span<const char> GFST, std::span<const double> GLIN,
-            std::span<const char> GLST, std::span<const double> GRAD, std::span<const char> GRST, int /*LNCSEQ*/,
-            std::span<const int> NCSEQ, std::span<const int> NCSP, int /*NDGF*/, int /*NDGL*/, int /*NDGR*/,
-            int /*NDN*/, int /*NDFN*/, int N, std::span<const char> STATUS, int NODE, double STEFAN,
-            std::span<const double> TEMP, std::span<const double> FTEMP, double TABS, double& QF, double& QL,
-            double& QR) {
+            std::span<const char> GLST, std::span<const double> GRAD, std::span<const char> GRST,
+            int /*LNCSEQ*/, std::span<const int> NCSEQ, std::span<const int> NCSP, int /*NDGF*/, int /*NDGL*/,
+            int /*NDGR*/, int /*NDN*/, int /*NDFN*/, int N, std::span<const char> STATUS, int NODE,
+            double STEFAN, std::span<const double> TEMP, std::span<const double> FTEMP, double TABS,
+            double& QF, double& QL, double& QR) {
   QF = QL = QR = 0.0;
   const double tai = at(TEMP, NODE) + TABS;
   // The absolute temperature of neighbour j; false for a node taken out.

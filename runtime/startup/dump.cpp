@@ -40,9 +40,9 @@ std::vector<ArrayRecord> array_records() {
   r.push_back(rec(s.STATM, w(flag::kSubmodels)));
   r.push_back(rec(s.NAMM, w(flag::kSubmodels)));
   r.push_back(rec(s.NUMBR, nnd));  // 7
-  for (Block<double>* b : {&s.TEMP, &s.CAP, &s.QALB, &s.QEAR, &s.QINT, &s.QRES, &s.QSOL, &s.AREA,
-                           &s.APS, &s.EMM, &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT})
-    r.push_back(rec(*b, nnd));  // 8-23
+  for (Block<double>* b : {&s.TEMP, &s.CAP, &s.QALB, &s.QEAR, &s.QINT, &s.QRES, &s.QSOL, &s.AREA, &s.APS,
+                           &s.EMM, &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT})
+    r.push_back(rec(*b, nnd));      // 8-23
   r.push_back(rec(s.STATUS, nnd));  // 24
   r.push_back(rec(s.STAT2, nnd));
   r.push_back(rec(s.LABEL, nnd));
@@ -74,9 +74,9 @@ std::vector<ArrayRecord> array_records() {
   r.push_back(rec(s.CSP, w(flag::kThermalNodes) + 1));  // 52
   r.push_back(rec(s.CSEQ, w(flag::kCseqLength)));
   r.push_back(rec(s.FNUMB, nfn));  // 54
-  for (Block<double>* b : {&s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FTEMP, &s.FFRIC,
-                           &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR})
-    r.push_back(rec(*b, nfn));  // 55-65
+  for (Block<double>* b : {&s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FTEMP, &s.FFRIC, &s.FQSOR,
+                           &s.FMSOR, &s.FHSOR, &s.FRSOR})
+    r.push_back(rec(*b, nfn));     // 55-65
   r.push_back(rec(s.FTYPE, nfn));  // 66
   for (Block<double>* b : {&s.FXN, &s.FYN, &s.FZN}) r.push_back(rec(*b, nfn));
   r.push_back(rec(s.FLABEL, nfn));  // 70

@@ -31,8 +31,8 @@ void SLDINB(int LUNIT) {
   p(4) = 1;
 }
 
-void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int IUMDB, int IUDMP,
-            int IUMON, int IUTRA, int IUPAR, int IUCOM) {
+void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int IUMDB, int IUDMP, int IUMON,
+            int IUTRA, int IUPAR, int IUCOM) {
   IERR = 0;
   SLDINA(MODELNAME);
   SLDINB(LUNIT);

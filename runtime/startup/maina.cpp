@@ -1,9 +1,9 @@
+#include <string_view>
+
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "startup/startup.hpp"
 #include "store/store.hpp"
-
-#include <string_view>
 
 namespace tnet {
 
@@ -44,8 +44,8 @@ void report_failure(bool startup, int status) {
 void MAINA(std::string_view MODELNAME) {
   store().allocate();
   int iparam = 0, ierr = 0;
-  LSETUP(iparam, ierr, MODELNAME, unit::kListing, unit::kModelData, unit::kDmp, unit::kProgress,
-         unit::kTrace, unit::kParameters, unit::kScratch);
+  LSETUP(iparam, ierr, MODELNAME, unit::kListing, unit::kModelData, unit::kDmp, unit::kProgress, unit::kTrace,
+         unit::kParameters, unit::kScratch);
   if (ierr != 0) {
     report_failure(true, ierr);
     // A start-up that failed is a failed run, not a successful one.

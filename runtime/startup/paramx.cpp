@@ -21,8 +21,8 @@ namespace tnet {
 
 namespace {
 
-constexpr std::size_t kRecord = 256;         // the characters of a record that count
-constexpr std::size_t kQuoted = 150;         // a refused long record is quoted so far
+constexpr std::size_t kRecord = 256;  // the characters of a record that count
+constexpr std::size_t kQuoted = 150;  // a refused long record is quoted so far
 constexpr int kMaxCases = 9999;
 
 void failure(std::string_view text, int number) { SETERX(text, 3, number, "PARAMX"); }
@@ -58,7 +58,8 @@ int next_significant(Driver& d, int unit, int number) {
       return number;
     }
     const int entry_quote = d.inquote;
-    SDBLKH(std::string_view(record).substr(0, std::min(record.size(), kRecord)), d.inquote, d.line.ref(), d.nout);
+    SDBLKH(std::string_view(record).substr(0, std::min(record.size(), kRecord)), d.inquote, d.line.ref(),
+           d.nout);
     if (d.nout <= 0) continue;
     if (longer_than_a_record(record, entry_quote, d.nout)) {
       failure("Record longer than 256 characters@" + record.substr(0, kQuoted), number);
@@ -100,8 +101,8 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
   // The options record.
   if (IPARAM == 1) {
     if ((IERR = next_significant(d, IUPAR, 1)) != 0) return;
-    PAROPT(d.line.view(), check, parmonly, par.IOUTPUT, par.ICSV, par.ICSVOUT, par.IGFF, par.ITMD, par.IOUTFROM,
-           par.CSVENT.ref(), par.GFFENT.ref(), par.TMDENT.ref(), IERR);
+    PAROPT(d.line.view(), check, parmonly, par.IOUTPUT, par.ICSV, par.ICSVOUT, par.IGFF, par.ITMD,
+           par.IOUTFROM, par.CSVENT.ref(), par.GFFENT.ref(), par.TMDENT.ref(), IERR);
     if (IERR != 0) return;
   }
 
@@ -178,8 +179,8 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
       IERR = failed;
       if (failed == 0) EXECTN();
     }
-    if (ios != 0) return;                      // the end of the file, or a read error (counted as failed)
-    if (IERR != 0 && check == 0) return;       // a case with failed statements stops the cases
+    if (ios != 0) return;                 // the end of the file, or a read error (counted as failed)
+    if (IERR != 0 && check == 0) return;  // a case with failed statements stops the cases
     // The next header, read by the statement reader: refused, like the
     // first, when its compaction would cut it short.
     if (longer_than_a_record(par.header_record, 0, d.nout)) {

@@ -15,8 +15,8 @@ void MAINA(std::string_view MODELNAME);
 // Start-up in its fixed order. IERR: 0 complete; 1 model data file missing or
 // not opened; 2 parameters file not opened; 3 scratch file not opened; 4 dump
 // failed; otherwise the I/O status of a failed open (always above 4).
-void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int IUMDB, int IUDMP,
-            int IUMON, int IUTRA, int IUPAR, int IUCOM);
+void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int IUMDB, int IUDMP, int IUMON,
+            int IUTRA, int IUPAR, int IUCOM);
 
 // Job record: model name, run date and time of day.
 void SLDINA(std::string_view MODELNAME);

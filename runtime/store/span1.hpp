@@ -15,14 +15,17 @@ template <class T>
 class Span1 {
  public:
   Span1() = default;
-  Span1(std::span<T> s) : p_(s.data()), n_(static_cast<long long>(s.size())) {}  // NOLINT(google-explicit-constructor)
+  Span1(std::span<T> s)
+      : p_(s.data()), n_(static_cast<long long>(s.size())) {}  // NOLINT(google-explicit-constructor)
   Span1(T* p, long long n) : p_(p), n_(n) {}
   // A read-only view of a writable one.
   template <class U>
-    requires std::is_same_v<const U, T>
-  Span1(Span1<U> o) : p_(o.data()), n_(o.size()) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_same_v<const U, T> Span1(Span1<U> o)
+      : p_(o.data()), n_(o.size()) {}  // NOLINT(google-explicit-constructor)
   // Elements first .. first + n - 1 (1-based) of a block.
-  static Span1 of(Block<std::remove_const_t<T>>& b, long long first, long long n) { return Span1(b.window(first, n)); }
+  static Span1 of(Block<std::remove_const_t<T>>& b, long long first, long long n) {
+    return Span1(b.window(first, n));
+  }
 
   T& operator()(long long i) const {
     TNET_BOUNDS(i >= 1 && i <= n_);

@@ -42,8 +42,8 @@ void ModelStore::allocate() {
   LABEL.allocate(nnd);
   STATUS.allocate(nnd, ' ');
   STAT2.allocate(nnd, ' ');
-  for (Block<double>* b : {&TEMP, &CAP, &QALB, &QEAR, &QINT, &QSOL, &QRES, &AREA, &APS, &EMM,
-                           &QAIS, &QEIS, &QSIS, &FXNT, &FYNT, &FZNT})
+  for (Block<double>* b : {&TEMP, &CAP, &QALB, &QEAR, &QINT, &QSOL, &QRES, &AREA, &APS, &EMM, &QAIS, &QEIS,
+                           &QSIS, &FXNT, &FYNT, &FZNT})
     b->allocate(nnd, 0.0);
 
   SPRNR.allocate(at_least_1(nnd) * at_least_1(SPRSIZ(5)), 0.0);
@@ -104,10 +104,9 @@ void ModelStore::allocate() {
   FVCF.allocate(nfn, ' ');
   FLRG.allocate(nfn);
   FFST.allocate(nfn);
-  for (Block<double>* b :
-       {&FTEMP, &FPRESS, &FENTH, &FQUAL, &FDIA, &FLEN, &FLAF, &FVOL, &FVDT, &FCMP, &FFRIC, &FXN,
-        &FYN, &FZN, &FQSOR, &FMSOR, &FHSOR, &FRSOR, &FWSOR, &FPHI, &FSPHUM, &FWVSNK, &FAREA,
-        &FZZB, &FZZC, &FZW, &FZX, &FZY})
+  for (Block<double>* b : {&FTEMP,  &FPRESS, &FENTH, &FQUAL, &FDIA,  &FLEN,  &FLAF,  &FVOL,  &FVDT,  &FCMP,
+                           &FFRIC,  &FXN,    &FYN,   &FZN,   &FQSOR, &FMSOR, &FHSOR, &FRSOR, &FWSOR, &FPHI,
+                           &FSPHUM, &FWVSNK, &FAREA, &FZZB,  &FZZC,  &FZW,   &FZX,   &FZY})
     b->allocate(nfn, 0.0);
 
   FNPAIR.allocate(2, nfc, 0);

@@ -27,9 +27,9 @@ struct ModelStore {
   ModelStore();
 
   // Fixed records written by the generated main program before MAINA.
-  Block<int> FLAGS;     // flag::kWords words (store/layout.hpp)
-  Block<int> SPRSIZ;    // 5 words
-  Block<Name18> SPRNOD; // 297 names
+  Block<int> FLAGS;      // flag::kWords words (store/layout.hpp)
+  Block<int> SPRSIZ;     // 5 words
+  Block<Name18> SPRNOD;  // 297 names
 
   // Master model directory, submodel names and states.
   Block2<int> MDIR;  // mdir::kRows x (submodels + 1) (store/layout.hpp)
@@ -40,8 +40,7 @@ struct ModelStore {
   Block<int> NUMBR;
   Block<Name24> LABEL;
   Block<char> STATUS, STAT2;
-  Block<double> TEMP, CAP, QALB, QEAR, QINT, QSOL, QRES, AREA, APS, EMM, QAIS, QEIS,
-      QSIS, FXNT, FYNT, FZNT;
+  Block<double> TEMP, CAP, QALB, QEAR, QINT, QSOL, QRES, AREA, APS, EMM, QAIS, QEIS, QSIS, FXNT, FYNT, FZNT;
 
   // User defined entity values: node by entity, column by column.
   Block<double> SPRNR;
@@ -96,17 +95,16 @@ struct ModelStore {
   Block<Name24> FLABEL, FTYPE;
   Block<char> FLSTT, FVCF;
   Block<FStr<4>> FLRG, FFST;
-  Block<double> FTEMP, FPRESS, FENTH, FQUAL, FDIA, FLEN, FLAF, FVOL, FVDT, FCMP, FFRIC,
-      FXN, FYN, FZN, FQSOR, FMSOR, FHSOR, FRSOR, FWSOR, FPHI, FSPHUM, FWVSNK, FAREA, FZZB,
-      FZZC, FZW, FZX, FZY;
+  Block<double> FTEMP, FPRESS, FENTH, FQUAL, FDIA, FLEN, FLAF, FVOL, FVDT, FCMP, FFRIC, FXN, FYN, FZN, FQSOR,
+      FMSOR, FHSOR, FRSOR, FWSOR, FPHI, FSPHUM, FWVSNK, FAREA, FZZB, FZZC, FZW, FZX, FZY;
 
   // Mass flow links.
-  Block2<int> FNPAIR;   // 2 x links
+  Block2<int> FNPAIR;  // 2 x links
   Block<double> FMFLO, FGP, FPSRC, FDPSDV, CQEVL, CMFLH, CMFLX, FGM, VSLIP;
   Block<char> FLST;
   Block<int> CMTYPE;
-  Block2<int> CPHSON;     // 2 x links
-  Block2<double> CPHSX;   // 2 x links
+  Block2<int> CPHSON;    // 2 x links
+  Block2<double> CPHSX;  // 2 x links
 
   // Dynamic storage: stacks whose tops are FLAGS words flag::kWorkTop and
   // flag::kWorkiTop.

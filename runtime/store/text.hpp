@@ -98,7 +98,7 @@ struct FStr {
   std::array<char, N> c;
 
   FStr() { c.fill(' '); }
-  FStr(std::string_view s) { text::assign(c, s); }  // NOLINT(google-explicit-constructor)
+  FStr(std::string_view s) { text::assign(c, s); }    // NOLINT(google-explicit-constructor)
   FStr(const char* s) : FStr(std::string_view(s)) {}  // NOLINT(google-explicit-constructor)
   FStr& operator=(std::string_view s) {
     text::assign(c, s);
@@ -136,13 +136,14 @@ class TextList {
   template <std::size_t N>
   TextList(Block<FStr<N>>& b) : TextList(b.all()) {}  // NOLINT(google-explicit-constructor)
   template <std::size_t N>
-  TextList(std::vector<FStr<N>>& v) : TextList(std::span<FStr<N>>(v)) {}  // NOLINT(google-explicit-constructor)
+  TextList(std::vector<FStr<N>>& v)
+      : TextList(std::span<FStr<N>>(v)) {}  // NOLINT(google-explicit-constructor)
   template <std::size_t N>
-  TextList(FStr<N>& one) : p_(one.data()), len_(N), n_(1) {}  // NOLINT(google-explicit-constructor)
+  TextList(FStr<N>& one) : p_(one.data()), len_(N), n_(1) {}          // NOLINT(google-explicit-constructor)
   TextList(TextRef one) : p_(one.data()), len_(one.size()), n_(1) {}  // NOLINT(google-explicit-constructor)
 
   std::size_t length() const { return len_; }  // of one element
-  long long size() const { return n_; }         // number of elements
+  long long size() const { return n_; }        // number of elements
   TextRef operator()(long long i) const {
     TNET_BOUNDS(i >= 1 && i <= n_);
     return TextRef(p_ + static_cast<std::size_t>(i - 1) * len_, len_);

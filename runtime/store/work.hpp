@@ -33,8 +33,12 @@ class WorkMark {
   WorkMark& operator=(const WorkMark&) = delete;
 
   // Elements still free above the current tops.
-  static long long free_real() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1; }
-  static long long free_int() { return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1; }
+  static long long free_real() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkTop) + 1;
+  }
+  static long long free_int() {
+    return static_cast<long long>(store().FLAGS(flag::kDystor)) - store().FLAGS(flag::kWorkiTop) + 1;
+  }
   // The integers take_int can hand out now: free_int() within WORKI as
   // allocated (a test may give WORKI less than DYSTOR).
   static long long room_int() {

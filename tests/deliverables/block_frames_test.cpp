@@ -58,7 +58,7 @@ struct Variables1Case {
 
 TEST_F(BlockFrames, Variables1ChoosesTheLoadsWritesSteadyProgressAndFlagsTheHook) {
   const Variables1Case cases[] = {
-      {"SSTH", "", 5, 10, 5, 3, 2, "2SG0"},       // LOOPCT and SUMFLL are multiples of PRGFBK
+      {"SSTH", "", 5, 10, 5, 3, 2, "2SG0"},         // LOOPCT and SUMFLL are multiples of PRGFBK
       {"SSTH", "THERMAL", 0, 10, 5, 3, 0, "2SG1"},  // PRGFBK 0: no line, no division
       {"SSTH", "HUMID", -4, 8, 4, 4, 0, "2SG1"},
       {"SSTH", "FLUID", 5, 0, -5, 3, 0, "2SG0"},  // 0 and negative multiples write none
@@ -157,7 +157,8 @@ TEST_F(BlockFrames, InitialMarksItselfAndSelectsTheMainModel) {
 // The group texts are fixed slices of the main model's first record,
 // trailing blanks kept.
 TEST_F(BlockFrames, TextsAreSlicesOfTheMainModelsFirstRecord) {
-  store().UCNC(1) = std::string("#901-910    ") + '\0' + "#1-808                  " + '\0' + "#2001-2007  " + '\0';
+  store().UCNC(1) =
+      std::string("#901-910    ") + '\0' + "#1-808                  " + '\0' + "#2001-2007  " + '\0';
   EXPECT_EQ(frame::text_of_record(1, 12), "#901-910    ");
   EXPECT_EQ(frame::text_of_record(14, 24), "#1-808                  ");
   EXPECT_EQ(frame::text_of_record(39, 12), "#2001-2007  ");
@@ -193,7 +194,8 @@ class MainModelAfterAnother : public test::RuntimeTest {
 
 TEST_F(MainModelAfterAnother, TextsAreSlicesOfTheMainModelsOwnFirstRecord) {
   store().UCNC(1) = "another model's record";
-  store().UCNC(2) = std::string("#1-9        ") + '\0' + "#10                     " + '\0' + "#11-12      " + '\0';
+  store().UCNC(2) =
+      std::string("#1-9        ") + '\0' + "#10                     " + '\0' + "#11-12      " + '\0';
   EXPECT_EQ(frame::text_of_record(1, 12), "#1-9        ");
   EXPECT_EQ(frame::text_of_record(14, 24), "#10                     ");
   EXPECT_EQ(frame::text_of_record(39, 12), "#11-12      ");
@@ -236,7 +238,8 @@ TEST_F(MainModelAfterAnother, OrbitLoadsInterpolateEachNodesThreeTablesAtTimem) 
 // the nodes after the table keep their loads.
 TEST_F(MainModelAfterAnother, ConstantLoadsStoreEveryRowWidened) {
   ModelStore& s = store();
-  const LoadRow rows[] = {{1.91267e-09f, 1.147867e-07f, 8.422012e-08f}, {0.0f, 0.01f, 3.82f}, {4.0f, 5.0f, 6.0f}};
+  const LoadRow rows[] = {
+      {1.91267e-09f, 1.147867e-07f, 8.422012e-08f}, {0.0f, 0.01f, 3.82f}, {4.0f, 5.0f, 6.0f}};
   frame::constant_loads(rows);
   for (int j = 1; j <= 3; ++j) {
     const LoadRow& r = rows[j - 1];

@@ -34,7 +34,9 @@ class CsvTables : public ::testing::Test {
     std::ofstream("ORBITER1.PAR") << parameters;
     return test::run_child(ORBITER_PROGRAM, dir_.path());
   }
-  test::ChildResult run_fixture(const std::string& name) { return run_text(test::read_file(kParameters / name)); }
+  test::ChildResult run_fixture(const std::string& name) {
+    return run_text(test::read_file(kParameters / name));
+  }
   // The file against its golden copy, line by line (the lines' bytes, their
   // number and the final line end).
   static void expect_golden(const std::string& file, const std::string& golden) {
@@ -89,12 +91,14 @@ TEST_F(CsvTables, AnOuterNodeIsNamedByItsFullName) {
   const std::vector<std::string> lines = test::read_lines("ORBITER1_PAR.csv");
   ASSERT_GE(lines.size(), 4u);
   // The main model's GR pairs of value 0 come with its GV conductor.
-  EXPECT_EQ(lines[2],
-            "Parameter case number,Parameter case name,Time,\"GR:PANEL:(ORBITER1X:1,5)\",\"GR(1,2)\",\"GR(1,3)\","
-            "\"GR(1,12)\",\"GR(2,3)\",\"GR(2,12)\",\"GR(3,12)\",\"GR:PANEL:(5,7)\"");
-  EXPECT_EQ(lines[3],
-            "1,X, 0.0000E+00, 1.000000E-01, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00,"
-            " 0.000000E+00, 5.000000E-01");
+  EXPECT_EQ(
+      lines[2],
+      "Parameter case number,Parameter case name,Time,\"GR:PANEL:(ORBITER1X:1,5)\",\"GR(1,2)\",\"GR(1,3)\","
+      "\"GR(1,12)\",\"GR(2,3)\",\"GR(2,12)\",\"GR(3,12)\",\"GR:PANEL:(5,7)\"");
+  EXPECT_EQ(
+      lines[3],
+      "1,X, 0.0000E+00, 1.000000E-01, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00,"
+      " 0.000000E+00, 5.000000E-01");
 }
 
 }  // namespace

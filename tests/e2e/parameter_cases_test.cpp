@@ -60,7 +60,6 @@ class ParameterCases : public ::testing::Test {
   std::vector<std::string> lines_;
 };
 
-
 // The lines between the banner of a case and the next banner (or the end).
 std::vector<std::string> case_section(const std::vector<std::string>& lines, int number) {
   const std::string head = " # Parameter Case No.: " + std::string(5 - std::to_string(number).size(), ' ') +
@@ -86,7 +85,8 @@ std::vector<std::string> starting(const std::vector<std::string>& lines, const s
 
 // The n-th (from 0) value of an " EXECUTION T=" or similar line of F9.3 fields.
 double field(const std::string& line, std::size_t prefix, int n, int width = 9) {
-  return std::stod(line.substr(prefix + static_cast<std::size_t>(n * width), static_cast<std::size_t>(width)));
+  return std::stod(
+      line.substr(prefix + static_cast<std::size_t>(n * width), static_cast<std::size_t>(width)));
 }
 
 TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
@@ -117,7 +117,8 @@ TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
   EXPECT_TRUE(contains(case1,
                        " EXECUTION CASE=1 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  3.0000 HTR=   "
                        "1.000   1.500   2.000   0.300"));
-  EXPECT_TRUE(contains(case1, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
+  EXPECT_TRUE(
+      contains(case1, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
 
   // Case 2, "COOLDOWN": goes on from case 1's end, no INITIAL; the GR of
   // PANEL between its own nodes is switched off.
@@ -131,7 +132,8 @@ TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
   ASSERT_EQ(end1.size(), 1u);
   ASSERT_EQ(t2.size(), 1u);
   EXPECT_EQ(field(t2[0], 13, 0), std::stod(end1[0].substr(end1[0].find("T1=") + 3)));
-  EXPECT_TRUE(contains(case2, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
+  EXPECT_TRUE(
+      contains(case2, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
   const auto status2 = starting(case2, " EXECUTION STATUS=");
   ASSERT_EQ(status2.size(), 1u);
   EXPECT_NE(status2[0].find('I'), std::string::npos) << status2[0];
@@ -142,7 +144,8 @@ TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
   EXPECT_TRUE(contains(case3, " INITIAL CASE=3 T1=   20.000"));
   EXPECT_TRUE(contains(case3, " GET     PANEL"));
   EXPECT_TRUE(contains(case3, " CHANGE  T:*=20-273.15"));
-  EXPECT_TRUE(contains(case3, " EXECUTION T=   20.000   10.000    0.000   15.000 -253.150 -253.150 -253.150"));
+  EXPECT_TRUE(
+      contains(case3, " EXECUTION T=   20.000   10.000    0.000   15.000 -253.150 -253.150 -253.150"));
   EXPECT_TRUE(contains(case3, " EXECUTION STATUS=DDDDDDB GRST=AAAAAAAA"));
   EXPECT_TRUE(contains(case3,
                        " EXECUTION CASE=3 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   "
@@ -155,7 +158,8 @@ TEST_F(ParameterCases, FileBChecksEveryCaseRunsNoBlockAndFails) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
   // No case file, no block, no scratch file left.
-  EXPECT_EQ(files(), (std::vector<std::string>{"ORBITER1.MDB", "ORBITER1.MON", "ORBITER1.PAR", "ORBITER1.TRA"}));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"ORBITER1.MDB", "ORBITER1.MON", "ORBITER1.PAR", "ORBITER1.TRA"}));
   EXPECT_EQ(r.out.find("INITIAL CASE"), std::string::npos);
   EXPECT_EQ(r.out.find("EXECUTION"), std::string::npos);
 
@@ -238,8 +242,10 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
     const auto parsed = test::shell("/usr/bin/python3 " + test::quoted(READ_GFF_SCRIPT) + " " +
                                     test::quoted(base + ".GFF") + " > " + test::quoted(base + ".json"));
     ASSERT_EQ(parsed.status, 0) << parsed.out;
-    const auto count = test::shell("/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                                   "print(len(d), len(d[0][\"blocks\"]))' " + test::quoted(base + ".json"));
+    const auto count = test::shell(
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+        "print(len(d), len(d[0][\"blocks\"]))' " +
+        test::quoted(base + ".json"));
     ASSERT_EQ(count.status, 0) << count.out;
     const std::size_t steps = starting(test::read_lines(base + ".out"), " V2 CASE=").size();
     EXPECT_EQ(steps, 4u) << base;  // TIMEND 20 in steps of DTIMEI 5

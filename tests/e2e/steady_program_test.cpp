@@ -27,8 +27,7 @@ const std::string kLimits = "cc NLOOP 100\ncc RELXCA 0.01\n";
 
 // Two diffusion nodes and a boundary node in a chain: N 3, P 5, and the
 // conductor dimensions GF 1, GL 2, GR 1.
-const std::string kChain =
-    "node 1 T=20 QI=30\nnode 2 T=20\nnode 3 T=20 type=B\ngl 1 2 2\ngl 2 3 2\n";
+const std::string kChain = "node 1 T=20 QI=30\nnode 2 T=20\nnode 3 T=20 type=B\ngl 1 2 2\ngl 2 3 2\n";
 
 class SteadyProgram : public ::testing::Test {
  protected:
@@ -65,7 +64,8 @@ class SteadyProgram : public ::testing::Test {
 TEST_F(SteadyProgram, ConvergedRunLeavesItsState) {
   for (const char* mode : {"1", "0"}) {
     SCOPED_TRACE(mode);
-    const auto r = run(kFrame + kLimits + "real MODE " + mode + "\nnode 1 T=20 QI=30\nnode 2 T=20 type=B\ngl 1 2 2\n");
+    const auto r =
+        run(kFrame + kLimits + "real MODE " + mode + "\nnode 1 T=20 QI=30\nnode 2 T=20 type=B\ngl 1 2 2\n");
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string during = std::string(mode) == "1" ? "CYTH" : "SSTH";
     const std::string after = std::string(mode) == "1" ? "CYTH" : "";
@@ -121,7 +121,8 @@ TEST_F(SteadyProgram, ShortWorkSpaceReportsTheMissingWords) {
     const int n = 3, dims = 1 + 2 + 1, p = 5;
     const long long need = c.mode == 2 ? 10 * n + dims : p + 3 * n;
     const long long skip = dystor - need - 1 + c.k;
-    const auto r = run(base + "real MODE " + std::to_string(c.mode) + "\nreal SKIP " + std::to_string(skip) + "\n");
+    const auto r =
+        run(base + "real MODE " + std::to_string(c.mode) + "\nreal SKIP " + std::to_string(skip) + "\n");
     EXPECT_EQ(r.status, 1) << r.out;
     std::string k9 = std::to_string(c.k);
     k9.insert(0, 9 - k9.size(), ' ');
@@ -137,8 +138,8 @@ TEST_F(SteadyProgram, ShortWorkSpaceReportsTheMissingWords) {
 // Two diffusion nodes joined only to each other: the node placed second is
 // named, by user number (10 columns) and submodel path.
 TEST_F(SteadyProgram, SingularGroupNamesItsLastNode) {
-  const auto r = run(kFrame + kLimits +
-                     "node 1 T=0 type=B\nsubmodel PANEL\nnode 7 T=10\nnode 9 T=30\ngl 7 9 1.5\n");
+  const auto r =
+      run(kFrame + kLimits + "node 1 T=0 type=B\nsubmodel PANEL\nnode 7 T=10\nnode 9 T=30\ngl 7 9 1.5\n");
   EXPECT_EQ(r.status, 1) << r.out;
   expect_one_box(
       "FATAL ERROR",

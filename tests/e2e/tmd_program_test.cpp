@@ -89,7 +89,7 @@ TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
 
 // The four fields of a FATAL ERROR box of DmptmdReal.
 void expect_fatal_box(const std::string& out, int number, const std::string& problem,
-                  const std::string& context) {
+                      const std::string& context) {
   EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
   EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("@     Current action.....: Writing TMD output\n"), std::string::npos) << out;

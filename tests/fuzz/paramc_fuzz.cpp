@@ -82,10 +82,10 @@ void fresh_run() {
 // undefined.
 void check_reals() {
   ModelStore& s = store();
-  const Block<double>* blocks[] = {&s.TEMP,   &s.CAP,  &s.QINT, &s.QALB, &s.QEAR,  &s.QSOL,
-                                   &s.QRES,   &s.AREA, &s.APS,  &s.EMM,  &s.FXNT,  &s.FTEMP,
-                                   &s.FPRESS, &s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW,  &s.FMFLO,
-                                   &s.FGP,    &s.UCNR, &s.ARRR, &s.GLOR, &s.SPRNR, &s.FSPRNR};
+  const Block<double>* blocks[] = {
+      &s.TEMP, &s.CAP,   &s.QINT, &s.QALB,  &s.QEAR,   &s.QSOL,         &s.QRES,         &s.AREA,
+      &s.APS,  &s.EMM,   &s.FXNT, &s.FTEMP, &s.FPRESS, &s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(),
+      &s.GVEW, &s.FMFLO, &s.FGP,  &s.UCNR,  &s.ARRR,   &s.GLOR,         &s.SPRNR,        &s.FSPRNR};
   for (const Block<double>* b : blocks)
     for (long long i = 1; i <= b->size(); ++i) {
       const double x = (*b)(i);

@@ -93,7 +93,7 @@ inline constexpr const char* kName = "PARMOD";
 inline constexpr int kMain = 1, kSub = 2, kA = 3, kEmpty = 4;
 inline constexpr int kThermal = 9, kFluid = 5;
 // Internal numbers of the nodes named in the tests.
-inline constexpr int kMerged = 6;                   // PARMOD 6, status C
+inline constexpr int kMerged = 6;  // PARMOD 6, status C
 inline constexpr int kSub1 = 7, kSub11 = 8, kSub12 = 9;
 inline constexpr int kInlet = 10, kPipe = 11, kOutlet = 12;  // PARMOD 7, 8, 9
 inline constexpr int kBranchIn = 13, kBranchOut = 14;        // A 31, 32

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "modelgen/deliverable.hpp"
 #include "models/ashvel/load_tables.hpp"
 #include "models/brimot/load_tables.hpp"
 #include "models/cordane/load_tables.hpp"
 #include "models/dulmar/load_tables.hpp"
-#include "modelgen/deliverable.hpp"
 
 namespace tnet::test {
 

@@ -25,8 +25,9 @@ std::string read_source(const std::string& path) {
 TEST(DeliverableTables, CommittedSourcesAreWhatTheGeneratorWrites) {
   for (const std::string& name : deliverable_names())
     for (const modelgen::SourceFile& f : modelgen::table_sources(generated(name)))
-      EXPECT_TRUE(read_source(f.path) == f.text) << f.path << " differs from the generator's; regenerate with "
-                                                 << "modelgen --sources <repository root> all";
+      EXPECT_TRUE(read_source(f.path) == f.text)
+          << f.path << " differs from the generator's; regenerate with "
+          << "modelgen --sources <repository root> all";
 }
 
 TEST(DeliverableTables, CompiledTablesHoldTheGeneratorsValues) {
@@ -38,7 +39,8 @@ TEST(DeliverableTables, CompiledTablesHoldTheGeneratorsValues) {
       EXPECT_EQ(t.positions[i], std::make_pair(m.loaded[i], m.position[i])) << name << " row " << i + 1;
     ASSERT_EQ(t.loads.size(), m.load_table.size()) << name;
     for (std::size_t j = 0; j < t.loads.size(); ++j)
-      EXPECT_EQ(std::memcmp(t.loads[j].data(), m.load_table[j].data(), sizeof(float) * 3), 0) << name << " row " << j + 1;
+      EXPECT_EQ(std::memcmp(t.loads[j].data(), m.load_table[j].data(), sizeof(float) * 3), 0)
+          << name << " row " << j + 1;
   }
 }
 
@@ -56,14 +58,42 @@ struct LoadFacts {
 };
 
 const std::vector<LoadFacts> kFacts = {
-    {"ASHVEL", 997, {246, 228, 272}, 183, {24.8257f, 27.864983f, 199.79689f}, {900, 905, 906}, 7.438087e-11f,
-     {4.026846e-07f, 1.945788e-08f, 3.300373e-08f}, 991},
-    {"BRIMOT", 995, {501, 193, 239}, 161, {4327.784f, 359.57068f, 1302.6188f}, {907, 907, 907}, 4.17763e-11f,
-     {0.0f, 4.073282e-08f, 4.211006e-08f}, 989},
-    {"CORDANE", 996, {494, 223, 257}, 198, {1351.7388f, 123.43752f, 456.51938f}, {903, 905, 905}, 9.257431e-11f,
-     {6.356529e-06f, 8.146564e-08f, 8.422012e-08f}, 990},
-    {"DULMAR", 995, {98, 151, 189}, 66, {1707.5148f, 468.47787f, 1307.0938f}, {907, 907, 907}, 9.973036e-12f,
-     {1.91267e-09f, 1.147867e-07f, 8.422012e-08f}, 989},
+    {"ASHVEL",
+     997,
+     {246, 228, 272},
+     183,
+     {24.8257f, 27.864983f, 199.79689f},
+     {900, 905, 906},
+     7.438087e-11f,
+     {4.026846e-07f, 1.945788e-08f, 3.300373e-08f},
+     991},
+    {"BRIMOT",
+     995,
+     {501, 193, 239},
+     161,
+     {4327.784f, 359.57068f, 1302.6188f},
+     {907, 907, 907},
+     4.17763e-11f,
+     {0.0f, 4.073282e-08f, 4.211006e-08f},
+     989},
+    {"CORDANE",
+     996,
+     {494, 223, 257},
+     198,
+     {1351.7388f, 123.43752f, 456.51938f},
+     {903, 905, 905},
+     9.257431e-11f,
+     {6.356529e-06f, 8.146564e-08f, 8.422012e-08f},
+     990},
+    {"DULMAR",
+     995,
+     {98, 151, 189},
+     66,
+     {1707.5148f, 468.47787f, 1307.0938f},
+     {907, 907, 907},
+     9.973036e-12f,
+     {1.91267e-09f, 1.147867e-07f, 8.422012e-08f},
+     989},
 };
 
 bool zero_row(const std::array<float, 3>& r) { return r[0] == 0.0f && r[1] == 0.0f && r[2] == 0.0f; }
@@ -164,7 +194,7 @@ TEST(DeliverableTables, PositionTablesArePermutationsOfTheLoadedNodes) {
   const auto& ashvel = compiled_tables("ASHVEL").positions;
   EXPECT_EQ(ashvel.size(), 980u);
   std::map<int, int> at(ashvel.begin(), ashvel.end());
-  const std::vector<std::pair<int, int>> telling = {{1, 1},     {2, 92},   {89, 980}, {90, 2},
+  const std::vector<std::pair<int, int>> telling = {{1, 1},     {2, 92},  {89, 980},  {90, 2},
                                                     {808, 976}, {819, 5}, {920, 128}, {990, 205}};
   for (const auto& [j, k] : telling) EXPECT_EQ(at[j], k) << j;
   EXPECT_EQ(compiled_tables("BRIMOT").positions, compiled_tables("DULMAR").positions);

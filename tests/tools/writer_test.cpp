@@ -83,8 +83,8 @@ TEST(MdbWriterLayout, SectionRecordsDirectoryAndMarkers) {
   EXPECT_EQ(e.find("s1 trailing 5"), marker + 5);
   EXPECT_EQ(e.find("s1 trailing marker"), marker + 6);
   EXPECT_EQ(e.find("s2 directory header"), marker + 7);
-  EXPECT_LT(e.find("s2 list 35 header"), 0);     // only the main model has list 35
-  EXPECT_LT(e.find("s2 trailing marker"), 0);    // the last submodel has no trailing section
+  EXPECT_LT(e.find("s2 list 35 header"), 0);   // only the main model has list 35
+  EXPECT_LT(e.find("s2 trailing marker"), 0);  // the last submodel has no trailing section
   EXPECT_EQ(e.labels.back(), "s2 marker");
 }
 
@@ -118,12 +118,12 @@ TEST(MdbWriterRules, GvConductorsBringAllNodePairsIntoTheGrList) {
   s.gr({s, 1}, {s, 4}, 0.7);  // inter-model GR of the same submodel
   File f = m.file();
   EXPECT_EQ(list(f, 1, 34).ints, (std::vector<int32_t>{4, 2}));
-  EXPECT_EQ(list(f, 1, 70).ints,
-            (std::vector<int32_t>{1, 3, 1, 2, 1, 3, 1, 4, 2, 3, 2, 4, 3, 4}));  // own, then n(n-1)/2 = 6 pairs
+  EXPECT_EQ(list(f, 1, 70).ints, (std::vector<int32_t>{1, 3, 1, 2, 1, 3, 1, 4, 2, 3, 2, 4, 3,
+                                                       4}));  // own, then n(n-1)/2 = 6 pairs
   EXPECT_EQ(list(f, 1, 15).reals.size(), 7u);
   EXPECT_EQ(s.conductor_index(CondKind::GR, 1, 4), 8);  // inter-model after the own and the extra ones
-  EXPECT_EQ(m.flags()[3], 8);                            // word 4: GR
-  EXPECT_EQ(m.flags()[38], 16);                          // word 39: twice word 4
+  EXPECT_EQ(m.flags()[3], 8);                           // word 4: GR
+  EXPECT_EQ(m.flags()[38], 16);                         // word 39: twice word 4
 
   m.gv_extra_values = false;
   f = m.file();
@@ -187,7 +187,8 @@ TEST(MdbWriterRules, MergedNodesAndInterModelNodesCountSubmodelsFromTheirHolder)
   m.merge({a, 3}, {{top, 12}});
   a.gf({b, 41}, {top, 12}, 1.0);
   const File f = m.file();
-  EXPECT_EQ(list(f, 1, 35).ints, (std::vector<int32_t>{18, 0, 2, 0, 0, -12, 2, 0, 2, 40, 2, 41, -1, -3, 1, 0, 0, 12}));
+  EXPECT_EQ(list(f, 1, 35).ints,
+            (std::vector<int32_t>{18, 0, 2, 0, 0, -12, 2, 0, 2, 40, 2, 41, -1, -3, 1, 0, 0, 12}));
   EXPECT_EQ(list(f, 2, 32).ints, (std::vector<int32_t>{1, 41, -1, 12}));
   EXPECT_EQ(m.flags()[24], 9);  // word 25: the table length
   EXPECT_EQ(m.index_of(b), 3);
@@ -211,8 +212,8 @@ TEST(MdbWriterFlags, WordsFollowTheModel) {
   const std::vector<int> expect_1_to_4 = {5, 2, 0, 2};
   EXPECT_EQ(std::vector<int>(w.begin(), w.begin() + 4), expect_1_to_4);
   EXPECT_EQ(std::vector<int>(w.begin() + 9, w.begin() + 15), (std::vector<int>{0, 2, 0, 49, 25, 16}));
-  EXPECT_EQ(w[6], 1);    // integer constants
-  EXPECT_EQ(w[15], 1);   // names
+  EXPECT_EQ(w[6], 1);   // integer constants
+  EXPECT_EQ(w[15], 1);  // names
   EXPECT_EQ(w[16], 92);
   EXPECT_EQ(w[17], 11);  // one 11-word descriptor
   EXPECT_EQ(w[18], 1);

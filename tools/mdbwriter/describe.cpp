@@ -168,17 +168,26 @@ void Reader::conductor(const std::string& kind, Line& l) {
   const bool inter = a.find(':') != std::string::npos || b.find(':') != std::string::npos;
   Conductor* c = nullptr;
   if (inter) {
-    if (kind == "gl") c = &cur_->gl(ref(a), ref(b), g);
-    else if (kind == "gr") c = &cur_->gr(ref(a), ref(b), g);
-    else if (kind == "gf") c = &cur_->gf(ref(a), ref(b), g);
-    else throw Error(kind + " takes nodes of the current submodel only");
+    if (kind == "gl")
+      c = &cur_->gl(ref(a), ref(b), g);
+    else if (kind == "gr")
+      c = &cur_->gr(ref(a), ref(b), g);
+    else if (kind == "gf")
+      c = &cur_->gf(ref(a), ref(b), g);
+    else
+      throw Error(kind + " takes nodes of the current submodel only");
   } else {
     const int x = to_int(a), y = to_int(b);
-    if (kind == "gl") c = &cur_->gl(x, y, g);
-    else if (kind == "gr") c = &cur_->gr(x, y, g);
-    else if (kind == "gf") c = &cur_->gf(x, y, g);
-    else if (kind == "gf2") c = &cur_->gf2(x, y, g);
-    else c = &cur_->gv(x, y, g);
+    if (kind == "gl")
+      c = &cur_->gl(x, y, g);
+    else if (kind == "gr")
+      c = &cur_->gr(x, y, g);
+    else if (kind == "gf")
+      c = &cur_->gf(x, y, g);
+    else if (kind == "gf2")
+      c = &cur_->gf2(x, y, g);
+    else
+      c = &cur_->gv(x, y, g);
   }
   if (l.has("status")) c->status = to_letter(l.take("status"));
   l.done();
@@ -265,11 +274,11 @@ void Reader::line(const std::vector<std::string>& words) {
   } else if (k == "fnode") {
     FluidNode& n = cur_->fnode(to_int(l.at(0, "node number")));
     const std::pair<const char*, double FluidNode::*> fields[] = {
-        {"A", &FluidNode::A},     {"FD", &FluidNode::FD},   {"FL", &FluidNode::FL},   {"P", &FluidNode::P},
-        {"FE", &FluidNode::FE},   {"T", &FluidNode::T},     {"FF", &FluidNode::FF},   {"FQ", &FluidNode::FQ},
-        {"FM", &FluidNode::FM},   {"FH", &FluidNode::FH},   {"FR", &FluidNode::FR},   {"FX", &FluidNode::FX},
-        {"FY", &FluidNode::FY},   {"FZ", &FluidNode::FZ},   {"VQ", &FluidNode::VQ},   {"FLA", &FluidNode::FLA},
-        {"VOL", &FluidNode::VOL}, {"PHI", &FluidNode::PHI}, {"FW", &FluidNode::FW},   {"CMP", &FluidNode::CMP},
+        {"A", &FluidNode::A},     {"FD", &FluidNode::FD},   {"FL", &FluidNode::FL}, {"P", &FluidNode::P},
+        {"FE", &FluidNode::FE},   {"T", &FluidNode::T},     {"FF", &FluidNode::FF}, {"FQ", &FluidNode::FQ},
+        {"FM", &FluidNode::FM},   {"FH", &FluidNode::FH},   {"FR", &FluidNode::FR}, {"FX", &FluidNode::FX},
+        {"FY", &FluidNode::FY},   {"FZ", &FluidNode::FZ},   {"VQ", &FluidNode::VQ}, {"FLA", &FluidNode::FLA},
+        {"VOL", &FluidNode::VOL}, {"PHI", &FluidNode::PHI}, {"FW", &FluidNode::FW}, {"CMP", &FluidNode::CMP},
         {"VDT", &FluidNode::VDT}};
     for (const auto& [key, f] : fields)
       if (l.has(key)) n.*f = to_real(l.take(key));

@@ -27,18 +27,24 @@ RecordBuilder& RecordBuilder::text(std::string_view s, std::size_t len) {
 
 int List::items() const {
   switch (type) {
-    case ItemType::Int: return static_cast<int>(ints.size());
-    case ItemType::Real: return static_cast<int>(reals.size());
-    case ItemType::Char: return static_cast<int>(texts.size());
+    case ItemType::Int:
+      return static_cast<int>(ints.size());
+    case ItemType::Real:
+      return static_cast<int>(reals.size());
+    case ItemType::Char:
+      return static_cast<int>(texts.size());
   }
   return 0;
 }
 
 int32_t List::size_of(int n) const {
   switch (type) {
-    case ItemType::Int: return n;
-    case ItemType::Real: return 2 * n;
-    case ItemType::Char: return n * item_length;
+    case ItemType::Int:
+      return n;
+    case ItemType::Real:
+      return 2 * n;
+    case ItemType::Char:
+      return n * item_length;
   }
   return 0;
 }
@@ -114,8 +120,12 @@ Record data_record(const List& l, int first, int n) {
   RecordBuilder r;
   for (int k = first; k < first + n; ++k) {
     switch (l.type) {
-      case ItemType::Int: r.i32(l.ints[static_cast<std::size_t>(k)]); break;
-      case ItemType::Real: r.f64(l.reals[static_cast<std::size_t>(k)]); break;
+      case ItemType::Int:
+        r.i32(l.ints[static_cast<std::size_t>(k)]);
+        break;
+      case ItemType::Real:
+        r.f64(l.reals[static_cast<std::size_t>(k)]);
+        break;
       case ItemType::Char:
         r.text(l.texts[static_cast<std::size_t>(k)], static_cast<std::size_t>(l.item_length));
         break;
@@ -143,12 +153,14 @@ void encode_list(Out& out, int s, const List& l) {
   }
   out.add(header4(number, l.kind.value_or(kMultiBlockKind), l.size.value_or(l.size_of(n)), l.spare),
           list_label(s, l.number, "header"));
-  out.add(RecordBuilder().i32(static_cast<int32_t>(l.blocks.size())).take(), list_label(s, l.number, "blocks"));
+  out.add(RecordBuilder().i32(static_cast<int32_t>(l.blocks.size())).take(),
+          list_label(s, l.number, "blocks"));
   int first = 0;
   for (std::size_t j = 0; j < l.blocks.size(); ++j) {
     const int m = std::clamp(l.blocks[j], 0, std::max(0, n - first));
     const std::string b = "block " + std::to_string(j + 1);
-    out.add(header4(static_cast<int32_t>(j + 1), 0, l.size_of(l.blocks[j]), 0), list_label(s, l.number, b + " header"));
+    out.add(header4(static_cast<int32_t>(j + 1), 0, l.size_of(l.blocks[j]), 0),
+            list_label(s, l.number, b + " header"));
     out.add(data_record(l, first, m), list_label(s, l.number, b + " data"));
     first += m;
   }
@@ -201,9 +213,11 @@ Encoded encode(const File& f) {
         d.i32(it->second.first).i32(it->second.second);
       }
     }
-    out.add(header4(sec.directory_number.value_or(s), 0, 2 * pairs, 0), "s" + std::to_string(s) + " directory header");
+    out.add(header4(sec.directory_number.value_or(s), 0, 2 * pairs, 0),
+            "s" + std::to_string(s) + " directory header");
     out.add(d.take(), "s" + std::to_string(s) + " directory");
-    for (std::size_t k = 0; k < lists.e.records.size(); ++k) out.add(std::move(lists.e.records[k]), lists.e.labels[k]);
+    for (std::size_t k = 0; k < lists.e.records.size(); ++k)
+      out.add(std::move(lists.e.records[k]), lists.e.labels[k]);
     if (sec.marker) out.add(header4(-1, 0, 0, 0), "s" + std::to_string(s) + " marker");
     if (si + 1 < f.sections.size()) {
       for (std::size_t k = 0; k < sec.trailing.size(); ++k)

@@ -88,10 +88,10 @@ struct Section {
 };
 
 struct Header {
-  std::string model_name;                // 24 characters
-  std::array<int32_t, 5> ints{};         // word 2: number of submodels
+  std::string model_name;                  // 24 characters
+  std::array<int32_t, 5> ints{};           // word 2: number of submodels
   std::string date = "01-JAN-2000 00:00";  // 17 characters
-  std::string time = "00:00:00";         // 8 characters
+  std::string time = "00:00:00";           // 8 characters
   int32_t version = kVersion;
 };
 

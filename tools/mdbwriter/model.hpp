@@ -75,7 +75,7 @@ enum class CondKind { GL, GR, GF, GV };
 
 struct Conductor {
   CondKind kind = CondKind::GL;
-  NodeRef a, b;         // for GF: a upstream, acts on b (both when two_way)
+  NodeRef a, b;  // for GF: a upstream, acts on b (both when two_way)
   double value = 0.0;
   char status = 'A';
   bool two_way = false;  // GF only
@@ -127,8 +127,8 @@ class Submodel {
   // Conductors between nodes of this submodel (thermal or fluid).
   Conductor& gl(int a, int b, double g);
   Conductor& gr(int a, int b, double g);
-  Conductor& gf(int from, int to, double g);   // one-way: acts on `to`
-  Conductor& gf2(int a, int b, double g);      // two-way
+  Conductor& gf(int from, int to, double g);  // one-way: acts on `to`
+  Conductor& gf2(int a, int b, double g);     // two-way
   Conductor& gv(int a, int b, double g);
   // Inter-model conductors held by this submodel (a one-way GF acts on b).
   Conductor& gl(NodeRef a, NodeRef b, double g);

@@ -25,7 +25,8 @@ int number(const std::vector<std::string>& w, std::size_t k, const std::string& 
 }
 
 Section& section(File& f, int s, const std::string& spec) {
-  if (s < 1 || s > static_cast<int>(f.sections.size())) throw std::invalid_argument("no submodel in: " + spec);
+  if (s < 1 || s > static_cast<int>(f.sections.size()))
+    throw std::invalid_argument("no submodel in: " + spec);
   return f.sections[static_cast<std::size_t>(s - 1)];
 }
 
@@ -81,7 +82,8 @@ std::vector<unsigned char> spoiled(File f, const std::vector<std::string>& specs
     } else if (k == "short") {
       const int s = number(w, 1, spec), l = number(w, 2, spec);
       list(f, s, l, spec);
-      shorts.push_back({list_label(s, l, "data"), w.size() > 3 ? static_cast<std::size_t>(number(w, 3, spec)) : 1u});
+      shorts.push_back(
+          {list_label(s, l, "data"), w.size() > 3 ? static_cast<std::size_t>(number(w, 3, spec)) : 1u});
     } else if (k == "truncate") {
       cuts.push_back(number(w, 1, spec));
     } else {

@@ -29,9 +29,9 @@ class Checker {
 
   void counts(const std::array<int, 41>& flags) {
     for (int w = 1; w <= 41; ++w)
-      expect(flags[static_cast<std::size_t>(w - 1)] == d_.flags[static_cast<std::size_t>(w - 1)], "FLAGS word ", w,
-             " of the file is ", flags[static_cast<std::size_t>(w - 1)], ", the program has ",
-             d_.flags[static_cast<std::size_t>(w - 1)]);
+      expect(flags[static_cast<std::size_t>(w - 1)] == d_.flags[static_cast<std::size_t>(w - 1)],
+             "FLAGS word ", w, " of the file is ", flags[static_cast<std::size_t>(w - 1)],
+             ", the program has ", d_.flags[static_cast<std::size_t>(w - 1)]);
     expect(m_.n() == d_.nodes(), "thermal nodes ", m_.n());
     expect(static_cast<int>(m_.gl.size()) == d_.gl_count(), "GL conductors ", m_.gl.size());
     expect(static_cast<int>(m_.gr.size()) == d_.gr_count(), "GR conductors ", m_.gr.size());
@@ -82,14 +82,17 @@ class Checker {
       if (!m_.node(p).loaded) expect(all, "row ", p, " of a node without orbit tables is not zero");
     }
     for (int c = 0; c < 3; ++c) {
-      expect(zeros[static_cast<std::size_t>(c)] == d_.zero_entries[static_cast<std::size_t>(c)], "zero entries in column ", c + 1, ": ", zeros[static_cast<std::size_t>(c)]);
-      expect(largest_at[static_cast<std::size_t>(c)] == d_.max_node[static_cast<std::size_t>(c)], "maximum of column ", c + 1, " at row ", largest_at[static_cast<std::size_t>(c)]);
+      expect(zeros[static_cast<std::size_t>(c)] == d_.zero_entries[static_cast<std::size_t>(c)],
+             "zero entries in column ", c + 1, ": ", zeros[static_cast<std::size_t>(c)]);
+      expect(largest_at[static_cast<std::size_t>(c)] == d_.max_node[static_cast<std::size_t>(c)],
+             "maximum of column ", c + 1, " at row ", largest_at[static_cast<std::size_t>(c)]);
     }
     expect(zero_rows == d_.zero_rows, "all-zero rows: ", zero_rows);
     expect(smallest == d_.smallest, "smallest non-zero entry ", smallest);
     for (const FixedEntry& f : d_.fixed)
-      expect(m_.load_table[static_cast<std::size_t>(f.node - 1)][static_cast<std::size_t>(f.column)] == f.value,
-             "bound entry of row ", f.node, " column ", f.column + 1);
+      expect(
+          m_.load_table[static_cast<std::size_t>(f.node - 1)][static_cast<std::size_t>(f.column)] == f.value,
+          "bound entry of row ", f.node, " column ", f.column + 1);
   }
 
   void position_table() {
@@ -102,7 +105,8 @@ class Checker {
     }
     for (const auto& [node, k] : d_.position_fixed) {
       const auto it = std::lower_bound(m_.loaded.begin(), m_.loaded.end(), node);
-      expect(it != m_.loaded.end() && *it == node && m_.position[static_cast<std::size_t>(it - m_.loaded.begin())] == k,
+      expect(it != m_.loaded.end() && *it == node &&
+                 m_.position[static_cast<std::size_t>(it - m_.loaded.begin())] == k,
              "telling row ", node, " -> ", k);
     }
   }
@@ -116,7 +120,8 @@ class Checker {
       for (int c = 0; c < 3; ++c) {
         const std::vector<double>& y = m_.orbit[i][static_cast<std::size_t>(c)];
         const float entry = m_.load_table[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c)];
-        expect(y.size() == kTablePoints && y.front() == y.back(), "orbit table of node ", p, " is not periodic");
+        expect(y.size() == kTablePoints && y.front() == y.back(), "orbit table of node ", p,
+               " is not periodic");
         const bool nonnegative = std::all_of(y.begin(), y.end(), [](double v) { return v >= 0.0; });
         expect(nonnegative, "negative orbit load at node ", p);
         if (entry == 0.0f) {
@@ -131,7 +136,8 @@ class Checker {
       expect(a.size() == kTablePoints && a.front().first < 0.0 && a.back().first >= kTimeEnd &&
                  a.front().second == a.back().second,
              "an INTRP1 array's ends");
-      for (std::size_t i = 1; i < a.size(); ++i) expect(a[i].first > a[i - 1].first, "INTRP1 x values do not rise");
+      for (std::size_t i = 1; i < a.size(); ++i)
+        expect(a[i].first > a[i - 1].first, "INTRP1 x values do not rise");
     }
   }
 
@@ -149,8 +155,9 @@ class Checker {
     for (const auto& [p, q] : d_.initial_qint)
       expect(m_.node(p).role == Role::Box || m_.node(p).role == Role::Unit, "INITIAL load on node ", p);
     for (const auto& [p, a] : d_.intrp1)
-      expect(m_.node(p).role == Role::Unit && a > 3 * static_cast<int>(m_.loaded.size()) + 1 && a <= d_.arrays(),
-             "INTRP1 load on node ", p, " from array ", a);
+      expect(
+          m_.node(p).role == Role::Unit && a > 3 * static_cast<int>(m_.loaded.size()) + 1 && a <= d_.arrays(),
+          "INTRP1 load on node ", p, " from array ", a);
   }
 
   void capacitances(const NodeConductance& g) {
@@ -160,7 +167,8 @@ class Checker {
       const auto i = static_cast<std::size_t>(p - 1);
       const double floor = kFloorSeconds * g.hot[i], esc = escape_conductance(g, p);
       const double slack = 1e-12 * x.C;
-      expect(x.C + slack >= floor && x.C + slack >= kTauMin * esc && x.C <= std::max(floor, kTauMax * esc) + slack,
+      expect(x.C + slack >= floor && x.C + slack >= kTauMin * esc &&
+                 x.C <= std::max(floor, kTauMax * esc) + slack,
              "capacitance of node ", p, " (", x.C, ") outside the rule");
     }
   }
@@ -178,7 +186,8 @@ class Checker {
         const auto it = std::lower_bound(m_.loaded.begin(), m_.loaded.end(), p);
         if (it != m_.loaded.end() && *it == p)
           for (int c = 0; c < 3; ++c) {
-            const auto& y = m_.orbit[static_cast<std::size_t>(it - m_.loaded.begin())][static_cast<std::size_t>(c)];
+            const auto& y =
+                m_.orbit[static_cast<std::size_t>(it - m_.loaded.begin())][static_cast<std::size_t>(c)];
             loads[static_cast<std::size_t>(c)] += *std::max_element(y.begin(), y.end());
           }
         for (const auto& [q, v] : d_.initial_qint)
@@ -214,7 +223,9 @@ class Checker {
     std::vector<int> parent(static_cast<std::size_t>(m_.n() + 1));
     std::iota(parent.begin(), parent.end(), 0);
     auto root = [&](int a) {
-      while (parent[static_cast<std::size_t>(a)] != a) a = parent[static_cast<std::size_t>(a)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(a)])];
+      while (parent[static_cast<std::size_t>(a)] != a)
+        a = parent[static_cast<std::size_t>(a)] =
+            parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(a)])];
       return a;
     };
     std::vector<bool> anchored(static_cast<std::size_t>(m_.n() + 1), false);
@@ -226,12 +237,16 @@ class Checker {
         parent[static_cast<std::size_t>(root(c.a))] = root(c.b);
       }
     }
-    for (const Conductor& c : m_.gr) anchored[static_cast<std::size_t>(c.a)] = anchored[static_cast<std::size_t>(c.b)] = true;
+    for (const Conductor& c : m_.gr)
+      anchored[static_cast<std::size_t>(c.a)] = anchored[static_cast<std::size_t>(c.b)] = true;
     std::vector<bool> group_anchored(static_cast<std::size_t>(m_.n() + 1), false);
     for (int p = 1; p <= m_.n(); ++p)
-      if (!m_.boundary(p) && anchored[static_cast<std::size_t>(p)]) group_anchored[static_cast<std::size_t>(root(p))] = true;
+      if (!m_.boundary(p) && anchored[static_cast<std::size_t>(p)])
+        group_anchored[static_cast<std::size_t>(root(p))] = true;
     for (int p = 1; p <= m_.n(); ++p)
-      if (!m_.boundary(p)) expect(group_anchored[static_cast<std::size_t>(root(p))], "node ", p, " is in a group tied only by GL");
+      if (!m_.boundary(p))
+        expect(group_anchored[static_cast<std::size_t>(root(p))], "node ", p,
+               " is in a group tied only by GL");
   }
 
   void slowest_mode() {
@@ -249,7 +264,8 @@ class Checker {
       const Node& x = m_.node(p);
       if (x.area_eps <= 0) continue;
       const LoadRow& row = m_.load_table[static_cast<std::size_t>(p - 1)];
-      const double q = static_cast<double>(row[0]) + static_cast<double>(row[1]) + static_cast<double>(row[2]);
+      const double q =
+          static_cast<double>(row[0]) + static_cast<double>(row[1]) + static_cast<double>(row[2]);
       if (q < 0.5) continue;  // nodes with almost no load take their neighbours' temperature
       const double T = std::pow(q / (kStefan * x.area_eps), 0.25);
       r_.alone_T_min = std::min(r_.alone_T_min, T);

@@ -30,10 +30,10 @@ inline constexpr std::array<NodeGroup, 3> kNodeGroups = {{{"BOXES", "#901-910", 
 
 struct CheckReport {
   std::vector<std::string> failures;
-  SlowMode slow;                       // the slowest mode at -60 C
-  double largest_radiation_share = 0;  // radiation between diffusion nodes / total, hot
+  SlowMode slow;                            // the slowest mode at -60 C
+  double largest_radiation_share = 0;       // radiation between diffusion nodes / total, hot
   double alone_T_min = 0, alone_T_max = 0;  // orbit-mean temperature of external nodes alone, K
-  int alone_outside = 0;               // external nodes with load whose T alone is outside -60..+60 C
+  int alone_outside = 0;                    // external nodes with load whose T alone is outside -60..+60 C
   bool ok() const { return failures.empty(); }
 };
 

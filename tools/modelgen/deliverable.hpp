@@ -16,7 +16,7 @@ namespace tnet::modelgen {
 enum class Role { Panel, Insert, Box, Radiator, Appendage, Structure, ColdInterface, Unit, Harness, Space };
 
 struct Node {
-  int user = 0;       // user node number
+  int user = 0;  // user node number
   Role role = Role::Panel;
   int face = -1;      // panels and inserts: their face (0-7); radiators: the face they sit on
   int index = 0;      // index within its role (0-based)
@@ -24,10 +24,10 @@ struct Node {
   char type = 'D';    // as written in the file; the cold interface becomes "B" at run time
   double T = 20.0;
   double C = 0.0;
-  bool loaded = false;         // has orbit tables
-  double area_eps = 0.0;       // A x eps of its conductor to space (external nodes), m2
-  double target_T = 0.0;       // orbit-mean temperature its conductor to space is sized for, K
-  double tau = 0.0;            // time constant of its capacitance rule, s
+  bool loaded = false;    // has orbit tables
+  double area_eps = 0.0;  // A x eps of its conductor to space (external nodes), m2
+  double target_T = 0.0;  // orbit-mean temperature its conductor to space is sized for, K
+  double tau = 0.0;       // time constant of its capacitance rule, s
 };
 
 struct Conductor {
@@ -48,7 +48,7 @@ struct Deliverable {
   std::vector<std::array<std::vector<double>, 3>> orbit;
   // INTRP1 arrays: 29 (x, y) pairs each, in array order; the node each feeds.
   std::vector<std::vector<std::pair<double, double>>> intrp1;
-  std::vector<Conductor> gl, gr;    // sorted by (a, b)
+  std::vector<Conductor> gl, gr;  // sorted by (a, b)
 
   int n() const { return static_cast<int>(nodes.size()); }
   const Node& node(int p) const { return nodes[static_cast<std::size_t>(p - 1)]; }
@@ -64,8 +64,8 @@ struct Deliverable {
 // Physical constants and the orbit.
 inline constexpr double kStefan = 5.670374419e-8;
 inline constexpr double kTabs = 273.15;
-inline constexpr double kPeriod = 5402.084449;          // ORBIT_PERIOD, the period EXECTN passes
-inline constexpr double kTimeEnd = 5402.08447265625;    // TIMEND of EXECTN
+inline constexpr double kPeriod = 5402.084449;        // ORBIT_PERIOD, the period EXECTN passes
+inline constexpr double kTimeEnd = 5402.08447265625;  // TIMEND of EXECTN
 inline constexpr int kTablePoints = 29;
 // Temperatures at which radiation is linearised: the slow-mode check (and
 // the escape conductance of the capacitance rule) at -60 C, the capacitance

@@ -10,13 +10,14 @@ namespace {
 
 // FLAGS words of a deliverable's main program: every word but the ones that
 // differ between the four models is the same.
-std::array<int, 41> flags_of(int nodes, int gl, int gr, int ainf, int arrays, int arrr, int cseq, int dystor) {
-  return {nodes, gl, 0, gr, 0,                       // 1-5: nodes and conductors
-          2, 0, 1, 3,                                // 6-9: user constants
-          0, 2, 0, 49, 25, 16, 5, 92,                // 10-17: control constants, names
-          ainf, arrays, arrr, 0, 0, 0,               // 18-23: arrays
-          cseq, 2, 1, 133, dystor, 1, 0, 0, 0, 0,    // 24-33
-          0, 22, 1, 0, 0, 2 * gr, 0, 0};             // 34-41
+std::array<int, 41> flags_of(int nodes, int gl, int gr, int ainf, int arrays, int arrr, int cseq,
+                             int dystor) {
+  return {nodes, gl,     0,    gr,  0,                            // 1-5: nodes and conductors
+          2,     0,      1,    3,                                 // 6-9: user constants
+          0,     2,      0,    49,  25,     16,     5, 92,        // 10-17: control constants, names
+          ainf,  arrays, arrr, 0,   0,      0,                    // 18-23: arrays
+          cseq,  2,      1,    133, dystor, 1,      0, 0,  0, 0,  // 24-33
+          0,     22,     1,    0,   0,      2 * gr, 0, 0};        // 34-41
 }
 
 // The boxes' internal loads of the INITIAL block, the same in every model
@@ -48,7 +49,7 @@ std::vector<Description> make() {
   a.zero_entries = {246, 228, 272};
   a.zero_rows = 183;
   a.fixed = {{1, kQS, 4.026846e-07f}, {1, kQA, 1.945788e-08f}, {1, kQE, 3.300373e-08f},
-             {900, kQS, 24.8257f},     {905, kQA, 27.864983f},   {906, kQE, 199.79689f}};
+             {900, kQS, 24.8257f},    {905, kQA, 27.864983f},  {906, kQE, 199.79689f}};
   a.max_node = {900, 905, 906};
   a.smallest = 7.438087e-11f;
   a.zero_regions = {{6}, {4}, {3, 1}, {2}};
@@ -71,8 +72,8 @@ std::vector<Description> make() {
   b.intrp1 = {{992, 2936}, {989, 2937}, {994, 2938}};
   b.zero_entries = {501, 193, 239};
   b.zero_rows = 161;
-  b.fixed = {{1, kQS, 0.0f},          {1, kQA, 4.073282e-08f},  {1, kQE, 4.211006e-08f},
-             {907, kQS, 4327.784f},   {907, kQA, 359.57068f},   {907, kQE, 1302.6188f}};
+  b.fixed = {{1, kQS, 0.0f},        {1, kQA, 4.073282e-08f}, {1, kQE, 4.211006e-08f},
+             {907, kQS, 4327.784f}, {907, kQA, 359.57068f},  {907, kQE, 1302.6188f}};
   b.max_node = {907, 907, 907};
   b.smallest = 4.17763e-11f;
   b.zero_regions = {{5}, {4, 3, 5, 6}, {2}, {2, 1}};
@@ -95,7 +96,7 @@ std::vector<Description> make() {
   c.zero_entries = {494, 223, 257};
   c.zero_rows = 198;
   c.fixed = {{1, kQS, 6.356529e-06f}, {1, kQA, 8.146564e-08f}, {1, kQE, 8.422012e-08f},
-             {903, kQS, 1351.7388f},   {905, kQA, 123.43752f},   {905, kQE, 456.51938f}};
+             {903, kQS, 1351.7388f},  {905, kQA, 123.43752f},  {905, kQE, 456.51938f}};
   c.max_node = {903, 905, 905};
   c.smallest = 9.257431e-11f;
   c.zero_regions = {{6, 5}, {4, 3, 5}, {2}, {2, 1}};
@@ -113,15 +114,14 @@ std::vector<Description> make() {
   d.flags = flags_of(997, 2421, 90503, 32285, 2935, 85115, 377700, 1106882);
   d.structure_before = 18;
   d.cold_interface_T = -30.0;
-  d.initial_qint = with(box_loads(1.1f), {{992, 1.9f}, {989, 2.09f}, {990, 1.12f}, {993, 0.12f}, {994, 2.0f},
-                                          {995, 0.41f}});
+  d.initial_qint = with(box_loads(1.1f),
+                        {{992, 1.9f}, {989, 2.09f}, {990, 1.12f}, {993, 0.12f}, {994, 2.0f}, {995, 0.41f}});
   d.zero_entries = {98, 151, 189};
   d.zero_rows = 66;
-  d.fixed = {{1, kQS, 1.91267e-09f},  {1, kQA, 1.147867e-07f},  {1, kQE, 8.422012e-08f},
-             {808, kQS, 0.177549f},   {808, kQA, 0.019056f},    {808, kQE, 0.045618f},
-             {819, kQS, 1.090899f},   {819, kQA, 0.381352f},    {819, kQE, 1.038f},
-             {907, kQS, 1707.5148f},  {907, kQA, 468.47787f},   {907, kQE, 1307.0938f},
-             {988, kQS, 0.050558f},   {988, kQA, 0.087873f},    {988, kQE, 0.065292f}};
+  d.fixed = {{1, kQS, 1.91267e-09f}, {1, kQA, 1.147867e-07f}, {1, kQE, 8.422012e-08f}, {808, kQS, 0.177549f},
+             {808, kQA, 0.019056f},  {808, kQE, 0.045618f},   {819, kQS, 1.090899f},   {819, kQA, 0.381352f},
+             {819, kQE, 1.038f},     {907, kQS, 1707.5148f},  {907, kQA, 468.47787f},  {907, kQE, 1307.0938f},
+             {988, kQS, 0.050558f},  {988, kQA, 0.087873f},   {988, kQE, 0.065292f}};
   d.max_node = {907, 907, 907};
   d.smallest = 9.973036e-12f;
   d.internal_loads = true;

@@ -36,8 +36,8 @@ struct ZeroRegions {
 };
 
 struct Description {
-  std::string name;   // model name, upper case: "ASHVEL"
-  std::string lower;  // folder and namespace name: "ashvel"
+  std::string name;             // model name, upper case: "ASHVEL"
+  std::string lower;            // folder and namespace name: "ashvel"
   std::array<int, 41> flags{};  // FLAGS words 1..41 of the main program
 
   // Node layout: internal structure nodes before the cold interface 1240

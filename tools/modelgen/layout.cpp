@@ -6,10 +6,11 @@
 //   911-       internal structure up to 1239, the cold interface 1240 and
 //              structure 1241-1299
 //   then       dissipating units 2001-2007, the harness 9998 and space 9999.
+#include "modelgen/layout.hpp"
+
 #include <stdexcept>
 
 #include "modelgen/deliverable.hpp"
-#include "modelgen/layout.hpp"
 
 namespace tnet::modelgen {
 
@@ -30,7 +31,8 @@ std::string text(const char* prefix, int a) { return prefix + std::to_string(a);
 void build_nodes(Deliverable& m) {
   const Description& d = *m.d;
   const Layout L(d);
-  if (L.unit_first + 7 != L.harness) throw std::runtime_error(d.name + ": node count does not fit the layout");
+  if (L.unit_first + 7 != L.harness)
+    throw std::runtime_error(d.name + ": node count does not fit the layout");
   m.nodes.assign(static_cast<std::size_t>(d.nodes()), Node{});
   for (int p = 1; p <= d.nodes(); ++p) {
     Node& x = m.node(p);
@@ -61,8 +63,8 @@ void build_nodes(Deliverable& m) {
         x.index = r;
         x.face = Layout::radiator_face(r / 20);
         const int cell = r % 20;
-        x.label = "RADIATOR " + std::to_string(r / 20 + 1) + " ROW " + std::to_string(cell / 5 + 1) + " COL " +
-                  std::to_string(cell % 5 + 1);
+        x.label = "RADIATOR " + std::to_string(r / 20 + 1) + " ROW " + std::to_string(cell / 5 + 1) +
+                  " COL " + std::to_string(cell % 5 + 1);
       } else {
         x.role = Role::Appendage;
         x.index = r - 80;

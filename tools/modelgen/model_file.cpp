@@ -1,11 +1,12 @@
 // The model data file of a deliverable, through the model-data-file writer.
+#include "modelgen/model_file.hpp"
+
 #include <cmath>
 #include <string>
 
 #include "mdbwriter/model.hpp"
 #include "modelgen/checks.hpp"
 #include "modelgen/deliverable.hpp"
-#include "modelgen/model_file.hpp"
 
 namespace tnet::modelgen {
 
@@ -51,12 +52,12 @@ void control_constants(mdb::Model& f, const Deliverable& m) {
   f.cc("MODEL", 1);
   f.cc("PYRO", 0);
   // Times and the values the solvers compute.
-  for (const char* name : {"TIMEN", "TIMEM", "TIMEO", "CSGMIN", "DTIMEU", "ENBALA", "ENBALR", "RELXCC", "DTROCC",
-                           "ENBNDM"})
+  for (const char* name :
+       {"TIMEN", "TIMEM", "TIMEO", "CSGMIN", "DTIMEU", "ENBALA", "ENBALR", "RELXCC", "DTROCC", "ENBNDM"})
     f.cc(name, 0.0);
   // Counters.
-  for (const char* name : {"LOOPCT", "NCSGMN", "NRLXCC", "FLLPCT", "NRLXMC", "SUMFLL", "SUMTHL", "THLPCT", "NFRLXC",
-                           "FSTEPS", "FNCSGM", "NDTROC", "STEPCT"})
+  for (const char* name : {"LOOPCT", "NCSGMN", "NRLXCC", "FLLPCT", "NRLXMC", "SUMFLL", "SUMTHL", "THLPCT",
+                           "NFRLXC", "FSTEPS", "FNCSGM", "NDTROC", "STEPCT"})
     f.cc(name, 0);
   // Left undefined: the step limits DTMIN, DTMAX, DTPMAX and DTROCA (no
   // limit), what the EXECUTION block sets (NLOOP, RELXCA, TIMEND, OUTINT,
@@ -108,7 +109,8 @@ std::unique_ptr<mdb::Model> model_file(const Deliverable& m) {
   auto tables = [&](const char* prefix, int column) {
     for (std::size_t k = 1; k <= n; ++k) {
       const std::size_t i = at[k];
-      top.real_array(array_name(prefix, m.node(m.loaded[i]).user), {dims}, m.orbit[i][static_cast<std::size_t>(column)]);
+      top.real_array(array_name(prefix, m.node(m.loaded[i]).user), {dims},
+                     m.orbit[i][static_cast<std::size_t>(column)]);
     }
   };
   tables("QA_", kQA);

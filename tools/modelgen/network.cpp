@@ -17,13 +17,14 @@
 // boundary nodes), radiation linearised at the hottest temperature expected
 // for the first and at -60 C for the second; an internal node without
 // conductors to a boundary node takes a fifth of its total conductance.
+#include "modelgen/network.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "modelgen/deliverable.hpp"
 #include "modelgen/layout.hpp"
-#include "modelgen/network.hpp"
 #include "modelgen/rng.hpp"
 
 namespace tnet::modelgen {
@@ -36,9 +37,12 @@ enum Purpose : uint64_t { kGl = 21, kSpace = 22, kInternal = 23, kPanelPairs = 2
 // radiation towards other diffusion nodes; the check allows a fifth.
 constexpr double kRadiationShare = 0.1;
 
-bool external(Role r) { return r == Role::Panel || r == Role::Insert || r == Role::Radiator || r == Role::Appendage; }
+bool external(Role r) {
+  return r == Role::Panel || r == Role::Insert || r == Role::Radiator || r == Role::Appendage;
+}
 bool internal(Role r) {
-  return r == Role::Box || r == Role::Structure || r == Role::ColdInterface || r == Role::Unit || r == Role::Harness;
+  return r == Role::Box || r == Role::Structure || r == Role::ColdInterface || r == Role::Unit ||
+         r == Role::Harness;
 }
 
 class NetworkBuilder {
@@ -63,7 +67,8 @@ class NetworkBuilder {
 
   void add(std::vector<Conductor>& list, std::unordered_set<uint64_t>& keys, int a, int b, double g) {
     if (a == b || !keys.insert(key(a, b)).second)
-      throw std::runtime_error(d_.name + ": conductor " + std::to_string(a) + "-" + std::to_string(b) + " twice");
+      throw std::runtime_error(d_.name + ": conductor " + std::to_string(a) + "-" + std::to_string(b) +
+                               " twice");
     list.push_back({std::min(a, b), std::max(a, b), g});
   }
   void gl(int a, int b, double g) { add(m_.gl, gl_keys_, a, b, g * rng_.uniform(0.8, 1.2)); }
@@ -84,7 +89,8 @@ class NetworkBuilder {
         }
       for (int r = 4; r <= 5; ++r)
         for (int c = 4; c <= 5; ++c) gl(Layout::insert(f), Layout::panel(f, r, c), 0.3);
-      for (int r = 0; r < 10; ++r) gl(Layout::panel(f, r, 9), Layout::panel((f + 1) % Layout::kFaces, r, 0), 0.05);
+      for (int r = 0; r < 10; ++r)
+        gl(Layout::panel(f, r, 9), Layout::panel((f + 1) % Layout::kFaces, r, 0), 0.05);
     }
     for (int q = 0; q < 4; ++q) {
       for (int r = 0; r < 4; ++r)
@@ -193,7 +199,9 @@ class NetworkBuilder {
       const double area = kRadiationShare * gl_sum(p) / hot;
       std::vector<double> w(809, 0.0);
       double total = 0.0;
-      for (int j = 1; j <= 808; ++j) total += w[static_cast<std::size_t>(j)] = weight[static_cast<std::size_t>(j)] * rng.uniform(0.75, 1.25);
+      for (int j = 1; j <= 808; ++j)
+        total += w[static_cast<std::size_t>(j)] =
+            weight[static_cast<std::size_t>(j)] * rng.uniform(0.75, 1.25);
       for (int j = 1; j <= 808; ++j) {
         const double g = area * w[static_cast<std::size_t>(j)] / total;
         gr(j, p, g);
@@ -204,7 +212,8 @@ class NetworkBuilder {
     // Pairs of panel nodes of different faces, each pair's value within the
     // budget of both ends.
     const int need = d_.gr_count() - static_cast<int>(m_.gr.size());
-    if (need < 0) throw std::runtime_error(d_.name + ": the GR count is below the space and internal conductors");
+    if (need < 0)
+      throw std::runtime_error(d_.name + ": the GR count is below the space and internal conductors");
     Rng pr = Rng::derive(d_.seed, kPanelPairs);
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> degree(809, 0);

@@ -7,13 +7,14 @@
 // wings track it), albedo tables the sunlit earth below, earth tables are
 // constant. The INTRP1 arrays give three units duty-cycle loads over the
 // orbit.
+#include "modelgen/orbit.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
 #include "modelgen/deliverable.hpp"
-#include "modelgen/orbit.hpp"
 #include "modelgen/rng.hpp"
 
 namespace tnet::modelgen {
@@ -33,7 +34,9 @@ double lit(double theta) {
 
 double shape(int column, Profile profile, double phi, double theta) {
   if (profile == Profile::Constant || column == kQE) return 1.0;
-  if (column == kQS) return profile == Profile::Tracking ? lit(theta) : lit(theta) * (0.05 + std::max(0.0, std::cos(theta - phi)));
+  if (column == kQS)
+    return profile == Profile::Tracking ? lit(theta)
+                                        : lit(theta) * (0.05 + std::max(0.0, std::cos(theta - phi)));
   // Albedo: the earth below is lit around noon; the face's tilt towards the
   // sunward limb adds a little.
   const double tilt = profile == Profile::Tracking ? 1.0 : 0.6 + 0.4 * std::max(0.0, std::cos(theta - phi));
@@ -45,7 +48,8 @@ double shape(int column, Profile profile, double phi, double theta) {
 std::vector<double> orbit_time() {
   std::vector<double> t(kTablePoints);
   t.front() = 0.0;
-  for (int i = 1; i + 1 < kTablePoints; ++i) t[static_cast<std::size_t>(i)] = kPeriod * i / (kTablePoints - 1);
+  for (int i = 1; i + 1 < kTablePoints; ++i)
+    t[static_cast<std::size_t>(i)] = kPeriod * i / (kTablePoints - 1);
   t.back() = kPeriod;
   return t;
 }
@@ -79,7 +83,8 @@ void build_orbit_tables(Deliverable& m) {
       std::vector<double>& y = m.orbit[i][static_cast<std::size_t>(c)];
       y.assign(t.size(), 0.0);
       if (entry == 0.0) continue;
-      for (std::size_t k = 0; k + 1 < t.size(); ++k) y[k] = shape(c, profile, phi, 2.0 * kPi * t[k] / kPeriod);
+      for (std::size_t k = 0; k + 1 < t.size(); ++k)
+        y[k] = shape(c, profile, phi, 2.0 * kPi * t[k] / kPeriod);
       y.back() = y.front();
       const double scale = entry / orbit_mean(t, y);
       for (double& v : y) v *= scale;
@@ -91,7 +96,8 @@ void build_orbit_tables(Deliverable& m) {
   Rng rng = Rng::derive(m.d->seed, kUnitLoads);
   m.intrp1.clear();
   for (std::size_t a = 0; a < m.d->intrp1.size(); ++a) {
-    const double base = rng.uniform(0.3, 1.2), peak = rng.uniform(1.0, 3.0), phase = rng.uniform(0.0, 2.0 * kPi);
+    const double base = rng.uniform(0.3, 1.2), peak = rng.uniform(1.0, 3.0),
+                 phase = rng.uniform(0.0, 2.0 * kPi);
     std::vector<std::pair<double, double>> pts;
     for (int i = 0; i < kTablePoints; ++i) {
       const double x = -100.0 + 200.0 * i;

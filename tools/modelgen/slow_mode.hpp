@@ -13,8 +13,8 @@ struct LinearNetwork {
     int a, b;  // node indices, 0-based
     double g;  // conductance, W/K
   };
-  std::vector<double> C;     // capacitance per node, J/K
-  std::vector<bool> fixed;   // boundary nodes
+  std::vector<double> C;    // capacitance per node, J/K
+  std::vector<bool> fixed;  // boundary nodes
   std::vector<Link> links;
 };
 
@@ -24,8 +24,8 @@ struct LinearNetwork {
 // Wielandt); power iteration on a Cholesky factor of K narrows them.
 struct SlowMode {
   bool ok = false;
-  std::string error;     // when not ok: a group of free nodes without a path to a boundary node
-  double lower = 0.0;    // 1/lambda lies in [lower, upper]
+  std::string error;   // when not ok: a group of free nodes without a path to a boundary node
+  double lower = 0.0;  // 1/lambda lies in [lower, upper]
   double upper = 0.0;
   int iterations = 0;
 };

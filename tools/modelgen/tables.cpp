@@ -30,13 +30,14 @@ double decades(Rng& rng, int lo, int hi) {
 
 struct RowState {
   bool decided = false;
-  int zero_mask = 0;             // bit c: column c is zero
-  std::array<bool, 3> fixed{};   // entry bound by the routines
+  int zero_mask = 0;            // bit c: column c is zero
+  std::array<bool, 3> fixed{};  // entry bound by the routines
 };
 
 class LoadTableBuilder {
  public:
-  explicit LoadTableBuilder(Deliverable& m) : m_(m), d_(*m.d), rows_(static_cast<std::size_t>(d_.load_rows())) {}
+  explicit LoadTableBuilder(Deliverable& m)
+      : m_(m), d_(*m.d), rows_(static_cast<std::size_t>(d_.load_rows())) {}
 
   void run() {
     m_.load_table.assign(rows_.size(), LoadRow{0, 0, 0});
@@ -49,7 +50,9 @@ class LoadTableBuilder {
 
  private:
   RowState& state(int p) { return rows_[static_cast<std::size_t>(p - 1)]; }
-  float& entry(int p, int c) { return m_.load_table[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c)]; }
+  float& entry(int p, int c) {
+    return m_.load_table[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c)];
+  }
 
   void decide_fixed_rows() {
     for (int p = 1; p <= d_.load_rows(); ++p) {
@@ -100,7 +103,8 @@ class LoadTableBuilder {
       state(p).zero_mask = mask;
       --count;
     }
-    if (count != 0) throw std::runtime_error(d_.name + ": too few rows for the zero entries of the load table");
+    if (count != 0)
+      throw std::runtime_error(d_.name + ": too few rows for the zero entries of the load table");
   }
 
   void choose_zero_rows() {
@@ -164,7 +168,8 @@ class LoadTableBuilder {
         if (internal_role(x.role)) {
           v = decades(rng, -2, -1) * spread;  // small loads through openings
         } else {
-          const double share = x.face >= 0 ? face_share[static_cast<std::size_t>(x.face)][static_cast<std::size_t>(c)] : 1.0;
+          const double share =
+              x.face >= 0 ? face_share[static_cast<std::size_t>(x.face)][static_cast<std::size_t>(c)] : 1.0;
           v = scales(x)[static_cast<std::size_t>(c)] * share * exposure * spread;
         }
         v = std::min(v, 0.9 * static_cast<double>(max_of(c)));
@@ -208,7 +213,8 @@ class LoadTableBuilder {
       const int c = static_cast<int>(rng.below(3));
       const float v = other.load_table[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c)];
       if (!drawn(p, c) || std::make_pair(p, c) == smallest_at_ || v == 0.0f) continue;
-      if (static_cast<double>(v) < floor || static_cast<double>(v) >= 0.9 * static_cast<double>(max_of(c))) continue;
+      if (static_cast<double>(v) < floor || static_cast<double>(v) >= 0.9 * static_cast<double>(max_of(c)))
+        continue;
       entry(p, c) = v;
       shared.insert({p, c});
     }

@@ -35,7 +35,7 @@ namespace tnet {
 
 using PropertyWrapper = double (*)(double P, double T, double H, double X, int IFLUID, int NODE);
 
-#define TNET_DECLARE_WRAPPER(ff, pp)                                                                  \
+#define TNET_DECLARE_WRAPPER(ff, pp) \
   double QP##ff##pp(double P, double T, double H, double X, int IFLUID, int NODE);
 TNET_PROPERTY_WRAPPERS(TNET_DECLARE_WRAPPER)
 #undef TNET_DECLARE_WRAPPER
@@ -46,7 +46,7 @@ PropertyWrapper property_wrapper(int fluid, int code);
 
 // Whether the wrapper of (fluid, code) exists, for checks at compile time.
 constexpr bool wrapper_exists(int fluid, int code) {
-#define TNET_WRAPPER_EXISTS(ff, pp)                                                                   \
+#define TNET_WRAPPER_EXISTS(ff, pp) \
   if (fluid == TNET_TWO_DIGITS(ff) && code == TNET_TWO_DIGITS(pp)) return true;
   TNET_PROPERTY_WRAPPERS(TNET_WRAPPER_EXISTS)
 #undef TNET_WRAPPER_EXISTS

@@ -28,7 +28,8 @@ struct KindRows {
   int count_to;    // MDIR row of the next submodel's column that ends it
   int total;       // FLAGS word that ends the last submodel's
 };
-constexpr KindRows kIntRows{mdir::kUserInts, mdir::kIntNames, mdir::kUserInts, mdir::kUserInts, flag::kUserInts};
+constexpr KindRows kIntRows{mdir::kUserInts, mdir::kIntNames, mdir::kUserInts, mdir::kUserInts,
+                            flag::kUserInts};
 constexpr KindRows kRealRows{mdir::kUserReals, mdir::kRealNames, mdir::kUserReals, mdir::kUserReals,
                              flag::kUserReals};
 // A submodel's character-constant names end where the next submodel's

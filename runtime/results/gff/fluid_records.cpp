@@ -68,7 +68,9 @@ constexpr std::string_view kFluidTypes = "FJRHUIOQSVK";
 
 using ConductorCells = std::array<gff::Cell, kConductorCells>;
 
-TextList cell_list(ConductorCells& cells) { return TextList(cells[0].data(), gff::kCellLength, kConductorCells); }
+TextList cell_list(ConductorCells& cells) {
+  return TextList(cells[0].data(), gff::kCellLength, kConductorCells);
+}
 
 }  // namespace
 
@@ -88,8 +90,9 @@ void GFNODA(const gff::RecordContext& CONTEXT, TextList BUFFER, int NBUF) {
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nsub = s.MDIR(mdir::kSubtree, 1);
   const std::array<const Block<double>*, 21> values = {
-      &s.FTEMP, &s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FFRIC, &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR,
-      &s.FXN,   &s.FYN,   &s.FZN,  &s.FQUAL, &s.FLAF,  &s.FVOL,  &s.FPHI,  &s.FWSOR, &s.FCMP,  &s.FVDT};
+      &s.FTEMP, &s.FAREA, &s.FDIA,  &s.FLEN,  &s.FPRESS, &s.FENTH, &s.FFRIC,
+      &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR, &s.FXN,    &s.FYN,   &s.FZN,
+      &s.FQUAL, &s.FLAF,  &s.FVOL,  &s.FPHI,  &s.FWSOR,  &s.FCMP,  &s.FVDT};
   PassGuard submodels(kName);
   for (int j = 1; j <= nsub; ++j) {
     submodels.pass();
@@ -138,8 +141,8 @@ void GFCNDB(const gff::RecordContext& CONTEXT, std::span<int> ICOUNT) {
   std::fill(ICOUNT.begin(), ICOUNT.end(), 0);
   auto step = [&](int n) {
     return [&s, n](gff::WalkState& w) {
-      SFUNPK(1, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), n, s.STATUS,
-             s.FCSEQ, s.FCSP, w.section, w.cursor, w.word, w.neighbour);
+      SFUNPK(1, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kThermalNodes), n,
+             s.STATUS, s.FCSEQ, s.FCSP, w.section, w.cursor, w.word, w.neighbour);
     };
   };
   for (int j = 1; j <= nsub; ++j) {

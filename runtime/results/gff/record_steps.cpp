@@ -7,13 +7,15 @@
 
 namespace tnet::gff {
 
-RecordLine::RecordLine(const RecordContext& context, TextList cells, std::span<char> line, std::string_view routine,
-                       std::string_view lead)
+RecordLine::RecordLine(const RecordContext& context, TextList cells, std::span<char> line,
+                       std::string_view routine, std::string_view lead)
     : context_(context), cells_(cells), line_(line), routine_(routine), lead_(lead) {}
 
 void RecordLine::check(int status, int message) const { check_write(status, routine_, message, lead_); }
 
-void RecordLine::time(int message) { check(write_real(*context_.format, context_.timen, cells_(1)), message); }
+void RecordLine::time(int message) {
+  check(write_real(*context_.format, context_.timen, cells_(1)), message);
+}
 
 void RecordLine::real(int cell, double value) { SETVU(*context_.format, value, cells_(cell)); }
 
@@ -26,7 +28,9 @@ void RecordLine::quoted(int cell, std::string_view text, int message) {
   check(write_quoted(text, cells_(cell)), message);
 }
 
-void RecordLine::write(int n, int message) { join_and_write(context_, cells_, n, line_, routine_, message, lead_); }
+void RecordLine::write(int n, int message) {
+  join_and_write(context_, cells_, n, line_, routine_, message, lead_);
+}
 
 std::string too_few_cells_text(int size, int need, std::string_view nodes) {
   return " Size of BUFFER in GRECDB is " + edit::I(5, size) + ":, need" + edit::I(5, need) + " for " +

@@ -62,9 +62,9 @@ struct ConductorReading {
 
 // A walker's state over one node's conductor sequence (see model/walkers.hpp).
 struct WalkState {
-  int section = 0;  // ISECT
-  int cursor = 0;   // IPTR; 0 after the last pair
-  int word = 0;     // ICOND: the conductor word of the pair
+  int section = 0;    // ISECT
+  int cursor = 0;     // IPTR; 0 after the last pair
+  int word = 0;       // ICOND: the conductor word of the pair
   int neighbour = 0;  // INODE
 };
 

@@ -20,7 +20,17 @@ namespace {
 // The message numbers of each writer's failed writes.
 namespace gtnoda {
 constexpr std::string_view kName = "GTNODA";
-enum Message : int { kTooFewCells = 1, kTime, kModel, kNumber, kType, kLabel, kIntEntity, kTextEntity, kLine };
+enum Message : int {
+  kTooFewCells = 1,
+  kTime,
+  kModel,
+  kNumber,
+  kType,
+  kLabel,
+  kIntEntity,
+  kTextEntity,
+  kLine
+};
 }  // namespace gtnoda
 namespace gtcndb {
 constexpr std::string_view kName = "GTCNDB";
@@ -40,7 +50,9 @@ constexpr int kGV = 4;  // "Type" of a GV line; CDSSMD's kind of a GV conductor
 
 using ConductorCells = std::array<gff::Cell, kConductorCells>;
 
-TextList cell_list(ConductorCells& cells) { return TextList(cells[0].data(), gff::kCellLength, kConductorCells); }
+TextList cell_list(ConductorCells& cells) {
+  return TextList(cells[0].data(), gff::kCellLength, kConductorCells);
+}
 
 int user_entities() {
   const ModelStore& s = store();
@@ -99,8 +111,8 @@ void GTCNDB(const gff::RecordContext& CONTEXT, std::span<int> ICOUNT) {
   std::fill(ICOUNT.begin(), ICOUNT.end(), 0);
   auto step = [&](int k) {
     return [&s, k](gff::WalkState& w) {
-      SUNPAK(1, s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kThermalNodes), k, s.STATUS, s.CSEQ, s.CSP, w.section,
-             w.cursor, w.word, w.neighbour);
+      SUNPAK(1, s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kThermalNodes), k, s.STATUS, s.CSEQ, s.CSP,
+             w.section, w.cursor, w.word, w.neighbour);
     };
   };
   for (int j = 1; j <= nsub; ++j) {

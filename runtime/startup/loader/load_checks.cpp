@@ -32,8 +32,7 @@ bool pairs_match_values(int I, const std::array<int, 3>& NG, int L69, int L70, i
   const int rows[3] = {mdir::kGL, mdir::kGR, mdir::kGF};
   const long long read[3] = {L69, L70, L71};
   for (std::size_t k = 0; k < 3; ++k) {
-    const long long own =
-        static_cast<long long>(dir(rows[k], I + 1)) - dir(rows[k], I) - NG[k];
+    const long long own = static_cast<long long>(dir(rows[k], I + 1)) - dir(rows[k], I) - NG[k];
     if (read[k] != 2 * own) return false;
   }
   return true;

@@ -90,7 +90,8 @@ void LOADH(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
     if (present(DIR, 26 + k))
       lists::letters(f.letters, mdir(f.row, I + 1) - g, flag_value(f.word), 26 + k, IUNIT, count, IERR);
     if (IERR == 0 && count != g) IERR = 1;
-    if (IERR == 0 && !load_checks::letters_known(f.letters, mdir(f.row, I + 1) - g, g, load_checks::kSwitchLetters))
+    if (IERR == 0 &&
+        !load_checks::letters_known(f.letters, mdir(f.row, I + 1) - g, g, load_checks::kSwitchLetters))
       IERR = 1;
   }
 }

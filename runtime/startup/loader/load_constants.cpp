@@ -98,8 +98,9 @@ void LOADL(const Block2<int>& DIR, int I, int IUNIT, int& IERR) {
 
   // Lookups bisect the names of each kind: they must ascend. Every text
   // starts within the submodel's records and ends (NUL) before they do.
-  if (IERR == 0 && !(load_checks::names_ascending(s.NAMU, b, r) && load_checks::names_ascending(s.NAMU, b + r, a) &&
-                     load_checks::names_ascending(s.NAMU, b + r + a, c)))
+  if (IERR == 0 &&
+      !(load_checks::names_ascending(s.NAMU, b, r) && load_checks::names_ascending(s.NAMU, b + r, a) &&
+        load_checks::names_ascending(s.NAMU, b + r + a, c)))
     IERR = 1;
   if (IERR == 0 && !load_checks::texts_within_records(I)) IERR = 3;
 }

@@ -46,8 +46,8 @@ struct CsvItemSelection {
 };
 
 struct CsvSelection {
-  bool kept = false;       // the header has resolved the list below
-  std::string list;        // CSVENT up to its last non-blank character
+  bool kept = false;  // the header has resolved the list below
+  std::string list;   // CSVENT up to its last non-blank character
   std::vector<CsvItemSelection> items;
 };
 

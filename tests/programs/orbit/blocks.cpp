@@ -78,8 +78,8 @@ void V10001() {
 void V20001() {
   ModelStore& s = store();
   cc::OPBLOK() = "VARIABLES2";
-  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), std::max(1, s.FLAGS(flag::kThermalNodes)),
-         s.CSEQ.all(), s.TEMP.all());
+  SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength),
+         std::max(1, s.FLAGS(flag::kThermalNodes)), s.CSEQ.all(), s.TEMP.all());
   cc::STEPCT() += 1;
   cc::MODEL() = 1;
   trace_line("V2");

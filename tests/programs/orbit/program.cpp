@@ -1,6 +1,7 @@
 // What the ORBIT program provides besides its blocks.
-#include "orbit/model.hpp"
 #include "program.hpp"
+
+#include "orbit/model.hpp"
 
 namespace tnet::test {
 

@@ -101,8 +101,14 @@ void EXECTN() {
 
   cc::TIMEO() = 0.0;
   SLCRNC();
-  listing_line(
-      edit::Record().A(" END CASE=").A(case_number()).A(" TIMEN=").F(8, 2, cc::TIMEN()).A(" T1=").F(9, 3, s.TEMP(1)).str());
+  listing_line(edit::Record()
+                   .A(" END CASE=")
+                   .A(case_number())
+                   .A(" TIMEN=")
+                   .F(8, 2, cc::TIMEN())
+                   .A(" T1=")
+                   .F(9, 3, s.TEMP(1))
+                   .str());
 }
 
 void V10001() {

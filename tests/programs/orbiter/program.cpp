@@ -1,6 +1,7 @@
 // What the ORBITER1X program provides besides its blocks.
-#include "orbiter/model.hpp"
 #include "program.hpp"
+
+#include "orbiter/model.hpp"
 
 namespace tnet::test {
 

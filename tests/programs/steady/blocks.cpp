@@ -8,11 +8,11 @@
 
 #include "diagnostics/listing.hpp"
 #include "mdbwriter/describe.hpp"
+#include "model_program.hpp"
 #include "program.hpp"
 #include "solvers/solvers.hpp"
-#include "model_program.hpp"
-#include "store/control_constants.hpp"
 #include "steady/model.hpp"
+#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -35,17 +35,20 @@ void IN0001() {}
 void EXECTN() {
   ModelStore& s = store();
   const double mode = s.FLAGS(flag::kUserReals) > 0 ? s.UCNR(s.MDIR(mdir::kUserReals, 1) + 1) : 0.0;
-  const int skip = s.FLAGS(flag::kUserReals) > 1 ? static_cast<int>(s.UCNR(s.MDIR(mdir::kUserReals, 1) + 2)) : 0;
+  const int skip =
+      s.FLAGS(flag::kUserReals) > 1 ? static_cast<int>(s.UCNR(s.MDIR(mdir::kUserReals, 1) + 2)) : 0;
   cc::SOLVER() = mode == 1.0 ? "CYTH" : "OTHER";
   if (mode == 2.0) s.FLAGS(flag::kWorkiTop) += skip;
   if (mode == 3.0) s.FLAGS(flag::kWorkTop) += skip;
   SOLVFM();
   listing_line(printed(" STEADY V1=%d V2=%d OUT=%d LOOPCT=%d NRLXCC=%d", g_v1, g_v2, g_out, cc::LOOPCT(),
                        cc::NRLXCC()));
-  listing_line(printed(" STEADY RELXCC=%.17g ENBALA=%.17g ENBALR=%.17g", cc::RELXCC(), cc::ENBALA(), cc::ENBALR()));
+  listing_line(
+      printed(" STEADY RELXCC=%.17g ENBALA=%.17g ENBALR=%.17g", cc::RELXCC(), cc::ENBALA(), cc::ENBALR()));
   listing_line(printed(" STEADY SOLVER='%s' MODULE='%s' TOPS=%d,%d", cc::SOLVER().str().c_str(),
                        cc::MODULE().str().c_str(), s.FLAGS(flag::kWorkTop), s.FLAGS(flag::kWorkiTop)));
-  for (int k = 1; k <= s.FLAGS(flag::kThermalNodes); ++k) listing_line(printed(" STEADY T(%d)=%.17g", s.NUMBR(k), s.TEMP(k)));
+  for (int k = 1; k <= s.FLAGS(flag::kThermalNodes); ++k)
+    listing_line(printed(" STEADY T(%d)=%.17g", s.NUMBR(k), s.TEMP(k)));
 }
 
 void V10001() {

@@ -49,8 +49,10 @@ TEST_F(Errnew, ClassOutsideTheTableBecomesSystemErrorInTheCallersVariable) {
   const struct {
     int in, out;
     const char* label;
-  } cases[] = {{7, 1, "@@@@  SYSTEM ERROR         "},   {-1, 1, "@@@@  SYSTEM ERROR         "},
-               {2, 2, "@@@@  SYNTAX ERROR         "},   {3, 3, "@@@@  SEMANTIC ERROR       "},
+  } cases[] = {{7, 1, "@@@@  SYSTEM ERROR         "},
+               {-1, 1, "@@@@  SYSTEM ERROR         "},
+               {2, 2, "@@@@  SYNTAX ERROR         "},
+               {3, 3, "@@@@  SEMANTIC ERROR       "},
                {4, 4, "@@@@  WARNING              "}};
   for (const auto& c : cases) {
     test::ListingCapture listing;

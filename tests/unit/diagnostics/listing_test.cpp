@@ -298,7 +298,7 @@ TEST_F(SolutionHeader, UndefinedNodeIsShownAsOneAsterisk) {
 }
 
 TEST_F(SolutionHeader, PathErrorEndsTheBlockAtOnce) {
-  cc::MLEVEL() = 3;        // no FAILURE box in the way of the count
+  cc::MLEVEL() = 3;                   // no FAILURE box in the way of the count
   store().MDIR(mdir::kLevel, 3) = 3;  // A1's level cannot be walked
   const auto lines = block("TRTH", "SLCRNC", 80);
   std::vector<std::string> own;

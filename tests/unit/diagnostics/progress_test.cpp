@@ -46,10 +46,10 @@ class Progress : public test::RuntimeTest {
   }
 };
 
-const char* const kHeader =
-    "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC";
+const char* const kHeader = "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC";
 const char* const kFluidHeader =
-    "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC,  SUMFLL,  RELXMC,  SUMTHL,"
+    "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC,  SUMFLL,  RELXMC,  "
+    "SUMTHL,"
     "  FRLXCC";
 
 TEST_F(Progress, HeaderLines) {
@@ -77,9 +77,9 @@ TEST_F(Progress, ColumnForms) {
   struct Case {
     const char* what;
     double timen, timend, relxcc;
-    const char* timen_col;  // columns 17-26
-    const char* pct_col;    // columns 28-30
-    const char* relxcc_col; // columns 70-77
+    const char* timen_col;   // columns 17-26
+    const char* pct_col;     // columns 28-30
+    const char* relxcc_col;  // columns 70-77
   };
   const double und = undefined_double();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -89,7 +89,8 @@ TEST_F(Progress, ColumnForms) {
       {"below 0.01 the exponent form", 0.005, 1.0, 0.01, " 5.000E-03", "  0", "   0.010"},
       {"undefined end time gives 0 percent", 3600.0, und, 0.25, "  3600.000", "  0", "   0.250"},
       {"end time below the zero threshold", 3600.0, 1.0e-38, 0.25, "  3600.000", "  0", "   0.250"},
-      {"undefined time: zero in exponent form, no percent", und, 5400.0, und, " 0.000E+00", "***", "0.00E+00"},
+      {"undefined time: zero in exponent form, no percent", und, 5400.0, und, " 0.000E+00", "***",
+       "0.00E+00"},
       {"a NaN end time gives no percent", 10.0, nan, 0.25, "    10.000", "***", "   0.250"},
       {"percent truncated toward zero", -99.9, 100.0, 12000.0, "   -99.900", "-99", "1.20E+04"},
       {"percent below -99; F8.3 too narrow", -100.0, 100.0, -9999.0, "  -100.000", "***", "********"},
@@ -116,8 +117,9 @@ TEST_F(Progress, FluidColumns) {
   cc::SUMTHL() = 2147483647;  // undefined: does not fit I8
   cc::FRLXCC() = 9999.5;
   const std::string l = line();
-  EXPECT_EQ(l, "09:03:07,SLCRNC,  3600.000, 66, 5.000E-03,      12,       3,     100,   0.250,"
-               "       7,1.00E-03,********,9999.500");
+  EXPECT_EQ(l,
+            "09:03:07,SLCRNC,  3600.000, 66, 5.000E-03,      12,       3,     100,   0.250,"
+            "       7,1.00E-03,********,9999.500");
   EXPECT_EQ(l.size(), 113u);
 }
 

@@ -23,7 +23,9 @@ using Lines = std::vector<std::string>;
 // A run whose files are open as start-up leaves them, with a parameters file.
 class RunEnd : public test::RuntimeTest {
  protected:
-  RunEnd() { set_clock([] { return LocalTime{2011, 5, 5, 9, 3, 7}; }); }
+  RunEnd() {
+    set_clock([] { return LocalTime{2011, 5, 5, 9, 3, 7}; });
+  }
   ~RunEnd() override { set_clock({}); }
 
   static void open_run_files() {

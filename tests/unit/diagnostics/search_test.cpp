@@ -28,8 +28,7 @@ std::ostream& operator<<(std::ostream& os, const Result& r) {
 // The whole list unless a count is given.
 Result sofndi(const std::vector<int>& list, int key, int n = INT_MIN) {
   Result r;
-  SOFNDI(list, n == INT_MIN ? static_cast<int>(list.size()) : n, key, r.error, r.found,
-         r.position);
+  SOFNDI(list, n == INT_MIN ? static_cast<int>(list.size()) : n, key, r.error, r.found, r.position);
   return r;
 }
 
@@ -51,7 +50,7 @@ TEST(Sofndi, WorkedExamples) {
       {5, {0, 0, 5}},   // insertion position
       {1, {0, 0, 1}},   // below the first entry
       {10, {0, 0, 6}},  // above the last
-      {9, {0, 1, 5}},   {2, {0, 1, 1}}, {3, {0, 0, 2}},
+      {9, {0, 1, 5}},  {2, {0, 1, 1}}, {3, {0, 0, 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(sofndi(list, c.key), c.r) << "key " << c.key;
 
@@ -68,9 +67,7 @@ TEST(Sofndi, CountZeroOrNegativeSearchesNothing) {
   EXPECT_EQ(sofndi({1, 2}, 1, -3), (Result{1, 0, 0}));
 }
 
-TEST(Sofndi, CountLimitsTheListSearched) {
-  EXPECT_EQ(sofndi({1, 3, 5, 7}, 7, 3), (Result{0, 0, 4}));
-}
+TEST(Sofndi, CountLimitsTheListSearched) { EXPECT_EQ(sofndi({1, 3, 5, 7}, 7, 3), (Result{0, 0, 4})); }
 
 // Against the standard lower bound: the first entry not below the key.
 TEST(Sofndi, AgreesWithLowerBoundOnRandomSortedLists) {
@@ -96,9 +93,9 @@ TEST(Sofndz, PaddedComparisonOfNames) {
     Result r;
   };
   const Case cases[] = {
-      {"AB      ", {0, 1, 1}}, {"AB", {0, 1, 1}},  {"AA", {0, 0, 1}},     {"BB", {0, 0, 3}},
-      {"CD", {0, 1, 3}},       {"ZZ", {0, 0, 4}},  {"CD   X", {0, 0, 4}},  // longer key, above
-      {"AB\x01", {0, 0, 1}},   // a character below the pad blank sorts first
+      {"AB      ", {0, 1, 1}}, {"AB", {0, 1, 1}}, {"AA", {0, 0, 1}},     {"BB", {0, 0, 3}},
+      {"CD", {0, 1, 3}},       {"ZZ", {0, 0, 4}}, {"CD   X", {0, 0, 4}},  // longer key, above
+      {"AB\x01", {0, 0, 1}},  // a character below the pad blank sorts first
   };
   for (const Case& c : cases) {
     Result r;
@@ -155,8 +152,8 @@ TEST(Scompi, FirstDifferingWordDecides) {
     int result;
   };
   const Case cases[] = {
-      {{1, 2, 3}, {1, 2, 4}, -1},  {{1, 3}, {1, 2}, 1},          {{1, 3}, {1, 3}, 0},
-      {{-1, 9}, {1, 0}, -1},       {{INT_MIN}, {INT_MAX}, -1},   {{5, INT_MIN}, {5, -1}, -1},
+      {{1, 2, 3}, {1, 2, 4}, -1}, {{1, 3}, {1, 2}, 1},        {{1, 3}, {1, 3}, 0},
+      {{-1, 9}, {1, 0}, -1},      {{INT_MIN}, {INT_MAX}, -1}, {{5, INT_MIN}, {5, -1}, -1},
   };
   for (const Case& c : cases) {
     int result = -9, error = -9;
@@ -225,10 +222,9 @@ TEST(Sqndex, OutsideQuotedParts) {
     int position;
   };
   const Case cases[] = {
-      {"A='B=E'=D", "=", 2}, {"'A=B'X=Y", "=", 7}, {"'A=B'", "=", 0},
-      {"AB=C", "=", 3},      {"ABC", "=", 0},      {"'A'B'C'D=", "=", 9},
-      {"X Y", " ", 2},       {"AB  ", "B  ", 2},  // the sub-text with its blanks
-      {"'A=", "=", 0},       // no closing quote: the rest is quoted
+      {"A='B=E'=D", "=", 2}, {"'A=B'X=Y", "=", 7}, {"'A=B'", "=", 0},  {"AB=C", "=", 3}, {"ABC", "=", 0},
+      {"'A'B'C'D=", "=", 9}, {"X Y", " ", 2},      {"AB  ", "B  ", 2},  // the sub-text with its blanks
+      {"'A=", "=", 0},  // no closing quote: the rest is quoted
   };
   for (const Case& c : cases) {
     int pos = -9;
@@ -244,10 +240,9 @@ TEST(Sbqndx, OutsideQuotedAndBracketedParts) {
     int position;
   };
   const Case cases[] = {
-      {"F(A,B),E", ",", 7},  {"(A,B)", ",", 0},      {"(A)B", "B", 4},
-      {"'A'B", "B", 4},      {"'AB", "B", 0},        {"F(A,(B,C)),D", ",", 11},
-      {"F(A,B", ",", 0},     {"A,B      ", ",", 2},  {"G(1)+'X,Y',Z", ",", 11},
-      {"F(A)", "(", 2},      {"", "A", 0},
+      {"F(A,B),E", ",", 7},      {"(A,B)", ",", 0},         {"(A)B", "B", 4},  {"'A'B", "B", 4},
+      {"'AB", "B", 0},           {"F(A,(B,C)),D", ",", 11}, {"F(A,B", ",", 0}, {"A,B      ", ",", 2},
+      {"G(1)+'X,Y',Z", ",", 11}, {"F(A)", "(", 2},          {"", "A", 0},
   };
   for (const Case& c : cases) {
     int pos = -9;

@@ -72,7 +72,9 @@ struct FieldCase {
 TEST_F(Seterx, FieldsLabelsAndLineBreaking) {
   const std::string a40(40, 'a'), a44(44, 'a'), w100(100, 'w');
   const std::vector<FieldCase> cases = {
-      {"one @: the remark goes under the blank label", "Problem text@remark", {P + "Problem text", B + "remark"}},
+      {"one @: the remark goes under the blank label",
+       "Problem text@remark",
+       {P + "Problem text", B + "remark"}},
       {"four fields, text after a fourth @ never printed",
        "P1@A1@I1@C1@never",
        {P + "P1", A + "A1", I + "I1", C + "C1"}},
@@ -80,10 +82,10 @@ TEST_F(Seterx, FieldsLabelsAndLineBreaking) {
       {"trailing blanks of the text are ignored", "P1@A1@   ", {P + "P1", A + "A1"}},
       {"44 characters fit on one line", a44, {P + a44}},
       {"45 characters are broken at the last blank", a40 + " bbbb", {P + a40 + " ", B + "bbbb"}},
-      {"a blank as 45th character ends a 45-character line",
-       a44 + " b",
-       {P + a44 + " ", B + "b"}},
-      {"a long word is cut into pieces of 45", w100, {P + w100.substr(0, 45), B + w100.substr(45, 45), B + w100.substr(90)}},
+      {"a blank as 45th character ends a 45-character line", a44 + " b", {P + a44 + " ", B + "b"}},
+      {"a long word is cut into pieces of 45",
+       w100,
+       {P + w100.substr(0, 45), B + w100.substr(45, 45), B + w100.substr(90)}},
       {"<NL> at the start of a field: no field label", "<NL>starts low", {B + "starts low"}},
       {"two <NL> in a row give no empty line", "one<NL><NL>two", {P + "one", B + "two"}},
       {"<NL> inside a labelled field", "P1@A1<NL>more@I1", {P + "P1", A + "A1", B + "more", I + "I1"}},
@@ -118,8 +120,12 @@ TEST_F(Seterx, PrintThresholdAndMessageNumbers) {
     const char* label;  // nullptr: nothing printed
   };
   const Case cases[] = {
-      {0, 1, "@@@@  DIAGNOSTIC           "}, {1, 1, nullptr}, {1, 2, "@@@@  WARNING              "},
-      {2, 2, nullptr},  {3, 3, nullptr},  {2, 3, "@@@@  FAILURE              "},
+      {0, 1, "@@@@  DIAGNOSTIC           "},
+      {1, 1, nullptr},
+      {1, 2, "@@@@  WARNING              "},
+      {2, 2, nullptr},
+      {3, 3, nullptr},
+      {2, 3, "@@@@  FAILURE              "},
   };
   int expected_number = 0;
   for (const Case& c : cases) {
@@ -136,7 +142,8 @@ TEST_F(Seterx, PrintThresholdAndMessageNumbers) {
     } else {
       ASSERT_EQ(got.size(), lines_before + 11);
       EXPECT_EQ(got[lines_before + 3], c.label);
-      EXPECT_EQ(got[lines_before + 1].substr(53), " | MESSAGE " + std::string(expected_number < 10 ? "   " : "  ") +
+      EXPECT_EQ(got[lines_before + 1].substr(53), " | MESSAGE " +
+                                                      std::string(expected_number < 10 ? "   " : "  ") +
                                                       std::to_string(expected_number) + " |-");
       EXPECT_EQ(store().PRTINF(2), before + 11);
     }

@@ -20,13 +20,8 @@ TEST(Slnlen, WorkedExamples) {
     int length;
   };
   const Case cases[] = {
-      {"AB" + blanks(130), 2},
-      {"AB\t", 3},  // a tab is not a blank
-      {blanks(10) + "\t", 11},
-      {"", 0},
-      {blanks(256), 0},
-      {"X", 1},
-      {" X" + blanks(7), 2},
+      {"AB" + blanks(130), 2},      {"AB\t", 3},  // a tab is not a blank
+      {blanks(10) + "\t", 11},      {"", 0},     {blanks(256), 0}, {"X", 1}, {" X" + blanks(7), 2},
       {std::string(132, 'Q'), 132},
   };
   for (const Case& c : cases) {
@@ -57,8 +52,8 @@ TEST(Slnlen, HalvingFindsTheLastNonBlankWhereverItIs) {
 
 TEST(Lendgt, DigitsOfTheMagnitude) {
   const std::pair<int, int> cases[] = {
-      {0, 1},         {9, 1},          {-9, 1},           {10, 2},          {-99, 2},
-      {-100, 3},      {999999999, 9},  {1000000000, 10},  {2147483647, 10}, {INT_MIN, 10},
+      {0, 1},    {9, 1},         {-9, 1},          {10, 2},          {-99, 2},
+      {-100, 3}, {999999999, 9}, {1000000000, 10}, {2147483647, 10}, {INT_MIN, 10},
   };
   for (auto [n, d] : cases) EXPECT_EQ(LENDGT(n), d) << n;
 }
@@ -85,7 +80,7 @@ TEST(IntegerText, ItocIlcharSchnumWorkedExamples) {
     int count, error;
   };
   const Case cases[] = {
-      {-3, "0", 1, 1}, {0, "0", 1, 0}, {120, "120", 3, 0}, {INT_MAX, "2147483647", 10, 0},
+      {-3, "0", 1, 1},      {0, "0", 1, 0}, {120, "120", 3, 0}, {INT_MAX, "2147483647", 10, 0},
       {INT_MIN, "0", 1, 1},
   };
   for (const Case& c : cases) {
@@ -105,8 +100,8 @@ TEST(TextIntegers, IintchAndIintc2) {
     int ok;
   };
   const Case cases[] = {
-      {"12A4", 4, 0}, {"0042", 4, 1}, {"12A4", 2, 1}, {" 1", 2, 0},
-      {"12", 3, 0},  // past the end of the text: no digit
+      {"12A4", 4, 0}, {"0042", 4, 1}, {"12A4", 2, 1},
+      {" 1", 2, 0},   {"12", 3, 0},  // past the end of the text: no digit
       {"9-", 1, 1},
   };
   for (const Case& c : cases) {
@@ -143,9 +138,8 @@ TEST(TextIntegers, LsrdinWorkedExamples) {
     int value, p_after, error;
   };
   const Case cases[] = {
-      {"AB123CD", 7, 3, 123, 6, 0},
-      {"AB123CD", 4, 3, 12, 5, 0},
-      {"AB123CD", 1, 3, 1, 4, 0},  // the digit at p is taken beyond the last position
+      {"AB123CD", 7, 3, 123, 6, 0}, {"AB123CD", 4, 3, 12, 5, 0},
+      {"AB123CD", 1, 3, 1, 4, 0},   // the digit at p is taken beyond the last position
       {"AB123", 40, 3, 123, 6, 0},  // digits up to the end of the text
       {"AB123CD", 7, 2, 0, 2, 1},   // not a digit at p: p unchanged
       {"AB123CD", 7, 8, 0, 8, 1},   // past the end of the text
@@ -244,13 +238,12 @@ TEST(Cchar, WorkedExamples) {
     std::string result;
   };
   const Case cases[] = {
-      {" A B#E", 4, 8, "AB      "},    // blanked from the "#"
-      {"#1, 2", 4, 8, "#1,2    "},     // a "#" at position 1 stays
-      {"#1#2", 4, 4, "#1#2"},          // only the first "#" counts
-      {"  \t Q R", 1, 1, "Q"},         // the first non-blank character
-      {"ABCDEF", 9, 4, "ABCD"},        // n taken up to the result's length
-      {"A\tB C", 2, 3, "AB "},
-      {"   ", 2, 2, "  "},
+      {" A B#E", 4, 8, "AB      "},  // blanked from the "#"
+      {"#1, 2", 4, 8, "#1,2    "},   // a "#" at position 1 stays
+      {"#1#2", 4, 4, "#1#2"},        // only the first "#" counts
+      {"  \t Q R", 1, 1, "Q"},       // the first non-blank character
+      {"ABCDEF", 9, 4, "ABCD"},      // n taken up to the result's length
+      {"A\tB C", 2, 3, "AB "},      {"   ", 2, 2, "  "},
   };
   for (const Case& c : cases) EXPECT_EQ(CCHAR(c.text, c.n, c.length), c.result) << c.text;
 }

@@ -57,7 +57,11 @@ TEST(UndefinedValue, OnlyTheFirstWordIsLookedAt) {
 }
 
 TEST(UndefinedValue, OrdinaryValuesAndOtherNaNsAreDefined) {
-  const double values[] = {0.0, -0.0, 1.0, 1.0e38, -1.0e38,
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           1.0e38,
+                           -1.0e38,
                            std::numeric_limits<double>::quiet_NaN(),
                            -std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity()};

@@ -83,7 +83,9 @@ TEST_F(Units, UnformattedRecordsKeepTheirBytesAndFraming) {
 }
 
 TEST_F(Units, BrokenUnformattedRecordIsReportedNotTrusted) {
-  put_file("B.COM", std::string("\xff\xff\x00\x00" "abc", 7));  // count far beyond the file
+  put_file("B.COM", std::string("\xff\xff\x00\x00"
+                                "abc",
+                                7));  // count far beyond the file
   ASSERT_EQ(io::open(2, "B.COM", io::Form::Unformatted, "OLD"), 0);
   std::vector<unsigned char> rec;
   EXPECT_EQ(io::read_bytes(2, rec), io::kBadRecord);
@@ -241,11 +243,11 @@ TEST_F(Units, PiecesMakeOneRecordThatTheNextWriteEnds) {
   ASSERT_EQ(io::open(11, "P.csv", io::Form::Formatted, "UNKNOWN"), 0);
   ASSERT_EQ(io::write_part(11, "a"), 0);
   ASSERT_EQ(io::write_part(11, ",b"), 0);
-  ASSERT_EQ(io::write(11, ""), 0);         // an empty write ends the record
-  ASSERT_EQ(io::write(11, ""), 0);         // and alone writes an empty one
+  ASSERT_EQ(io::write(11, ""), 0);  // an empty write ends the record
+  ASSERT_EQ(io::write(11, ""), 0);  // and alone writes an empty one
   ASSERT_EQ(io::write_part(11, "c"), 0);
-  ASSERT_EQ(io::write(11, ",d"), 0);       // a non-empty write ends it too
-  ASSERT_EQ(io::write_part(11, ""), 0);   // an empty piece writes nothing
+  ASSERT_EQ(io::write(11, ",d"), 0);     // a non-empty write ends it too
+  ASSERT_EQ(io::write_part(11, ""), 0);  // an empty piece writes nothing
   ASSERT_EQ(io::close(11, true), 0);
   EXPECT_EQ(read_file("P.csv"), "a,b\n\nc,d\n");
 

@@ -266,10 +266,11 @@ void describe_order(mdb::Model& m) {
   for (int k = 3; k <= 24; ++k) sub.node(k, {.label = "SPARE"});
 
   for (const auto& [a, b, g] : std::vector<std::tuple<int, int, double>>{
-           {1, 3, 0.3},      {2, 3, 1.0 / 3.0}, {3, 9, 7.77},  {1, 4, 1.23}, {2, 4, 29.2},  {4, 8, 0.917},
-           {4, 9, 0.0337},   {1, 6, 2.2},       {2, 6, 1.0 / 7.0}, {6, 8, 0.45}, {6, 9, 19.9}, {1, 7, 6.13},
-           {2, 7, 0.17},     {7, 9, 0.033},     {5, 6, 0.5},   {3, 5, 0.7},    {1, 2, 0.9},   {3, 6, 1.3},
-           {1, 20, 0.27},    {8, 20, 1.9},      {2, 20, 0.317}, {9, 20, 0.0246}, {6, 21, 0.61}, {3, 21, 0.0042}})
+           {1, 3, 0.3},    {2, 3, 1.0 / 3.0}, {3, 9, 7.77},  {1, 4, 1.23},      {2, 4, 29.2},
+           {4, 8, 0.917},  {4, 9, 0.0337},    {1, 6, 2.2},   {2, 6, 1.0 / 7.0}, {6, 8, 0.45},
+           {6, 9, 19.9},   {1, 7, 6.13},      {2, 7, 0.17},  {7, 9, 0.033},     {5, 6, 0.5},
+           {3, 5, 0.7},    {1, 2, 0.9},       {3, 6, 1.3},   {1, 20, 0.27},     {8, 20, 1.9},
+           {2, 20, 0.317}, {9, 20, 0.0246},   {6, 21, 0.61}, {3, 21, 0.0042}})
     top.gl(a, b, g);
   top.gl(7, 8, 1.1).status = 'I';
   top.gl({top, 1}, {sub, 1}, 0.37);
@@ -280,10 +281,21 @@ void describe_order(mdb::Model& m) {
   top.gl({top, 20}, {sub, 2}, 0.43);
   sub.gl(1, 2, 0.29);
 
-  for (const auto& [a, b, g] : std::vector<std::tuple<int, int, double>>{
-           {1, 3, 0.031},  {2, 3, 1.0 / 3.0}, {3, 9, 0.0077}, {2, 4, 0.456}, {4, 8, 0.0091}, {1, 6, 0.22},
-           {6, 8, 0.045},  {6, 9, 1.99},      {1, 7, 0.61},   {2, 7, 0.017}, {7, 9, 0.33},   {5, 7, 0.5},
-           {1, 20, 0.0271}, {2, 20, 3.17},    {8, 20, 0.19}})
+  for (const auto& [a, b, g] : std::vector<std::tuple<int, int, double>>{{1, 3, 0.031},
+                                                                         {2, 3, 1.0 / 3.0},
+                                                                         {3, 9, 0.0077},
+                                                                         {2, 4, 0.456},
+                                                                         {4, 8, 0.0091},
+                                                                         {1, 6, 0.22},
+                                                                         {6, 8, 0.045},
+                                                                         {6, 9, 1.99},
+                                                                         {1, 7, 0.61},
+                                                                         {2, 7, 0.017},
+                                                                         {7, 9, 0.33},
+                                                                         {5, 7, 0.5},
+                                                                         {1, 20, 0.0271},
+                                                                         {2, 20, 3.17},
+                                                                         {8, 20, 0.19}})
     top.gr(a, b, g);
   top.gr(7, 8, 0.11).status = 'I';
   top.gr({top, 1}, {sub, 1}, 0.037);
@@ -291,10 +303,25 @@ void describe_order(mdb::Model& m) {
   top.gr({top, 8}, {sub, 1}, 0.29);
   sub.gr(1, 2, 0.029);
 
-  for (const auto& [from, to, g] : std::vector<std::tuple<int, int, double>>{
-           {3, 1, 21.7},  {2, 3, 0.037}, {4, 2, 1.7},  {1, 4, 77.0}, {9, 3, 6.3e-3}, {3, 8, 0.52},
-           {6, 1, 0.0317}, {2, 6, 1.0 / 3.0}, {6, 9, 2.1}, {8, 6, 0.011}, {7, 2, 44.4}, {7, 8, 0.25},
-           {5, 6, 0.8},   {20, 1, 0.15}, {2, 20, 0.071}, {20, 8, 7.3}, {9, 20, 0.0113}, {6, 21, 0.4},  {21, 7, 0.09}})
+  for (const auto& [from, to, g] : std::vector<std::tuple<int, int, double>>{{3, 1, 21.7},
+                                                                             {2, 3, 0.037},
+                                                                             {4, 2, 1.7},
+                                                                             {1, 4, 77.0},
+                                                                             {9, 3, 6.3e-3},
+                                                                             {3, 8, 0.52},
+                                                                             {6, 1, 0.0317},
+                                                                             {2, 6, 1.0 / 3.0},
+                                                                             {6, 9, 2.1},
+                                                                             {8, 6, 0.011},
+                                                                             {7, 2, 44.4},
+                                                                             {7, 8, 0.25},
+                                                                             {5, 6, 0.8},
+                                                                             {20, 1, 0.15},
+                                                                             {2, 20, 0.071},
+                                                                             {20, 8, 7.3},
+                                                                             {9, 20, 0.0113},
+                                                                             {6, 21, 0.4},
+                                                                             {21, 7, 0.09}})
     top.gf(from, to, g);
   top.gf(1, 7, 0.06).status = 'I';
   top.gf({top, 1}, {sub, 1}, 0.5);
@@ -323,7 +350,9 @@ FlowSums flows_in_sequence_order(const std::function<bool(int)>& backwards = {})
   const int nnd = s.FLAGS(flag::kThermalNodes);
   auto in_group = [](int node) { return std::ranges::find(kOrderGroup, node) != kOrderGroup.end(); };
   auto T = [&](int node) { return node <= nnd ? s.TEMP(node) : s.FTEMP(node - nnd); };
-  auto out_of_network = [&](int node) { return node <= nnd && (s.STATUS(node) == 'X' || s.STATUS(node) == 'C'); };
+  auto out_of_network = [&](int node) {
+    return node <= nnd && (s.STATUS(node) == 'X' || s.STATUS(node) == 'C');
+  };
   FlowSums sums;
   for (int o = 1; o <= s.FLAGS(flag::kThermalNodes) + s.FLAGS(flag::kFluidNodes); ++o) {
     if (in_group(o) || out_of_network(o)) continue;
@@ -420,7 +449,8 @@ TEST_F(GroupFlowOrderTest, SummaryAddsTheTermsInTheOrderOfTheFullSequences) {
   // from the compact copy), and those of the fluid node (read from its full
   // sequence), taken backwards give other sums.
   for (const bool thermal : {true, false})
-    ASSERT_TRUE(order_shows(want, flows_in_sequence_order([&](int o) { return (o <= kOrderThermal) == thermal; })))
+    ASSERT_TRUE(
+        order_shows(want, flows_in_sequence_order([&](int o) { return (o <= kOrderThermal) == thermal; })))
         << thermal;
 
   {

@@ -1,12 +1,13 @@
 // Array changes on PARMOD's arrays: storage order, value lists running off
 // the end, sections, index checks, character texts that keep their stored
 // length, refused kinds, and the saturated digit reader of the indices.
+#include "parameters/arrays.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parameters/arrays.hpp"
 #include "parameters/digits_impl.hpp"
 #include "store/layout.hpp"
 #include "support/param_fixture.hpp"
@@ -100,9 +101,9 @@ TEST_F(ArrayChanges, ASectionTakesOneValue) {
 
 TEST_F(ArrayChanges, AFailingValueStopsTheStatementBeforeAnythingIsStored) {
   EXPECT_EQ(apply("CHANGE", "VEC(1)", "5,x,7"), 3);
-  EXPECT_EQ(apply("CHANGE", "VEC(1)", "5,"), 2);     // an empty last value
-  EXPECT_EQ(apply("SCALE", "VEC(1)", ""), 3);        // a forgotten factor
-  EXPECT_EQ(apply("CHANGE", "IVEC(1)", "5,-"), 1);   // ends with an operator
+  EXPECT_EQ(apply("CHANGE", "VEC(1)", "5,"), 2);    // an empty last value
+  EXPECT_EQ(apply("SCALE", "VEC(1)", ""), 3);       // a forgotten factor
+  EXPECT_EQ(apply("CHANGE", "IVEC(1)", "5,-"), 1);  // ends with an operator
   EXPECT_EQ(reals(kVec, 4), (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(ints(kIvec, 3), (std::vector<int>{10, 20, 30}));
   EXPECT_EQ(said(), (std::vector<std::string>{"PARRVL 3 3: Assigned value is not recognised as a real@x",
@@ -136,23 +137,21 @@ const std::string kTooFew = "PARAIN 5 3: Too few indices for this array";
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ArrayIndices,
-    ::testing::Values(IndexCase{"zero", "VEC(0)", 2, {kBounds}}, IndexCase{"above_extent", "VEC(5)", 2, {kBounds}},
-                      IndexCase{"beyond_32_bits", "VEC(4294967297)", 2, {kBounds}},
-                      IndexCase{"decimal_point", "VEC(1.0)", 3, {kNotInteger}},
-                      IndexCase{"signed", "VEC(-1)", 3, {kNotInteger}},
-                      IndexCase{"empty_index", "MAT(,1)", 3, {kNotInteger}},
-                      IndexCase{"two_on_rank_one", "VEC(1,1)", 4, {kTooMany}},
-                      IndexCase{"three_on_rank_one", "VEC(1,1,1)", 4, {kTooMany, kTooMany}},
-                      IndexCase{"one_on_rank_two", "MAT(1)", 5, {kTooFew}},
-                      IndexCase{"none", "VEC()", 5, {kTooFew}},
-                      IndexCase{"every_fault_reported_last_kept", "MAT(0,x)", 3, {kBounds, kNotInteger}},
-                      IndexCase{"no_close", "VEC(1", 1, {"PARAIN 1 3: Invalid array reference syntax@(1"}},
-                      IndexCase{"bare_name", "VEC", 2, {"PARARR 2 3: Invalid entity reference syntax@VEC"}},
-                      IndexCase{"unknown_name", "SVEC(1)", 3, {"PARARR 3 3: Unrecognised entity name@SVEC(1)"}},
-                      IndexCase{"unknown_path", "NOPE:VEC(1)", 1,
-                                {"PARARR 1 3: Unrecognised submodel name@NOPE:VEC(1)"}},
-                      IndexCase{"table", "CPTAB(1)", 7,
-                                {"PARAIN 7 3: Only Real, Integer and Character arrays supported"}}),
+    ::testing::Values(
+        IndexCase{"zero", "VEC(0)", 2, {kBounds}}, IndexCase{"above_extent", "VEC(5)", 2, {kBounds}},
+        IndexCase{"beyond_32_bits", "VEC(4294967297)", 2, {kBounds}},
+        IndexCase{"decimal_point", "VEC(1.0)", 3, {kNotInteger}},
+        IndexCase{"signed", "VEC(-1)", 3, {kNotInteger}},
+        IndexCase{"empty_index", "MAT(,1)", 3, {kNotInteger}},
+        IndexCase{"two_on_rank_one", "VEC(1,1)", 4, {kTooMany}},
+        IndexCase{"three_on_rank_one", "VEC(1,1,1)", 4, {kTooMany, kTooMany}},
+        IndexCase{"one_on_rank_two", "MAT(1)", 5, {kTooFew}}, IndexCase{"none", "VEC()", 5, {kTooFew}},
+        IndexCase{"every_fault_reported_last_kept", "MAT(0,x)", 3, {kBounds, kNotInteger}},
+        IndexCase{"no_close", "VEC(1", 1, {"PARAIN 1 3: Invalid array reference syntax@(1"}},
+        IndexCase{"bare_name", "VEC", 2, {"PARARR 2 3: Invalid entity reference syntax@VEC"}},
+        IndexCase{"unknown_name", "SVEC(1)", 3, {"PARARR 3 3: Unrecognised entity name@SVEC(1)"}},
+        IndexCase{"unknown_path", "NOPE:VEC(1)", 1, {"PARARR 1 3: Unrecognised submodel name@NOPE:VEC(1)"}},
+        IndexCase{"table", "CPTAB(1)", 7, {"PARAIN 7 3: Only Real, Integer and Character arrays supported"}}),
     test::NameBy<&IndexCase::name>{});
 
 TEST_F(ArrayChanges, APathChoosesTheSubmodelOfTheArray) {
@@ -184,19 +183,17 @@ TEST_F(ArrayChanges, ACharacterTextKeepsItsStoredLength) {
   EXPECT_EQ(names_area(), names_with("abc", "a,b" + std::string(57, ' '), std::string(70, 'Q'), "z "));
 
   EXPECT_EQ(apply("CHANGE", "NAMES(*)", "'pq'"), 0);
-  EXPECT_EQ(names_area(),
-            names_with("pq ", "pq" + std::string(58, ' '), "pq" + std::string(68, ' '), "pq"));
+  EXPECT_EQ(names_area(), names_with("pq ", "pq" + std::string(58, ' '), "pq" + std::string(68, ' '), "pq"));
   EXPECT_EQ(said(), std::vector<std::string>{});
 
   EXPECT_EQ(apply("CHANGE", "NAMES(4)", "'a','b'"), 8);
   EXPECT_EQ(apply("CHANGE", "NAMES(1)", "abc"), 1);
   EXPECT_EQ(apply("SCALE", "NAMES(1)", "'a'"), 5);
-  EXPECT_EQ(names_area(),
-            names_with("pq ", "pq" + std::string(58, ' '), "pq" + std::string(68, ' '), "pq"));
-  EXPECT_EQ(said(), (std::vector<std::string>{
-                        "PARARR 8 3: Too many values specified - will run off end of array",
-                        "PARZVL 1 3: String is not delimited with single quotes@>>abc<<",
-                        "PARARR 5 3: Cannot scale character values"}));
+  EXPECT_EQ(names_area(), names_with("pq ", "pq" + std::string(58, ' '), "pq" + std::string(68, ' '), "pq"));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"PARARR 8 3: Too many values specified - will run off end of array",
+                                      "PARZVL 1 3: String is not delimited with single quotes@>>abc<<",
+                                      "PARARR 5 3: Cannot scale character values"}));
 }
 
 TEST_F(ArrayChanges, ATextThatCannotBeFetchedEndsTheChangeAndKeepsWhatWasDone) {
@@ -219,10 +216,11 @@ TEST(SaturatedDigits, NeverWrapIntoAValidNumber) {
     bool ok;
     int value;
   };
-  for (const Case& c : {Case{"0", true, 0}, Case{"0042", true, 42}, Case{"2147483646", true, 2147483646},
-                        Case{"2147483647", true, 2147483647}, Case{"2147483648", true, 2147483647},
-                        Case{"4294967297", true, 2147483647}, Case{"99999999999999999999999999", true, 2147483647},
-                        Case{"", false, -5}, Case{"12a", false, -5}, Case{"-1", false, -5}, Case{" 1", false, -5}}) {
+  for (const Case& c :
+       {Case{"0", true, 0}, Case{"0042", true, 42}, Case{"2147483646", true, 2147483646},
+        Case{"2147483647", true, 2147483647}, Case{"2147483648", true, 2147483647},
+        Case{"4294967297", true, 2147483647}, Case{"99999999999999999999999999", true, 2147483647},
+        Case{"", false, -5}, Case{"12a", false, -5}, Case{"-1", false, -5}, Case{" 1", false, -5}}) {
     int value = -5;
     EXPECT_EQ(read_saturated_digits(c.text, value), c.ok) << c.text;
     EXPECT_EQ(value, c.value) << c.text;

@@ -51,7 +51,8 @@ struct Snapshot {
 Snapshot snapshot() {
   ModelStore& s = store();
   Snapshot out;
-  for (const Block<double>* b : {&s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW, &s.FMFLO, &s.FGP})
+  for (const Block<double>* b :
+       {&s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW, &s.FMFLO, &s.FGP})
     for (long long i = 1; i <= b->size(); ++i) out.values.push_back((*b)(i));
   for (const Block<char>* b : {&s.GLST, &s.GRST, &s.GFST, &s.GVST, &s.FLST})
     for (long long i = 1; i <= b->size(); ++i) out.letters.push_back((*b)(i));

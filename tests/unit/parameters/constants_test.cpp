@@ -61,11 +61,11 @@ TEST_F(ConstantChanges, RealAndIntegerUserConstants) {
   EXPECT_EQ(apply("CHANGE", "K", "1+"), 1);
   EXPECT_EQ(s.UCNI(1), 9);
   EXPECT_EQ(s.UCNR(1), 15.0);
-  EXPECT_EQ(said(), (std::vector<std::string>{
-                        "PARCCI 2 3: Cannot SCALE integer constants",
-                        "PARIVL 1 3: Assigned value is not recognised as an integer@2.5",
-                        "PARRVL 3 3: Assigned value is not recognised as a real@x",
-                        "PARRGT 1 3: Illegal expression - ends with an operator"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"PARCCI 2 3: Cannot SCALE integer constants",
+                                      "PARIVL 1 3: Assigned value is not recognised as an integer@2.5",
+                                      "PARRVL 3 3: Assigned value is not recognised as a real@x",
+                                      "PARRGT 1 3: Illegal expression - ends with an operator"}));
 }
 
 TEST_F(ConstantChanges, UndefinedValuesAreGivenWithAWarningAndNeverScaled) {
@@ -78,10 +78,10 @@ TEST_F(ConstantChanges, UndefinedValuesAreGivenWithAWarningAndNeverScaled) {
   EXPECT_EQ(s.UCNI(2), 5);
   EXPECT_EQ(apply("CHANGE", "A:NODES", "2"), 0);  // A's NODES is undefined
   EXPECT_EQ(s.LOCI(1, pm::kA), 2);
-  EXPECT_EQ(said(), (std::vector<std::string>{"PARCCR 2 3: UNDEFR is undefined - cannot scale.",
-                                              undefined_warning("PARCCR", "UNDEFR"),
-                                              undefined_warning("PARCCI", "UNDEFI"),
-                                              undefined_warning("PARCCI", "NODES")}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{
+                "PARCCR 2 3: UNDEFR is undefined - cannot scale.", undefined_warning("PARCCR", "UNDEFR"),
+                undefined_warning("PARCCI", "UNDEFI"), undefined_warning("PARCCI", "NODES")}));
 }
 
 TEST_F(ConstantChanges, AUserConstantHidesTheControlConstantOfItsSubmodelOnly) {
@@ -134,9 +134,10 @@ TEST_F(ConstantChanges, CharacterConstantsKeepTheirLength) {
   EXPECT_EQ(apply("SCALE", "COLOUR", "2"), 1);
   EXPECT_EQ(apply("CHANGE", "COLOUR", "blue"), 1);
   EXPECT_EQ(packed(colour, 6), std::string("red  ") + '\0');
-  EXPECT_EQ(said(), (std::vector<std::string>{"PARCCZ 1 3: Cannot SCALE character constants",
-                                              "PARZVL 1 3: String is not delimited with single quotes@>>2<<",
-                                              "PARZVL 1 3: String is not delimited with single quotes@>>blue<<"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"PARCCZ 1 3: Cannot SCALE character constants",
+                                      "PARZVL 1 3: String is not delimited with single quotes@>>2<<",
+                                      "PARZVL 1 3: String is not delimited with single quotes@>>blue<<"}));
 
   // A text that cannot be fetched (empty: its NUL where it starts).
   s.UCPT(1) = 6;

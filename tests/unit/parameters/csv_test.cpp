@@ -2,13 +2,14 @@
 // (titles and cells in one order), the list's edge cases, the failures that
 // stop the header, a row cut after a failing cell, the kept selection
 // across a label change, and quoting read back by Python's csv module.
+#include "parameters/csv.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "io/units.hpp"
-#include "parameters/csv.hpp"
 #include "results/results.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -79,20 +80,22 @@ const std::string kLong = test::parmod::long_set();
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CsvItems,
     ::testing::Values(
-        ItemCase{"empty_list", "()", "", ""},
-        ItemCase{"empty_items", "(,K,,)", ",K", ", 1.500000E+00"},
+        ItemCase{"empty_list", "()", "", ""}, ItemCase{"empty_items", "(,K,,)", ",K", ", 1.500000E+00"},
         ItemCase{"same_constant_twice", "(K,K)", ",K,K", ", 1.500000E+00, 1.500000E+00"},
         ItemCase{"undefined_constants", "(UNDEFR,UNDEFI,N)", ",UNDEFR,UNDEFI,N", ",U,U,         7"},
-        ItemCase{"user_constant_hides_control", "(TIMEND,SUB:K)", ",TIMEND,SUB:K", ", 1.000000E+02, 2.500000E+00"},
+        ItemCase{"user_constant_hides_control", "(TIMEND,SUB:K)", ",TIMEND,SUB:K",
+                 ", 1.000000E+02, 2.500000E+00"},
         ItemCase{"control_constants", "(TIMEN,SUB:NODES,OPBLOK)", ",TIMEN,SUB:NODES,OPBLOK",
                  ", 0.000000E+00,         3,\"\""},
-        ItemCase{"text_constants_whole", "(COLOUR,LONGSET)", ",COLOUR,LONGSET", ",\"green\",\"" + kLong + "\""},
+        ItemCase{"text_constants_whole", "(COLOUR,LONGSET)", ",COLOUR,LONGSET",
+                 ",\"green\",\"" + kLong + "\""},
         ItemCase{"node_number", "(T1,QI2)", ",T1,QI2", ", 2.000000E+01,U"},
         ItemCase{"nodes_of_a_subtree", "(T:SUB:*)", ",T:SUB:1,T:SUB:11,T:SUB:12,T:SUB:A:31,T:SUB:A:32",
                  ", 5.000000E+01, 6.000000E+01, 7.000000E+01, 1.800000E+01, 1.900000E+01"},
         ItemCase{"thermal_only_entity", "(C:SUB:*)", ",C:SUB:1,C:SUB:11,C:SUB:12",
                  ", 5.000000E+00, 5.000000E+00, 5.000000E+00"},
-        ItemCase{"fluid_text_entity", "(FST:INLET,L:SUB:EDGE)", ",FST7,L:SUB:11", ",\"LIQ\",\"sub plate two\""},
+        ItemCase{"fluid_text_entity", "(FST:INLET,L:SUB:EDGE)", ",FST7,L:SUB:11",
+                 ",\"LIQ\",\"sub plate two\""},
         ItemCase{"user_entities", "(HEATFLUX:'#1-2',ICOUNT3)", ",HEATFLUX1,HEATFLUX2,ICOUNT3",
                  ", 1.000000E+01,U,         3"},
         ItemCase{"two_gl_counted", "(GL(1,2))", ",\"GL(1,2)\",\"GL(1,2,2)\"", ", 5.000000E-01, 2.500000E-01"},
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"array_element_order", "(MAT(*,*))",
                  ",\"MAT(1,1)\",\"MAT(2,1)\",\"MAT(3,1)\",\"MAT(1,2)\",\"MAT(2,2)\",\"MAT(3,2)\"",
                  ", 1.100000E+01, 2.100000E+01, 3.100000E+01, 1.200000E+01, 2.200000E+01, 3.200000E+01"},
-        ItemCase{"array_kinds", "(IVEC(2),SUB:SVEC(*),NAMES(4))", ",\"IVEC(2)\",\"SUB:SVEC(1)\",\"SUB:SVEC(2)\",\"NAMES(4)\"",
+        ItemCase{"array_kinds", "(IVEC(2),SUB:SVEC(*),NAMES(4))",
+                 ",\"IVEC(2)\",\"SUB:SVEC(1)\",\"SUB:SVEC(2)\",\"NAMES(4)\"",
                  ",        20, 5.000000E+00, 6.000000E+00,\"xy\""},
         ItemCase{"character_section", "(NAMES(*))", ",\"NAMES(1)\",\"NAMES(2)\",\"NAMES(3)\",\"NAMES(4)\"",
                  ",\"abc\",\"" + std::string(60, 'm') + "\",\"" + std::string(70, 'c') + "\",\"xy\""}),
@@ -172,17 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderFailure{"unknown_name",
                       "(K,XYZ,N)",
                       3,
-                      {"PRHCST 4 3: Unrecognised entity reference@XYZ", "PARHDC 3 3: Error processing CSV_ENTITIES at @XYZ"}},
-        HeaderFailure{"not_by_name", "(ENBNDM)", 3,
+                      {"PRHCST 4 3: Unrecognised entity reference@XYZ",
+                       "PARHDC 3 3: Error processing CSV_ENTITIES at @XYZ"}},
+        HeaderFailure{"not_by_name",
+                      "(ENBNDM)",
+                      3,
                       {"PRHCST 4 3: Unrecognised entity reference@ENBNDM",
                        "PARHDC 3 3: Error processing CSV_ENTITIES at @ENBNDM"}},
-        HeaderFailure{"status_letter_has_no_cells", "(D:*)", 3,
+        HeaderFailure{"status_letter_has_no_cells",
+                      "(D:*)",
+                      3,
                       {"PRHNOD 3 3: Invalid or unrecognised entity type@D:*",
                        "PARHDC 3 3: Error processing CSV_ENTITIES at @D:*"}},
-        HeaderFailure{"no_conductor_matches", "(GL(1,4))", 3,
+        HeaderFailure{"no_conductor_matches",
+                      "(GL(1,4))",
+                      3,
                       {"PRHCND 2 3: No matching conductors found@GL(1,4)",
                        "PARHDC 3 3: Error processing CSV_ENTITIES at @GL(1,4)"}},
-        HeaderFailure{"unknown_array", "(NOPE(1))", 3,
+        HeaderFailure{"unknown_array",
+                      "(NOPE(1))",
+                      3,
                       {"PRHARR 3 3: Unrecognised array name@NOPE(1)",
                        "PARHDC 3 3: Error processing CSV_ENTITIES at @NOPE(1)"}}),
     test::NameBy<&HeaderFailure::name>{});

@@ -5,13 +5,12 @@
 // PARMOD's internal node numbers: thermal 1-6 PARMOD 1-6 (6 merged), 7 SUB 1,
 // 8 SUB 11, 9 SUB 12; fluid 10-12 PARMOD 7-9, 13-14 A 31-32. Submodel EMPTY
 // has no nodes.
-#include "parameters/node_refs_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "parameters/node_refs_impl.hpp"
 #include "store/layout.hpp"
 #include "support/param_fixture.hpp"
 #include "support/param_names.hpp"

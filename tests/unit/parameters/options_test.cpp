@@ -1,11 +1,12 @@
 // PAROPT: the "$PARAMETERS" line, every option and error; PARZVL: texts in
 // single quotes.
+#include "parameters/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parameters/options.hpp"
 #include "support/harness.hpp"
 #include "support/messages.hpp"
 #include "support/param_names.hpp"
@@ -35,8 +36,8 @@ TEST_P(Options, SetWhatIsGivenAndReportEveryBadOption) {
   int check = -1, parmonly = -1, ioutput = -1, icsv = -1, icsvout = -1, igff = -1, itmd = -1, ioutfrom = -1;
   FStr<256> csvent = "unset", gffent = "unset", tmdent = "unset";
   int ierr = 0;
-  PAROPT(FStr<256>(c.line).view(), check, parmonly, ioutput, icsv, icsvout, igff, itmd, ioutfrom, csvent.ref(),
-         gffent.ref(), tmdent.ref(), ierr);
+  PAROPT(FStr<256>(c.line).view(), check, parmonly, ioutput, icsv, icsvout, igff, itmd, ioutfrom,
+         csvent.ref(), gffent.ref(), tmdent.ref(), ierr);
 
   std::string set;
   auto word = [&](const char* n, int v) {
@@ -77,21 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"alone", "$PARAMETERS", "", 0, {}},
         OptionCase{"flags", "$PARAMETERS,PARMONLY,CHECK", "CHECK PARMONLY", 0, {}},
-        OptionCase{"output_from", "$PARAMETERS,OUTPUT_FROM=VARIABLES2,OUTPUT_FROM=OUTPUTS", "IOUTFROM=0", 0, {}},
-        OptionCase{"output_from_quoted",
-                   "$PARAMETERS,OUTPUT_FROM='VARIABLES2'",
-                   "",
-                   1,
-                   {"1: $PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or "
-                    "VARIABLES2 (without quotes)"}},
+        OptionCase{
+            "output_from", "$PARAMETERS,OUTPUT_FROM=VARIABLES2,OUTPUT_FROM=OUTPUTS", "IOUTFROM=0", 0, {}},
+        OptionCase{
+            "output_from_quoted",
+            "$PARAMETERS,OUTPUT_FROM='VARIABLES2'",
+            "",
+            1,
+            {"1: $PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or "
+             "VARIABLES2 (without quotes)"}},
         OptionCase{"output_twice", "$PARAMETERS,OUTPUT=SINGLE,OUTPUT=MULTIPLE", "IOUTPUT=1", 0, {}},
-        OptionCase{"outputx",
-                   "$PARAMETERS,OUTPUTX",
-                   "",
-                   2,
-                   {"2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-                    "(without quotes)"}},
-        OptionCase{"gff", "$PARAMETERS,GFF_ENTITIES='NODES(T),CONDUCTORS'", "IGFF=1 GFFENT=[NODES(T),CONDUCTORS]", 0,
+        OptionCase{
+            "outputx",
+            "$PARAMETERS,OUTPUTX",
+            "",
+            2,
+            {"2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
+             "(without quotes)"}},
+        OptionCase{"gff",
+                   "$PARAMETERS,GFF_ENTITIES='NODES(T),CONDUCTORS'",
+                   "IGFF=1 GFFENT=[NODES(T),CONDUCTORS]",
+                   0,
                    {}},
         OptionCase{"gff_empty", "$PARAMETERS,GFF_ENTITIES=''", "IGFF=1 GFFENT=[]", 0, {}},
         OptionCase{"gff_one_quote",
@@ -111,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    {"4: $PARAMETERS record: Unrecognised CSV_OUTPUT option value@Should be either SINGLE or "
                     "MULTIPLE (without quotes)"}},
-        OptionCase{"csv", "$PARAMETERS,CSV_ENTITIES=(T1,T:SUB:12),CHECK", "CHECK ICSV=1 CSVENT=[(T1,T:SUB:12)]", 0,
+        OptionCase{"csv",
+                   "$PARAMETERS,CSV_ENTITIES=(T1,T:SUB:12),CHECK",
+                   "CHECK ICSV=1 CSVENT=[(T1,T:SUB:12)]",
+                   0,
                    {}},
         OptionCase{"csv_empty", "$PARAMETERS,CSV_ENTITIES=()", "ICSV=1 CSVENT=[()]", 0, {}},
         OptionCase{"csv_open",
@@ -127,26 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  "
                     "TMD_ENTITIES=NODES<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in "
                     "parameter-case file"}},
-        OptionCase{"tmd_one_quote", "$PARAMETERS,TMD_ENTITIES='", "", 6,
+        OptionCase{"tmd_one_quote",
+                   "$PARAMETERS,TMD_ENTITIES='",
+                   "",
+                   6,
                    {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  "
                     "TMD_ENTITIES='<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in "
                     "parameter-case file"}},
         OptionCase{"lower_case", "$PARAMETERS,check", "", 7, {"7: " + kOption7 + "check"}},
         OptionCase{"empty_last", "$PARAMETERS,CHECK,", "CHECK", 7, {"7: " + kOption7}},
         OptionCase{"comma_alone", "$PARAMETERS,", "", 7, {"7: " + kOption7}},
-        OptionCase{"every_option_examined",
-                   "$PARAMETERS,BAD,OUTPUT=X,CHECK",
-                   "CHECK",
-                   2,
-                   {"7: " + kOption7 + "BAD",
-                    "2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-                    "(without quotes)"}},
+        OptionCase{
+            "every_option_examined",
+            "$PARAMETERS,BAD,OUTPUT=X,CHECK",
+            "CHECK",
+            2,
+            {"7: " + kOption7 + "BAD",
+             "2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
+             "(without quotes)"}},
         OptionCase{"header_first",
                    "!INITIAL='HOT'",
                    "",
                    8,
                    {"8: $PARAMETERS record: Unrecognised statement@!INITIAL='HOT'"}},
-        OptionCase{"glued", "$PARAMETERSCHECK", "", 8,
+        OptionCase{"glued",
+                   "$PARAMETERSCHECK",
+                   "",
+                   8,
                    {"8: $PARAMETERS record: Unrecognised statement@$PARAMETERSCHECK"}}),
     test::NameBy<&OptionCase::name>{});
 

@@ -1,12 +1,13 @@
 // The packed character store: texts closed by a NUL in records of 133
 // characters, fetched by DBFZPK across record boundaries, and the searches
 // and copies that serve it.
+#include "parameters/packed_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parameters/packed_text.hpp"
 #include "store/text.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
@@ -35,7 +36,8 @@ std::vector<Record> packed_store() {
   put(263, "ABCDEFGHIJ");
   put(300, "twenty-character-txt");
   std::vector<Record> records(3);
-  for (int r = 0; r < 3; ++r) records[static_cast<std::size_t>(r)] = std::string_view(flat).substr(133 * r, 133);
+  for (int r = 0; r < 3; ++r)
+    records[static_cast<std::size_t>(r)] = std::string_view(flat).substr(133 * r, 133);
   return records;
 }
 
@@ -108,9 +110,9 @@ TEST(PackedText, SearchFindsPatternsAcrossRecordsWithinTheLimit) {
   EXPECT_EQ(find(1, 134, std::string("9\0x", 3)), (std::pair{0, 0}));    // would end beyond R
   EXPECT_EQ(find(1, 135, std::string("9\0x", 3)), (std::pair{133, 0}));
   EXPECT_EQ(find(266, 399, "DEF"), (std::pair{266, 0}));
-  EXPECT_EQ(find(267, 399, "DEF"), (std::pair{0, 0}));                 // begins before S
-  EXPECT_EQ(find(1, 399, "HIJ"), (std::pair{270, 0}));                 // wholly in record 3
-  EXPECT_EQ(find(1, 399, "ABCDEFG"), (std::pair{263, 0}));             // from record 2 into 3
+  EXPECT_EQ(find(267, 399, "DEF"), (std::pair{0, 0}));      // begins before S
+  EXPECT_EQ(find(1, 399, "HIJ"), (std::pair{270, 0}));      // wholly in record 3
+  EXPECT_EQ(find(1, 399, "ABCDEFG"), (std::pair{263, 0}));  // from record 2 into 3
   EXPECT_EQ(find(0, 399, "a"), (std::pair{0, 1}));
   EXPECT_EQ(find(5, 4, "a"), (std::pair{0, 1}));
   EXPECT_EQ(find(1, 400, "a"), (std::pair{0, 1}));

@@ -121,7 +121,8 @@ TEST_F(ParamModelTest, ConstantsAliasesAndArraysAreAsDocumented) {
   // Packed texts: each closed by a NUL; SUB's start on a record of their own.
   auto text_at = [&](Block<Rec133>& b, int pos, int len) {
     std::string out;
-    for (int p = pos; p < pos + len; ++p) out.push_back(b((p - 1) / 133 + 1)[static_cast<std::size_t>((p - 1) % 133)]);
+    for (int p = pos; p < pos + len; ++p)
+      out.push_back(b((p - 1) / 133 + 1)[static_cast<std::size_t>((p - 1) % 133)]);
     return out;
   };
   EXPECT_EQ(s.UCPT(2), 7);

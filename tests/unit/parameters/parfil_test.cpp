@@ -43,7 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BaseNameCase{"ABC", 9999, "A  B C", "ABC_PAR9999_A--B-C"}),
     test::NameBy<&BaseNameCase::base>{});
 
-
 // The files a case opens: the options, the case, and the files that exist
 // afterwards (the listing's own ".out" included).
 struct CaseFilesCase {
@@ -86,11 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         CaseFilesCase{"SingleTableGoesOnAtCase1", 0, 0, 1, 1, 0, "ONE", {}},
         CaseFilesCase{"SingleTableAtCase1UnderParmonly", 1, 0, 1, 1, 0, "ONE", {"ABC_PAR.csv"}},
         CaseFilesCase{"SingleTableGoesOnAtCase2UnderParmonly", 1, 0, 2, 1, 0, "TWO", {}},
-        CaseFilesCase{"MultipleTablesFromTheBaseCase", 0, 1, 0, 1, 0, "ORIGINAL", {"ABC_PAR0000_ORIGINAL.csv"}},
+        CaseFilesCase{
+            "MultipleTablesFromTheBaseCase", 0, 1, 0, 1, 0, "ORIGINAL", {"ABC_PAR0000_ORIGINAL.csv"}},
         CaseFilesCase{"MultipleTablesAtEveryCase", 0, 1, 3, 1, 0, "A B", {"ABC_PAR0003_A-B.csv"}},
         CaseFilesCase{"CaseListing", 0, 0, 1, 0, 1, "ONE", {"ABC_PAR0001_ONE.out"}},
-        CaseFilesCase{"CaseListingAndTableWithoutTitle", 1, 1, 4, 1, 1, "",
-                      {"ABC_PAR0004.csv", "ABC_PAR0004.out"}}),
+        CaseFilesCase{
+            "CaseListingAndTableWithoutTitle", 1, 1, 4, 1, 1, "", {"ABC_PAR0004.csv", "ABC_PAR0004.out"}}),
     test::NameBy<&CaseFilesCase::name>{});
 
 // A case listing file takes over the listing only from a listing written
@@ -124,8 +124,8 @@ class RefusedTitles : public test::RuntimeTest, public ::testing::WithParamInter
 TEST_P(RefusedTitles, OpenNothing) {
   FStr<50> base;
   int ierr = 0;
-  PARFIL(1, "ABC", 1, 1, 1, FStr<256>("()").view(), base.ref(), FStr<24>(std::string_view(GetParam())).view(), 1, 6, 11,
-         ierr);
+  PARFIL(1, "ABC", 1, 1, 1, FStr<256>("()").view(), base.ref(), FStr<24>(std::string_view(GetParam())).view(),
+         1, 6, 11, ierr);
   EXPECT_EQ(ierr, io::kBadName);
   EXPECT_TRUE(std::filesystem::is_empty("."));
   EXPECT_NE(listing_.text().find("SYSTEM ERROR"), std::string::npos);

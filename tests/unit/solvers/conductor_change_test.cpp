@@ -95,7 +95,8 @@ TEST_P(ConductorChange, DoubledGradTakesEffectAsInAFreshSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, ConductorChange,
-                         ::testing::Values(Solver{"SLCRNC", SLCRNC}, Solver{"SLFWBK", SLFWBK}, Solver{"SLFRWD", SLFRWD}),
+                         ::testing::Values(Solver{"SLCRNC", SLCRNC}, Solver{"SLFWBK", SLFWBK},
+                                           Solver{"SLFRWD", SLFRWD}),
                          test::NameBy<&Solver::name>{});
 
 }  // namespace

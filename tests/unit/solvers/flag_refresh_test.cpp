@@ -63,11 +63,22 @@ bool after(double t, bool at_step_end = false) { return (at_step_end ? cc::TIMEN
 
 std::vector<Change> changes() {
   return {
-      {"GrSwitchedOffInVariables1", [] { if (after(30.0)) store().GRST(1) = 'I'; }, {}},
-      {"GrOffAndOnAgainInVariables1",
-       [] { store().GRST(1) = after(30.0) && !after(60.0) ? 'I' : 'A'; }, {}},
-      {"NodeTakenOutByStatstBetweenSteps", {}, [] { if (after(40.0, true)) STATST("N3", "X"); }},
-      {"GlSwitchedOffByStatstBetweenSteps", {}, [] { if (after(40.0, true)) STATST("GL(1,2)", "OFF"); }},
+      {"GrSwitchedOffInVariables1",
+       [] {
+         if (after(30.0)) store().GRST(1) = 'I';
+       },
+       {}},
+      {"GrOffAndOnAgainInVariables1", [] { store().GRST(1) = after(30.0) && !after(60.0) ? 'I' : 'A'; }, {}},
+      {"NodeTakenOutByStatstBetweenSteps",
+       {},
+       [] {
+         if (after(40.0, true)) STATST("N3", "X");
+       }},
+      {"GlSwitchedOffByStatstBetweenSteps",
+       {},
+       [] {
+         if (after(40.0, true)) STATST("GL(1,2)", "OFF");
+       }},
   };
 }
 

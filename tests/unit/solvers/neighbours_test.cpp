@@ -2,6 +2,8 @@
 // to rounding (it adds the same terms in four partial sums), on a random
 // network with switched-off conductors, nodes taken out, boundary nodes and
 // one-way conductors; and its association is the fixed one of four lanes.
+#include "solvers/neighbours.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "network.hpp"
-#include "solvers/neighbours.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -42,16 +43,16 @@ void expect_same_sums(int n, std::vector<int>& lgf, std::vector<int>& lgl, std::
   table.prepare_form4(other, cc::TABS());
   for (int i = 1; i <= n; ++i) {
     double g = 0, h = 0, r = 0, q = 0;
-    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
-           n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1,
+           1, 1, n, i, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
     const solver::NodeSums1 x = table.form1(i, flags, cc::STEFAN());
     expect_close(x.g, g, i);
     expect_close(x.h, h, i);
     expect_close(x.r, r, i);
     expect_close(x.s, q, i);
     double g4 = 0, h4 = 0, f4g = 0, f4h = 0;
-    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1,
-           n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
+    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1,
+           1, 1, n, i, cc::STEFAN(), other, cc::TABS(), g4, h4);
     table.form4(i, flags, cc::STEFAN(), f4g, f4h);
     expect_close(f4g, g4, i);
     expect_close(f4h, h4, i);
@@ -87,8 +88,9 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
   cc::TABS() = 273.15;
   cc::STEFAN() = 5.67e-8;
   for (int i = 1; i <= n; ++i) s.TEMP(i) = -50.0 + 150.0 * u(rng);
-  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
-      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
+  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))),
+      lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))), lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))),
+      lnode(n);
   std::vector<double> other(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = 10.0 * u(rng);
   // Every conductor and node active: the sums without flag tests.
@@ -106,8 +108,8 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
   // Setting a temperature keeps the cached powers in step.
   table.set(2, 400.0);
   double g = 0, h = 0, r = 0, q = 0;
-  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, n,
-         5, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1,
+         1, n, 5, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
   expect_close(table.form1(5, flags, cc::STEFAN()).s, q, 5);
 }
 
@@ -131,7 +133,8 @@ TEST_P(FourLanes, AddInTheirFixedAssociation) {
   test::Network net;
   for (int i = 1; i <= 6; ++i) net.nodes.push_back(i);
   for (int j = 2; j < 2 + c.gl_terms; ++j) net.gl.push_back({1, j, j == 2 ? 1e16 : 1.0});
-  for (int j = 2 + c.gl_terms; j < 2 + c.gl_terms + c.gf_terms; ++j) net.gf.push_back({j, 1, 1.0});  // acts on its second node
+  for (int j = 2 + c.gl_terms; j < 2 + c.gl_terms + c.gf_terms; ++j)
+    net.gf.push_back({j, 1, 1.0});  // acts on its second node
   test::load_network(net);
   ModelStore& s = store();
   cc::TABS() = 273.15;
@@ -144,15 +147,16 @@ TEST_P(FourLanes, AddInTheirFixedAssociation) {
   const solver::Flags flags{lgf, lgl, lgr, lnode};
   table.flags_refreshed(flags);
   double g = 0, h = 0, r = 0, q = 0;
-  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, 6,
-         1, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
+  S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1,
+         1, 6, 1, cc::STEFAN(), s.TEMP.all(), cc::TABS(), g, h, r, q);
   EXPECT_EQ(g, 1e16);
   EXPECT_EQ(table.form1(1, flags, cc::STEFAN()).g, 1e16 + 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Neighbours, FourLanes, ::testing::Values(LaneCase{5, 0}, LaneCase{3, 2}),
                          [](const ::testing::TestParamInfo<LaneCase>& p) {
-                           return "GL" + std::to_string(p.param.gl_terms) + "GF" + std::to_string(p.param.gf_terms);
+                           return "GL" + std::to_string(p.param.gl_terms) + "GF" +
+                                  std::to_string(p.param.gf_terms);
                          });
 
 // Past 65,535 nodes the table keeps 32-bit neighbours: a chain of GL
@@ -171,8 +175,9 @@ TEST_F(NeighbourTable, SumsAgreeBeyondSixteenBitNeighbours) {
   cc::TABS() = 273.15;
   cc::STEFAN() = 5.67e-8;
   for (int i = 1; i <= n; ++i) s.TEMP(i) = static_cast<double>(i % 101);
-  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))), lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))),
-      lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))), lnode(n);
+  std::vector<int> lgf(static_cast<std::size_t>(s.FLAGS(flag::kGF))),
+      lgl(static_cast<std::size_t>(s.FLAGS(flag::kGL))), lgr(static_cast<std::size_t>(s.FLAGS(flag::kGR))),
+      lnode(n);
   std::vector<double> other(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) other[static_cast<std::size_t>(i)] = static_cast<double>(i % 13);
   expect_same_sums(n, lgf, lgl, lgr, lnode, other);

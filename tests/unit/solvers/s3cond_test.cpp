@@ -50,12 +50,13 @@ class S3condTest : public test::SteadyTest {
     x.lgl.assign(static_cast<std::size_t>(std::max(s.FLAGS(flag::kGL), 1)), 0);
     x.lgr.assign(static_cast<std::size_t>(std::max(s.FLAGS(flag::kGR), 1)), 0);
     x.lnode.assign(static_cast<std::size_t>(n), 0);
-    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), n,
-           s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
+    SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+           s.FLAGS(flag::kGR), n, s.STATUS.all(), x.lgf, x.lgl, x.lgr, x.lnode);
     x.a.assign(static_cast<std::size_t>(x.o.p), -99.0);
     x.b.assign(static_cast<std::size_t>(n), -99.0);
     auto v = [](std::vector<int>& a) { return Span1<int>(a); };
-    SteadyIntArrays w{v(x.o.idiag), v(x.o.icol), v(x.o.ipos), v(x.o.inode), v(x.lgf), v(x.lgl), v(x.lgr), v(x.lnode)};
+    SteadyIntArrays w{v(x.o.idiag), v(x.o.icol), v(x.o.ipos), v(x.o.inode),
+                      v(x.lgf),     v(x.lgl),    v(x.lgr),    v(x.lnode)};
     S3COND(n, x.o.p, w, Span1<double>(x.a), Span1<double>(x.b));
     return x;
   }
@@ -171,8 +172,8 @@ TEST_F(S3condTest, IsolatedGroupFailsThePivotOfItsLastRow) {
   Assembly x = assemble();
   ASSERT_EQ(x.o.inode, (std::vector<int>{1, 2, 3, 4}));
   int ierr = -1;
-  S3SFCT(Span1<const int>(x.o.idiag.data(), 4), Span1<const int>(x.o.icol.data(), 4), 4, x.o.p, Span1<double>(x.a),
-         ierr);
+  S3SFCT(Span1<const int>(x.o.idiag.data(), 4), Span1<const int>(x.o.icol.data(), 4), 4, x.o.p,
+         Span1<double>(x.a), ierr);
   EXPECT_EQ(ierr, 2);
   EXPECT_EQ(x.at(2, 2), 1.0);  // the assembled value stays
   EXPECT_EQ(x.at(3, 3), 1.0);  // later rows are still factorised (sqrt 1)
@@ -214,7 +215,9 @@ TEST_F(S3condTest, FactorAndSubstitutionsSolveTheAssembledSystem) {
 // The factorisation and the substitutions as written, row by row: the
 // solver's interleaved rows and masked scans must give the same bits.
 void reference_factor(const Assembly& x, std::vector<double>& a, int n) {
-  auto base = [&](int i) { return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1; };
+  auto base = [&](int i) {
+    return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1;
+  };
   auto c = [&](int i) { return x.o.icol[static_cast<std::size_t>(i - 1)]; };
   auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(base(i) + j)]; };
   for (int i = 1; i <= n; ++i) {
@@ -232,7 +235,9 @@ void reference_factor(const Assembly& x, std::vector<double>& a, int n) {
 }
 
 void reference_substitute(const Assembly& x, const std::vector<double>& a, std::vector<double>& b, int n) {
-  auto base = [&](int i) { return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1; };
+  auto base = [&](int i) {
+    return static_cast<long long>(x.o.idiag[static_cast<std::size_t>(i - 1)]) - i - 1;
+  };
   auto c = [&](int i) { return x.o.icol[static_cast<std::size_t>(i - 1)]; };
   auto at = [&](int i, int j) { return a[static_cast<std::size_t>(base(i) + j)]; };
   auto xb = [&](int i) -> double& { return b[static_cast<std::size_t>(i - 1)]; };

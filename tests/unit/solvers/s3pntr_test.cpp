@@ -45,7 +45,8 @@ TEST_F(S3pntrTest, HandWorkedEightNodeNetwork) {
   mdb::Model m("EIGHT");
   auto& top = m.main();
   nodes(top, 8, {5});
-  for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 4}, {3, 4}, {3, 6}, {4, 5}, {5, 8}, {6, 7}, {7, 8}})
+  for (auto [a, b] : std::vector<std::pair<int, int>>{
+           {1, 2}, {1, 3}, {2, 4}, {3, 4}, {3, 6}, {4, 5}, {5, 8}, {6, 7}, {7, 8}})
     top.gl(a, b, 1.0);
   load_model(m);
   const Ordering o = order();
@@ -94,8 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OrderCase{"SingleNode", 1, {}, {}, {1}, {1}, 1},
         // A chain in node order: each row reaches back one column.
-        OrderCase{"ChainInNodeOrder", 6, {}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}, {1, 2, 3, 4, 5, 6},
-                  {1, 1, 2, 3, 4, 5}, 11},
+        OrderCase{"ChainInNodeOrder",
+                  6,
+                  {},
+                  {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}},
+                  {1, 2, 3, 4, 5, 6},
+                  {1, 1, 2, 3, 4, 5},
+                  11},
         // Node 1 reaches 3 before 2 (its pairs come in conductor order), both
         // with score 3: the earlier front member wins although 2 is lower.
         OrderCase{"EqualScoresEarlierFrontMemberFirst", 3, {}, {{1, 3}, {1, 2}}, {1, 3, 2}, {1, 1, 1}, 6},
@@ -116,7 +122,8 @@ TEST_F(S3pntrTest, RadiativeAndOneWayConductorsDoNotChangeTheOrdering) {
     auto m = std::make_unique<mdb::Model>("ORDER");
     auto& top = m->main();
     nodes(top, 6);
-    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 4}, {4, 6}, {6, 2}, {2, 3}, {3, 5}}) top.gl(a, b, 1.0);
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 4}, {4, 6}, {6, 2}, {2, 3}, {3, 5}})
+      top.gl(a, b, 1.0);
     if (extra) {
       top.gr(1, 5, 1.0);
       top.gr(2, 6, 1.0);

@@ -38,23 +38,23 @@ class Services : public test::RuntimeTest {
   Sums form1(int node) {
     ModelStore& s = store();
     Sums x{};
-    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1,
-           1, s.FLAGS(1), node, cc::STEFAN(), s.TEMP.all(), cc::TABS(), x.g, x.h, x.r, x.s);
+    S1GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1,
+           1, 1, s.FLAGS(1), node, cc::STEFAN(), s.TEMP.all(), cc::TABS(), x.g, x.h, x.r, x.s);
     return x;
   }
   Sums form4(int node) {
     ModelStore& s = store();
     Sums x{};
-    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1, 1,
-           1, s.FLAGS(1), node, cc::STEFAN(), s.TEMP.all(), cc::TABS(), x.g, x.h);
+    S4GSUM(s.GFLO.all(), s.GLIN.all(), s.GRAD.all(), 1, lgf, lgl, lgr, lnode, s.NCSEQ.all(), s.NCSP.all(), 1,
+           1, 1, s.FLAGS(1), node, cc::STEFAN(), s.TEMP.all(), cc::TABS(), x.g, x.h);
     return x;
   }
   Sums flows(int node) {
     ModelStore& s = store();
     Sums x{};
-    SCNDHF(s.GFLO.all(), s.GFST.all(), s.GLIN.all(), s.GLST.all(), s.GRAD.all(), s.GRST.all(), 1, s.NCSEQ.all(),
-           s.NCSP.all(), 1, 1, 1, 1, 1, s.FLAGS(1), s.STATUS.all(), node, cc::STEFAN(), s.TEMP.all(),
-           s.FTEMP.all(), cc::TABS(), x.g, x.h, x.r);
+    SCNDHF(s.GFLO.all(), s.GFST.all(), s.GLIN.all(), s.GLST.all(), s.GRAD.all(), s.GRST.all(), 1,
+           s.NCSEQ.all(), s.NCSP.all(), 1, 1, 1, 1, 1, s.FLAGS(1), s.STATUS.all(), node, cc::STEFAN(),
+           s.TEMP.all(), s.FTEMP.all(), cc::TABS(), x.g, x.h, x.r);
     return x;  // g = QF, h = QL, r = QR
   }
   std::vector<int> lgf, lgl, lgr, lnode;
@@ -87,8 +87,8 @@ TEST_F(Services, MethodBits) {
   struct Case {
     int method, k;
     bool set;
-  } cases[] = {{3, 2, true}, {4, 2, false}, {0, 1, false}, {0, 2, false}, {0, 1024, false},
-               {1024, 1024, true}, {1026, 2, true}, {2047, 1024, true}, {6, 4, true}, {6, 1, false}};
+  } cases[] = {{3, 2, true},       {4, 2, false},   {0, 1, false},      {0, 2, false}, {0, 1024, false},
+               {1024, 1024, true}, {1026, 2, true}, {2047, 1024, true}, {6, 4, true},  {6, 1, false}};
   for (const Case& c : cases) {
     cc::METHOD() = c.method;
     EXPECT_EQ(MTDTST(c.k), c.set) << c.method << " " << c.k;
@@ -207,8 +207,8 @@ TEST_F(Services, StabilitySearchFindsTheSmallestTimeConstant) {
   s.TEMP(3) = 30.0;
   auto search = [&](int& node) {
     double csgmin = 0.0;
-    S5CSGM(s.CAP, 3, s.STATUS, csgmin, node, s.GFLO, s.GFST, s.GLIN, s.GLST, s.GRAD, s.GRST, 0, s.FLAGS(24), 1, 1,
-           1, s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
+    S5CSGM(s.CAP, 3, s.STATUS, csgmin, node, s.GFLO, s.GFST, s.GLIN, s.GLST, s.GRAD, s.GRST, 0, s.FLAGS(24),
+           1, 1, 1, s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
     return csgmin;
   };
   const double t1 = 283.0, t2 = 293.0, t3 = 303.0;
@@ -224,7 +224,8 @@ TEST_F(Services, StabilitySearchFindsTheSmallestTimeConstant) {
   s.STATUS(2) = 'B';  // only diffusion nodes
   const double g1 = search(node);
   EXPECT_EQ(node, 1);
-  EXPECT_TRUE(std::abs(g1 - 1.0e9 / (2.0 + 5.0 + r12)) < 1e-6 * g1 || std::abs(g1 - 1.0e9 / (14.0 + r12)) < 1e-6 * g1);
+  EXPECT_TRUE(std::abs(g1 - 1.0e9 / (2.0 + 5.0 + r12)) < 1e-6 * g1 ||
+              std::abs(g1 - 1.0e9 / (14.0 + r12)) < 1e-6 * g1);
   s.CAP(1) = 0.0;
   node = 77;
   EXPECT_EQ(search(node), 1.0e38);
@@ -282,7 +283,8 @@ TEST_F(Events, TooManyEventArraysEndTheRun) {
   int nev = 0, ierr = 0;
   EXPECT_THROW(SGTEVT(2, "SLCRNC", nev, list, ierr), test::RunEnded);
   EXPECT_NE(listing_.text().find("SLCRNC: Insufficient dynamic core"), std::string::npos);
-  EXPECT_NE(listing_.text().find("Increase DYSTOR setting on $EXECUTION"), std::string::npos) << listing_.text();
+  EXPECT_NE(listing_.text().find("Increase DYSTOR setting on $EXECUTION"), std::string::npos)
+      << listing_.text();
 }
 
 TEST_F(Events, EventTimesLowerTheEnd) {
@@ -290,13 +292,13 @@ TEST_F(Events, EventTimesLowerTheEnd) {
     std::string_view kind;
     double t0, t1, expect;
   } cases[] = {
-      {"TIMESTEP", 0.0, 8.0, 5.0},    // kind 5 ends a step
-      {"OUTPUT", 0.0, 8.0, 8.0},      // ... but is no output time
-      {"OUTPUT", 0.0, 15.0, 10.0},    // the repeating kind 6
-      {"OUTPUT", 10.0, 25.0, 20.0},   // 10 is not after T0
-      {"TIMESTEP", 10.0, 20.0, 20.0}, // a time equal to T1 changes nothing
-      {"OUTPUT", 30.0, 40.0, 33.0},   // the single kind-6 time
-      {"TIMESTEP", 5.0, 5.5, 5.5},    // nothing inside
+      {"TIMESTEP", 0.0, 8.0, 5.0},     // kind 5 ends a step
+      {"OUTPUT", 0.0, 8.0, 8.0},       // ... but is no output time
+      {"OUTPUT", 0.0, 15.0, 10.0},     // the repeating kind 6
+      {"OUTPUT", 10.0, 25.0, 20.0},    // 10 is not after T0
+      {"TIMESTEP", 10.0, 20.0, 20.0},  // a time equal to T1 changes nothing
+      {"OUTPUT", 30.0, 40.0, 33.0},    // the single kind-6 time
+      {"TIMESTEP", 5.0, 5.5, 5.5},     // nothing inside
   };
   for (const Case& c : cases) EXPECT_EQ(lowered(c.kind, c.t0, c.t1), c.expect) << c.kind << " " << c.t0;
 }
@@ -367,8 +369,9 @@ TEST_F(Runaway, LongPathsContinueOnFurtherLinesAndPagesBreakFirst) {
   EXPECT_EQ(lines[second], "1");
   // Five names of 24 characters and their separators fit in 124 columns;
   // the sixth starts a new line.
-  const std::string joined5 = "ANNNNNNNNNNNNNNNNNNNNNNN:BNNNNNNNNNNNNNNNNNNNNNNN:CNNNNNNNNNNNNNNNNNNNNNNN:"
-                              "DNNNNNNNNNNNNNNNNNNNNNNN:ENNNNNNNNNNNNNNNNNNNNNNN";
+  const std::string joined5 =
+      "ANNNNNNNNNNNNNNNNNNNNNNN:BNNNNNNNNNNNNNNNNNNNNNNN:CNNNNNNNNNNNNNNNNNNNNNNN:"
+      "DNNNNNNNNNNNNNNNNNNNNNNN:ENNNNNNNNNNNNNNNNNNNNNNN";
   EXPECT_EQ(lines[4], " " + joined5);
   EXPECT_EQ(lines[5], " FNNNNNNNNNNNNNNNNNNNNNNN:GNNNNNNNNNNNNNNNNNNNNNNN");
   EXPECT_EQ(lines[6], "");

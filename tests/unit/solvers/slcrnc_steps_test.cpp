@@ -175,9 +175,10 @@ TEST_F(Steps, RetryThatNoLongerAdvancesEndsTheRun) {
   EXPECT_EQ(m.back().severity, "FATAL ERROR");
   EXPECT_EQ(m.back().number, 9);
   EXPECT_EQ(m.back().routine, "SLCRNC");
-  EXPECT_EQ(m.back().text,
-            "SLCRNC: Time step too small, solution cannot advance@See User Manual description of SLCRNC for a list "
-            "of control constants");
+  EXPECT_EQ(
+      m.back().text,
+      "SLCRNC: Time step too small, solution cannot advance@See User Manual description of SLCRNC for a list "
+      "of control constants");
 }
 
 TEST_F(Steps, RunawayTemperatures) {
@@ -192,7 +193,6 @@ TEST_F(Steps, RunawayTemperatures) {
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back().routine, "S9ARTH");
   EXPECT_EQ(m.back().text, "SLCRNC: Temperature > 1.0D10 detected@ Node 1 in main model");
-
 }
 
 // A temperature that is not a number counts as a runaway one: a boundary

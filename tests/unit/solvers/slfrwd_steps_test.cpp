@@ -202,7 +202,8 @@ TEST_F(FrwdSteps, RunawayTemperatures) {
     bool isolated;
     std::string routine, text;
   } cases[] = {{1.0e12, false, "S7DIFF", "SLFRWD: Temperature > 1.0E10 detected@ Node 1 in main model"},
-               {static_cast<double>(NAN), false, "S7DIFF", "SLFRWD: Temperature > 1.0E10 detected@ Node 1 in main model"},
+               {static_cast<double>(NAN), false, "S7DIFF",
+                "SLFRWD: Temperature > 1.0E10 detected@ Node 1 in main model"},
                {0.0, true, "S7ARTH", "SLFRWD: Temperature > 1.0D10 detected@ Node 1 in main model"}};
   for (const Case& c : cases) {
     ModelStore& s = store();

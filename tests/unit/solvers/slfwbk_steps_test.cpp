@@ -172,9 +172,10 @@ TEST_F(FwbkSteps, RetryThatNoLongerAdvancesEndsTheRun) {
   EXPECT_EQ(m.back().severity, "FATAL ERROR");
   EXPECT_EQ(m.back().number, 7);
   EXPECT_EQ(m.back().routine, "SLFWBK");
-  EXPECT_EQ(m.back().text,
-            "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a "
-            "list of control constants");
+  EXPECT_EQ(
+      m.back().text,
+      "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a "
+      "list of control constants");
 }
 
 // An arithmetic node whose conductors are all switched off and which carries
@@ -253,8 +254,8 @@ TEST_F(FwbkSteps, S4tclcUpdatesOneNode) {
   work[10] = 46.0;
   double relxcc = 0.5, change = 0.0;
   int nrlxcc = 0;
-  S4TCLC(cap, 1.0, 5.0, 20, 10, 2, 1, zero, zero, qint, 10, zero, zero, 1e-9, 2.0, 2.0 * (20.0 + tabs), 0.0, 0.0,
-         tabs, 5, t, work, relxcc, nrlxcc, change);
+  S4TCLC(cap, 1.0, 5.0, 20, 10, 2, 1, zero, zero, qint, 10, zero, zero, 1e-9, 2.0, 2.0 * (20.0 + tabs), 0.0,
+         0.0, tabs, 5, t, work, relxcc, nrlxcc, change);
   // a (T - 40) = (46 + 2 (20 - T)) / 2 + 3 with a = 2: T = 42, in one step
   // as the balance is linear.
   EXPECT_NEAR(t[0], 42.0, 1e-9);
@@ -264,8 +265,8 @@ TEST_F(FwbkSteps, S4tclcUpdatesOneNode) {
   // Node 2 without capacitance, linear: T = (H + Q) / G - TABS, damped by
   // DAMPT 0.5; a change below RELXCC leaves it.
   relxcc = 100.0;
-  S4TCLC(cap, 0.5, 5.0, 20, 10, 2, 2, zero, zero, qint, 10, zero, zero, 1e-9, 1.0, 30.0 + tabs, 0.0, 0.0, tabs, 5,
-         t, work, relxcc, nrlxcc, change);
+  S4TCLC(cap, 0.5, 5.0, 20, 10, 2, 2, zero, zero, qint, 10, zero, zero, 1e-9, 1.0, 30.0 + tabs, 0.0, 0.0,
+         tabs, 5, t, work, relxcc, nrlxcc, change);
   EXPECT_NEAR(change, 25.0, 1e-9);
   EXPECT_NEAR(t[1], 7.0 + 12.5, 1e-9);
   EXPECT_EQ(relxcc, 100.0);
@@ -288,8 +289,8 @@ TEST_F(FwbkSteps, S4tclcRunawayEndsTheRun) {
   double relxcc = 0.0, change = 0.0;
   int nrlxcc = 0;
   for (double h : {1.0e13, static_cast<double>(NAN)}) {
-    EXPECT_THROW(S4TCLC(cap, 1.0, 5.0, 4, 10, 1, 1, zero, zero, zero, 1, zero, zero, 1e-9, 1.0, h, 0.0, 0.0, 0.0, 2,
-                        t, work, relxcc, nrlxcc, change),
+    EXPECT_THROW(S4TCLC(cap, 1.0, 5.0, 4, 10, 1, 1, zero, zero, zero, 1, zero, zero, 1e-9, 1.0, h, 0.0, 0.0,
+                        0.0, 2, t, work, relxcc, nrlxcc, change),
                  test::RunEnded);
     const std::vector<Box> m = boxes();
     ASSERT_FALSE(m.empty());

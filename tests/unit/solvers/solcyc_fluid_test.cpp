@@ -85,11 +85,11 @@ class SolcycFluid : public test::FluidLoopTest {
   double rate(int j) {
     ModelStore& s = store();
     double r = -1.0;
-    LFDTTM(s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP, s.FQSOR,
-           s.FRSOR, FTYPEI(s.FTYPE(j).view()), s.GFLO, s.GFST, s.GLIN, s.FGM, s.GLST, s.GRAD, s.GRST,
+    LFDTTM(s.FLST, s.FLAGS(flag::kFcseqLength), s.FMSOR, s.FNPAIR, s.FLSTT, s.FPRESS, s.FCSEQ, s.FCSP,
+           s.FQSOR, s.FRSOR, FTYPEI(s.FTYPE(j).view()), s.GFLO, s.GFST, s.GLIN, s.FGM, s.GLST, s.GRAD, s.GRST,
            s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.FLAGS(flag::kFluidNodes),
-           s.FLAGS(flag::kLinks), s.FLAGS(flag::kThermalNodes), s.FMFLO, s.FLAGS(flag::kThermalNodes), j, s.STATUS,
-           s.FQUAL, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s.FVOL, r);
+           s.FLAGS(flag::kLinks), s.FLAGS(flag::kThermalNodes), s.FMFLO, s.FLAGS(flag::kThermalNodes), j,
+           s.STATUS, s.FQUAL, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s.FVOL, r);
     return r;
   }
 

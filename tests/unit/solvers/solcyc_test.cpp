@@ -168,8 +168,9 @@ TEST_F(Cycles, SolverNamesOutsideTheListAreRefused) {
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().severity, "FATAL ERROR");
     EXPECT_EQ(m.back().number, 2);
-    EXPECT_EQ(m.back().text,
-              "SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC");
+    EXPECT_EQ(
+        m.back().text,
+        "SOLCYC: Solver name incorrect@ Only transient solver can be used for cycle analysis with SOLCYC");
   }
 }
 
@@ -180,8 +181,9 @@ TEST_F(Cycles, WorkSpaceShortage) {
   const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 1);
-  EXPECT_EQ(m[0].text, "SOLCYC: Insufficient work space@An extra         5 words needed, increase DYSTOR on "
-                       "$EXECUTION record, see User Manual description of $EXECUTION block");
+  EXPECT_EQ(m[0].text,
+            "SOLCYC: Insufficient work space@An extra         5 words needed, increase DYSTOR on "
+            "$EXECUTION record, see User Manual description of $EXECUTION block");
   EXPECT_EQ(v1, 0);
 }
 

@@ -84,7 +84,7 @@ struct AnalyticCase {
   std::vector<Expected> expected;
   double tolerance;
   std::optional<int> loopct;
-  std::optional<double> enbala;  // expected ENBALA (within 1e-9)
+  std::optional<double> enbala;   // expected ENBALA (within 1e-9)
   std::vector<double> seen = {};  // the temperatures of node 1 at every VARIABLES1 call
 };
 TNET_PRINT_CASE_AS(AnalyticCase, name)
@@ -137,8 +137,9 @@ std::vector<Expected> chain_expected() {
 const double kQ300 = kStefan * 300.0 * 300.0 * 300.0 * 300.0;
 
 double nafems_root() {
-  return root([](double t) { return 555.63 * (1000.0 - t) - 0.98 * kStefan * (t * t * t * t - std::pow(300.0, 4)); },
-              300.0, 1000.0);
+  return root(
+      [](double t) { return 555.63 * (1000.0 - t) - 0.98 * kStefan * (t * t * t * t - std::pow(300.0, 4)); },
+      300.0, 1000.0);
 }
 
 const Settings kRadiative{.relxca = 1e-9, .inbala = 1e-6, .inbalr = 1e-9};
@@ -151,8 +152,13 @@ std::vector<AnalyticCase> analytic_cases() {
       // Iterations 0-9 damp by 0.1; the extrapolation in the iteration that
       // starts with LOOPCT 10 lands on 30 (the errors are geometric), and the
       // next one confirms it.
-      {"ExtrapolationLandsOnTheSolution", single(20.0), {.dampt = 0.1, .inbala = 0.001, .inbalr = 1e-6},
-       {{1, 30.0}}, 1e-9, 12, std::nullopt},
+      {"ExtrapolationLandsOnTheSolution",
+       single(20.0),
+       {.dampt = 0.1, .inbala = 0.001, .inbalr = 1e-6},
+       {{1, 30.0}},
+       1e-9,
+       12,
+       std::nullopt},
       {"ChainAgainstNumbering", chain, {}, chain_expected(), 1e-10, std::nullopt, std::nullopt},
       {"RadiationToZeroKelvin",
        [](mdb::Submodel& top) {
@@ -160,7 +166,11 @@ std::vector<AnalyticCase> analytic_cases() {
          top.node(2, {.T = -273.15, .type = 'B'});
          top.gr(1, 2, 1.0);
        },
-       kRadiative, {{1, 26.85}}, 1e-6, std::nullopt, std::nullopt},
+       kRadiative,
+       {{1, 26.85}},
+       1e-6,
+       std::nullopt,
+       std::nullopt},
       {"NafemsConductionRadiation",
        [](mdb::Submodel& top) {
          top.node(1, {.T = 1000.0, .type = 'B'});
@@ -169,7 +179,10 @@ std::vector<AnalyticCase> analytic_cases() {
          top.gl(1, 2, 555.63);
          top.gr(2, 3, 0.98);
        },
-       {.relxca = 1e-9, .inbala = 1e-6, .inbalr = 1e-9, .tabs = 0.0}, {{2, nafems_root()}}, 1e-6, std::nullopt,
+       {.relxca = 1e-9, .inbala = 1e-6, .inbalr = 1e-9, .tabs = 0.0},
+       {{2, nafems_root()}},
+       1e-6,
+       std::nullopt,
        std::nullopt},
       // 75 W come in through the one-way conductor and leave into B3.
       {"OneWayIntoTheNode",
@@ -180,7 +193,11 @@ std::vector<AnalyticCase> analytic_cases() {
          top.gf(1, 2, 1.0);
          top.gl(2, 3, 3.0);
        },
-       {}, {{2, 25.0}}, 1e-10, std::nullopt, 0.0},
+       {},
+       {{2, 25.0}},
+       1e-10,
+       std::nullopt,
+       0.0},
       // The one-way conductor leaves D2: it acts on B1 only.
       {"OneWayOutOfTheNode",
        [](mdb::Submodel& top) {
@@ -190,7 +207,11 @@ std::vector<AnalyticCase> analytic_cases() {
          top.gf(2, 1, 1.0);
          top.gl(2, 3, 3.0);
        },
-       {}, {{2, 0.0}}, 1e-10, std::nullopt, std::nullopt},
+       {},
+       {{2, 0.0}},
+       1e-10,
+       std::nullopt,
+       std::nullopt},
   };
 }
 
@@ -231,7 +252,9 @@ TEST_P(SolvfmAnalytic, ReachesTheSteadyState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, SolvfmAnalytic, ::testing::ValuesIn(analytic_cases()),
-                         [](const ::testing::TestParamInfo<AnalyticCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<AnalyticCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---- The call around the iterations -----------------------------------------
 
@@ -286,7 +309,8 @@ TEST_F(SolvfmSingle, SolverModuleAndWorkSpace) {
     for (const std::string& v : seen) EXPECT_EQ(text::rtrim(v), during);
     // Iterations: the arrays are taken (3 N + P real, 5 N + dimensions
     // integer words: N = 2, P = 3, one GL and the dimension 1 of GF and GR).
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(tops[static_cast<std::size_t>(k)], std::make_pair(7 + 9, 11 + 13)) << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(tops[static_cast<std::size_t>(k)], std::make_pair(7 + 9, 11 + 13)) << k;
     for (int k = 3; k < 6; ++k) EXPECT_EQ(tops[static_cast<std::size_t>(k)], std::make_pair(7, 11)) << k;
     EXPECT_EQ(s.FLAGS(flag::kWorkTop), 7);
     EXPECT_EQ(s.FLAGS(flag::kWorkiTop), 11);
@@ -452,9 +476,10 @@ TEST_F(SolvfmSingle, NotANumberIsARunaway) {
     const std::string out = listing();
     // Node 1's block comes first (position 1); the boundary node follows it
     // when its temperature is not a number either.
-    EXPECT_EQ(out.find(" TEMPERATURE GREATER THAN 1.0E10 DETECTED\n\n AT NODE NUMBER          1 IN SUBMODEL\n\n"
-                       " STEADY\n\n\n"),
-              0u)
+    EXPECT_EQ(
+        out.find(" TEMPERATURE GREATER THAN 1.0E10 DETECTED\n\n AT NODE NUMBER          1 IN SUBMODEL\n\n"
+                 " STEADY\n\n\n"),
+        0u)
         << out;
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u) << out;

@@ -42,7 +42,8 @@ inline void event_arrays(const std::vector<std::pair<int, std::vector<double>>>&
     s.AINF(at + 2) = 2 * (i - 1) + 1;
     s.AINF(at + 3) = 1;
     s.AINF(at + 4) = static_cast<int>(values.size());
-    for (std::size_t k = 0; k < values.size(); ++k) s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = values[k];
+    for (std::size_t k = 0; k < values.size(); ++k)
+      s.ARRR(2 * (i - 1) + 1 + static_cast<long long>(k)) = values[k];
   }
 }
 

@@ -150,7 +150,8 @@ TEST_P(SoundState, RunsToTheEnd) {
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::abs(store().TEMP(i)) < 100.0) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, SoundState, ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear),
+INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,
+                         ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear),
                          test::NameBy<&Solver::name>{});
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "io/units.hpp"
-#include "store/layout.hpp"
 #include "startup/dump.hpp"
+#include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 
@@ -20,8 +20,8 @@ namespace {
 // with distinct values.
 void make_store(unsigned seed) {
   ModelStore& s = store();
-  const int flags[41] = {7, 4, 2, 5, 1, 3, 2, 2, 2, 0, 2, 0, 49, 25, 16, 7, 92, 22, 2, 58, 3, 1, 0, 80,
-                         2, 2, 133, 500, 1, 0, 0, 3, 2, 0, 30, 1, 0, 0, 10, 1, 0};
+  const int flags[41] = {7, 4, 2,  5, 1, 3,   2,   2, 2, 0, 2, 0, 49, 25, 16, 7, 92, 22, 2, 58, 3,
+                         1, 0, 80, 2, 2, 133, 500, 1, 0, 0, 3, 2, 0,  30, 1,  0, 0,  10, 1, 0};
   for (int i = 1; i <= 41; ++i) s.FLAGS(i) = flags[i - 1];
   s.SPRSIZ(1) = 1;
   s.SPRSIZ(2) = 3;
@@ -32,20 +32,58 @@ void make_store(unsigned seed) {
     for (std::size_t i = 0; i < n; ++i) c[i] = static_cast<unsigned char>(rng());
   };
   auto fill = [&](auto& block) { fill_bytes(block.data(), sizeof(*block.data()) * block.size()); };
-  fill(s.MDIR); fill(s.STATM); fill(s.NAMM); fill(s.NUMBR);
-  for (auto* b : {&s.TEMP, &s.CAP, &s.QALB, &s.QEAR, &s.QINT, &s.QRES, &s.QSOL, &s.AREA, &s.APS, &s.EMM,
-                  &s.QAIS, &s.QEIS, &s.QSIS, &s.FXNT, &s.FYNT, &s.FZNT, &s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW,
-                  &s.UCNR, &s.ARRR, &s.GLOR, &s.FAREA, &s.FDIA, &s.FLEN, &s.FPRESS, &s.FENTH, &s.FTEMP,
-                  &s.FFRIC, &s.FQSOR, &s.FMSOR, &s.FHSOR, &s.FRSOR, &s.FXN, &s.FYN, &s.FZN, &s.FCMP, &s.FLAF,
-                  &s.FWSOR, &s.FPHI, &s.FQUAL, &s.FVDT, &s.FVOL, &s.FMFLO, &s.FGP})
+  fill(s.MDIR);
+  fill(s.STATM);
+  fill(s.NAMM);
+  fill(s.NUMBR);
+  for (auto* b :
+       {&s.TEMP,         &s.CAP,          &s.QALB,         &s.QEAR,  &s.QINT,  &s.QRES,  &s.QSOL,  &s.AREA,
+        &s.APS,          &s.EMM,          &s.QAIS,         &s.QEIS,  &s.QSIS,  &s.FXNT,  &s.FYNT,  &s.FZNT,
+        &s.GLIN.block(), &s.GRAD.block(), &s.GFLO.block(), &s.GVEW,  &s.UCNR,  &s.ARRR,  &s.GLOR,  &s.FAREA,
+        &s.FDIA,         &s.FLEN,         &s.FPRESS,       &s.FENTH, &s.FTEMP, &s.FFRIC, &s.FQSOR, &s.FMSOR,
+        &s.FHSOR,        &s.FRSOR,        &s.FXN,          &s.FYN,   &s.FZN,   &s.FCMP,  &s.FLAF,  &s.FWSOR,
+        &s.FPHI,         &s.FQUAL,        &s.FVDT,         &s.FVOL,  &s.FMFLO, &s.FGP})
     fill(*b);
-  fill(s.STATUS); fill(s.STAT2); fill(s.LABEL); fill(s.GLST); fill(s.GRST); fill(s.GFST); fill(s.GVST);
-  fill(s.VSEQ); fill(s.NAMU); fill(s.UCNI); fill(s.UCPT); fill(s.UCNC); fill(s.NAMA); fill(s.ARPT);
-  fill(s.AINF); fill(s.ARRI); fill(s.ARRC); fill(s.NAMC); fill(s.GLOI); fill(s.LOCI); fill(s.LOCR);
-  fill(s.CSP); fill(s.CSEQ); fill(s.FNUMB); fill(s.FTYPE); fill(s.FLABEL); fill(s.FLSTT); fill(s.FLRG);
-  fill(s.FFST); fill(s.FNPAIR); fill(s.FLST); fill(s.FCSP); fill(s.FCSEQ);
+  fill(s.STATUS);
+  fill(s.STAT2);
+  fill(s.LABEL);
+  fill(s.GLST);
+  fill(s.GRST);
+  fill(s.GFST);
+  fill(s.GVST);
+  fill(s.VSEQ);
+  fill(s.NAMU);
+  fill(s.UCNI);
+  fill(s.UCPT);
+  fill(s.UCNC);
+  fill(s.NAMA);
+  fill(s.ARPT);
+  fill(s.AINF);
+  fill(s.ARRI);
+  fill(s.ARRC);
+  fill(s.NAMC);
+  fill(s.GLOI);
+  fill(s.LOCI);
+  fill(s.LOCR);
+  fill(s.CSP);
+  fill(s.CSEQ);
+  fill(s.FNUMB);
+  fill(s.FTYPE);
+  fill(s.FLABEL);
+  fill(s.FLSTT);
+  fill(s.FLRG);
+  fill(s.FFST);
+  fill(s.FNPAIR);
+  fill(s.FLST);
+  fill(s.FCSP);
+  fill(s.FCSEQ);
   // Blocks the dump leaves out.
-  fill(s.SPRNR); fill(s.NCSP); fill(s.NCSEQ); fill(s.CLST69); fill(s.FGM); fill(s.ALIVAL);
+  fill(s.SPRNR);
+  fill(s.NCSP);
+  fill(s.NCSEQ);
+  fill(s.CLST69);
+  fill(s.FGM);
+  fill(s.ALIVAL);
   fill_bytes(s.GLOC.data(), s.GLOC.size());
   s.JOBINF.model = "TWOSUB";
   s.JOBINF.date = "05 May 2011";
@@ -60,10 +98,36 @@ std::vector<unsigned char> snapshot_all() {
     auto* p = reinterpret_cast<const unsigned char*>(block.data());
     out.insert(out.end(), p, p + sizeof(*block.data()) * block.size());
   };
-  add(s.FLAGS); add(s.MDIR); add(s.STATM); add(s.NAMM); add(s.NUMBR); add(s.TEMP); add(s.FZNT); add(s.LABEL);
-  add(s.GLIN); add(s.GRST); add(s.VSEQ); add(s.UCNC); add(s.AINF); add(s.ARRR); add(s.NAMC); add(s.GLOI);
-  add(s.GLOR); add(s.LOCI); add(s.CSP); add(s.CSEQ); add(s.FTYPE); add(s.FLRG); add(s.FVOL); add(s.FNPAIR);
-  add(s.FLST); add(s.FCSP); add(s.FCSEQ); add(s.SPRNR); add(s.NCSEQ); add(s.FGM);
+  add(s.FLAGS);
+  add(s.MDIR);
+  add(s.STATM);
+  add(s.NAMM);
+  add(s.NUMBR);
+  add(s.TEMP);
+  add(s.FZNT);
+  add(s.LABEL);
+  add(s.GLIN);
+  add(s.GRST);
+  add(s.VSEQ);
+  add(s.UCNC);
+  add(s.AINF);
+  add(s.ARRR);
+  add(s.NAMC);
+  add(s.GLOI);
+  add(s.GLOR);
+  add(s.LOCI);
+  add(s.CSP);
+  add(s.CSEQ);
+  add(s.FTYPE);
+  add(s.FLRG);
+  add(s.FVOL);
+  add(s.FNPAIR);
+  add(s.FLST);
+  add(s.FCSP);
+  add(s.FCSEQ);
+  add(s.SPRNR);
+  add(s.NCSEQ);
+  add(s.FGM);
   out.insert(out.end(), s.GLOC.begin(), s.GLOC.end());
   out.insert(out.end(), s.JOBINF.model.data(), s.JOBINF.model.data() + 24);
   return out;
@@ -97,9 +161,9 @@ TEST_F(DumpTest, RestoreGivesBackEveryDumpedBlockAndLeavesTheOthers) {
   for (int i = 1; i <= 39; ++i) EXPECT_EQ(s.FLAGS(i), flags[static_cast<std::size_t>(i - 1)]);
   const auto restored = snapshot_all();
   // Everything up to the blocks outside the dump is back bit for bit.
-  const std::size_t dumped_part = restored.size() - 702 - 24 -
-                                  (sizeof(double) * s.SPRNR.size() + sizeof(int) * s.NCSEQ.size() +
-                                   sizeof(double) * s.FGM.size());
+  const std::size_t dumped_part =
+      restored.size() - 702 - 24 -
+      (sizeof(double) * s.SPRNR.size() + sizeof(int) * s.NCSEQ.size() + sizeof(double) * s.FGM.size());
   EXPECT_TRUE(std::equal(dumped.begin(), dumped.begin() + static_cast<long>(dumped_part), restored.begin()));
   EXPECT_TRUE(std::equal(dumped.end() - 726, dumped.end(), restored.end() - 726));  // GLOC and JOBINF
   EXPECT_EQ(s.JOBINF.model, "TWOSUB");
@@ -166,10 +230,10 @@ std::vector<std::size_t> expected_record_lengths(const int (&f)[41]) {
 TEST_F(DumpTest, EveryRecordHoldsItsCountOfElements) {
   // With fluid nodes, links and GV conductors; and a model with none of them,
   // whose fluid records still hold one element each.
-  const int with_fluids[41] = {7, 4, 2, 5, 1, 3, 2, 2, 2, 0, 2, 0, 49, 25, 16, 7, 92, 22, 2, 58, 3, 1, 0, 80,
-                               2, 2, 133, 500, 1, 0, 0, 3, 2, 0, 30, 1, 0, 0, 10, 1, 0};
-  const int without[41] = {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0, 0, 0, 40,
-                           2, 1, 133, 500, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 10, 0, 0};
+  const int with_fluids[41] = {7, 4, 2,  5, 1, 3,   2,   2, 2, 0, 2, 0, 49, 25, 16, 7, 92, 22, 2, 58, 3,
+                               1, 0, 80, 2, 2, 133, 500, 1, 0, 0, 3, 2, 0,  30, 1,  0, 0,  10, 1, 0};
+  const int without[41] = {3, 2, 0,  0, 0, 0,   0,   0, 0, 0, 0, 0, 49, 25, 16, 0, 92, 0,  0, 0, 0,
+                           0, 0, 40, 2, 1, 133, 500, 1, 0, 0, 0, 0, 0,  0,  1,  0, 0,  10, 0, 0};
   for (const auto* flags : {&with_fluids, &without}) {
     ModelStore& s = store();
     for (int i = 1; i <= 41; ++i) s.FLAGS(i) = (*flags)[i - 1];
@@ -216,8 +280,8 @@ TEST_F(DumpTest, TruncatedFileFailsAndKeepsTheRecordsBeforeTheCut) {
   ASSERT_EQ(io::open(2, "T.COM", io::Form::Unformatted, "OLD"), 0);
   RSTCOM(2, ierr);
   EXPECT_GT(ierr, 0);
-  EXPECT_EQ(store().TEMP(1), temp1);   // before the cut
-  EXPECT_NE(store().GRAD(1), grad1);   // after it
+  EXPECT_EQ(store().TEMP(1), temp1);  // before the cut
+  EXPECT_NE(store().GRAD(1), grad1);  // after it
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // cases and the run, and which case headers are accepted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -123,19 +123,48 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CaseDriverFailures,
     ::testing::Values(
         Failure{"Empty", "", {}, "", "PARAMX 1: Error reading from Parameter Case file@", ""},
-        Failure{"CommentsOnly", "# nothing but comments\n\n   \t\n  # more\n", {}, "",
-                "PARAMX 1: Error reading from Parameter Case file@", ""},
-        Failure{"HeaderFirst", "!INITIAL='A'\nCHANGE T1=5\n", {}, "", "PAROPT 8: $PARAMETERS record: Unrecognised statement@",
+        Failure{"CommentsOnly",
+                "# nothing but comments\n\n   \t\n  # more\n",
+                {},
+                "",
+                "PARAMX 1: Error reading from Parameter Case file@",
+                ""},
+        Failure{"HeaderFirst",
+                "!INITIAL='A'\nCHANGE T1=5\n",
+                {},
+                "",
+                "PAROPT 8: $PARAMETERS record: Unrecognised statement@",
                 "# Parameter Case No.:"},
-        Failure{"OptionsAlone", "$PARAMETERS\n", {}, "IE", "PARAMX 3: Error reading from Parameter Case file@", ""},
-        Failure{"UnknownType", "$PARAMETERS\n!FINAL='ONE'\n!FINALX\nCHANGE T1=5\n", {}, "IEE",
-                "PARAMX 5: Unrecognised Parameter Case type@!FINALX", "# Parameter Case No.:     2"},
-        Failure{"LowerCaseType", "$PARAMETERS,PARMONLY\n!initial\n", {}, "",
-                "PARAMX 5: Unrecognised Parameter Case type@!initial", "# Parameter Case No.:"},
-        Failure{"Case10000", cases_under_check(10000), {}, "",
-                "PARAMX 4: Too many parameter cases in a single run@Only 9999 allowed", "# Parameter Case No.:10000"},
-        Failure{"FailingStatement", "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE XYZ=1\nCHANGE T1=5\n!FINAL='TWO'\n", {},
-                "", "PARCCT 1: Unrecognised entity reference", "# Parameter Case No.:     2"},
+        Failure{"OptionsAlone",
+                "$PARAMETERS\n",
+                {},
+                "IE",
+                "PARAMX 3: Error reading from Parameter Case file@",
+                ""},
+        Failure{"UnknownType",
+                "$PARAMETERS\n!FINAL='ONE'\n!FINALX\nCHANGE T1=5\n",
+                {},
+                "IEE",
+                "PARAMX 5: Unrecognised Parameter Case type@!FINALX",
+                "# Parameter Case No.:     2"},
+        Failure{"LowerCaseType",
+                "$PARAMETERS,PARMONLY\n!initial\n",
+                {},
+                "",
+                "PARAMX 5: Unrecognised Parameter Case type@!initial",
+                "# Parameter Case No.:"},
+        Failure{"Case10000",
+                cases_under_check(10000),
+                {},
+                "",
+                "PARAMX 4: Too many parameter cases in a single run@Only 9999 allowed",
+                "# Parameter Case No.:10000"},
+        Failure{"FailingStatement",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE XYZ=1\nCHANGE T1=5\n!FINAL='TWO'\n",
+                {},
+                "",
+                "PARCCT 1: Unrecognised entity reference",
+                "# Parameter Case No.:     2"},
         Failure{"ReadErrorInStatements",
                 "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\nCHANGE T1=6\n!FINAL='TWO'\n",
                 [](std::string&) { io::fail_nth_read(3, 4, io::kPlatformBase + 5); }, "",
@@ -143,16 +172,36 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"TruncatedScratchFile", "$PARAMETERS\n!INITIAL='ONE'\n!FINAL='TWO'\n", truncate_scratch, "IE",
                 "PARAMX 6: Failed to restore the model data from the scratch file@Parameter case not run",
                 "# Parameter Case No.:     2"},
-        Failure{"CheckBeyondColumn256", long_options(), {}, "", "PARAMX 1: Record longer than 256 characters@$PARAMETERS,",
+        Failure{"CheckBeyondColumn256",
+                long_options(),
+                {},
+                "",
+                "PARAMX 1: Record longer than 256 characters@$PARAMETERS,",
                 "# Parameter Case No.:"},
-        Failure{"FirstHeaderBeyondColumn256", "$PARAMETERS,PARMONLY\n!FINAL='ONE'" + std::string(250, ' ') + "X\n",
-                {}, "", "PARAMX 3: Record longer than 256 characters@!FINAL='ONE'", "# Parameter Case No.:"},
-        Failure{"LaterHeaderBeyondColumn256", long_later_header(), {}, "E",
-                "PARAMX 3: Record longer than 256 characters@!FINAL='TWO'", "# Parameter Case No.:     2"},
-        Failure{"CsvItemFailsInTheHeader", "$PARAMETERS,CSV_ENTITIES=(T1,XYZ)\n!FINAL='ONE'\n", {}, "",
-                "PARHDC 3: Error processing CSV_ENTITIES at @XYZ", "# Parameter Case No.:"},
-        Failure{"CheckSumsFailures", "$PARAMETERS,CHECK\n!FINAL='ONE'\nCHANGE XYZ=1\n!FINAL='TWO'\nCHANGE T1=5\n", {},
-                "", "PARCCT 1: Unrecognised entity reference", ""}),
+        Failure{"FirstHeaderBeyondColumn256",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'" + std::string(250, ' ') + "X\n",
+                {},
+                "",
+                "PARAMX 3: Record longer than 256 characters@!FINAL='ONE'",
+                "# Parameter Case No.:"},
+        Failure{"LaterHeaderBeyondColumn256",
+                long_later_header(),
+                {},
+                "E",
+                "PARAMX 3: Record longer than 256 characters@!FINAL='TWO'",
+                "# Parameter Case No.:     2"},
+        Failure{"CsvItemFailsInTheHeader",
+                "$PARAMETERS,CSV_ENTITIES=(T1,XYZ)\n!FINAL='ONE'\n",
+                {},
+                "",
+                "PARHDC 3: Error processing CSV_ENTITIES at @XYZ",
+                "# Parameter Case No.:"},
+        Failure{"CheckSumsFailures",
+                "$PARAMETERS,CHECK\n!FINAL='ONE'\nCHANGE XYZ=1\n!FINAL='TWO'\nCHANGE T1=5\n",
+                {},
+                "",
+                "PARCCT 1: Unrecognised entity reference",
+                ""}),
     test::NameBy<&Failure::name>{});
 
 TEST_F(CaseDriver, ATitleWithASlashOpensNoFileAndStopsTheCases) {
@@ -186,7 +235,9 @@ TEST_F(CaseDriver, ACaseListingThatCannotBeCreatedIsReportedOnTheListing) {
 }
 
 TEST_F(CaseDriver, ALaterHeaderWhoseTextBeyondColumn256IsACommentIsRead) {
-  EXPECT_EQ(run("$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO' #" + std::string(300, 'x') + "\n"), 0)
+  EXPECT_EQ(
+      run("$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO' #" + std::string(300, 'x') + "\n"),
+      0)
       << listing_.text();
   EXPECT_EQ(calls_, "EE");
   EXPECT_EQ(cc::PARNAM().trim(), "TWO");
@@ -273,16 +324,19 @@ TEST_F(CaseDriver, TheBannerIsSevenLinesOfFortyCharactersAndTwoEmptyLines) {
   ASSERT_NE(at, lines.end()) << listing_.text();
   ASSERT_GE(at - lines.begin(), 2);
   const std::vector<std::string> banner(at - 2, at + 7);
-  const std::vector<std::string> expected = {
-      " ########################################", " #                                      #",
-      " # Parameter Case No.:     1            #", " # Type: !FINAL                         #",
-      " # Title: ONE                           #", " #                                      #",
-      " ########################################", "", ""};
+  const std::vector<std::string> expected = {" ########################################",
+                                             " #                                      #",
+                                             " # Parameter Case No.:     1            #",
+                                             " # Type: !FINAL                         #",
+                                             " # Title: ONE                           #",
+                                             " #                                      #",
+                                             " ########################################",
+                                             "",
+                                             ""};
   EXPECT_EQ(banner, expected);
   EXPECT_EQ(*(at - 3), "");  // the page header ends before it
   EXPECT_EQ(store().PRTINF(2), 1);
 }
-
 
 TEST_F(CaseDriver, UnderCheckTheStatementsOfFileBChangeTheStore) {
   mdb::Model m("ORBITER1X");

@@ -7,8 +7,8 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
-#include "mdbwriter/model.hpp"
 #include "io/units.hpp"
+#include "mdbwriter/model.hpp"
 #include "startup/startup.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "io/units.hpp"
 #include "mdbwriter/describe.hpp"
 #include "startup/dump.hpp"
-#include "io/units.hpp"
 #include "store/layout.hpp"
 #include "support/loader_fixture.hpp"
 
@@ -547,7 +547,8 @@ TEST_F(FileForms, ListsThatAreNotReadAreSteppedOverInEverySubmodel) {
   mdb::File f = plain;
   for (std::size_t si = 0; si < f.sections.size(); ++si) {
     mdb::Section& sec = f.sections[si];
-    std::vector<int> skipped = {25, 29, 33, 36, 40, 44, 62, 63, 67, 75, 95, 99, 106, 109, 200, 229, 230, 240, 244};
+    std::vector<int> skipped = {25, 29, 33,  36,  40,  44,  62,  63,  67, 75,
+                                95, 99, 106, 109, 200, 229, 230, 240, 244};
     if (si > 0) skipped.push_back(35);
     if (sec.find(219) != nullptr) skipped.push_back(221);
     if (sec.find(224) != nullptr) skipped.push_back(226);

@@ -1,3 +1,5 @@
+#include "store/run_state.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
 #include "io/units.hpp"
-#include "store/run_state.hpp"
 #include "support/harness.hpp"
 
 namespace tnet {

@@ -40,10 +40,10 @@ TEST(ModelStoreBlocks, SizesFollowFlagsWithOneElementForZeroCounts) {
   s.SPRSIZ(5) = 4;
   s.allocate();
   EXPECT_EQ(s.TEMP.size(), 5);
-  EXPECT_EQ(s.CSP.size(), 6);    // one more than the nodes
-  EXPECT_EQ(s.FCSP.size(), 1);  // no fluid nodes
+  EXPECT_EQ(s.CSP.size(), 6);     // one more than the nodes
+  EXPECT_EQ(s.FCSP.size(), 1);    // no fluid nodes
   EXPECT_EQ(s.FCSEQ.size(), 23);  // one more than word 35
-  EXPECT_EQ(s.GRAD.size(), 1);   // no GR conductors
+  EXPECT_EQ(s.GRAD.size(), 1);    // no GR conductors
   EXPECT_EQ(s.NCSP.size(), 30);
   EXPECT_EQ(s.MDIR.rows(), 18);
   EXPECT_EQ(s.MDIR.cols(), 3);

@@ -116,7 +116,8 @@ void default_loop_limits();
 // shortfall as a 9-character right-justified field at characters 42 to 50
 // (asterisks when it does not fit). The two-phase solver's real-storage
 // check uses its own wording (fgenfi_real = true).
-[[nodiscard]] std::string work_space_text(std::string_view solver, long long shortfall, bool fgenfi_real = false);
+[[nodiscard]] std::string work_space_text(std::string_view solver, long long shortfall,
+                                          bool fgenfi_real = false);
 
 // The work space of one fluid solver or inner routine. It saves both tops
 // (RWTOP, IWTOP) and gives them back when it goes out of scope, on every

@@ -27,21 +27,23 @@ void FHSFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, Span1<const in
     // Row i of L.
     for (int j = ICOL(i); j <= i - 1; ++j) {
       double s = A(at(IDIAG, i, j));
-      for (int k = std::max(ICOL(i), FIRSTR(j)); k <= j - 1; ++k) s -= A(at(IDIAG, i, k)) * A(at(IDIAG, k, j));
+      for (int k = std::max(ICOL(i), FIRSTR(j)); k <= j - 1; ++k)
+        s -= A(at(IDIAG, i, k)) * A(at(IDIAG, k, j));
       A(at(IDIAG, i, j)) = s / A(IDIAG(j));
     }
     // Column i of U, the pivot last.
     for (int k = FIRSTR(i); k <= i; ++k) {
       double s = A(at(IDIAG, k, i));
-      for (int m = std::max(FIRSTR(i), ICOL(k)); m <= k - 1; ++m) s -= A(at(IDIAG, k, m)) * A(at(IDIAG, m, i));
+      for (int m = std::max(FIRSTR(i), ICOL(k)); m <= k - 1; ++m)
+        s -= A(at(IDIAG, k, m)) * A(at(IDIAG, m, i));
       A(at(IDIAG, k, i)) = s;
       if (k == i && SMINDL(s)) IERR = i;
     }
   }
 }
 
-void FHSSUB(Span1<const int> ICOL, Span1<const int> LASTC, Span1<const int> IDIAG, Span1<const double> A, int N,
-            int /*SIZE*/, Span1<double> X, int& IERR) {
+void FHSSUB(Span1<const int> ICOL, Span1<const int> LASTC, Span1<const int> IDIAG, Span1<const double> A,
+            int N, int /*SIZE*/, Span1<double> X, int& IERR) {
   for (int i = 1; i <= N; ++i) {
     if (SMINDL(A(IDIAG(i)))) IERR = i;
   }

@@ -23,8 +23,8 @@ void FHSFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, Span1<const in
 
 // Solves L U x = b with the factors: b in X on entry, x on return. Any zero
 // diagonal of U sets IERR to the last such index and leaves X untouched.
-void FHSSUB(Span1<const int> ICOL, Span1<const int> LASTC, Span1<const int> IDIAG, Span1<const double> A, int N,
-            int SIZE, Span1<double> X, int& IERR);
+void FHSSUB(Span1<const int> ICOL, Span1<const int> LASTC, Span1<const int> IDIAG, Span1<const double> A,
+            int N, int SIZE, Span1<double> X, int& IERR);
 
 // Factorises, substitutes and copies the solution into CURR (by fluid node).
 // DMAX is the largest change (signed, the first of equal magnitudes kept);

@@ -57,8 +57,8 @@ void STCHEK(std::span<char> ZFST, int& IOK) {
 }
 
 void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, double FL, int NODE, double PABS,
-            double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW, double& P,
-            double& VQ, double& T, double& SPHUM, double& VOL) {
+            double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW,
+            double& P, double& VQ, double& T, double& SPHUM, double& VOL) {
   const int iairw = FTYPEI("AIRW");
   const int iwater = FTYPEI("WATER");
 
@@ -97,7 +97,8 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
     if (!SDUNDF(FM) && FM > 0.0) {
       if (pair == "P&T") {
         if (SDUNDF(FR)) {
-          report("Initialisation of FH and FW failed@Mass-source temperature FR not defined. FST = '" + quoted(FST),
+          report("Initialisation of FH and FW failed@Mass-source temperature FR not defined. FST = '" +
+                     quoted(FST),
                  2, 1);
         } else {
           const double x = XGXPT(P, FR, ifl, NODE);
@@ -106,8 +107,9 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
         }
       } else if (pair == "P&FE") {
         if (SDUNDF(FH)) {
-          report("Initialisation of FR and FW failed@Mass-source enthalpy FH not defined. FST = '" + quoted(FST), 2,
-                 2);
+          report(
+              "Initialisation of FR and FW failed@Mass-source enthalpy FH not defined. FST = '" + quoted(FST),
+              2, 2);
         } else {
           const double x = XGXPH(P, FH, ifl, NODE);
           FR = XTEMP(P, FH, x, ifl, NODE);
@@ -116,7 +118,8 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
       } else if (pair == "P&VQ") {
         FR = T;
         if (SDUNDF(FW)) {
-          report("Initialisation of FH failed@Mass-source quality FW not defined. FST = '" + quoted(FST), 2, 3);
+          report("Initialisation of FH failed@Mass-source quality FW not defined. FST = '" + quoted(FST), 2,
+                 3);
         } else {
           FH = XENTH(P, FR, FW, ifl, NODE);
         }

@@ -26,7 +26,7 @@ void STCHEK(std::span<char> ZFST, int& IOK);
 // The arguments may be the node's own store elements. Problems are reported
 // through SETERX (routine "FGEIND"); the call always returns.
 void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, double FL, int NODE, double PABS,
-            double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW, double& P,
-            double& VQ, double& T, double& SPHUM, double& VOL);
+            double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW,
+            double& P, double& VQ, double& T, double& SPHUM, double& VOL);
 
 }  // namespace tnet

@@ -27,20 +27,21 @@ void MFCHK(int K, double MINFLO, double MNEW, double M, int& NRLXMC, double& REL
 // every other active ("A") link of N counted into N (end 2) or out of it
 // (end 1).
 [[nodiscard]] double MFCONS(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
-                            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR, int K,
-                            int N);
+                            const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR,
+                            int K, int N);
 
 // Compliance: each node's volume follows its pressure change from FPRESS to
 // PNEW; with FVCF "A" (and a length) its area and diameter follow, with "L"
 // its length. A non-zero ISWTCH adds the volume change over DTIMEU to VOLRAT.
-void CVOLSP(const Block<double>& FCMP, int NFN, Span1<const double> PNEW, const Block<double>& FPRESS, int ISWTCH,
-            double DTIMEU, const Block<char>& FVCF, Span1<double> VOLRAT, Block<double>& FDIA, Block<double>& FLEN,
-            Block<double>& FLAF, Block<double>& FVOL);
+void CVOLSP(const Block<double>& FCMP, int NFN, Span1<const double> PNEW, const Block<double>& FPRESS,
+            int ISWTCH, double DTIMEU, const Block<char>& FVCF, Span1<double> VOLRAT, Block<double>& FDIA,
+            Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL);
 
 // The prescribed volume change FVDT over a step of DT, with the same
 // following of area, diameter or length; VOLRAT := FVDT. NDIM is a
 // dimension the routine does not need.
-void CVOLST(int NDIM, int NFN, double DT, const Block<double>& FVDT, const Block<char>& FVCF, Block<double>& FDIA,
-            Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL, Span1<double> VOLRAT);
+void CVOLST(int NDIM, int NFN, double DT, const Block<double>& FVDT, const Block<char>& FVCF,
+            Block<double>& FDIA, Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL,
+            Span1<double> VOLRAT);
 
 }  // namespace tnet

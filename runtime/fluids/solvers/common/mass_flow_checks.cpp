@@ -21,8 +21,8 @@ void MFCHK(int K, double MINFLO, double MNEW, double M, int& NRLXMC, double& REL
   }
 }
 
-double MFCONS(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLST,
-              const Block<double>& FMFLO, const Block<double>& FMSOR, int K, int N) {
+double MFCONS(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+              const Block<char>& FLST, const Block<double>& FMFLO, const Block<double>& FMSOR, int K, int N) {
   double sum = FMSOR(N);
   detail::walk_links(FCSEQ, FCSP, N, "MFCONS", [&](int /*other*/, int link) {
     if (link == K || !fluid::link_active(FLST(link))) return true;

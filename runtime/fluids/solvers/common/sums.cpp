@@ -49,8 +49,8 @@ void walk_fluid(int NODE, const char* routine, long long limit, F f) {
   int isect = 0, iptr = 0, icond = 0, inode = 0;
   PassGuard guard(routine, limit);
   for (;;) {
-    SFUNPK(0, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), nnd, NODE, s.STATUS, s.FCSEQ, s.FCSP, isect,
-           iptr, icond, inode);
+    SFUNPK(0, s.FLAGS(flag::kFcseqLength), s.FLAGS(flag::kFluidNodes), nnd, NODE, s.STATUS, s.FCSEQ, s.FCSP,
+           isect, iptr, icond, inode);
     if (isect > kFGF) return;
     guard.pass();
     f(isect, icond, inode);
@@ -64,7 +64,9 @@ double neighbour_temperature(int j, int nnd, std::span<const double> T, std::spa
 }
 
 // The linearised radiative conductance between absolute temperatures a, b.
-double radiative(double grad, double stefan, double a, double b) { return grad * stefan * (a * a + b * b) * (a + b); }
+double radiative(double grad, double stefan, double a, double b) {
+  return grad * stefan * (a * a + b * b) * (a + b);
+}
 
 // cp x mass source of fluid node i with a positive source, else 0.
 double mass_source_conductance(int i, std::span<const double> TF) {
@@ -81,8 +83,8 @@ bool inflowing_link(int k, int i) { return fluid::link_active(store().FLST(k)) &
 
 }  // namespace
 
-void FSTGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT) {
+void FSTGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   G = GT = 0.0;
@@ -102,8 +104,8 @@ void FSTGSM(int NODE, std::span<const double> T, std::span<const double> TF, dou
   });
 }
 
-void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
-            double& G, double& GT, double& GR, double& GRT4) {
+void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN,
+            double TABS, double& G, double& GT, double& GR, double& GRT4) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   G = GT = GR = GRT4 = 0.0;
@@ -147,8 +149,8 @@ void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const dou
   GRT4 *= STEFAN;
 }
 
-void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT) {
+void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT) {
   const ModelStore& s = store();
   G = GT = 0.0;
   const double ti = at(TF, NODE) + TABS;
@@ -200,8 +202,8 @@ void SRGSUM(int NODE, double STEFAN, double TABS, double& SUMG) {
 }
 
 void SGMCAL(const Block2<int>& FNPAIR, const Block<double>& FPRESS, const Block<Name24>& FTYPE, int NFC,
-            const Block<double>& FMFLO, int /*NFN*/, int NND, const Block<double>& FQUAL, const Block<double>& FTEMP,
-            Block<double>& FGM) {
+            const Block<double>& FMFLO, int /*NFN*/, int NND, const Block<double>& FQUAL,
+            const Block<double>& FTEMP, Block<double>& FGM) {
   PassGuard guard("SGMCAL", fluid::kLongGuard);
   for (int k = 1; k <= NFC; ++k) {
     guard.pass();

@@ -25,22 +25,22 @@ namespace tnet {
 // Thermal node NODE: G = sum of g over active GL, GF and GR couplings, the
 // GR ones as STEFAN GR (Ti^2 + Tj^2)(Ti + Tj) (absolute), GT = sum of g Tj
 // with Tj in user units. Guard: ERROR("FSTGSM").
-void FSTGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT);
+void FSTGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT);
 
 // IFLUID != 0: fluid node NODE (1..NFN), with its mass source (cp XCP at
 // the mean of FRSOR and TF(NODE)) and the active links whose flow enters
 // it (FGM); IFLUID == 0: thermal node NODE. G and GT over GL and GF
 // (GT absolute), GR and GRT4 = STEFAN sum GR, STEFAN sum GR Tj^4
 // (absolute). Guard: ERROR("SFGSUM").
-void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
-            double& G, double& GT, double& GR, double& GRT4);
+void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN,
+            double TABS, double& G, double& GT, double& GR, double& GRT4);
 
 // Fluid node NODE: G and GT = sum of g (Tj + TABS) over its mass source,
 // the active links flowing in, GL, GF and linearised GR couplings.
 // Guard: ERROR("FSFGSM").
-void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS, double& G,
-            double& GT);
+void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
+            double& G, double& GT);
 
 // The conductance sum of thermal node NODE (the G of FSTGSM) from the
 // store's TEMP and FTEMP. Guard: ERROR("SRGSUM").
@@ -51,7 +51,7 @@ void SRGSUM(int NODE, double STEFAN, double TABS, double& SUMG);
 // FPRESS, FTEMP, FQUAL and fluid, node number NND + node. A count of 0
 // does nothing. Guard: ERROR("SGMCAL").
 void SGMCAL(const Block2<int>& FNPAIR, const Block<double>& FPRESS, const Block<Name24>& FTYPE, int NFC,
-            const Block<double>& FMFLO, int NFN, int NND, const Block<double>& FQUAL, const Block<double>& FTEMP,
-            Block<double>& FGM);
+            const Block<double>& FMFLO, int NFN, int NND, const Block<double>& FQUAL,
+            const Block<double>& FTEMP, Block<double>& FGM);
 
 }  // namespace tnet

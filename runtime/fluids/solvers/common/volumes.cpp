@@ -24,9 +24,9 @@ void follow_volume(int i, double dv, const Block<char>& FVCF, Block<double>& FDI
 
 }  // namespace
 
-void CVOLSP(const Block<double>& FCMP, int NFN, Span1<const double> PNEW, const Block<double>& FPRESS, int ISWTCH,
-            double DTIMEU, const Block<char>& FVCF, Span1<double> VOLRAT, Block<double>& FDIA, Block<double>& FLEN,
-            Block<double>& FLAF, Block<double>& FVOL) {
+void CVOLSP(const Block<double>& FCMP, int NFN, Span1<const double> PNEW, const Block<double>& FPRESS,
+            int ISWTCH, double DTIMEU, const Block<char>& FVCF, Span1<double> VOLRAT, Block<double>& FDIA,
+            Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL) {
   for (int i = 1; i <= NFN; ++i) {
     const double dv = (PNEW(i) - FPRESS(i)) * FCMP(i) * FVOL(i);
     FVOL(i) += dv;
@@ -35,8 +35,9 @@ void CVOLSP(const Block<double>& FCMP, int NFN, Span1<const double> PNEW, const 
   }
 }
 
-void CVOLST(int /*NDIM*/, int NFN, double DT, const Block<double>& FVDT, const Block<char>& FVCF, Block<double>& FDIA,
-            Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL, Span1<double> VOLRAT) {
+void CVOLST(int /*NDIM*/, int NFN, double DT, const Block<double>& FVDT, const Block<char>& FVCF,
+            Block<double>& FDIA, Block<double>& FLEN, Block<double>& FLAF, Block<double>& FVOL,
+            Span1<double> VOLRAT) {
   for (int i = 1; i <= NFN; ++i) {
     const double dv = FVDT(i) * DT;
     FVOL(i) += dv;

@@ -11,8 +11,8 @@
 namespace tnet {
 
 void SGCOUR(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,
-            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC, int NND,
-            const Block<double>& FTEMP, double& DTCOUR, const Block<double>& FQUAL) {
+            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC,
+            int NND, const Block<double>& FTEMP, double& DTCOUR, const Block<double>& FQUAL) {
   auto density = [&](int n) { return XRHO(FPRESS(n), FTEMP(n), FQUAL(n), FTYPEI(FTYPE(n).view()), NND + n); };
   PassGuard guard("SGCOUR", 2'000'000'000LL);
   for (int k = 1; k <= NFC; ++k) {
@@ -26,8 +26,8 @@ void SGCOUR(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<i
   }
 }
 
-void SGCOIM(Span1<const double> RHOF, const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,
-            const Block<double>& FMFLO, double MINFLO, int NFC, double& DTCOUR) {
+void SGCOIM(Span1<const double> RHOF, const Block<double>& FLEN, const Block<double>& FLAF,
+            const Block2<int>& FNPAIR, const Block<double>& FMFLO, double MINFLO, int NFC, double& DTCOUR) {
   for (int k = 1; k <= NFC; ++k) {
     const int n1 = FNPAIR(1, k), n2 = FNPAIR(2, k);
     const double length = (FLEN(n1) + FLEN(n2)) / 2.0;

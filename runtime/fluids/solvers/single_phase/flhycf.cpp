@@ -26,9 +26,9 @@ inline long long at(Span1<const int> IDIAG, int r, int c) { return static_cast<l
 
 }  // namespace
 
-void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
-            int K, double M, int N1, int N2, double A1, double A2, double R1, double R2, double& O1, double& O2,
-            double& O3, double& O4) {
+void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& O1, double& O2, double& O3, double& O4) {
   const double q1 = 1.0 / (R1 * A1 * A1);
   const double q2 = 1.0 / (R2 * A2 * A2);
   const char s1 = FLSTT(N1), s2 = FLSTT(N2);
@@ -131,8 +131,7 @@ void FLHYCF(const HydraulicWork& W, int ITRANS) {
         yk += w * (s.FYN(n2) - s.FYN(n1));
         zk += w * (s.FZN(n2) - s.FZN(n1));
       }
-      const double resistance =
-          std::fabs(m) * (friction + loss) - m * (o1 + area - o3) - s.FDPSDV(k) / ru;
+      const double resistance = std::fabs(m) * (friction + loss) - m * (o1 + area - o3) - s.FDPSDV(k) / ru;
       const double source = s.FPSRC(k) + gz * (r1 * (s.FZN(n1) - zk) - r2 * (s.FZN(n2) - zk)) +
                             gy * (r1 * (s.FYN(n1) - yk) - r2 * (s.FYN(n2) - yk)) +
                             gx * (r1 * (s.FXN(n1) - xk) - r2 * (s.FXN(n2) - xk)) + (o2 - o4) -

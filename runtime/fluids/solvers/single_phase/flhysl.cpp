@@ -87,7 +87,8 @@ void FLHYAS(const HydraulicWork& W, int ITRANS, int& NPASS, int& MSGNO) {
       SETERX(zero_pivot_text(std::string_view(routin, sizeof routin), node), 4, MSGNO, "FLHYAS");
       break;
     }
-    CVOLSP(s.FCMP, nfn, W.pressure, s.FPRESS, ITRANS, cc::DTIMEU(), s.FVCF, W.volc, s.FDIA, s.FLEN, s.FLAF, s.FVOL);
+    CVOLSP(s.FCMP, nfn, W.pressure, s.FPRESS, ITRANS, cc::DTIMEU(), s.FVCF, W.volc, s.FDIA, s.FLEN, s.FLAF,
+           s.FVOL);
     int copy_error = 0;
     SCOPYD(W.pressure.span(), nfn, copy_error, s.FPRESS.all());
     FLMSFL(s.FMFLO, W.scon, s.FLST, s.FCSEQ, s.FCSP, s.FMSOR, s.FNPAIR, s.FLSTT, W.link_state, cc::MINDP(),

@@ -18,9 +18,10 @@ constexpr int kContinuityPasses = 10;
 }  // namespace
 
 void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& FLST, const Block<int>& FCSEQ,
-            const Block<int>& FCSP, const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
-            Span1<const int> LSTATE, double MINDP, double MINFLO, int NFC, int /*NFN*/, const Block<double>& FPRESS,
-            Span1<const double> KCON, double DAMPM, int& NRLXMC, double& RELXMC) {
+            const Block<int>& FCSP, const Block<double>& FMSOR, const Block2<int>& FNPAIR,
+            const Block<char>& FLSTT, Span1<const int> LSTATE, double MINDP, double MINFLO, int NFC,
+            int /*NFN*/, const Block<double>& FPRESS, Span1<const double> KCON, double DAMPM, int& NRLXMC,
+            double& RELXMC) {
   RELXMC = 0.0;
   NRLXMC = 0;
   bool low_flow = false;
@@ -76,8 +77,8 @@ void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& F
     const double d = (FPRESS(FNPAIR(1, k)) - FPRESS(FNPAIR(2, k))) - SCON(k);
     if (std::fabs(d) < MINDP) continue;
     const double m = FMFLO(k);
-    const double mnew =
-        std::fabs(m) >= MINFLO ? m * ((std::fabs(d) - MINDP) / 1000.0 + 1.0) : with_sign_of(100.0 * MINFLO, m);
+    const double mnew = std::fabs(m) >= MINFLO ? m * ((std::fabs(d) - MINDP) / 1000.0 + 1.0)
+                                               : with_sign_of(100.0 * MINFLO, m);
     MFCHK(k, MINFLO, mnew, m, NRLXMC, RELXMC);
     FMFLO(k) = m + DAMPM * (mnew - m);
   }

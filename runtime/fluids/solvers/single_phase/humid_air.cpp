@@ -2,8 +2,6 @@
 // conversions between relative humidity, humidity ratio and vapour mass
 // fraction, and the condensation and vapour sinks in the mass sources; the
 // humid-air start of a time loop's run.
-#include "fluids/solvers/single_phase/humid_air_impl.hpp"
-
 #include <cmath>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/single_phase/humid_air_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"
@@ -66,8 +65,9 @@ void HUMFSP(int N, int MODE, Span1<double> X, Span1<double> W) {
   }
 }
 
-void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE, const Block<double>& FSPHUM,
-            const Block<double>& FWVSNK, Block<double>& FMSOR, Block<double>& FQUAL) {
+void SFMCON(const Block<Name24>& FTYPE, Span1<const double> WFN, int NFN, int MODE,
+            const Block<double>& FSPHUM, const Block<double>& FWVSNK, Block<double>& FMSOR,
+            Block<double>& FQUAL) {
   // (a - d) + d is not always a in floating point: mode 3 puts back the
   // value mode 2 found wherever nothing has changed FMSOR in between, so
   // that the sources do not drift from step to step; a source the model

@@ -36,14 +36,14 @@ void FHDYAR(int NFC, int NFN, int SIZE, int& TOP, int& IMAT, int& IPRES, int& IS
 // column, diagonal position); RHOF, VISF and VOLC are the callers' per-node
 // density, viscosity and volume rate.
 struct HydraulicWork {
-  Span1<int> ordering;     // 5 NFN
-  Span1<int> link_state;   // NFC
-  int size = 0;            // SIZE of the matrix
-  Span1<double> matrix;    // SIZE, zero on entry and on return
-  Span1<double> pressure;  // NFN, by fluid node
-  Span1<double> scon;      // NFC, link flow constants S
-  Span1<double> kcon;      // NFC, link conductances K
-  Span1<double> rhs;       // NFN, by solution index
+  Span1<int> ordering;             // 5 NFN
+  Span1<int> link_state;           // NFC
+  int size = 0;                    // SIZE of the matrix
+  Span1<double> matrix;            // SIZE, zero on entry and on return
+  Span1<double> pressure;          // NFN, by fluid node
+  Span1<double> scon;              // NFC, link flow constants S
+  Span1<double> kcon;              // NFC, link conductances K
+  Span1<double> rhs;               // NFN, by solution index
   Span1<double> rhof, visf, volc;  // NFN, by fluid node
 
   Span1<const int> order() const { return segment(0); }
@@ -83,36 +83,36 @@ void FLHYCF(const HydraulicWork& W, int ITRANS);
 // Momentum-flux terms O1 .. O4 of link K carrying M from N1 to N2, whose
 // ends have the areas A1, A2 and densities R1, R2; ends of status "Q" take
 // the flux of a feeding link instead of their own.
-void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
-            int K, double M, int N1, int N2, double A1, double A2, double R1, double R2, double& O1, double& O2,
-            double& O3, double& O4);
+void SFMOFL(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& FNPAIR,
+            const Block<char>& FLSTT, int K, double M, int N1, int N2, double A1, double A2, double R1,
+            double R2, double& O1, double& O2, double& O3, double& O4);
 
 // Adds link (N1, N2) with flow constant S, conductance K and state LSTATE
 // (flow M) to the matrix A and right-hand side B; ends of status "J" or "R"
 // get identity rows holding their FPRESS.
 void FAMATY(Span1<const int> IDIAG, double S, const Block<char>& FLSTT, int N1, int LSTATE, double M,
-            Span1<const int> INVORD, int NFN, const Block<double>& FPRESS, int N2, double K, int SIZE, Span1<double> A,
-            Span1<double> B);
+            Span1<const int> INVORD, int NFN, const Block<double>& FPRESS, int N2, double K, int SIZE,
+            Span1<double> A, Span1<double> B);
 
 // New flows of every link whose status is not "I" from the pressures in
 // FPRESS: ordinary links damped once by DAMPM, closed links 0, low-flow links
 // by continuity at their free ends; RELXMC and NRLXMC the largest relative
 // change and its link.
 void FLMSFL(Block<double>& FMFLO, Span1<const double> SCON, const Block<char>& FLST, const Block<int>& FCSEQ,
-            const Block<int>& FCSP, const Block<double>& FMSOR, const Block2<int>& FNPAIR, const Block<char>& FLSTT,
-            Span1<const int> LSTATE, double MINDP, double MINFLO, int NFC, int NFN, const Block<double>& FPRESS,
-            Span1<const double> KCON, double DAMPM, int& NRLXMC, double& RELXMC);
+            const Block<int>& FCSP, const Block<double>& FMSOR, const Block2<int>& FNPAIR,
+            const Block<char>& FLSTT, Span1<const int> LSTATE, double MINDP, double MINFLO, int NFC, int NFN,
+            const Block<double>& FPRESS, Span1<const double> KCON, double DAMPM, int& NRLXMC, double& RELXMC);
 
 // ---- Courant limits ----------------------------------------------------------
 
 // Running minimum into DTCOUR of mean length x mean density x smaller area
 // over |M| for every link carrying a flow (densities from the nodes' states).
 void SGCOUR(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,
-            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC, int NND,
-            const Block<double>& FTEMP, double& DTCOUR, const Block<double>& FQUAL);
+            const Block<double>& FPRESS, const Block<Name24>& FTYPE, const Block<double>& FMFLO, int NFC,
+            int NND, const Block<double>& FTEMP, double& DTCOUR, const Block<double>& FQUAL);
 
 // The same with the densities RHOF and the flow taken as at least MINFLO.
-void SGCOIM(Span1<const double> RHOF, const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,
-            const Block<double>& FMFLO, double MINFLO, int NFC, double& DTCOUR);
+void SGCOIM(Span1<const double> RHOF, const Block<double>& FLEN, const Block<double>& FLAF,
+            const Block2<int>& FNPAIR, const Block<double>& FMFLO, double MINFLO, int NFC, double& DTCOUR);
 
 }  // namespace tnet

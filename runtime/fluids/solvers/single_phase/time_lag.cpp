@@ -1,13 +1,12 @@
 // GHIINI, SGNODM, SGTDEL and the per-call bookkeeping of the transport time
 // lag.
-#include "fluids/solvers/single_phase/time_lag_impl.hpp"
-
 #include <cmath>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "model/walkers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"

@@ -49,7 +49,8 @@ void SMFLX1(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
       s1 = g + inflow_source(FMSOR(N1));
       s2 = M + inflow_source(FMSOR(N2));
     } else {
-      s1 = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N1, "SMFLX1") + inflow_source(FMSOR(N1));
+      s1 =
+          detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N1, "SMFLX1") + inflow_source(FMSOR(N1));
     }
   } else if (c2 == 'Q') {
     s2 = c1 == 'S' ? 0.0 : M + inflow_source(FMSOR(N2));
@@ -73,7 +74,8 @@ void SMFLX2(const Block<int>& FCSEQ, const Block<int>& FCSP, const Block2<int>& 
       s2 = g + inflow_source(FMSOR(N2));
       s1 = M + inflow_source(FMSOR(N1));
     } else {
-      s2 = detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N2, "SMFLX2") + inflow_source(FMSOR(N2));
+      s2 =
+          detail::feeding_flow(FCSEQ, FCSP, FNPAIR, FMFLO, FLSTT, K, N2, "SMFLX2") + inflow_source(FMSOR(N2));
     }
   } else if (c1 == 'Q') {
     s1 = c2 == 'S' ? 0.0 : M + inflow_source(FMSOR(N1));

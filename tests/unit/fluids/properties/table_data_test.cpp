@@ -214,7 +214,8 @@ TEST(TableData, EveryEntryNearTheCubicOfItsNeighbours) {
         const float f = static_cast<float>(std::abs(v[i]));
         const double ulp = static_cast<double>(std::nextafter(f, INFINITY) - f);
         const auto own = a.own.find(i);
-        const double tolerance = u * (1 + 0.5 * sum_w) + ulp + (own != a.own.end() ? own->second : a.curvature);
+        const double tolerance =
+            u * (1 + 0.5 * sum_w) + ulp + (own != a.own.end() ? own->second : a.curvature);
         EXPECT_LE(std::abs(v[i] - predicted), tolerance) << w.name << " segment " << k + 1 << " entry " << i;
       }
     }
@@ -239,10 +240,10 @@ TEST_F(TableDataRun, SaturationTemperaturesInvertTheVapourPressureEquations) {
   cc::PABS() = 0;
   cc::TABS() = 0;
   const std::vector<SatFluid> fluids = {
-      {"WATER", [](double t) { return PSAT02(0, 0, t); }, [](double p) { return PTS02(0, 0, p, 0); }, fd::PTS02,
-       647.25, false},
-      {"AMMONIA", [](double t) { return PSAT16(0, 0, t); }, [](double p) { return PTS16(0, 0, p, 0); }, fd::PTS16,
-       405.4, false},
+      {"WATER", [](double t) { return PSAT02(0, 0, t); }, [](double p) { return PTS02(0, 0, p, 0); },
+       fd::PTS02, 647.25, false},
+      {"AMMONIA", [](double t) { return PSAT16(0, 0, t); }, [](double p) { return PTS16(0, 0, p, 0); },
+       fd::PTS16, 405.4, false},
       {"R11", [](double t) { return PSAT04(0, 0, t); }, [](double p) { return PTS04(0, 0, p, 0); }, fd::PTS04,
        471.15, true},
       {"R12", [](double t) { return PSAT06(0, 0, t); }, [](double p) { return PTS06(0, 0, p, 0); }, fd::PTS06,
@@ -251,15 +252,18 @@ TEST_F(TableDataRun, SaturationTemperaturesInvertTheVapourPressureEquations) {
        451.6, true},
       {"R22", [](double t) { return PSAT10(0, 0, t); }, [](double p) { return PTS10(0, 0, p, 0); }, fd::PTS10,
        369.17, true},
-      {"R114", [](double t) { return PSAT12(0, 0, t); }, [](double p) { return PTS12(0, 0, p, 0); }, fd::PTS12,
-       418.86, true},
-      {"R502", [](double t) { return PSAT14(0, 0, t); }, [](double p) { return PTS14(0, 0, p, 0); }, fd::PTS14,
-       355.31, true},
+      {"R114", [](double t) { return PSAT12(0, 0, t); }, [](double p) { return PTS12(0, 0, p, 0); },
+       fd::PTS12, 418.86, true},
+      {"R502", [](double t) { return PSAT14(0, 0, t); }, [](double p) { return PTS14(0, 0, p, 0); },
+       fd::PTS14, 355.31, true},
   };
   for (const SatFluid& f : fluids) {
     const auto& segs = f.table.segments;
-    const double p_first = f.refrigerant || f.name == "AMMONIA" ? segs.front().start : 810.0;  // water's 610 Pa value is stated, not the equation's
-    const double p_end = segs.back().start + static_cast<double>(segs.back().values.size() - 1) * segs.back().step;
+    const double p_first = f.refrigerant || f.name == "AMMONIA"
+                               ? segs.front().start
+                               : 810.0;  // water's 610 Pa value is stated, not the equation's
+    const double p_end =
+        segs.back().start + static_cast<double>(segs.back().values.size() - 1) * segs.back().step;
     const double t_lo = f.pts(p_first) + 1e-3;
     const double t_hi = std::min(f.pts(p_end), f.tc) - 1e-3;
     double worst = 0;
@@ -296,12 +300,18 @@ TEST_F(TableDataRun, RefrigerantVapourDensitiesFollowTheEquationOfState) {
     std::function<double(double)> pts;
   };
   const std::vector<Case> cases = {
-      {fd::PRHO04, [](double p, double t) { return PROS04(0, p, 0, t); }, [](double p) { return PTS04(0, 0, p, 0); }},
-      {fd::PRHO06, [](double p, double t) { return PROS06(0, p, 0, t); }, [](double p) { return PTS06(0, 0, p, 0); }},
-      {fd::PRHO08, [](double p, double t) { return PROS08(0, p, 0, t); }, [](double p) { return PTS08(0, 0, p, 0); }},
-      {fd::PRHO10, [](double p, double t) { return PROS10(0, p, 0, t); }, [](double p) { return PTS10(0, 0, p, 0); }},
-      {fd::PRHO12, [](double p, double t) { return PROS12(0, p, 0, t); }, [](double p) { return PTS12(0, 0, p, 0); }},
-      {fd::PRHO14, [](double p, double t) { return PROS14(0, p, 0, t); }, [](double p) { return PTS14(0, 0, p, 0); }},
+      {fd::PRHO04, [](double p, double t) { return PROS04(0, p, 0, t); },
+       [](double p) { return PTS04(0, 0, p, 0); }},
+      {fd::PRHO06, [](double p, double t) { return PROS06(0, p, 0, t); },
+       [](double p) { return PTS06(0, 0, p, 0); }},
+      {fd::PRHO08, [](double p, double t) { return PROS08(0, p, 0, t); },
+       [](double p) { return PTS08(0, 0, p, 0); }},
+      {fd::PRHO10, [](double p, double t) { return PROS10(0, p, 0, t); },
+       [](double p) { return PTS10(0, 0, p, 0); }},
+      {fd::PRHO12, [](double p, double t) { return PROS12(0, p, 0, t); },
+       [](double p) { return PTS12(0, 0, p, 0); }},
+      {fd::PRHO14, [](double p, double t) { return PROS14(0, p, 0, t); },
+       [](double p) { return PTS14(0, 0, p, 0); }},
   };
   for (const Case& c : cases) {
     for (const DensitySegment& s : c.table.segments) {

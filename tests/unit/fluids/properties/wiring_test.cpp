@@ -80,10 +80,9 @@ TEST_F(Wiring, SaturatedDensities) {
   const std::string vapour = "Pressure out of range for saturated vapour density function@";
   // Liquid members take (NODE, T, TOFF), vapour members (NODE, POFF, P).
   const std::vector<std::pair<Reader, const d::DensityTable&>> cases = {
-      {PRHO01, d::PRHO01}, {PRHO02, d::PRHO02}, {PRHO03, d::PRHO03}, {PRHO04, d::PRHO04},
-      {PRHO05, d::PRHO05}, {PRHO06, d::PRHO06}, {PRHO07, d::PRHO07}, {PRHO08, d::PRHO08},
-      {PRHO09, d::PRHO09}, {PRHO10, d::PRHO10}, {PRHO11, d::PRHO11}, {PRHO12, d::PRHO12},
-      {PRHO13, d::PRHO13}, {PRHO14, d::PRHO14}, {PRHO15, d::PRHO15},
+      {PRHO01, d::PRHO01}, {PRHO02, d::PRHO02}, {PRHO03, d::PRHO03}, {PRHO04, d::PRHO04}, {PRHO05, d::PRHO05},
+      {PRHO06, d::PRHO06}, {PRHO07, d::PRHO07}, {PRHO08, d::PRHO08}, {PRHO09, d::PRHO09}, {PRHO10, d::PRHO10},
+      {PRHO11, d::PRHO11}, {PRHO12, d::PRHO12}, {PRHO13, d::PRHO13}, {PRHO14, d::PRHO14}, {PRHO15, d::PRHO15},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const auto& [f, t] = cases[k];

@@ -45,7 +45,8 @@ std::vector<std::string> fields_of(const std::string& line) {
     std::size_t end;
     if (line[p] == '"') {
       end = p + 1;
-      while (end < line.size() && !(line[end] == '"' && (end + 1 == line.size() || line[end + 1] == ' '))) ++end;
+      while (end < line.size() && !(line[end] == '"' && (end + 1 == line.size() || line[end + 1] == ' ')))
+        ++end;
       ++end;
     } else {
       end = line.find(' ', p);
@@ -98,26 +99,28 @@ TEST_F(GffRecords, ThermalNodeLinesCarryEveryNodeAndTheUserDefinedEntities) {
   const Lines lines = run(1, node_writer(GTNODA));
   ASSERT_EQ(lines.size(), 9u);  // every thermal node, the merged one included
   // 21 attributes, two real, one integer and one character entity.
-  EXPECT_EQ(lines[0],
-            "1 0.00000 1 1 1 \"inner panel\" 20.0000 100.000 0.0 0.0 5.00000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 "
-            "0.0 0.0 10.0000 101.000 1 \" \"");
+  EXPECT_EQ(
+      lines[0],
+      "1 0.00000 1 1 1 \"inner panel\" 20.0000 100.000 0.0 0.0 5.00000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 "
+      "0.0 0.0 10.0000 101.000 1 \" \"");
   struct Row {
     int line;
     std::vector<std::pair<int, std::string>> fields;  // 0-based field, text
   };
   const std::vector<Row> rows = {
-      {1, {{4, "\"outer panel\""}, {9, "NULL"}, {21, "NULL"}}},     // undefined QINT and HEATFLUX
-      {2, {{3, "3"}, {18, "NULL"}}},                               // status X; undefined FXNT
-      {3, {{2, "4"}, {23, "2147483647"}}},                         // undefined integer entity
-      {4, {{2, "5"}, {3, "2"}, {5, "-270.000"}}},                  // status B
-      {5, {{2, "6"}, {3, "4"}, {4, "\"merged strut\""}}},          // status C
-      {6, {{1, "2"}, {2, "1"}, {4, "\"sub plate one\""}}},         // SUB's nodes follow
+      {1, {{4, "\"outer panel\""}, {9, "NULL"}, {21, "NULL"}}},  // undefined QINT and HEATFLUX
+      {2, {{3, "3"}, {18, "NULL"}}},                             // status X; undefined FXNT
+      {3, {{2, "4"}, {23, "2147483647"}}},                       // undefined integer entity
+      {4, {{2, "5"}, {3, "2"}, {5, "-270.000"}}},                // status B
+      {5, {{2, "6"}, {3, "4"}, {4, "\"merged strut\""}}},        // status C
+      {6, {{1, "2"}, {2, "1"}, {4, "\"sub plate one\""}}},       // SUB's nodes follow
       {8, {{1, "2"}, {2, "12"}, {22, "109.000"}}},
   };
   for (const Row& r : rows) {
     const auto f = fields_of(lines[static_cast<std::size_t>(r.line)]);
     ASSERT_EQ(f.size(), 25u) << lines[static_cast<std::size_t>(r.line)];
-    for (const auto& [i, text] : r.fields) EXPECT_EQ(f[static_cast<std::size_t>(i)], text) << "line " << r.line;
+    for (const auto& [i, text] : r.fields)
+      EXPECT_EQ(f[static_cast<std::size_t>(i)], text) << "line " << r.line;
   }
 }
 
@@ -170,9 +173,9 @@ TEST_F(GffRecords, StatusCSuppressesOnlyTheConductorsOfTheLowerEnd) {
   s.STATUS(5) = 'X';
   const Lines lines = run(2, conductor_writer(GTCNDB), 5.0);
   auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
-  EXPECT_TRUE(has("2 5.00000 1 1 1 1 1 2 1 0.500000 1"));      // node 2 the higher end
+  EXPECT_TRUE(has("2 5.00000 1 1 1 1 1 2 1 0.500000 1"));  // node 2 the higher end
   EXPECT_TRUE(has("2 5.00000 3 1 1 1 1 2 2 0.200000 1"));
-  EXPECT_FALSE(has("2 5.00000 1 1 1 2 1 3 1 1.00000 1"));      // node 2 the lower end
+  EXPECT_FALSE(has("2 5.00000 1 1 1 2 1 3 1 1.00000 1"));  // node 2 the lower end
   EXPECT_FALSE(has("2 5.00000 3 2 1 2 2 12 1 0.800000 1"));
   EXPECT_TRUE(has("2 5.00000 2 1 1 5 2 12 1 0.300000E-01 1"));  // status X is written
   EXPECT_TRUE(has("2 5.00000 2 1 1 1 1 5 1 0.100000E-01 1"));
@@ -190,7 +193,9 @@ TEST_F(GffRecords, ViewFactorsAreWrittenInConductorOrderWhateverTheirStatus) {
       "3 -1.50000 4 2 2 11 2 12 1 NULL 1",
       "3 -1.50000 4 2 2 11 2 12 1 0.140000 0",
   };
-  EXPECT_EQ(run(3, [](const gff::RecordContext& c) { GVFB(c); }, -1.5), expected);
+  EXPECT_EQ(run(
+                3, [](const gff::RecordContext& c) { GVFB(c); }, -1.5),
+            expected);
 }
 
 // ---------------------------------------------------------------- fluid
@@ -205,18 +210,29 @@ TEST_F(GffRecords, FluidNodeLines) {
   };
   const std::vector<Row> rows = {
       {0,
-       {{0, "0.100000E-02"}, {1, "1"}, {2, "7"}, {3, "1"}, {4, "\"loop inlet\""}, {5, "15.0000"},
-        {26, "\"WATER\""}, {27, "\"ABC\""}, {28, "\"LIQ\""}, {29, "20.0000"}, {30, "201.000"}, {31, "1"},
+       {{0, "0.100000E-02"},
+        {1, "1"},
+        {2, "7"},
+        {3, "1"},
+        {4, "\"loop inlet\""},
+        {5, "15.0000"},
+        {26, "\"WATER\""},
+        {27, "\"ABC\""},
+        {28, "\"LIQ\""},
+        {29, "20.0000"},
+        {30, "201.000"},
+        {31, "1"},
         {32, "\" \""}}},
       {1, {{3, "2"}, {16, "NULL"}, {27, "\" \""}, {29, "NULL"}}},  // J; undefined FXN and HEATFLUX
-      {2, {{3, "5"}}},                                            // U
+      {2, {{3, "5"}}},                                             // U
       {3, {{1, "3"}, {2, "31"}, {4, "\"branch in\""}}},
       {4, {{3, "0"}}},  // a letter outside the map
   };
   for (const Row& r : rows) {
     const auto f = fields_of(lines[static_cast<std::size_t>(r.line)]);
     ASSERT_EQ(f.size(), 33u) << lines[static_cast<std::size_t>(r.line)];
-    for (const auto& [i, text] : r.fields) EXPECT_EQ(f[static_cast<std::size_t>(i)], text) << "line " << r.line;
+    for (const auto& [i, text] : r.fields)
+      EXPECT_EQ(f[static_cast<std::size_t>(i)], text) << "line " << r.line;
   }
   EXPECT_THROW(run(3, node_writer(GFNODA, 32)), test::RunEnded);
   EXPECT_EQ(said(), (std::vector<std::string>{
@@ -252,8 +268,8 @@ TEST_F(GffRecords, UserConstantsSubmodelBySubmodel) {
   EXPECT_EQ(run(5, [](const gff::RecordContext& c) { GIUCTS(c); }),
             (Lines{"5 0.00000 1 \"N\" 7", "5 0.00000 1 \"UNDEFI\" 2147483647"}));
   EXPECT_EQ(run(6, [](const gff::RecordContext& c) { GRUCTS(c); }),
-            (Lines{"6 0.00000 1 \"K\" 1.50000", "6 0.00000 1 \"TIMEND\" 100.000", "6 0.00000 1 \"UNDEFR\" NULL",
-                   "6 0.00000 2 \"K\" 2.50000"}));
+            (Lines{"6 0.00000 1 \"K\" 1.50000", "6 0.00000 1 \"TIMEND\" 100.000",
+                   "6 0.00000 1 \"UNDEFR\" NULL", "6 0.00000 2 \"K\" 2.50000"}));
   // LONGSET's 300 characters are written whole.
   EXPECT_EQ(run(7, [](const gff::RecordContext& c) { GCUCTS(c); }),
             (Lines{"7 0.00000 1 \"COLOUR\" \"green\"", "7 0.00000 1 \"HOTSET\" \"#1-3\"",
@@ -317,14 +333,11 @@ TEST_F(GffFluidModel, FluidEndsOfConductorsAndOppositeLinks) {
   // Node 3: link 1 counts 1 and is written; link 2 counts 2 from here but
   // is written from node 4, where it counts 2 again.
   const Lines expected = {
-      "4 0.00000 4 1 1 3 1 4 1 5.00000 1",
-      "4 0.00000 1 1 1 3 1 1 1 1.00000 1",
+      "4 0.00000 4 1 1 3 1 4 1 5.00000 1",  "4 0.00000 1 1 1 3 1 1 1 1.00000 1",
       "4 0.00000 3 1 1 3 1 1 1 -.300000 1",  // declared from the fluid node
-      "4 0.00000 4 1 1 4 1 3 2 2.50000 2",
-      "4 0.00000 1 1 1 4 1 2 1 2.00000 1",
-      "4 0.00000 3 1 1 4 1 2 1 0.400000 1",   // declared to the fluid node
-      "4 0.00000 5 1 1 3 1 4 1 0.500000 1",
-      "4 0.00000 5 1 1 4 1 3 1 0.250000 2",
+      "4 0.00000 4 1 1 4 1 3 2 2.50000 2",  "4 0.00000 1 1 1 4 1 2 1 2.00000 1",
+      "4 0.00000 3 1 1 4 1 2 1 0.400000 1",  // declared to the fluid node
+      "4 0.00000 5 1 1 3 1 4 1 0.500000 1", "4 0.00000 5 1 1 4 1 3 1 0.250000 2",
   };
   EXPECT_EQ(run(4,
                 [](const gff::RecordContext& c) {
@@ -342,7 +355,8 @@ TEST_F(GffFluidModel, FluidEndsOfConductorsAndOppositeLinks) {
   EXPECT_EQ(fields_of(nodes[1]).size(), 29u);
   const Lines thermal = run(1, node_writer(GTNODA));
   ASSERT_EQ(thermal.size(), 2u);
-  EXPECT_EQ(thermal[1], "1 0.00000 1 2 1 \" \" 20.0000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0");
+  EXPECT_EQ(thermal[1],
+            "1 0.00000 1 2 1 \" \" 20.0000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0");
 }
 
 TEST_F(GffFluidModel, ConstantValues) {
@@ -437,16 +451,20 @@ const std::string kBadFormat = " I/O status =  5909";
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, GffRecordTimes,
-    ::testing::Values(
-        FailedTime{"GTNODA", node_writer(GTNODA), "GTNODA 2 4: " + kDataLead + kBadFormat},
-        FailedTime{"GTCNDB", conductor_writer(GTCNDB), "GTCNDB 2 4: " + kDataLead + kBadFormat},
-        FailedTime{"GVFB", [](const gff::RecordContext& c) { GVFB(c); }, "GVFB 1 4: " + kViewFactorLead + kBadFormat},
-        FailedTime{"GFNODA", node_writer(GFNODA), "GFNODA 2 4: " + kDataLead + kBadFormat},
-        FailedTime{"GFCNDB", conductor_writer(GFCNDB), "GFCNDB 2 4: " + kDataLead + kBadFormat},
-        FailedTime{"GMFB", [](const gff::RecordContext& c) { GMFB(c); }, "GMFB 1 4: " + kDataLead + kBadFormat},
-        FailedTime{"GIUCTS", [](const gff::RecordContext& c) { GIUCTS(c); }, "GIUCTS 1 4: " + kDataLead + kBadFormat},
-        FailedTime{"GRUCTS", [](const gff::RecordContext& c) { GRUCTS(c); }, "GRUCTS 1 4: " + kDataLead + kBadFormat},
-        FailedTime{"GCUCTS", [](const gff::RecordContext& c) { GCUCTS(c); }, "GCUCTS 1 4: " + kDataLead + kBadFormat}),
+    ::testing::Values(FailedTime{"GTNODA", node_writer(GTNODA), "GTNODA 2 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GTCNDB", conductor_writer(GTCNDB), "GTCNDB 2 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GVFB", [](const gff::RecordContext& c) { GVFB(c); },
+                                 "GVFB 1 4: " + kViewFactorLead + kBadFormat},
+                      FailedTime{"GFNODA", node_writer(GFNODA), "GFNODA 2 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GFCNDB", conductor_writer(GFCNDB), "GFCNDB 2 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GMFB", [](const gff::RecordContext& c) { GMFB(c); },
+                                 "GMFB 1 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GIUCTS", [](const gff::RecordContext& c) { GIUCTS(c); },
+                                 "GIUCTS 1 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GRUCTS", [](const gff::RecordContext& c) { GRUCTS(c); },
+                                 "GRUCTS 1 4: " + kDataLead + kBadFormat},
+                      FailedTime{"GCUCTS", [](const gff::RecordContext& c) { GCUCTS(c); },
+                                 "GCUCTS 1 4: " + kDataLead + kBadFormat}),
     [](const ::testing::TestParamInfo<FailedTime>& i) { return std::string(i.param.name); });
 
 }  // namespace

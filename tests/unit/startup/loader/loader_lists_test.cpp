@@ -114,9 +114,14 @@ TEST_F(SaptupTest, RefusesWhatLiesOutsideTheSubmodelsData) {
   };
   // The submodel brought 10 reals; the descriptor is (2, size 1, start 1,
   // rank 1, dimension 1).
-  const Case cases[] = {{"type 7", 11, 7},         {"type 0", 11, 0},          {"data past the reals", 13, 11},
-                        {"data before the reals", 13, 0}, {"last element past the reals", 12, 11},
-                        {"rank 0", 14, 0},         {"rank 4", 14, 4},          {"dimension 0", 15, 0},
+  const Case cases[] = {{"type 7", 11, 7},
+                        {"type 0", 11, 0},
+                        {"data past the reals", 13, 11},
+                        {"data before the reals", 13, 0},
+                        {"last element past the reals", 12, 11},
+                        {"rank 0", 14, 0},
+                        {"rank 4", 14, 4},
+                        {"dimension 0", 15, 0},
                         {"dimensions above the size", 15, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

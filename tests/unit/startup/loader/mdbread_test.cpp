@@ -8,8 +8,8 @@
 #include <numeric>
 #include <vector>
 
-#include "mdbwriter/model.hpp"
 #include "io/units.hpp"
+#include "mdbwriter/model.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
 

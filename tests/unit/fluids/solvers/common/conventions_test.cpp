@@ -1,6 +1,8 @@
 // The conventions every fluid solver shares: SOLTYP, SMODND, the work-space
 // text and borrowing, undefined step bounds, loop limits of 0; and the
 // harness they are tested with (a loaded fluid model, the recording blocks).
+#include "fluids/solvers/common/conventions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
-#include "fluids/solvers/common/conventions.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
@@ -43,7 +44,11 @@ TEST_F(Conventions, SoltypIsCutOrPaddedToSevenCharacters) {
   load_loop();
   const struct {
     std::string in, out;
-  } cases[] = {{" ", "       "}, {"", "       "}, {"FLUID", "FLUID  "}, {"THERMALXY", "THERMAL"}, {"HUMID", "HUMID  "}};
+  } cases[] = {{" ", "       "},
+               {"", "       "},
+               {"FLUID", "FLUID  "},
+               {"THERMALXY", "THERMAL"},
+               {"HUMID", "HUMID  "}};
   for (const auto& c : cases) {
     STSOLT(c.in);
     EXPECT_EQ(std::string(cc::SOLTYP().view()), c.out) << "'" << c.in << "'";
@@ -121,13 +126,15 @@ TEST_F(Conventions, WorkSpaceTextCarriesTheShortfallAtCharacters42To50) {
   const std::string t = fluid::work_space_text("FLTMTS", 1);
   EXPECT_EQ(t.substr(0, 41), "FLTMTS: Insufficient work space@An extra ");
   EXPECT_EQ(t.substr(41, 9), "        1");
-  EXPECT_EQ(t.substr(50),
-            " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
+  EXPECT_EQ(
+      t.substr(50),
+      " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
   EXPECT_EQ(t.size(), 150u);
   const std::string g = fluid::work_space_text("FGENFI", 123456789, true);
   EXPECT_EQ(g.substr(41, 9), "123456789");
-  EXPECT_EQ(g.substr(50),
-            " words needed: increase DYSTOR on $EXECUTION record. See User Manual description of $EXECUTION block");
+  EXPECT_EQ(
+      g.substr(50),
+      " words needed: increase DYSTOR on $EXECUTION record. See User Manual description of $EXECUTION block");
   EXPECT_EQ(fluid::work_space_text("X", 1234567890).substr(36, 9), "*********");
 }
 
@@ -181,8 +188,8 @@ TEST_F(Conventions, HarnessLoadsFluidSequencesAndRecordsBlocks) {
   int isect = 0, iptr = 0, icond = 0, inode = 0;
   std::vector<std::array<int, 3>> walk;
   do {
-    SFUNPK(0, static_cast<int>(s.FCSEQ.size()), 4, s.FLAGS(flag::kThermalNodes), fluid(2), s.STATUS, s.FCSEQ, s.FCSP,
-           isect, iptr, icond, inode);
+    SFUNPK(0, static_cast<int>(s.FCSEQ.size()), 4, s.FLAGS(flag::kThermalNodes), fluid(2), s.STATUS, s.FCSEQ,
+           s.FCSP, isect, iptr, icond, inode);
     if (iptr != 0) walk.push_back({isect, icond, inode});
   } while (iptr != 0);
   ASSERT_EQ(walk.size(), 3u);

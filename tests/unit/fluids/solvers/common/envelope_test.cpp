@@ -173,10 +173,11 @@ TEST_P(EnvelopeProfiles, FactorsAndSolutionMatchDenseLu) {
     std::vector<int> iwork;
     std::vector<int> inverse(p.n + 1, 0);
     for (int i = 1; i <= p.n; ++i) inverse[order[i]] = i;
-    for (const std::vector<int>* seg : std::initializer_list<const std::vector<int>*>{&order, &inverse, &p.first, &p.last, &p.diag})
+    for (const std::vector<int>* seg :
+         std::initializer_list<const std::vector<int>*>{&order, &inverse, &p.first, &p.last, &p.diag})
       iwork.insert(iwork.end(), seg->begin() + 1, seg->end());
-    FHSKSV(Span1<double>(s.data(), p.size), p.n, p.size, Span1<double>(x.data(), p.n), one_based(curr, p.n), dmax,
-           node, routin, Span1<const int>(iwork.data(), 5LL * p.n));
+    FHSKSV(Span1<double>(s.data(), p.size), p.n, p.size, Span1<double>(x.data(), p.n), one_based(curr, p.n),
+           dmax, node, routin, Span1<const int>(iwork.data(), 5LL * p.n));
   }
   EXPECT_EQ(node, 0);
   EXPECT_EQ(routin, "??????");
@@ -212,12 +213,14 @@ SmallResult solve_full(const std::vector<double>& dense_rows, const std::vector<
     diag[i] = i * n + i + 1;
   }
   std::vector<int> iwork;
-  for (const auto* seg : {&order, &inverse, &first, &last, &diag}) iwork.insert(iwork.end(), seg->begin(), seg->end());
+  for (const auto* seg : {&order, &inverse, &first, &last, &diag})
+    iwork.insert(iwork.end(), seg->begin(), seg->end());
   std::vector<double> a = dense_rows, x = rhs;
   SmallResult r{0, std::string(6, ' '), 0.0, {}, {}};
   curr.insert(curr.begin(), 0.0);  // 1-based by fluid node
-  FHSKSV(Span1<double>(a.data(), n * n), n, n * n, Span1<double>(x.data(), n), Span1<double>(curr.data() + 1, n),
-         r.dmax, r.node, r.routin, Span1<const int>(iwork.data(), 5LL * n));
+  FHSKSV(Span1<double>(a.data(), n * n), n, n * n, Span1<double>(x.data(), n),
+         Span1<double>(curr.data() + 1, n), r.dmax, r.node, r.routin,
+         Span1<const int>(iwork.data(), 5LL * n));
   EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](double v) { return v == 0.0; }));
   r.x = x;
   r.curr.assign(curr.begin() + 1, curr.end());
@@ -251,16 +254,16 @@ TEST(EnvelopeSmall, PivotThatVanishesThroughEliminationIsFoundAtItsRow) {
   std::vector<double> a{1.0, 1.0, 1.0, 1.0};
   std::vector<int> first{1, 1}, diag{1, 4};
   int ierr = 0;
-  FHSFCT(Span1<const int>(diag.data(), 2), Span1<const int>(first.data(), 2), 2, Span1<const int>(first.data(), 2), 4,
-         Span1<double>(a.data(), 4), ierr);
+  FHSFCT(Span1<const int>(diag.data(), 2), Span1<const int>(first.data(), 2), 2,
+         Span1<const int>(first.data(), 2), 4, Span1<double>(a.data(), 4), ierr);
   EXPECT_EQ(ierr, 2);
   EXPECT_EQ(a, (std::vector<double>{1.0, 1.0, 1.0, 0.0}));
 }
 
 TEST(EnvelopeSmall, SingularRowOfALargerSystemIsReportedThroughTheOrder) {
   // Row 3 is row 1 plus row 2: the pivot of solution index 3 vanishes.
-  SmallResult r = solve_full({4.0, 1.0, 0.0, 1.0, 3.0, 1.0, 5.0, 4.0, 1.0}, {1.0, 1.0, 1.0}, {3, 1, 2},
-                             {0.0, 0.0, 0.0});
+  SmallResult r =
+      solve_full({4.0, 1.0, 0.0, 1.0, 3.0, 1.0, 5.0, 4.0, 1.0}, {1.0, 1.0, 1.0}, {3, 1, 2}, {0.0, 0.0, 0.0});
   EXPECT_EQ(r.node, 2);
   EXPECT_EQ(r.routin, "FHSFCT");
 }
@@ -280,8 +283,9 @@ TEST(EnvelopeSmall, SubstitutionReportsTheLastZeroDiagonalAndLeavesTheVectorAlon
   std::vector<int> first{1, 1, 1}, last{3, 3, 3}, diag{1, 5, 9};
   std::vector<double> x{1.0, 2.0, 3.0};
   int ierr = 0;
-  FHSSUB(Span1<const int>(first.data(), 3), Span1<const int>(last.data(), 3), Span1<const int>(diag.data(), 3),
-         Span1<const double>(a.data(), 9), 3, 9, Span1<double>(x.data(), 3), ierr);
+  FHSSUB(Span1<const int>(first.data(), 3), Span1<const int>(last.data(), 3),
+         Span1<const int>(diag.data(), 3), Span1<const double>(a.data(), 9), 3, 9, Span1<double>(x.data(), 3),
+         ierr);
   EXPECT_EQ(ierr, 3);
   EXPECT_EQ(x, (std::vector<double>{1.0, 2.0, 3.0}));
 }

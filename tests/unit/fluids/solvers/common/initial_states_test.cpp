@@ -1,5 +1,7 @@
 // The initial fluid states: STCHEK's spellings, FGEIND's pairs, moist air,
 // mass sources and messages, through FINITS on a loaded model.
+#include "fluids/solvers/common/initial_states.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
-#include "fluids/solvers/common/initial_states.hpp"
 #include "model/node_values.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -24,10 +25,14 @@ TEST(Stchek, Spellings) {
     int iok;
     std::string out;
   } cases[] = {
-      {"P&T ", 1, "P&T "},   {"T&P ", 1, "P&T "},   {"P& T", 1, "P&T "},   {" T&P", 1, "P&T "},
-      {"P&FE", 1, "P&FE"},   {"FE&P", 1, "P&FE"},   {"P&VQ", 1, "P&VQ"},   {"VQ&P", 1, "P&VQ"},
-      {"T&VQ", 1, "T&VQ"},   {"VQ&T", 1, "T&VQ"},   {"p&t ", 0, "p&t "},   {"P&X ", 0, "P&X "},
-      {"    ", 0, "    "},   {"P\t&T", 1, "P&T "},  {"'P&T'", 0, "'P&T'"}, {"P & T  extra", 0, "P & T  extra"},
+      {"P&T ", 1, "P&T "},       {"T&P ", 1, "P&T "},
+      {"P& T", 1, "P&T "},       {" T&P", 1, "P&T "},
+      {"P&FE", 1, "P&FE"},       {"FE&P", 1, "P&FE"},
+      {"P&VQ", 1, "P&VQ"},       {"VQ&P", 1, "P&VQ"},
+      {"T&VQ", 1, "T&VQ"},       {"VQ&T", 1, "T&VQ"},
+      {"p&t ", 0, "p&t "},       {"P&X ", 0, "P&X "},
+      {"    ", 0, "    "},       {"P\t&T", 1, "P&T "},
+      {"'P&T'", 0, "'P&T'"},     {"P & T  extra", 0, "P & T  extra"},
       {"V Q & T", 1, "T&VQ   "}, {"", 0, ""},
   };
   for (const auto& c : cases) {
@@ -174,9 +179,9 @@ TEST_F(InitialStates, MassSourceByPair) {
     int warning;  // 0: none
   };
   const Case cases[] = {
-      {"P&T", u, 7.0, 8.0, 1},     {"P&FE", 9.0, u, 8.0, 2},    {"P&VQ", 9.0, 7.0, u, 3},
-      {"T&VQ", u, 7.0, 0.0, 4},    {"T&VQ", 30.0, 7.0, u, 4},   {"P&T", 30.0, 7.0, 8.0, 0},
-      {"FE&P", 9.0, 0.0, 8.0, 0},  {"P&VQ", 9.0, 7.0, 0.0, 0},  {"T&VQ", 30.0, 7.0, 0.0, 0},
+      {"P&T", u, 7.0, 8.0, 1},    {"P&FE", 9.0, u, 8.0, 2},   {"P&VQ", 9.0, 7.0, u, 3},
+      {"T&VQ", u, 7.0, 0.0, 4},   {"T&VQ", 30.0, 7.0, u, 4},  {"P&T", 30.0, 7.0, 8.0, 0},
+      {"FE&P", 9.0, 0.0, 8.0, 0}, {"P&VQ", 9.0, 7.0, 0.0, 0}, {"T&VQ", 30.0, 7.0, 0.0, 0},
   };
   mdb::Model m("SOURCE");
   int number = 0;

@@ -74,12 +74,12 @@ TEST(Mfchk, RelativeChangeAndItsLink) {
   };
   const double minflo = 1.0e-3;
   const std::vector<Case> cases = {
-      {1.5, 1.0, 0.0, 0.5, 7},        // relative to the old flow
-      {2.0, 1.0e-4, 0.0, 0.99995, 7}, // old flow at most MINFLO: relative to the new
-      {1.0e-4, 1.0e-3, 0.0, 0.0, 0},  // both at most MINFLO: no change counted
-      {0.0, 2.0, 0.0, 1.0, 7},        // a closed link
-      {1.1, 1.0, 0.5, 0.5, 3},        // not the largest: nothing recorded
-      {0.5, 1.0, 0.5, 0.5, 3},        // equal: the earlier link stays
+      {1.5, 1.0, 0.0, 0.5, 7},         // relative to the old flow
+      {2.0, 1.0e-4, 0.0, 0.99995, 7},  // old flow at most MINFLO: relative to the new
+      {1.0e-4, 1.0e-3, 0.0, 0.0, 0},   // both at most MINFLO: no change counted
+      {0.0, 2.0, 0.0, 1.0, 7},         // a closed link
+      {1.1, 1.0, 0.5, 0.5, 3},         // not the largest: nothing recorded
+      {0.5, 1.0, 0.5, 0.5, 3},         // equal: the earlier link stays
   };
   for (const Case& c : cases) {
     double relxmc = c.relxmc_in;
@@ -95,10 +95,10 @@ class NodeBalance : public test::FluidLoopTest {};
 TEST_F(NodeBalance, MfconsCountsTheOtherActiveLinksAndTheSource) {
   mdb::Model m("BAL");
   for (int n = 1; n <= 4; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.01, 1.0));
-  m.main().link(1, 2, 0.3);               // into 2
-  m.main().link(2, 3, 0.1);               // out of 2
-  m.main().link(4, 2, 0.05).status = 'I'; // inactive: not counted
-  m.main().link(2, 4, -0.02);             // out of 2 with a negative flow: an inflow
+  m.main().link(1, 2, 0.3);                // into 2
+  m.main().link(2, 3, 0.1);                // out of 2
+  m.main().link(4, 2, 0.05).status = 'I';  // inactive: not counted
+  m.main().link(2, 4, -0.02);              // out of 2 with a negative flow: an inflow
   load_fluid(m);
   ModelStore& s = store();
   const int n2 = fluid(2);
@@ -139,8 +139,8 @@ TEST_F(Volumes, CvolspFollowsTheCompliance) {
   for (int i = 1; i <= 5; ++i) s.FCMP(i) = 1.0e-4;
   s.FCMP(2) = 0.0;
   std::vector<double> pnew(5, 200.0), volrat(5, 0.25);
-  CVOLSP(s.FCMP, 5, Span1<const double>(pnew.data(), 5), s.FPRESS, 1, 0.5, s.FVCF, Span1<double>(volrat.data(), 5),
-         s.FDIA, s.FLEN, s.FLAF, s.FVOL);
+  CVOLSP(s.FCMP, 5, Span1<const double>(pnew.data(), 5), s.FPRESS, 1, 0.5, s.FVCF,
+         Span1<double>(volrat.data(), 5), s.FDIA, s.FLEN, s.FLAF, s.FVOL);
   // "A": volume +1 %, area +1 %, diameter x sqrt(1.01).
   EXPECT_DOUBLE_EQ(s.FVOL(1), 1.01);
   EXPECT_DOUBLE_EQ(s.FLAF(1), 0.505);
@@ -164,8 +164,8 @@ TEST_F(Volumes, CvolspFollowsTheCompliance) {
   }
 
   // Switch 0 (start-up solution): no volume rate.
-  CVOLSP(s.FCMP, 5, Span1<const double>(pnew.data(), 5), s.FPRESS, 0, 0.5, s.FVCF, Span1<double>(volrat.data(), 5),
-         s.FDIA, s.FLEN, s.FLAF, s.FVOL);
+  CVOLSP(s.FCMP, 5, Span1<const double>(pnew.data(), 5), s.FPRESS, 0, 0.5, s.FVCF,
+         Span1<double>(volrat.data(), 5), s.FDIA, s.FLEN, s.FLAF, s.FVOL);
   EXPECT_DOUBLE_EQ(volrat[0], 0.25 + 0.01 / 0.5);
 }
 

@@ -1,11 +1,12 @@
 // Node conductance and energy sums against sums written out by hand for a
 // small loaded model, and the advective conductance of the links.
+#include "fluids/solvers/common/sums.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fluids/properties/properties.hpp"
-#include "fluids/solvers/common/sums.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -129,7 +130,8 @@ TEST_F(Sums, ThermalNode) {
   double g4 = 0, gt4 = 0, gr = 0, grt4 = 0;
   SFGSUM(0, n, T(), TF(), kStefan, kTabs, g4, gt4, gr, grt4);
   EXPECT_NEAR(g4, 5.0 + 2.0 + 4.0 + 6.0, 1e-12);
-  EXPECT_NEAR(gt4, 5.0 * (20.0 + kTabs) + 2.0 * (50.0 + kTabs) + 4.0 * (80.0 + kTabs) + 6.0 * (50.0 + kTabs), 1e-9);
+  EXPECT_NEAR(gt4, 5.0 * (20.0 + kTabs) + 2.0 * (50.0 + kTabs) + 4.0 * (80.0 + kTabs) + 6.0 * (50.0 + kTabs),
+              1e-9);
   EXPECT_NEAR(gr, kStefan * 2e-3, 1e-25);
   EXPECT_NEAR(grt4, kStefan * 2e-3 * p4(50.0), 1e-12 * grt4);
 }
@@ -198,7 +200,9 @@ TEST_F(Sums, SgmcalGivesEveryLinkItsAdvectiveConductance) {
   s.FQUAL(fluid(104)) = 0.005;
   const int nfc = s.FLAGS(flag::kLinks), nfn = s.FLAGS(flag::kFluidNodes), nnd = s.FLAGS(flag::kThermalNodes);
   SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, nfc, s.FMFLO, nfn, nnd, s.FQUAL, s.FTEMP, s.FGM);
-  auto cp = [&](int j) { return XCP(s.FPRESS(j), s.FTEMP(j), s.FQUAL(j), FTYPEI(s.FTYPE(j).view()), nnd + j); };
+  auto cp = [&](int j) {
+    return XCP(s.FPRESS(j), s.FTEMP(j), s.FQUAL(j), FTYPEI(s.FTYPE(j).view()), nnd + j);
+  };
   const int off = link(104, 102);
   EXPECT_EQ(s.FLST(off), 'I');
   for (int k = 1; k <= nfc; ++k) {

@@ -1,14 +1,13 @@
 // Humid air: the conversions against the definition of the humidity ratio
 // and steam-table values, condensation on cold walls, the vapour balance of
 // one sweep worked out by hand, and the humidity iteration's passes.
-#include "fluids/solvers/single_phase/humid_air_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "fluids/properties/properties.hpp"
+#include "fluids/solvers/single_phase/humid_air_impl.hpp"
 #include "mdbwriter/model.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"

@@ -2,8 +2,6 @@
 // the link equations, the flow update and the iteration, and the solution
 // against physics (laminar and turbulent pipe flow, a hydrostatic column, a
 // pumped ring) with water properties read only as inputs.
-#include "fluids/solvers/single_phase/hydraulics_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/link_services.hpp"
+#include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "hydraulic_fixture.hpp"
 
 namespace tnet {
@@ -150,8 +149,7 @@ TEST_F(HydraulicTest, AssemblyOfHeldEndsParallelLinksAndClosedLinks) {
   EXPECT_DOUBLE_EQ(element(w, row(2), row(3)), ksum);
   EXPECT_DOUBLE_EQ(element(w, row(3), row(2)), ksum);
   EXPECT_DOUBLE_EQ(element(w, row(2), row(2)), -(w.kcon(k12) + ksum));
-  EXPECT_NEAR(w.rhs(row(2)),
-              -w.scon(k12) - 500.0 * w.kcon(k12) + w.scon(k23a) + w.scon(k23b) - 0.002, 1e-12);
+  EXPECT_NEAR(w.rhs(row(2)), -w.scon(k12) - 500.0 * w.kcon(k12) + w.scon(k23a) + w.scon(k23b) - 0.002, 1e-12);
   // Node 4's only link is closed: an identity row keeps its pressure.
   EXPECT_EQ(element(w, row(4), row(4)), 1.0);
   EXPECT_EQ(w.rhs(row(4)), 70.0);
@@ -223,28 +221,29 @@ TEST_F(HydraulicTest, MomentumFluxTermsAtQAndSEnds) {
     std::array<double, 4> o;
   };
   const Case cases[] = {
-      {l10_13, 0.1, {0.0, 0.3 * 0.3 * q1, q2, 0.0}},  // Q upstream, fed by 11 -> 10
-      {l10_13, 0.0, {q1, 0.0, q2, 0.0}},              // no flow: 13 is upstream
-      {l10_12, 0.1, {0.0, 0.0, q2, 0.0}},             // Q to S
-      {l10_12, -0.1, {0.0, 0.0, q2, 0.0}},            // S upstream of Q
-      {l12_14, 0.1, {q1, 0.0, 0.0, 0.0}},             // S to Q
-      {l12_14, -0.1, {q1, 0.0, 0.0, 0.0}},            // Q upstream of S
+      {l10_13, 0.1, {0.0, 0.3 * 0.3 * q1, q2, 0.0}},   // Q upstream, fed by 11 -> 10
+      {l10_13, 0.0, {q1, 0.0, q2, 0.0}},               // no flow: 13 is upstream
+      {l10_12, 0.1, {0.0, 0.0, q2, 0.0}},              // Q to S
+      {l10_12, -0.1, {0.0, 0.0, q2, 0.0}},             // S upstream of Q
+      {l12_14, 0.1, {q1, 0.0, 0.0, 0.0}},              // S to Q
+      {l12_14, -0.1, {q1, 0.0, 0.0, 0.0}},             // Q upstream of S
       {l11_10, -0.1, {q1, 0.0, 0.0, 0.2 * 0.2 * q2}},  // the S link passed over
-      {l13_15, -0.1, {q1, 0.0, 0.0, 0.0}},            // no second link
-      {l13_16, -0.1, {q1, 0.0, 0.0, 0.0}},            // only an S link besides
-      {l11_10, 0.1, {q1, 0.0, q2, 0.0}},              // ordinary ends
+      {l13_15, -0.1, {q1, 0.0, 0.0, 0.0}},             // no second link
+      {l13_16, -0.1, {q1, 0.0, 0.0, 0.0}},             // only an S link besides
+      {l11_10, 0.1, {q1, 0.0, q2, 0.0}},               // ordinary ends
   };
   for (const Case& c : cases) {
     std::array<double, 4> o{};
-    SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, c.link, c.m, s.FNPAIR(1, c.link), s.FNPAIR(2, c.link), a1, a2, r1, r2,
-           o[0], o[1], o[2], o[3]);
-    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(o[i], c.o[i]) << "link " << c.link << " M " << c.m << " O" << i + 1;
+    SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, c.link, c.m, s.FNPAIR(1, c.link), s.FNPAIR(2, c.link), a1, a2,
+           r1, r2, o[0], o[1], o[2], o[3]);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_DOUBLE_EQ(o[i], c.o[i]) << "link " << c.link << " M " << c.m << " O" << i + 1;
   }
   // A feeding link that runs the other way brings nothing.
   s.FMFLO(l11_10) = -0.3;
   std::array<double, 4> o{};
-  SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, l10_13, 0.1, fluid(10), fluid(13), a1, a2, r1, r2, o[0], o[1], o[2],
-         o[3]);
+  SFMOFL(s.FCSEQ, s.FCSP, s.FNPAIR, s.FLSTT, l10_13, 0.1, fluid(10), fluid(13), a1, a2, r1, r2, o[0], o[1],
+         o[2], o[3]);
   EXPECT_EQ(o, (std::array<double, 4>{0.0, 0.0, q2, 0.0}));
 }
 
@@ -369,9 +368,10 @@ TEST_F(HydraulicTest, ZeroPivotEndsTheRunNamingTheNode) {
   const test::Message msg = fatal_keeping_tops([&] { FLHYSL(w, 0, iconv, npass); });
   char number[16];
   std::snprintf(number, sizeof number, "%9d", 9);
-  const std::string expected = "FLTNTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT"
-                               " : Check boundary node definitions : Model=" +
-                               store().NAMM(1).str() + ",Node=" + number;
+  const std::string expected =
+      "FLTNTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT"
+      " : Check boundary node definitions : Model=" +
+      store().NAMM(1).str() + ",Node=" + number;
   EXPECT_EQ(msg.text, expected + std::string(170 - expected.size(), ' '));
   EXPECT_EQ(msg.routine, "FLHYAS");
   EXPECT_EQ(msg.number, 1);
@@ -517,11 +517,13 @@ TEST_F(HydraulicTest, CourantLimits) {
   const double a_small = s.FLAF(2);
 
   double dt = 1.0e38;
-  SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, 2, s.FLAGS(flag::kThermalNodes), s.FTEMP, dt, s.FQUAL);
+  SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, 2, s.FLAGS(flag::kThermalNodes), s.FTEMP, dt,
+         s.FQUAL);
   EXPECT_NEAR(dt, 1.5 * rho * a_small / 0.02, 1e-9 * dt);
   s.FMFLO(1) = 0.0;
   dt = 1.0e38;
-  SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, 2, s.FLAGS(flag::kThermalNodes), s.FTEMP, dt, s.FQUAL);
+  SGCOUR(s.FLEN, s.FLAF, s.FNPAIR, s.FPRESS, s.FTYPE, s.FMFLO, 2, s.FLAGS(flag::kThermalNodes), s.FTEMP, dt,
+         s.FQUAL);
   EXPECT_EQ(dt, 1.0e38);
 
   std::vector<double> rhof(3, 1000.0);

@@ -2,8 +2,6 @@
 // worked out by hand: the Crank-Nicolson macro-step of FLTMTS, its
 // interpolation, the arithmetic-node balance, the explicit step of FLTNTF
 // and the forward-backward sweeps of FLTNTS under METHOD.
-#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
+#include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "mdbwriter/model.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"

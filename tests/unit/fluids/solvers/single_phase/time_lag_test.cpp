@@ -2,8 +2,6 @@
 // the throughput and history start, the per-run bookkeeping, the lagged
 // predictor of the implicit schemes and a pure transport delay through the
 // explicit scheme.
-#include "fluids/solvers/single_phase/time_lag_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "scheme_fixture.hpp"
 
 namespace tnet {

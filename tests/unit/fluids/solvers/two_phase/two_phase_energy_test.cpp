@@ -6,8 +6,6 @@
 // from column 1 to the last, solution order = fluid-node order), so element
 // (r, c) sits at (r - 1) n + c and the test reads and solves it as a plain
 // dense matrix.
-#include "fluids/solvers/two_phase/two_phase_energy_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "fluids/properties/properties.hpp"
+#include "fluids/solvers/two_phase/two_phase_energy_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "support/fluid_harness.hpp"

@@ -5,8 +5,6 @@
 // solved pressures and the new flows must satisfy, the mass of a closed
 // sub-network, a hydrostatic column) and the mass-flow update with its
 // low-flow treatment.
-#include "fluids/solvers/two_phase/two_phase_flow_impl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +17,7 @@
 
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/envelope.hpp"
+#include "fluids/solvers/two_phase/two_phase_flow_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "support/fluid_harness.hpp"

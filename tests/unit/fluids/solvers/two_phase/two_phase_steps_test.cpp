@@ -218,7 +218,8 @@ TEST_F(TimeLoop, CallbackOrderOfAFewSteps) {
   step(expected, 7.5, 10);
   expected.push_back({'2', "", 7.5, 10});
   expected.push_back({'O', "", 7.5, 10});
-  EXPECT_EQ(blocks_.seen(&BlockCall::block, &BlockCall::soltyp, &BlockCall::timem, &BlockCall::timen), expected);
+  EXPECT_EQ(blocks_.seen(&BlockCall::block, &BlockCall::soltyp, &BlockCall::timem, &BlockCall::timen),
+            expected);
   EXPECT_EQ(cc::SOLTYP().trim(), "");
   EXPECT_EQ(cc::SOLVER().trim(), "");
   EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
