@@ -29,6 +29,17 @@ double compressed(const TaitSet& s, Saturation psat, Density rho, int node, doub
   return PRHOL(s.omega, p + poff, s.pc, psa, t + toff, s.tc, vs);
 }
 
+// The Tait correction holds where it keeps the liquid near its saturated
+// density: compressed, between rho_s and 1.2 rho_s; expanded, between
+// 0.8 rho_s and rho_s. Close to the critical temperature beta tends to -Pc,
+// so beta + P changes sign (a negative ratio under the logarithm) and the
+// ratio has a pole next to it; there the correction is dropped.
+bool tait_valid(double rho, double rho_s, double pa, double psa) {
+  if (!(std::isfinite(rho) && rho > 0)) return false;
+  if (pa > psa) return rho >= rho_s && rho <= 1.2 * rho_s;
+  return rho <= rho_s && rho >= 0.8 * rho_s;
+}
+
 }  // namespace
 
 double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double TC, double VS) {
@@ -39,7 +50,16 @@ double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double T
     const double e = std::exp(OMEGA * (1.14188 * OMEGA + 0.250047) + 4.79594);
     const double beta = PC * (s * (s * (s * (e * s - 135.1102) + 62.45326) - 9.070217) - 1);
     const double g = 0.0861488 + 0.0344483 * OMEGA;
-    v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
+    if (beta + PSA > 0 && beta + PA > 0) v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
+    if (!(beta + PSA > 0 && beta + PA > 0) || !tait_valid(1 / v, 1 / VS, PA, PSA)) {
+      const std::string messg = text::padded(
+          "Liquid density correction not valid near the critical temperature@Saturated-liquid density "
+          "used. Temperature =" +
+              edit::F(10, 2, TK) + " K, pressure =" + edit::PE(12, 4, PA) + " Pa",
+          255);
+      SETERX(messg, 2, 2, "PRHOL ");
+      v = VS;
+    }
   } else {
     const std::string messg = text::padded(
         "Temperature greater than critical temperature@Temperature too high for calculation of liquid "

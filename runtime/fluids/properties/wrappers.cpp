@@ -257,8 +257,15 @@ double two_phase_wrapper(const State& s) {
       const double rho = XRHO(s.p, s.t, s.X, s.IFLUID, s.NODE);
       return 1.01 / (c * c * rho);
     }
-    if constexpr (f.liquid_compressibility == LiquidCompressibility::numeric)
-      return numeric_compressibility(kCompressibilityStep * s.pa, s);
+    if constexpr (f.liquid_compressibility == LiquidCompressibility::numeric) {
+      // Compression does not expand a liquid. Where the refrigerants'
+      // density correction is dropped near the critical temperature, the
+      // density steps to the saturated value at the edge of the dropped
+      // range, and a step across that edge would give a negative value:
+      // 0 stands for it, as for the saturated density on both sides.
+      const double kappa = numeric_compressibility(kCompressibilityStep * s.pa, s);
+      return kappa < 0 ? 0.0 : kappa;
+    }
   }
   if constexpr (C == 50) return numeric_compressibility(-(kCompressibilityStep * s.pa), s);
 }

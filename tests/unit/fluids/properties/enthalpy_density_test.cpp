@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "fixture.hpp"
 #include "fluids/properties/correlations.hpp"
 #include "fluids/properties/data/tables.hpp"
 #include "fluids/properties/properties.hpp"
+#include "store/control_constants.hpp"
 
 namespace tnet {
 namespace {
@@ -204,6 +206,169 @@ TEST_F(LiquidDensity, WaterFiniteAndPositiveUpToTheCriticalPoint) {
   EXPECT_GT(kappa, 0.5 * 1.76e-9);
   EXPECT_LT(kappa, 2 * 1.76e-9);
   expect_none();
+}
+
+// The five refrigerants of the compressed-liquid equation, with its
+// constants (acentric factor, critical pressure and temperature).
+struct Refrigerant {
+  const char* name;
+  int fluid;
+  double omega, pc, tc;
+};
+constexpr Refrigerant kR11{"R11", 5, 0.1871, 4415000, 471.19};
+constexpr Refrigerant kR114{"R114", 6, 0.2582, 3257000, 418.9};
+constexpr Refrigerant kR12{"R12", 7, 0.1699, 4125000, 384.95};
+constexpr Refrigerant kR21{"R21", 8, 0.2102, 5178000, 451.55};
+constexpr Refrigerant kR22{"R22", 9, 0.2215, 4980000, 369.3};
+
+// The Tait compressed-liquid density written out from its published form:
+// rho_s / (1 - g ln((beta + p) / (beta + ps))), NaN where the logarithm
+// has no real value.
+double tait(const Refrigerant& f, double p, double ps, double tk, double rho_s) {
+  const double s = std::cbrt(1 - tk / f.tc);
+  const double e = std::exp(4.79594 + 0.250047 * f.omega + 1.14188 * f.omega * f.omega);
+  const double beta =
+      f.pc * (-1 - 9.070217 * s + 62.45326 * s * s - 135.1102 * s * s * s + e * s * s * s * s);
+  const double g = 0.0861488 + 0.0344483 * f.omega;
+  const double ratio = (beta + p) / (beta + ps);
+  if (!(beta + p > 0 && beta + ps > 0)) return kNaN;
+  return rho_s / (1 - g * std::log(ratio));
+}
+
+// Whether that density is a physical compressed or expanded liquid: within
+// [rho_s, 1.2 rho_s] above the saturation pressure, [0.8 rho_s, rho_s] below.
+bool physical(double rho, double rho_s, double p, double ps) {
+  if (!(std::isfinite(rho) && rho > 0)) return false;
+  return p > ps ? rho >= rho_s && rho <= 1.2 * rho_s : rho >= 0.8 * rho_s && rho <= rho_s;
+}
+
+class Refrigerants : public test::FluidTest {
+ protected:
+  Refrigerants() {
+    cc::TABS() = 273.15;
+    cc::PABS() = 0;
+  }
+  // The messages of PRHOL number 2 since the last clear; the others (the
+  // saturation line near its critical point) are dropped.
+  int fallback_warnings() {
+    int n = 0;
+    for (const test::Message& m : messages()) {
+      if (m.routine != "PRHOL " || m.number != 2) continue;
+      ++n;
+      EXPECT_EQ(m.severity, 2);
+      EXPECT_EQ(m.trimmed().rfind("Liquid density correction not valid near the critical temperature@"
+                                  "Saturated-liquid density used",
+                                  0),
+                0u)
+          << m.trimmed();
+    }
+    clear_messages();
+    return n;
+  }
+};
+
+// Near the critical temperature the correction's logarithm turns negative
+// and has a pole; there the liquid takes its saturated density with a
+// WARNING, and its compressibility stays finite and not negative. Where the
+// correction is physical it is used as it stands.
+TEST_F(Refrigerants, LiquidDensityNearTheCriticalPoint) {
+  struct Case {
+    Refrigerant f;
+    double t, p;   // degrees C, Pa (0 for the saturation pressure + 0.5 MPa)
+    int fallback;  // 1 the fallback must act, 0 it must not, -1 as the reference says
+  };
+  std::vector<Case> cases;
+  for (const Refrigerant& f : {kR11, kR12, kR21, kR22, kR114})
+    for (double below : {1.0, 3.0, 6.0}) cases.push_back({f, f.tc - 273.15 - below, 0.0, -1});
+  // The pole: 1254.1, 58 % above the saturated liquid, and 1573.9.
+  cases.push_back({kR22, 89.5, 5e6, 1});
+  cases.push_back({kR22, 90.0, 5e6, 1});  // a negative ratio: NaN
+  cases.push_back({kR22, 92.0, 5e6, 1});  // below the saturated liquid
+  cases.push_back({kR12, 104.0, 5e6, -1});
+  cases.push_back({kR21, 170.0, 6e6, 1});
+  // R12 liquid at 100 C below its saturation pressure (about 3.3 MPa).
+  for (double p : {1e3, 1e5, 5e5, 1e6, 2e6, 3e6}) cases.push_back({kR12, 100.0, p, -1});
+
+  int fallbacks = 0;
+  for (const Case& c : cases) {
+    const double tk = c.t + 273.15;
+    const double ps = XPRESS(c.t, c.f.fluid, 0);
+    const double p = c.p > 0 ? c.p : ps + 5e5;
+    SCOPED_TRACE(std::string(c.f.name) + " " + std::to_string(c.t) + " C " + std::to_string(p) + " Pa");
+    const double rho_s = XRHOS(p, c.t, 0.0, c.f.fluid, 0);
+    const double rho_v = XRHOS(ps, c.t, 1.0, c.f.fluid, 0);
+    clear_messages();
+
+    const double rho = XRHO(p, c.t, 0.0, c.f.fluid, 0);
+    const int warned = fallback_warnings();
+    const double reference = tait(c.f, p, ps, tk, rho_s);
+    const bool falls_back = !physical(reference, rho_s, p, ps);
+    if (c.fallback >= 0) {
+      EXPECT_EQ(falls_back, c.fallback == 1) << "reference " << reference;
+    }
+    ASSERT_TRUE(std::isfinite(rho)) << rho;
+    EXPECT_GT(rho, rho_v);
+    EXPECT_LE(rho, 1.2 * rho_s);
+    if (falls_back) {
+      ++fallbacks;
+      EXPECT_EQ(warned, 1);
+      EXPECT_TRUE(test::near_rel(rho, rho_s, 1e-15));
+    } else {
+      EXPECT_EQ(warned, 0);
+      EXPECT_TRUE(test::near_rel(rho, reference, 1e-12));
+    }
+
+    const double kappa = XKT(p, c.t, 0.0, c.f.fluid, 0);
+    EXPECT_TRUE(std::isfinite(kappa) && kappa >= 0) << kappa;
+    if (falls_back) {
+      EXPECT_EQ(kappa, 0.0);
+    }
+    clear_messages();
+  }
+  EXPECT_GE(fallbacks, 8);
+}
+
+// Where the density correction is dropped the density is not continuous:
+// a compressibility step across that edge would make the liquid expand
+// under pressure; it is 0 there, as on the dropped side. The edge below the saturation pressure of R12 at 100
+// C, found by bisection on the reference, and a step from just below it.
+TEST_F(Refrigerants, CompressibilityAcrossTheEdgeOfTheCorrection) {
+  const double t = 100.0, tk = 373.15;
+  const double ps = XPRESS(t, kR12.fluid, 0);
+  const double rho_s = XRHOS(ps, t, 0.0, kR12.fluid, 0);
+  double lo = 1e3, hi = ps;  // dropped at lo, used at hi
+  ASSERT_FALSE(physical(tait(kR12, lo, ps, tk, rho_s), rho_s, lo, ps));
+  ASSERT_TRUE(physical(tait(kR12, 0.999 * ps, ps, tk, rho_s), rho_s, 0.999 * ps, ps));
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (physical(tait(kR12, mid, ps, tk, rho_s), rho_s, mid, ps) ? hi : lo) = mid;
+  }
+  const double p = lo * (1 - 2e-4);  // its step of 0.1 % passes the edge
+  ASSERT_TRUE(physical(tait(kR12, 1.001 * p, ps, tk, rho_s), rho_s, 1.001 * p, ps));
+  EXPECT_EQ(XKT(p, t, 0.0, kR12.fluid, 0), 0.0);
+  EXPECT_EQ(fallback_warnings(), 1);
+}
+
+// Away from the critical point the densities and compressibilities are
+// those the correction always gave.
+TEST_F(Refrigerants, UnchangedAwayFromTheCriticalPoint) {
+  struct Pinned {
+    Refrigerant f;
+    double t, p, rho, kappa;
+  };
+  const Pinned pinned[] = {
+      {kR11, 50.0, 1e6, 1419.8024386710422, 2.741976553102229e-09},
+      {kR12, 100.0, 4e6, 1078.9429622397311, 6.5698310082978865e-08},
+      {kR21, 20.0, 1e5, 1372.5158626513546, 1.9024897465641267e-09},
+      {kR22, 20.0, 2e6, 1214.4255825725527, 4.2410744466367303e-09},
+      {kR114, 0.0, 5e5, 1610.7637892719044, 2.7179750263166166e-09},
+  };
+  for (const Pinned& c : pinned) {
+    SCOPED_TRACE(c.f.name);
+    EXPECT_EQ(XRHO(c.p, c.t, 0.0, c.f.fluid, 0), c.rho);
+    EXPECT_EQ(XKT(c.p, c.t, 0.0, c.f.fluid, 0), c.kappa);
+  }
+  EXPECT_EQ(fallback_warnings(), 0);
 }
 
 TEST_F(LiquidDensity, MessagesInTheOrderOfTheCalls) {
