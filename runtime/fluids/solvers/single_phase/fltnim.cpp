@@ -53,7 +53,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
   if (thermal) STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
   if (fluids) {
     int fluid_niter = 0;  // the passes below count the iterations
-    SFSTAB(v, LAG, fluid_niter, cc::CSGMIN(), cc::NCSGMN());
+    SFSTAB(v, LAG, fluid_niter, cc::CSGMIN(), cc::NCSGMN(), fluid::ShortResidence::backward_euler);
   }
 
   int allset = 0, passet = 0;

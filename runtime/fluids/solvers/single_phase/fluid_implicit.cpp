@@ -32,6 +32,15 @@ struct Storage {
   double rho, cp, vdot, m, c, c0, rcv;
 };
 
+// Whether capacitive node i takes the backward-Euler form: under that
+// choice, when its residence time m / W is shorter than the step (no
+// throughput: an unbounded residence time).
+bool backward_euler(fluid::ShortResidence mode, int i, double m, double dt) {
+  if (mode != fluid::ShortResidence::backward_euler) return false;
+  const double w = fluid::node_throughput(i);
+  return !SMINDL(w) && m / w < dt;
+}
+
 Storage storage_of(const FluidSchemeVectors& v, int i, double dt) {
   const ModelStore& s = store();
   Storage st{};
@@ -93,7 +102,8 @@ void lagged_predictor(const FluidSchemeVectors& v, fluid::TimeLag& lag, int s, i
 
 }  // namespace
 
-void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double& CSGMN, int& NCSGM) {
+void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double& CSGMN, int& NCSGM,
+            fluid::ShortResidence SHORT) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nnd = s.FLAGS(flag::kThermalNodes);
@@ -120,9 +130,11 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
       v.n0(i) = t0a * st.rcv;
       continue;
     }
-    if (lagged) {
-      lagged_predictor(v, lag, slot, i, g, gt, st, dt, t0a);
-    } else {
+    // The lag keeps every node's inlet history, so that a node whose flow
+    // slows down finds it; a node swept out within the step does not see a
+    // delay shorter than the step.
+    if (lagged) lagged_predictor(v, lag, slot, i, g, gt, st, dt, t0a);
+    if (!lagged || backward_euler(SHORT, i, st.m, dt)) {
       const double d = st.c / dt + g - st.rcv;
       v.n0(i) = t0a * (st.rcv - g) + gt;
       v.fn(i) = (s.FQSOR(i) + gt + (st.c0 / dt) * t0a) / d - tabs;
@@ -144,7 +156,8 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
   }
 }
 
-void SFCALC(int I, double G, double GT, double GR, double GRT4, const FluidSchemeVectors& v, double& CHANGE) {
+void SFCALC(int I, double G, double GT, double GR, double GRT4, const FluidSchemeVectors& v, double& CHANGE,
+            fluid::ShortResidence SHORT) {
   const ModelStore& s = store();
   const double tabs = cc::TABS();
   const double ta = v.fn(I) + tabs;
@@ -155,15 +168,28 @@ void SFCALC(int I, double G, double GT, double GR, double GRT4, const FluidSchem
     const double dt = cc::DTIMEU();
     const Storage st = storage_of(v, I, dt);
     const double t0a = v.f0(I) + tabs;
-    const double b = s.FQSOR(I) + 0.5 * (GT + GRT4 + v.n0(I)) + (st.c0 / dt) * t0a;
-    auto j = [&](double x) { return 0.5 * x * (G + GR * x * x * x + 2.0 * st.c / dt - st.rcv); };
-    auto d = [&](double x) { return 0.5 * G + st.c / dt + 2.0 * GR * x * x * x; };
-    t = (b - j(ta)) / d(ta);
-    // The radiative term is not linear in the temperature: a second Newton
-    // step from the first one's result.
-    if (GR > 0.0) {
-      const double x = ta + t;
-      t += (b - j(x)) / d(x);
+    // The radiative term is not linear in the temperature: in either form a
+    // second Newton step from the first one's result.
+    if (backward_euler(SHORT, I, st.m, dt)) {
+      // c/dt (x - T0) = Q + GT + GRT4 - x (G + GR x^3) + rho cp V' (x - T0):
+      // the balance on the new state alone.
+      const double b = s.FQSOR(I) + GT + GRT4 + (st.c0 / dt) * t0a;
+      auto j = [&](double x) { return x * (G + GR * x * x * x + st.c / dt - st.rcv); };
+      auto d = [&](double x) { return G + st.c / dt + 4.0 * GR * x * x * x; };
+      t = (b - j(ta)) / d(ta);
+      if (GR > 0.0) {
+        const double x = ta + t;
+        t += (b - j(x)) / d(x);
+      }
+    } else {
+      const double b = s.FQSOR(I) + 0.5 * (GT + GRT4 + v.n0(I)) + (st.c0 / dt) * t0a;
+      auto j = [&](double x) { return 0.5 * x * (G + GR * x * x * x + 2.0 * st.c / dt - st.rcv); };
+      auto d = [&](double x) { return 0.5 * G + st.c / dt + 2.0 * GR * x * x * x; };
+      t = (b - j(ta)) / d(ta);
+      if (GR > 0.0) {
+        const double x = ta + t;
+        t += (b - j(x)) / d(x);
+      }
     }
   }
   CHANGE = std::abs(t);
@@ -191,7 +217,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
       const Sums x = pass_sums(v, i);
       if (!x.any()) continue;
       double change = 0.0;
-      SFCALC(i, x.g, x.gt, x.gr, x.grt4, v, change);
+      SFCALC(i, x.g, x.gt, x.gr, x.grt4, v, change, fluid::ShortResidence::crank_nicolson);
     }
     if (cc::FRLXCC() <= cc::FRLXCA() || NITER >= cc::NLOOPT()) break;
   }
@@ -199,7 +225,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
 }
 
 void SNEWTF(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER) {
-  SFSTAB(v, lag, NITER, cc::FCSGMN(), cc::FNCSGM());
+  SFSTAB(v, lag, NITER, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
   SFWBKF(v, NITER);
 }
 
@@ -220,7 +246,7 @@ void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETT
     // A node with neither sum is left as it is, and unsettled.
     if (!x.any()) continue;
     double change = 0.0;
-    SFCALC(i, x.g, x.gt, x.gr, x.grt4, v, change);
+    SFCALC(i, x.g, x.gt, x.gr, x.grt4, v, change, fluid::ShortResidence::backward_euler);
     if (!(change < cc::FRLXCA())) {
       PASSOK = 0;
       ALLOK = 0;

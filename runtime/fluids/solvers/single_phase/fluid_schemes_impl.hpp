@@ -9,7 +9,8 @@
 // "R" and "K" nodes keep their temperature; "H" nodes have no thermal storage
 // and are solved from their heat balance; every other status is a
 // capacitive node. The capacitive implicit update is Crank-Nicolson with the
-// radiation exact at both ends.
+// radiation exact at both ends; in FLTNTS's common step a node that its flow
+// sweeps out within the step takes the backward-Euler form instead.
 #pragma once
 
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
@@ -41,6 +42,18 @@ struct FluidSchemeVectors {
   Span1<const double> volc;
 };
 
+// What the implicit schemes do with a capacitive node whose residence time
+// m / W (mass over its throughput W of SGNODM) is shorter than the step.
+// Crank-Nicolson's factor per step, (c/dt - G/2) / (c/dt + G/2), tends to -1
+// as the step outgrows the residence time c / G: such a node rings without
+// damping. Backward Euler damps it.
+//   crank_nicolson  FLTMTS: every node Crank-Nicolson, whatever its flow;
+//   backward_euler  FLTNTS: the short-residence nodes backward Euler (the
+//                   predictor from the step-start inflow, without the
+//                   transport lag, and the node update on the new state
+//                   alone); the others Crank-Nicolson.
+enum class ShortResidence { crank_nicolson, backward_euler };
+
 }  // namespace fluid
 
 // X(i) := XGXPT (0 at or below saturation, else 1) and FENTH(i) := XENTH at
@@ -64,9 +77,11 @@ void SNEWTF(const fluid::FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER)
 // the lag bookkeeping; for each capacitive node with G >= 1E-37 (FSFGSM with
 // t0, f0) its N0 and predicted fn (from the delayed inlet temperature with
 // TIMELA "YES") and the capacity-ratio minimum c / G into CSGMN / NCSGM
-// (node number NND + i); one Newton step for each "H" node.
+// (node number NND + i); one Newton step for each "H" node. SHORT: the
+// predictor of a node whose residence time is shorter than the step.
 // Guard: ERROR("SFSTAB").
-void SFSTAB(const fluid::FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double& CSGMN, int& NCSGM);
+void SFSTAB(const fluid::FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double& CSGMN, int& NCSGM,
+            fluid::ShortResidence SHORT);
 
 // Passes of FLTMTS's sub-step: VARIABLES1 ("THERMAL") and SFCALC over every
 // node not "R" or "K" with a non-zero G or GR, until FRLXCC <= FRLXCA or
@@ -75,10 +90,13 @@ void SFWBKF(const fluid::FluidSchemeVectors& v, int& NITER);
 
 // One update of fluid node I from its sums G, GT, GR, GRT4 (SFGSUM with tp and
 // fn): fn(I) += DAMPT t. CHANGE := |t|; FRLXCC / NFRLXC take it when larger.
+// SHORT: the update of a capacitive node whose residence time is shorter
+// than the step (SFWBKF: Crank-Nicolson; SFBKFS: backward Euler).
 void SFCALC(int I, double G, double GT, double GR, double GRT4, const fluid::FluidSchemeVectors& v,
-            double& CHANGE);
+            double& CHANGE, fluid::ShortResidence SHORT);
 
-// FLTNTS's fluid pass in the solution order ORDER (1..NFN). SETTLED holds one
+// FLTNTS's fluid pass in the solution order ORDER (1..NFN), SFCALC with the
+// backward-Euler form for short-residence nodes. SETTLED holds one
 // flag per fluid node; PASSOK and ALLOK are cleared when a node changes by
 // FRLXCA or more; with METHOD 1 a node that changed less is flagged settled
 // and skipped for the rest of the sweep. Guard: ERROR("SFBKFS").

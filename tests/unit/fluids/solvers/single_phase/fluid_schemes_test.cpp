@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "diagnostics/undefined.hpp"
 #include "scheme_fixture.hpp"
@@ -57,7 +59,7 @@ TEST_F(FluidSchemes, PredictorIsBackwardEulerAndPassesReachCrankNicolson) {
   const double dt = cc::DTIMEU(), t0a = 20.0 + kTabs;
   int niter = 0;
   fluid::TimeLag lag;
-  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
   EXPECT_EQ(niter, 1);
   const double euler = (gt11() + c11() / dt * t0a) / (c11() / dt + g11()) - kTabs;
   EXPECT_NEAR(fn(11), euler, 1e-9);
@@ -85,6 +87,55 @@ TEST_F(FluidSchemes, PredictorIsBackwardEulerAndPassesReachCrankNicolson) {
   EXPECT_EQ(fn(14), 25.0);
   EXPECT_EQ(blocks_.soltyps(), (std::vector<std::string>{"THERMAL", "THERMAL"}));
   EXPECT_EQ(cc::SOLTYP().trim(), "");
+}
+
+// The pipe node's residence time m / W (about 39 s) against the step: the
+// common step's passes (SFSTAB and SFBKFS) reach the backward-Euler balance
+// once the step is longer than the residence time, Crank-Nicolson up to it;
+// the split step's (SNEWTF) stay Crank-Nicolson. With the lag as without.
+TEST_F(FluidSchemes, ShortResidenceTakesBackwardEulerInTheCommonStepOnly) {
+  const ModelStore& s = store();
+  const int nfn = s.FLAGS(flag::kFluidNodes);
+  std::vector<int> order(nfn);
+  for (int q = 0; q < nfn; ++q) order[q] = q + 1;
+  const int p = fluid(11);
+  const double residence = rho(11) * s.FLAF(p) * s.FLEN(p) / fluid::node_throughput(p);
+  ASSERT_NEAR(residence, 39.2, 0.1);
+  struct Case {
+    double dt;
+    bool common, euler;
+  };
+  const Case cases[] = {
+      {2.0, true, false},  {residence, true, false}, {std::nextafter(residence, 1e9), true, true},
+      {100.0, true, true}, {100.0, false, false},
+  };
+  for (const char* lagged : {"NO", "YES"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(lagged) + " dt " + std::to_string(c.dt) + (c.common ? " common" : " split"));
+      cc::TIMELA() = lagged;
+      cc::DTIMEU() = c.dt;
+      start_step();
+      std::vector<double> history(static_cast<std::size_t>(nfn + 1) * fluid::kLagSlots);
+      fluid::TimeLag lag{.nhist = fluid::kLagSlots, .history = span(history)};
+      int niter = 0;
+      if (c.common) {
+        SFSTAB(vectors(), lag, niter, cc::CSGMIN(), cc::NCSGMN(), fluid::ShortResidence::backward_euler);
+        for (int pass = 0; pass < 20; ++pass) {
+          std::vector<int> settled(nfn, 0);
+          int pass_ok = 1, all_ok = 1;
+          SFBKFS(vectors(), Span1<const int>(order.data(), nfn), Span1<int>(settled.data(), nfn), pass_ok,
+                 all_ok);
+          if (pass_ok == 1) break;
+        }
+      } else {
+        SNEWTF(vectors(), lag, niter);
+      }
+      const double a = c11() / c.dt, t0a = 20.0 + kTabs;
+      const double euler = (gt11() + a * t0a) / (a + g11()) - kTabs;
+      const double cn = ((a - g11() / 2.0) * t0a + gt11()) / (a + g11() / 2.0) - kTabs;
+      EXPECT_NEAR(fn(11), c.euler ? euler : cn, 1e-8);
+    }
+  }
 }
 
 TEST_F(FluidSchemes, RepeatedStepsReachTheSteadyHeatBalance) {
@@ -228,7 +279,7 @@ TEST_F(FluidSchemes, SettlingInTheForwardBackwardPass) {
     const Span1<int> flags(settled.data(), nfn);
     int niter = 0, pass_ok = 1, all_ok = 1;
     fluid::TimeLag lag;
-    SFSTAB(vectors(), lag, niter, cc::CSGMIN(), cc::NCSGMN());
+    SFSTAB(vectors(), lag, niter, cc::CSGMIN(), cc::NCSGMN(), fluid::ShortResidence::backward_euler);
     SFBKFS(vectors(), ord, flags, pass_ok, all_ok);
     EXPECT_EQ(pass_ok, 0);
     EXPECT_EQ(all_ok, 0);

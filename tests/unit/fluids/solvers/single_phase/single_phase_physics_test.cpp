@@ -220,6 +220,101 @@ TEST_F(Advection, AStepTravelsWithTheLagAndSpreadsWithoutIt) {
   }
 }
 
+// ---- A pipe of short nodes at long steps ------------------------------------------
+
+// Ten water nodes of 0.02 m (D 0.01 m) carry 0.05 kg/s: 0.031 s of residence
+// per node, far below steps of 1 and 10 s. Crank-Nicolson's factor per step
+// on such a node is near -1; the implicit schemes must not ring.
+class ShortPipe : public SinglePhaseTest {
+ protected:
+  static constexpr double kFlow = 0.05;  // kg/s
+  static constexpr int kNodes = 10;
+  static constexpr double kHeated = 40.09;  // C at the outlet by the heat balance
+
+  // Inlet node 1 ("K", at tin, fed by the mass source), pipe nodes 2..11,
+  // outlet node 12 ("J", holding the pressure), all starting at 20 C. With
+  // `heated` the pipe nodes share the heat that takes the flow from 20 C to
+  // kHeated (its enthalpy rise, from the property library).
+  void load(bool lag, double dt, bool heated, double tin) {
+    mdb::Model m("SHORT");
+    m.main().fnode(1, test::pipe_node("WATER", 0.0, 20.0, 0.01, 0.02, 'K'));
+    for (int n = 2; n <= kNodes + 1; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.01, 0.02));
+    m.main().fnode(kNodes + 2, test::pipe_node("WATER", 0.0, 20.0, 0.01, 0.02, 'J'));
+    for (int n = 1; n <= kNodes + 1; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
+    load_run(m);
+    ModelStore& s = store();
+    s.FMSOR(fluid(1)) = kFlow;
+    const double rise = XENTH(0.0, kHeated, 0.0, 2, 0) - XENTH(0.0, 20.0, 0.0, 2, 0);
+    for (int n = 2; n <= kNodes + 1; ++n) s.FQSOR(fluid(n)) = heated ? kFlow * rise / kNodes : 0.0;
+    cc::DAMPM() = 0.5;
+    cc::RELXMA() = 1.0e-6;
+    cc::DTIMEI() = dt;
+    cc::DTMAX() = dt;
+    cc::FSTEPS() = 1;
+    cc::OUTINT() = 10.0;
+    cc::TIMEND() = 60.0;
+    cc::TIMELA() = lag ? "YES" : "NO";
+    const int inlet = fluid(1);
+    blocks_.on_variables1 = [inlet, tin] {
+      store().FTEMP(inlet) = tin;
+      store().FRSOR(inlet) = tin;
+    };
+    const int outlet = fluid(kNodes + 1);
+    blocks_.on_output = [this, outlet] { outputs_.push_back(store().FTEMP(outlet)); };
+    blocks_.on_variables2 = [this, outlet] { steps_.push_back(store().FTEMP(outlet)); };
+  }
+  std::vector<double> outputs_, steps_;
+};
+
+TEST_F(ShortPipe, NoRingingAtStepsLongerThanTheResidenceTime) {
+  // FLTNTS: a heated pipe reads the balance's outlet temperature at every
+  // output after the first (at 0 s); an inlet step from 20 to 30 C does not
+  // overshoot, at any accepted step.
+  for (bool lag : {false, true}) {
+    for (double dt : {1.0, 10.0}) {
+      SCOPED_TRACE(std::string(lag ? "lag" : "no lag") + " dt " + std::to_string(dt));
+      outputs_.clear();
+      steps_.clear();
+      load(lag, dt, true, 20.0);
+      FLTNTS();
+      ASSERT_EQ(outputs_.size(), 7u);
+      for (std::size_t k = 1; k < outputs_.size(); ++k)
+        EXPECT_NEAR(outputs_[k], kHeated, 0.5) << "output " << k;
+
+      outputs_.clear();
+      steps_.clear();
+      load(lag, dt, false, 30.0);
+      FLTNTS();
+      ASSERT_FALSE(steps_.empty());
+      for (std::size_t k = 0; k < steps_.size(); ++k) EXPECT_LT(steps_[k], 30.5) << "step " << k;
+      EXPECT_NEAR(steps_.back(), 30.0, 0.05);
+    }
+  }
+}
+
+TEST_F(ShortPipe, SplitStepsKeepCrankNicolson) {
+  // FLTMTS's fluid sub-steps keep Crank-Nicolson whatever the residence
+  // time: with one 10 s sub-step per step the heated pipe's outlet still
+  // alternates about the balance, as it always did, with and without the
+  // lag.
+  const double before[] = {20.0,
+                           58.801873068014942,
+                           22.637056748713018,
+                           56.302146066257983,
+                           25.015377660619563,
+                           54.049241648478215,
+                           27.156288293450473};
+  for (bool lag : {false, true}) {
+    SCOPED_TRACE(lag ? "lag" : "no lag");
+    outputs_.clear();
+    load(lag, 10.0, true, 20.0);
+    FLTMTS();
+    ASSERT_EQ(outputs_.size(), std::size(before));
+    for (std::size_t k = 0; k < outputs_.size(); ++k)
+      EXPECT_NEAR(outputs_[k], before[k], 1e-9 * before[k]) << "output " << k;
+  }
+}
+
 // ---- The cyclic driver -----------------------------------------------------------
 
 TEST_F(Physics, CyclicDriverRunsEachSolver) {

@@ -120,7 +120,7 @@ TEST_F(TimeLag, ImplicitPredictorWithoutThroughputIsQuasiSteady) {
   set_flows(0.0);
   fluid::TimeLag lag = lag_with(fluid::kLagSlots);
   int niter = 0;
-  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
   // Only the GL of 5 W/K to the 80 C boundary: the node takes its value.
   EXPECT_NEAR(fn(11), kTb, 1e-9);
   EXPECT_NEAR(n0(11), 5.0 * (kTb - 20.0), 1e-9);
@@ -134,7 +134,7 @@ TEST_F(TimeLag, ImplicitPredictorTakesThisStepsInlet) {
     set_flows(w);
     fluid::TimeLag lag = lag_with(fluid::kLagSlots);
     int niter = 0;
-    SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+    SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
     const double g = fgm(10, 11) + 5.0, gt = fgm(10, 11) * (60.0 + kTabs) + 5.0 * (kTb + kTabs);
     const double a = cp(11) * w, t0a = 20.0 + kTabs;
     EXPECT_NEAR(fn(11), (gt + a * t0a) / (a + g) - kTabs, 1e-9) << "flow " << w;
@@ -151,10 +151,10 @@ TEST_F(TimeLag, ImplicitPredictorInterpolatesTheInletOfEarlierSteps) {
   set_flows(w);
   fluid::TimeLag lag = lag_with(fluid::kLagSlots);
   int niter = 0;
-  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
   store().FTEMP(fluid(10)) = 40.0;
   start_step();
-  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM());
+  SFSTAB(vectors(), lag, niter, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
   const double g = fgm(10, 11), a = cp(11) * w, t0a = 20.0 + kTabs, td = 50.0 + kTabs;
   EXPECT_NEAR(fn(11), (td * g + a * t0a) / (a + g) - kTabs, 1e-9);
   EXPECT_NEAR(n0(11), (td - t0a) * g, 1e-9 * g * td);
