@@ -267,28 +267,37 @@ class ShortPipe : public SinglePhaseTest {
 };
 
 TEST_F(ShortPipe, NoRingingAtStepsLongerThanTheResidenceTime) {
-  // FLTNTS: a heated pipe reads the balance's outlet temperature at every
-  // output after the first (at 0 s); an inlet step from 20 to 30 C does not
-  // overshoot, at any accepted step.
-  for (bool lag : {false, true}) {
-    for (double dt : {1.0, 10.0}) {
-      SCOPED_TRACE(std::string(lag ? "lag" : "no lag") + " dt " + std::to_string(dt));
-      outputs_.clear();
-      steps_.clear();
-      load(lag, dt, true, 20.0);
-      FLTNTS();
-      ASSERT_EQ(outputs_.size(), 7u);
-      for (std::size_t k = 1; k < outputs_.size(); ++k)
-        EXPECT_NEAR(outputs_[k], kHeated, 0.5) << "output " << k;
+  // A heated pipe reads the balance's outlet temperature at every output
+  // after the first (at 0 s); an inlet step from 20 to 30 C does not
+  // overshoot, at any accepted step. FLTNTS at steps of 1 and 10 s; FLTNTF,
+  // explicit, takes its own stable steps below DTMAX.
+  struct Run {
+    const char* solver;
+    bool lag;
+    double dt;
+  };
+  const Run runs[] = {{"FLTNTS", false, 1.0},
+                      {"FLTNTS", false, 10.0},
+                      {"FLTNTS", true, 1.0},
+                      {"FLTNTS", true, 10.0},
+                      {"FLTNTF", false, 10.0}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(std::string(r.solver) + (r.lag ? " lag" : " no lag") + " dt " + std::to_string(r.dt));
+    outputs_.clear();
+    steps_.clear();
+    load(r.lag, r.dt, true, 20.0);
+    test::solver_entry(r.solver)();
+    ASSERT_EQ(outputs_.size(), 7u);
+    for (std::size_t k = 1; k < outputs_.size(); ++k)
+      EXPECT_NEAR(outputs_[k], kHeated, 0.5) << "output " << k;
 
-      outputs_.clear();
-      steps_.clear();
-      load(lag, dt, false, 30.0);
-      FLTNTS();
-      ASSERT_FALSE(steps_.empty());
-      for (std::size_t k = 0; k < steps_.size(); ++k) EXPECT_LT(steps_[k], 30.5) << "step " << k;
-      EXPECT_NEAR(steps_.back(), 30.0, 0.05);
-    }
+    outputs_.clear();
+    steps_.clear();
+    load(r.lag, r.dt, false, 30.0);
+    test::solver_entry(r.solver)();
+    ASSERT_FALSE(steps_.empty());
+    for (std::size_t k = 0; k < steps_.size(); ++k) EXPECT_LT(steps_[k], 30.5) << "step " << k;
+    EXPECT_NEAR(steps_.back(), 30.0, 0.05);
   }
 }
 
