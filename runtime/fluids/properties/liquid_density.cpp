@@ -31,9 +31,10 @@ double compressed(const TaitSet& s, Saturation psat, Density rho, int node, doub
 
 // The Tait correction holds where it keeps the liquid near its saturated
 // density: compressed, between rho_s and 1.2 rho_s; expanded, between
-// 0.8 rho_s and rho_s. Close to the critical temperature beta tends to -Pc,
-// so beta + P changes sign (a negative ratio under the logarithm) and the
-// ratio has a pole next to it; there the correction is dropped.
+// 0.8 rho_s and rho_s. Close to the critical temperature beta tends to -Pc:
+// beta + P changes sign (no real logarithm), and next to that the factor
+// 1 - g ln(...) passes through 0 (a pole of the density). There the
+// correction is dropped.
 bool tait_valid(double rho, double rho_s, double pa, double psa) {
   if (!(std::isfinite(rho) && rho > 0)) return false;
   if (pa > psa) return rho >= rho_s && rho <= 1.2 * rho_s;
@@ -50,8 +51,9 @@ double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double T
     const double e = std::exp(OMEGA * (1.14188 * OMEGA + 0.250047) + 4.79594);
     const double beta = PC * (s * (s * (s * (e * s - 135.1102) + 62.45326) - 9.070217) - 1);
     const double g = 0.0861488 + 0.0344483 * OMEGA;
-    if (beta + PSA > 0 && beta + PA > 0) v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
-    if (!(beta + PSA > 0 && beta + PA > 0) || !tait_valid(1 / v, 1 / VS, PA, PSA)) {
+    const bool defined = beta + PSA > 0 && beta + PA > 0;
+    if (defined) v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
+    if (!defined || !tait_valid(1 / v, 1 / VS, PA, PSA)) {
       const std::string messg = text::padded(
           "Liquid density correction not valid near the critical temperature@Saturated-liquid density "
           "used. Temperature =" +
