@@ -60,6 +60,7 @@ class ForwardDifferences {
   void S7DIFF();
   void S7ARTH();
   void S7TIME();
+  void stability_limit();
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -118,7 +119,7 @@ void ForwardDifferences::S7SLVE() {
     net_.update_conductances();
     flags_.refresh(net_);
     S7NEWT();
-    if (radiating_) solver::explicit_stability_search();
+    if (radiating_) stability_limit();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
     S7TIME();
     if (i > kStepCap) SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, "S7SLVE");
@@ -166,6 +167,23 @@ void ForwardDifferences::S7DIFF() {
     }
   }
   net_.refresh();
+}
+
+// CSGMIN and NCSGMN at the temperatures reached (the table's caches hold
+// them after S7DIFF and the sweeps): explicit_stability_search over the
+// neighbour table.
+void ForwardDifferences::stability_limit() {
+  cc::CSGMIN() = SRLMAX();
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= n_; ++i) {
+    const double c = s_.CAP(i);
+    if (s_.STATUS(i) != 'D' || SMINRL(c)) continue;
+    const double g = net_.slope_conductance(i, flags_, stefan);
+    if (!SMINRL(g) && c / g < cc::CSGMIN()) {
+      cc::CSGMIN() = c / g;
+      cc::NCSGMN() = i;
+    }
+  }
 }
 
 // One sweep over the nodes without capacitance, each with the temperatures

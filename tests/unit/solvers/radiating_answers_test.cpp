@@ -58,7 +58,8 @@ using State = std::array<double, 2>;
 State rates(const Pair& p, double t, const State& x) {
   const double space4 = std::pow(kSpace + kTabs, 4);
   auto flow = [&](double ti, double tj, double q) {
-    return q + p.g12 * (tj - ti) + p.g_boundary * (kBoundary - ti) + kStefan * kGr * (space4 - std::pow(ti + kTabs, 4));
+    return q + p.g12 * (tj - ti) + p.g_boundary * (kBoundary - ti) +
+           kStefan * kGr * (space4 - std::pow(ti + kTabs, 4));
   };
   return {flow(x[0], x[1], p.q1(t)) / kCap, flow(x[1], x[0], p.q2(t)) / kCap};
 }
@@ -84,7 +85,8 @@ State integrate(const Pair& p, double t, State x, double span) {
 double radiator_steady_state() {
   double lo = -50.0, hi = 50.0;
   auto f = [](double t) {
-    return 268.0 + 0.05 * (kBoundary - t) - kStefan * kGr * (std::pow(t + kTabs, 4) - std::pow(kSpace + kTabs, 4));
+    return 268.0 + 0.05 * (kBoundary - t) -
+           kStefan * kGr * (std::pow(t + kTabs, 4) - std::pow(kSpace + kTabs, 4));
   };
   for (int k = 0; k < 200; ++k) {
     const double mid = 0.5 * (lo + hi);
