@@ -8,8 +8,10 @@
 // held constant over the step. The modes stay fixed for the call: every
 // later change of conductance or capacitance enters as an extra load,
 // formed again after each accepted step. Nodes without capacitance are
-// brought into balance by sweeps after each modal step; DTPMAX limits the
-// step.
+// brought into balance by sweeps after each modal step. Each step starts
+// from 0.95 times the stability limit at the temperatures reached (the
+// lagged loads make the method explicit in the changes of the network);
+// DTPMAX limits the step.
 #include <algorithm>
 #include <cmath>
 #include <string>
