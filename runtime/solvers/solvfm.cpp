@@ -178,8 +178,7 @@ void SOLVFM() {
         "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
         "required control constants",
         2, "SOLVFM");
-  // The physical constants the iterations read (numbers after those of
-  // S3SLVE, which end at 6).
+  // The physical constants the iterations read.
   constexpr solver::Required kConstants[] = {{"TABS", 7, solver::tabs_undefined},
                                              {"STEFAN", 8, solver::stefan_undefined},
                                              {"DAMPT", 9, solver::dampt_undefined}};
