@@ -10,6 +10,7 @@
 //              difference of one-step solutions whose NLOOP differs by 40.
 //   FrwdStep:  one step of SLFRWD, bounded to 10 s by DTMAX (its own step,
 //              0.95 x CSGMIN, is reported), the same difference.
+//   FrwdStepLinear: FrwdStep on the network without its GR conductors.
 //   SetUp:     what a solution costs besides its steps (the neighbour
 //              table, the stability search, the start's VARIABLES1): a
 //              one-step solution minus one step.
@@ -30,8 +31,9 @@ namespace {
 long long g_steps = 0, g_iterations = 0;
 
 // Seconds of one solution of `steps` steps of 10 s by `solver`.
-double solution_seconds(void (*solver)(), int steps, int nloop = 100, double relxca = -1.0) {
-  bench::load_orbit_network("tnet-fwbk-frwd-bench");
+double solution_seconds(void (*solver)(), int steps, int nloop = 100, double relxca = -1.0,
+                        bool radiating = true) {
+  bench::load_orbit_network("tnet-fwbk-frwd-bench", radiating);
   cc::TIMEND() = 10.0 * steps;
   cc::OUTINT() = cc::TIMEND();
   cc::DTMAX() = 10.0;
@@ -46,11 +48,11 @@ double solution_seconds(void (*solver)(), int steps, int nloop = 100, double rel
 
 constexpr int kSteps = 11;
 
-void step_benchmark(benchmark::State& state, void (*solver)()) {
+void step_benchmark(benchmark::State& state, void (*solver)(), bool radiating = true) {
   long long steps = 0, iterations = 0;
   for (auto _ : state) {
-    const double one = solution_seconds(solver, 1);
-    const double many = solution_seconds(solver, kSteps);
+    const double one = solution_seconds(solver, 1, 100, -1.0, radiating);
+    const double many = solution_seconds(solver, kSteps, 100, -1.0, radiating);
     steps += g_steps;
     iterations += g_iterations;
     state.SetIterationTime(std::max(0.0, (many - one) / (kSteps - 1)));
@@ -78,6 +80,9 @@ void BM_FrwdStep(benchmark::State& state) {
   state.counters["own_step_s"] = cc::DTIMEI();
 }
 BENCHMARK(BM_FrwdStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+
+void BM_FrwdStepLinear(benchmark::State& state) { step_benchmark(state, &SLFRWD, false); }
+BENCHMARK(BM_FrwdStepLinear)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 void set_up_benchmark(benchmark::State& state, void (*solver)()) {
   for (auto _ : state) {

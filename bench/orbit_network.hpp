@@ -50,23 +50,27 @@ inline void orbit_loads() {
 
 // A fresh store holding the network, in the directory `dir` under the
 // temporary directory; the control constants of one orbit period in steps
-// of 10 s, messages off.
-inline void load_orbit_network(const std::string& dir) {
+// of 10 s, messages off. Without `radiating`, the same network without its
+// GR conductors (for the solvers' costs on a network without radiation).
+inline void load_orbit_network(const std::string& dir, bool radiating = true) {
   namespace fs = std::filesystem;
-  static std::array<int, 41> flags{};
-  static bool written = false;
+  static std::array<std::array<int, 41>, 2> written_flags{};
+  static std::array<bool, 2> written_once{};
+  std::array<int, 41>& flags = written_flags[radiating ? 1 : 0];
+  bool& written = written_once[radiating ? 1 : 0];
+  const std::string name = radiating ? "ORBNET" : "ORBNETL";
   const fs::path where = fs::temp_directory_path() / dir;
   fs::create_directories(where);
   fs::current_path(where);
   if (!written) {
-    mdb::Model m("ORBNET");
+    mdb::Model m(name);
     mdb::Submodel& top = m.main();
     for (int n = 1; n < kNodes; ++n)
       top.node(n, {.T = 20.0 + n % 17, .C = 200.0 + 100.0 * (n % 10), .label = "N" + std::to_string(n)});
     top.node(kNodes, {.T = -270.0, .label = "SPACE", .type = 'B'});
     for (int k = 0; k < 2400; ++k) top.gl(k % kNodes + 1, (k + 1 + k / kNodes) % kNodes + 1, 1.0);
     int gr = 0;
-    for (int a = 1; a <= kNodes && gr < 97000; ++a)
+    for (int a = 1; radiating && a <= kNodes && gr < 97000; ++a)
       for (int d = 1; d <= 97 && gr < 97000; ++d, ++gr) top.gr(a, (a - 1 + d) % kNodes + 1, 1.0e-3);
     std::vector<double> times;
     for (int p = 0; p < kPoints; ++p) times.push_back(kPeriod * p / (kPoints - 1));
@@ -80,11 +84,11 @@ inline void load_orbit_network(const std::string& dir) {
     g_orbit.time_array = m.array_number(top, "TIME");
     g_orbit.first_table = m.array_number(top, "Q0");
     m.dystor_base = 200000;
-    m.write("ORBNET.MDB");
+    m.write(name + ".MDB");
     flags = m.flags();
     written = true;
   }
-  load_written_model("ORBNET", flags);
+  load_written_model(name, flags);
   cc::DAMPT() = 1.0;
   cc::ARITH() = 0.0;
   cc::METHOD() = 0;

@@ -9,6 +9,7 @@
 //   Step/n:  the mean time between two VARIABLES2 calls: one modal step, the
 //            back-transformation, the balance test, the stability search
 //            and the new modal loads (rows formed again, product with V^T).
+//   StepLinear/n: Step/n on the network without its GR conductors.
 //   Eigen/n: the eigen solution alone on the network's matrix (part of
 //            SetUp).
 #include <benchmark/benchmark.h>
@@ -44,14 +45,18 @@ constexpr int kSteps = 40;
 // Times of the VARIABLES2 calls of the run being timed.
 std::vector<Clock::time_point> g_v2;
 
+// n < 0: the network of -n nodes without its GR conductors.
 void load_model(int n) {
   static std::map<int, std::array<int, 41>> written;
+  const bool radiating = n > 0;
+  const int key = n;
+  n = std::abs(n);
   const fs::path dir = fs::temp_directory_path() / "tnet-slmode-bench";
   fs::create_directories(dir);
   fs::current_path(dir);
-  const std::string name = "MODE" + std::to_string(n);
+  const std::string name = (radiating ? "MODE" : "MODEL") + std::to_string(n);
   const int nodes = n + 1;
-  if (!written.count(n)) {
+  if (!written.count(key)) {
     mdb::Model m(name);
     mdb::Submodel& top = m.main();
     for (int i = 1; i <= n; ++i)
@@ -64,15 +69,15 @@ void load_model(int n) {
       const int a = k % n + 1, b = (k + 1 + k / n) % n + 1;
       if (a != b) top.gl(a, b, 1.0);
     }
-    for (int a = 1; a <= n; ++a) {
+    for (int a = 1; radiating && a <= n; ++a) {
       for (int d = 1; d <= 20; ++d) top.gr(a, (a - 1 + d) % n + 1, 1.0e-3);
       top.gr(a, nodes, 2.0e-2);
     }
     m.dystor_base = 3LL * nodes * (nodes + 1) + 2;
     m.write(name + ".MDB");
-    written[n] = m.flags();
+    written[key] = m.flags();
   }
-  bench::load_written_model(name, written[n]);
+  bench::load_written_model(name, written[key]);
   cc::NLOOP() = 100;
   cc::RELXCA() = 0.01;
   cc::DTIMEI() = 10.0;
@@ -122,6 +127,12 @@ BENCHMARK(BM_Step)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2);
+
+// Step/n on the network without its GR conductors.
+void BM_StepLinear(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(timed_run(-static_cast<int>(state.range(0))).step);
+}
+BENCHMARK(BM_StepLinear)->Arg(100)->Arg(300)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2);
 
 // The network's G (radiation linearised at the start temperatures) and C,
 // formed as the solver forms them, then the eigen solution on a copy.

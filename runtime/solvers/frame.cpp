@@ -1,5 +1,6 @@
 // The solver frame (solver::Frame, frame.hpp), min_defined, max_defined,
-// copy_merged_temperatures and stability_search.
+// copy_merged_temperatures, stability_search and the tests of the physical
+// constants (explicit_stability_search is in stability.cpp).
 #include "solvers/frame.hpp"
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model/walkers.hpp"
 #include "model_program.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -40,6 +43,10 @@ void stability_search() {
          s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), s.CSEQ, s.CSP, cc::STEFAN(), s.TEMP, cc::TABS());
 }
 
+bool tabs_undefined() { return SDUNDF(cc::TABS()); }
+bool stefan_undefined() { return store().FLAGS(flag::kGR) > 0 && SDUNDF(cc::STEFAN()); }
+bool dampt_undefined() { return SDUNDF(cc::DAMPT()); }
+
 namespace {
 bool cycle_kind() { return cc::SOLVER().view().substr(0, 2) == "CY"; }
 }  // namespace
@@ -60,6 +67,7 @@ Opened Frame::open(int n) {
   const bool solve = check_end_time();
   default_outint();
   for (const Required& r : plan_.required) require(r.undefined(), r.constant, r.number);
+  for (const Required& r : plan_.constants) require(r.undefined(), r.constant, r.number);
   take_event_list();
   const long long dystor = s.FLAGS(flag::kDystor);
   const WorkWords w = plan_.work(n);
@@ -167,6 +175,29 @@ void Frame::check_advance() const {
   SETERX(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
               " for a list of control constants"),
          4, plan_.too_small_number, name_);
+}
+
+namespace {
+// True when diffusion node i has an active radiative conductor.
+bool radiates(const ModelStore& s, int i) {
+  int isect = 1, iptr = 0, icond = 0, inode = 0;
+  for (;;) {
+    SUNPAK(0, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), i, s.STATUS, s.CSEQ, s.CSP, isect, iptr, icond, inode);
+    if (iptr == 0 || isect > 2) return false;
+    if (isect == 2 && s.GRST(icond) == 'A') return true;
+  }
+}
+}  // namespace
+
+void Frame::check_absolute_zero(std::string_view routine) const {
+  const ModelStore& s = store();
+  if (s.FLAGS(flag::kGR) == 0) return;
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= n; ++i) {
+    if (s.STATUS(i) != 'D' || !(s.TEMP(i) + tabs <= 0.0) || !radiates(s, i)) continue;
+    node_fatal(text("Temperature below absolute zero@"), i, plan_.below_zero_number, routine);
+  }
 }
 
 }  // namespace tnet::solver

@@ -25,6 +25,13 @@ void copy_merged_temperatures();
 // S5CSGM on the store's network at the current temperatures: CSGMIN and
 // NCSGMN.
 void stability_search();
+// The stability search of the explicit solvers (SLFRWD, SLMODE): S5CSGM with
+// each active GR taken at 4 STEFAN GR max(Tai, Taj)^3, the largest slope of
+// its flow between its two ends, in place of the secant of SDGSUM (which for
+// a node radiating to deep space is a quarter of that slope and lets an
+// explicit step run past its limit). Never below the secant, so no step gets
+// longer; the same result as stability_search() on a network without GR.
+void explicit_stability_search();
 
 // A control constant a solver requires: its name, the number of its FATAL
 // ERROR and the test of its being undefined.
@@ -44,12 +51,20 @@ struct WorkWords {
 // What tells one transient solver's frame from another's.
 struct SolverPlan {
   std::string_view name;
-  std::span<const Required> required;  // in the order of their checks
-  int work_number;                     // of "Insufficient work space"
-  WorkWords (*work)(long long n);      // for n thermal nodes
-  int too_small_number;                // of "Time step too small"
-  bool middle_time;                    // every step end sets TIMEM to the step's middle
+  std::span<const Required> required;   // in the order of their checks
+  int work_number;                      // of "Insufficient work space"
+  WorkWords (*work)(long long n);       // for n thermal nodes
+  int too_small_number;                 // of "Time step too small"
+  bool middle_time;                     // every step end sets TIMEM to the step's middle
+  std::span<const Required> constants;  // the physical constants read, checked after `required`
+  int below_zero_number;                // of "Temperature below absolute zero"
 };
+
+// The physical constants a solver reads: undefined, they would spoil every
+// temperature (STEFAN only matters to a model with a radiative conductor).
+[[nodiscard]] bool tabs_undefined();
+[[nodiscard]] bool stefan_undefined();
+[[nodiscard]] bool dampt_undefined();
 
 // NLOOP, DTIMEI and RELXCA as FATAL ERRORs 3, 4 and 5: what most solvers
 // require.
@@ -79,8 +94,8 @@ class Frame {
   const std::string& name() const { return name_; }
 
   // The opening of a call with n thermal nodes: the end-time check, the
-  // OUTINT default, the required constants, the event list, the work-space
-  // check and take.
+  // OUTINT default, the required constants, the physical constants, the
+  // event list, the work-space check and take.
   Opened open(int n);
 
   // The first step of a call: output times from TIMEO (base = TIMEO +
@@ -109,6 +124,12 @@ class Frame {
   // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
   // "Time step too small" FATAL ERROR.
   void check_advance() const;
+  // At the end of an accepted step, before VARIABLES2: the first diffusion
+  // node in node order with an active radiative conductor whose TEMP + TABS
+  // is not above 0 ends the run with the "Temperature below absolute zero"
+  // FATAL ERROR (its flow, and every step after, would be meaningless). A
+  // node without radiation may use any temperature scale and is not tested.
+  void check_absolute_zero(std::string_view routine) const;
 
   // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
   // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when

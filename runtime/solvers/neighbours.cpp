@@ -407,4 +407,42 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   H = gh.total_b();
 }
 
+template <class Index>
+double Neighbours::slope_sum(int i, const Flags& f, double stefan) const {
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  const int* lnode = f.node.data();
+  const double* ta = ta_.data();
+  const double tai = ta[k];
+  double g = 0.0, r = 0.0;
+  {
+    const int* cond = gr_.cond.data() + gr_.first[k];
+    const int* lgr = f.gr.data();
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (lgr[cond[e]] == 1 && lnode[j] == 1) r += c * pow3(std::max(tai, ta[j]));
+                   });
+  }
+  {
+    const int* cond = gl_.cond.data() + gl_.first[k];
+    const int* lgl = f.gl.data();
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (lgl[cond[e]] == 1 && lnode[j] == 1) g += c;
+                   });
+  }
+  {
+    const int* cond = gf_.cond.data() + gf_.first[k];
+    const int* lgf = f.gf.data();
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (lgf[cond[e]] == 1 && lnode[j] == 1) g += c;
+                   });
+  }
+  return g + 4.0 * stefan * r;
+}
+
+double Neighbours::slope_conductance(int i, const Flags& f, double stefan) const {
+  return wide_ ? slope_sum<std::uint32_t>(i, f, stefan) : slope_sum<std::uint16_t>(i, f, stefan);
+}
+
 }  // namespace tnet::solver

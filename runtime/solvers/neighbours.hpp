@@ -106,6 +106,12 @@ class Neighbours {
   void prepare_form4(std::span<const double> t, double tabs);
   void form4(int i, const Flags& f, double stefan, double& g, double& h) const;
 
+  // The explicit solvers' stability sum of node i at the cached
+  // temperatures: its active GL and GF conductances, and each active GR at
+  // 4 STEFAN GR max(Tai, Taj)^3 (explicit_stability_search's sum, from the
+  // table).
+  double slope_conductance(int i, const Flags& f, double stefan) const;
+
   int nodes() const { return n_; }
   long long entries() const { return gr_.entries + gl_.entries + gf_.entries; }
 
@@ -135,6 +141,8 @@ class Neighbours {
   NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
   template <class Index, bool AllActive>
   void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
+  template <class Index>
+  double slope_sum(int i, const Flags& f, double stefan) const;
 
   int n_ = 0;
   bool wide_ = false;  // 32-bit neighbours

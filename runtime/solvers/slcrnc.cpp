@@ -50,6 +50,11 @@ void S9EXTR(int P, int Q, int ITER, int N, double TOL, std::span<double> T1, std
 
 namespace {
 
+constexpr solver::Required kConstants[] = {
+    {"TABS", 12, solver::tabs_undefined},
+    {"STEFAN", 13, solver::stefan_undefined},
+    {"DAMPT", 14, solver::dampt_undefined},
+};
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
 // arrays of N.
 constexpr solver::SolverPlan kPlan{"SLCRNC",
@@ -60,7 +65,9 @@ constexpr solver::SolverPlan kPlan{"SLCRNC",
                                      return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
                                    },
                                    9,
-                                   false};
+                                   false,
+                                   kConstants,
+                                   11};
 
 class CrankNicolson {
  public:
@@ -364,6 +371,7 @@ bool CrankNicolson::S9TIME(double dtmax) {
     return false;
   }
 
+  frame_.check_absolute_zero("S9TIME");
   V20001();
   frame_.output_rule();
   if (h >= 1.0e10) h = cc::DTIMEI();

@@ -2,9 +2,10 @@
 // explicit forward-difference solution of the thermal network. Every
 // node with a capacitance moves from the temperatures at the start of the
 // step; nodes without one are then brought into balance by sweeps. The step
-// is not a setting: it is 0.95 times the stability limit CSGMIN that the
-// explicit update itself finds, bounded by DTMIN, DTMAX and the output and
-// event times.
+// is not a setting: it is 0.95 times the stability limit CSGMIN at the
+// temperatures the step starts from, bounded by DTMIN, DTMAX and the output
+// and event times. On a network with radiative conductors the limit takes
+// each at the largest slope of its flow (explicit_stability_search).
 #include <cmath>
 #include <string>
 
@@ -27,6 +28,10 @@ namespace tnet {
 
 namespace {
 
+constexpr solver::Required kConstants[] = {
+    {"TABS", 6, solver::tabs_undefined},
+    {"STEFAN", 7, solver::stefan_undefined},
+};
 // WORKI: the flag arrays; WORK: the saved temperatures and a spare word
 // (the check asks for two more).
 constexpr solver::SolverPlan kPlan{"SLFRWD",
@@ -37,7 +42,9 @@ constexpr solver::SolverPlan kPlan{"SLFRWD",
                                      return solver::WorkWords{n + nflag, n + nflag, n + 3, n + 1};
                                    },
                                    4,
-                                   true};
+                                   true,
+                                   kConstants,
+                                   5};
 constexpr long long kStepCap = 2'000'000'000;
 constexpr double kStabilityShare = 0.95;
 
@@ -53,6 +60,7 @@ class ForwardDifferences {
   void S7DIFF();
   void S7ARTH();
   void S7TIME();
+  void stability_limit();
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -64,6 +72,9 @@ class ForwardDifferences {
   int n_ = 0;
   Span1<double> t0_;  // the saved temperatures
   int counted_ = 0;   // steps whose RELXCC ended above RELXCA
+  // With radiative conductors the limit depends on the temperatures and is
+  // searched again after each step; without, the sums of the update give it.
+  bool radiating_ = false;
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -73,6 +84,7 @@ void ForwardDifferences::place_work(const solver::Opened& w) {
 
 void ForwardDifferences::run() {
   n_ = s_.FLAGS(flag::kThermalNodes);
+  radiating_ = s_.FLAGS(flag::kGR) > 0;
   // Without NLOOP: one sweep per step and a criterion no sweep misses (the
   // opening reads neither).
   if (SUNDCK(cc::NLOOP())) {
@@ -88,7 +100,7 @@ void ForwardDifferences::run() {
   V10001();
   net_.update_conductances();
   solver::copy_merged_temperatures();
-  solver::stability_search();
+  solver::explicit_stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   OUTPUT();
@@ -107,6 +119,7 @@ void ForwardDifferences::S7SLVE() {
     net_.update_conductances();
     flags_.refresh(net_);
     S7NEWT();
+    if (radiating_) stability_limit();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
     S7TIME();
     if (i > kStepCap) SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, "S7SLVE");
@@ -132,7 +145,8 @@ void ForwardDifferences::S7NEWT() {
 }
 
 // Every node with a capacitance reads the saved temperatures only, so their
-// order does not change the result.
+// order does not change the result. The smallest C / G of the update is the
+// stability limit of a network without radiative conductors.
 void ForwardDifferences::S7DIFF() {
   cc::CSGMIN() = SRLMAX();
   const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU();
@@ -155,6 +169,23 @@ void ForwardDifferences::S7DIFF() {
   net_.refresh();
 }
 
+// CSGMIN and NCSGMN at the temperatures reached (the table's caches hold
+// them after S7DIFF and the sweeps): explicit_stability_search over the
+// neighbour table.
+void ForwardDifferences::stability_limit() {
+  cc::CSGMIN() = SRLMAX();
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= n_; ++i) {
+    const double c = s_.CAP(i);
+    if (s_.STATUS(i) != 'D' || SMINRL(c)) continue;
+    const double g = net_.slope_conductance(i, flags_, stefan);
+    if (!SMINRL(g) && c / g < cc::CSGMIN()) {
+      cc::CSGMIN() = c / g;
+      cc::NCSGMN() = i;
+    }
+  }
+}
+
 // One sweep over the nodes without capacitance, each with the temperatures
 // already updated in this sweep.
 void ForwardDifferences::S7ARTH() {
@@ -175,6 +206,7 @@ void ForwardDifferences::S7ARTH() {
 
 void ForwardDifferences::S7TIME() {
   if (cc::RELXCC() > cc::RELXCA()) ++counted_;
+  frame_.check_absolute_zero("S7TIME");
   V20001();
   frame_.output_rule();
   cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());

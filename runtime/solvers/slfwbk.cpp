@@ -31,6 +31,11 @@ namespace tnet {
 
 namespace {
 
+constexpr solver::Required kConstants[] = {
+    {"TABS", 9, solver::tabs_undefined},
+    {"STEFAN", 10, solver::stefan_undefined},
+    {"DAMPT", 11, solver::dampt_undefined},
+};
 constexpr solver::SolverPlan kPlan{"SLFWBK",
                                    solver::kLoopStepCriterion,
                                    6,
@@ -39,7 +44,9 @@ constexpr solver::SolverPlan kPlan{"SLFWBK",
                                      return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
                                    },
                                    7,
-                                   true};
+                                   true,
+                                   kConstants,
+                                   8};
 
 class ForwardBackward {
  public:
@@ -231,6 +238,7 @@ bool ForwardBackward::S4TIME(double dtmax, int& count_relx, int& count_dtp) {
     frame_.check_advance();
     return false;
   }
+  frame_.check_absolute_zero("S4TIME");
   V20001();
   frame_.output_rule();
   cc::TIMEO() = cc::TIMEN();

@@ -42,8 +42,12 @@ constexpr Required kRequired[] = {
 // WORK: twelve columns of N and a spare word (the check asks for 13 N);
 // WORKI: nothing beyond the event list.
 constexpr WorkWords gear_work(long long n) { return {0, 0, 13 * n, 12 * n + 1}; }
-constexpr SolverPlan kSlgear{"SLGEAR", kRequired, 5, &gear_work, 6, true};
-constexpr SolverPlan kSlgrdj{"SLGRDJ", kRequired, 5, &gear_work, 6, true};
+constexpr Required kConstants[] = {
+    {"TABS", 11, tabs_undefined},
+    {"STEFAN", 12, stefan_undefined},
+};
+constexpr SolverPlan kSlgear{"SLGEAR", kRequired, 5, &gear_work, 6, true, kConstants, 10};
+constexpr SolverPlan kSlgrdj{"SLGRDJ", kRequired, 5, &gear_work, 6, true, kConstants, 10};
 
 class Gear {
  public:
@@ -174,6 +178,7 @@ void Gear::S5CHCK(const Correction& c) {
   // would be ending before 0, where the divisor is negative and any error
   // passes.
   if (error <= 10.0 * cc::RELXCA() || divisor == 0.0) {
+    frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
     V20001();
     S5STUP();
     return;

@@ -8,8 +8,10 @@
 // held constant over the step. The modes stay fixed for the call: every
 // later change of conductance or capacitance enters as an extra load,
 // formed again after each accepted step. Nodes without capacitance are
-// brought into balance by sweeps after each modal step; DTPMAX limits the
-// step.
+// brought into balance by sweeps after each modal step. Each step starts
+// from 0.95 times the stability limit at the temperatures reached (the
+// lagged loads make the method explicit in the changes of the network);
+// DTPMAX limits the step.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -37,6 +39,10 @@ namespace {
 
 using modal::kArithmetic;
 
+constexpr solver::Required kConstants[] = {
+    {"TABS", 10, solver::tabs_undefined},
+    {"STEFAN", 11, solver::stefan_undefined},
+};
 constexpr solver::SolverPlan kPlan{"SLMODE",
                                    solver::kLoopStepCriterion,
                                    6,
@@ -46,7 +52,11 @@ constexpr solver::SolverPlan kPlan{"SLMODE",
                                      return solver::WorkWords{ints - 1, ints, doubles - 1, doubles};
                                    },
                                    8,
-                                   true};
+                                   true,
+                                   kConstants,
+                                   9};
+// The share of the stability limit CSGMIN that a step starts from.
+constexpr double kStabilityShare = 0.95;
 
 class Modal {
  public:
@@ -93,8 +103,8 @@ void Modal::run() {
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
   solver::copy_merged_temperatures();
-  solver::stability_search();
-  cc::DTIMEI() = 0.95 * cc::CSGMIN();
+  solver::explicit_stability_search();
+  cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
   frame_.output_at_start();
 
@@ -225,17 +235,21 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       S8ARTH();
       if (S8TIME(SRCOMP(), count_dtp)) break;
     }
-    // The accepted step: VARIABLES2 and the outputs, then the next step.
+    // The accepted step: VARIABLES2 and the outputs, then the next step
+    // from the stability limit at the temperatures reached (the lagged
+    // loads make the step explicit in the changes of the network).
+    frame_.check_absolute_zero("S8TIME");
     V20001();
     frame_.output_rule();
     if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
+    solver::explicit_stability_search();
+    cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
     const bool done = cc::TIMEN() >= cc::TIMEND();
     if (!done) {
       cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());
       cc::TIMEO() = cc::TIMEN();
       frame_.set_step_end();
     }
-    solver::stability_search();
     ++step;
     S8RHSV();
     if (done) return;

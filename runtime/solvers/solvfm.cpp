@@ -20,6 +20,7 @@
 #include "model/submodels.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/frame.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
@@ -177,6 +178,16 @@ void SOLVFM() {
         "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
         "required control constants",
         2, "SOLVFM");
+  // The physical constants the iterations read.
+  constexpr solver::Required kConstants[] = {{"TABS", 7, solver::tabs_undefined},
+                                             {"STEFAN", 8, solver::stefan_undefined},
+                                             {"DAMPT", 9, solver::dampt_undefined}};
+  for (const solver::Required& c : kConstants)
+    if (c.undefined())
+      fatal(
+          "SOLVFM: Control constant " + std::string(c.constant) +
+              " not specified@See User Manual description of SOLVFM for a list of required control constants",
+          c.number, "SOLVFM");
 
   const steady::Dimensions dims = steady::conductor_dimensions();
   const std::int64_t int_excess =

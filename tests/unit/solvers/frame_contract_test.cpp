@@ -54,6 +54,11 @@ struct FrameRow {
   // the numbers of the messages that differ. (The end-time FAILURE is 1 and
   // the OUTINT WARNING 2 in every solver.)
   std::vector<Required> required;
+  // The physical constants it reads, checked after them (STEFAN only on a
+  // model with a radiative conductor), and the number of "Temperature below
+  // absolute zero".
+  std::vector<Required> constants;
+  int below_zero_number;
   int work_number, too_small_number;
   // The solver fits while its WORK and WORKI tops are at most these words
   // below DYSTOR (no event arrays).
@@ -87,6 +92,8 @@ const FrameRow kRows[] = {
     {.name = "SLCRNC",
      .run = &SLCRNC,
      .required = kThreeRequired,
+     .constants = {{"TABS", 12}, {"STEFAN", 13}, {"DAMPT", 14}},
+     .below_zero_number = 11,
      .work_number = 6,
      .too_small_number = 9,
      // 9 N + 1 doubles, checked with one to spare; N and a word per kind of
@@ -114,6 +121,8 @@ const FrameRow kRows[] = {
     {.name = "SLFWBK",
      .run = &SLFWBK,
      .required = kThreeRequired,
+     .constants = {{"TABS", 9}, {"STEFAN", 10}, {"DAMPT", 11}},
+     .below_zero_number = 8,
      .work_number = 6,
      .too_small_number = 7,
      .work_words = 10,  // 4 N + 2 doubles
@@ -136,6 +145,8 @@ const FrameRow kRows[] = {
      .run = &SLFRWD,
      .stable_step = kCoolingStep,
      .required = {},  // an undefined NLOOP takes defaults, RELXCA is not checked
+     .constants = {{"TABS", 6}, {"STEFAN", 7}},
+     .below_zero_number = 5,
      .work_number = 3,
      .too_small_number = 4,
      .work_words = 5,  // N + 1 doubles, checked with two to spare
@@ -156,6 +167,8 @@ const FrameRow kRows[] = {
      .run = &SLGEAR,
      .interpolated_outputs = true,
      .required = {{"NLOOP", 3}, {"RELXCA", 4}},
+     .constants = {{"TABS", 11}, {"STEFAN", 12}},
+     .below_zero_number = 10,
      .work_number = 5,
      .too_small_number = 6,
      .work_words = 26,  // 13 N doubles; no integers but the event list
@@ -166,6 +179,8 @@ const FrameRow kRows[] = {
      .run = &SLGRDJ,
      .interpolated_outputs = true,
      .required = {{"NLOOP", 3}, {"RELXCA", 4}},
+     .constants = {{"TABS", 11}, {"STEFAN", 12}},
+     .below_zero_number = 10,
      .work_number = 5,
      .too_small_number = 6,
      .work_words = 26,
@@ -177,6 +192,8 @@ const FrameRow kRows[] = {
      .network = &test::reference::two_nodes,  // the modes need two capacitive nodes
      .stable_step = kTwoNodesStep,
      .required = kThreeRequired,
+     .constants = {{"TABS", 10}, {"STEFAN", 11}},
+     .below_zero_number = 9,
      .work_number = 6,
      .too_small_number = 8,
      // The layout of two matrix nodes, 2 M^2 + 3 M + max(M^2, 4 M + N) = 24
@@ -206,6 +223,9 @@ class FrameContract : public test::RuntimeTest, public ::testing::WithParamInter
   // no other step limit.
   FrameContract() {
     row().network();
+    controls();
+  }
+  static void controls() {
     test::undefined_controls();
     cc::TIMEO() = 0.0;
     cc::TIMEND() = 10.0;
@@ -484,6 +504,54 @@ TEST_P(FrameContract, RequiredConstants) {
   for (const char* c : {"NLOOP", "DTIMEI", "RELXCA"}) undefine(c);
   expect_run_end(row().required.front().number, text(row().required.front().constant));
   EXPECT_EQ(boxes().size(), before + 1);
+}
+
+// TABS, STEFAN and DAMPT, those the solver reads, left undefined end the run
+// at its start, after the required constants, before any block is called
+// (an undefined value would spoil every temperature and be reported as
+// something else). STEFAN is only required of a model with a radiative
+// conductor: the fixture's network has none.
+TEST_P(FrameContract, PhysicalConstants) {
+  auto value = [](const std::string& c) -> double& {
+    return c == "TABS" ? cc::TABS() : c == "STEFAN" ? cc::STEFAN() : cc::DAMPT();
+  };
+  for (const Required& r : row().constants) {
+    SCOPED_TRACE(r.constant);
+    const double kept = value(r.constant);
+    SETUND(value(r.constant));
+    if (std::string(r.constant) == "STEFAN") {
+      // Not asked for without a radiative conductor (a solver whose sums
+      // take STEFAN x 0 may still end the run on a temperature that is not
+      // a number).
+      try {
+        run();
+      } catch (const test::RunEnded&) {
+      }
+      for (const Box& b : boxes()) EXPECT_EQ(b.text.find("STEFAN"), std::string::npos) << b.text;
+      restart();
+      test::Network n;
+      n.nodes = {1, 2};
+      n.gl = {{1, 2, 1.0}};
+      n.gr = {{1, 2, 0.1}};
+      test::load_network(n);
+      controls();
+      SETUND(cc::STEFAN());
+    }
+    const std::size_t before = boxes().size();
+    expect_run_end(r.number, name() + ": Control constant " + r.constant +
+                                 " not specified@See User Manual description of " + name() +
+                                 " for a list of required control constants");
+    EXPECT_EQ(boxes().size(), before + 1);
+    EXPECT_TRUE(rec.calls().empty());
+    value(r.constant) = kept;
+  }
+  // After the required constants: NLOOP first where it is required.
+  if (row().required.empty()) return;
+  SETUND(cc::TABS());
+  cc::NLOOP() = SKUNDF();
+  expect_run_end(row().required.front().number,
+                 name() + ": Control constant NLOOP not specified@See User Manual description of " + name() +
+                     " for a list of required control constants");
 }
 
 // The solver fits with its tops work_words and worki_words below DYSTOR,

@@ -70,12 +70,13 @@ TEST_F(FrwdSteps, ExplicitStepsWithoutNloop) {
   EXPECT_NEAR(store().TEMP(1), 100.0 * 0.96 * 0.97 * 0.97, 1e-10);
 }
 
-// The step is 0.95 x CSGMIN, the smallest C / G over the nodes, which the
-// explicit update finds again in every step from the temperatures at its
-// start and which sets the next step. Node 1 (C 100, at 400 K) radiates
-// through GR 1 to space at 0 K: C / G = C / (STEFAN T^3), 27.6 s at 400 K;
-// node 2 (C 1000, GL 1) has C / G = 1000. A step of 0.95 x 27.6 s takes
-// node 1 95 % of the way to 0 K, after which node 2 sets the limit.
+// The step is 0.95 x CSGMIN, the smallest C / G over the nodes at the
+// temperatures the step starts from, a radiative conductor counted at the
+// slope of its flow. Node 1 (C 100, at 400 K) radiates through GR 1 to space
+// at 0 K: C / G = C / (4 STEFAN T^3), 6.9 s at 400 K. Each step of 0.95 of
+// that takes node 1 a share 0.95 / 4 of the way to 0 K (its flow is
+// STEFAN T^4), so its limit grows by (1 - 0.2375)^-3 per step until node 2
+// (C 1000, GL 1: C / G = 1000) sets the step at 950 s.
 TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   Network n;
   n.nodes = {1, 2, 3};
@@ -92,7 +93,7 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   controls();
   cc::TABS() = 0.0;
   SETUND(cc::DTMAX());
-  restart(5000.0);
+  restart(20000.0);
   std::vector<double> steps;
   std::vector<int> limiting;
   rec.on_variables2 = [&] {
@@ -101,15 +102,22 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   };
   const double sigma = cc::STEFAN();
   SLFRWD();
-  ASSERT_GE(steps.size(), 4u);
-  const double first = 0.95 * 100.0 / (sigma * 400.0 * 400.0 * 400.0);
-  EXPECT_NEAR(steps[0], first, 1e-12);
-  EXPECT_NEAR(steps[1], first, 1e-12);  // from the start of step 1, at 400 K
-  EXPECT_NEAR(steps[2], 950.0, 1e-9);
-  EXPECT_NEAR(steps[3], 950.0, 1e-9);
-  // The limiting node found in the step just taken.
-  EXPECT_EQ(limiting[0], 1);
-  EXPECT_EQ(limiting[1], 2);
+  // The expected steps: node 1's limit while it is below node 2's.
+  std::vector<double> expected;
+  for (double t = 400.0;; t *= 1.0 - 0.95 / 4.0) {
+    const double step = 0.95 * 100.0 / (4.0 * sigma * t * t * t);
+    if (step > 950.0) break;
+    expected.push_back(step);
+  }
+  ASSERT_EQ(expected.size(), 7u);
+  ASSERT_GE(steps.size(), expected.size() + 2);
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(steps[k], expected[k], 1e-9 * expected[k]) << k;
+  EXPECT_NEAR(steps[expected.size()], 950.0, 1e-9);
+  EXPECT_NEAR(steps[expected.size() + 1], 950.0, 1e-9);
+  // At VARIABLES2 of a step, the node that limits the next one.
+  EXPECT_EQ(limiting[expected.size() - 2], 1);
+  EXPECT_EQ(limiting[expected.size() - 1], 2);
   EXPECT_EQ(cc::NCSGMN(), 2);
   EXPECT_EQ(cc::DTIMEI(), 950.0);
 }

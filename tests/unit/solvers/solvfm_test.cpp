@@ -442,21 +442,59 @@ TEST_F(SolvfmSingle, NloopReachedWithTheBalanceFailingReportsTheFailure) {
   EXPECT_EQ(calls_.out, 1);
 }
 
-// A temperature that is not a number runs away: an undefined DAMPT, and the
-// negative pivot of a negative GL (its square root is NaN), give the
-// runaway block and the FATAL ERROR, with LOOPCT not advanced.
+// TABS, DAMPT and (on a model with a radiative conductor) STEFAN left
+// undefined end the run at the start, after NLOOP and RELXCA, with no block
+// called; without radiation STEFAN is not asked for.
+TEST_F(SolvfmSingle, UndefinedPhysicalConstants) {
+  struct Case {
+    const char* constant;
+    bool radiating;
+    int number;  // 0: the run is not stopped
+  };
+  for (const Case c :
+       {Case{"TABS", false, 7}, Case{"STEFAN", true, 8}, Case{"STEFAN", false, 0}, Case{"DAMPT", false, 9}}) {
+    SCOPED_TRACE(std::string(c.constant) + (c.radiating ? " with GR" : ""));
+    test::reset_all();
+    mdb::Model m("STEADY");
+    single(30.0)(m.main());
+    if (c.radiating) {
+      m.main().node(3, {.T = -270.0, .type = 'B'});
+      m.main().gr(1, 3, 0.01);
+    }
+    settings(m, {});
+    m.cc(c.constant, mdb::undefined());
+    load_model(m);
+    count_calls();
+    if (c.number == 0) {
+      SOLVFM();
+      EXPECT_TRUE(boxes().empty()) << listing();
+      EXPECT_NEAR(temp(1), 35.0, 0.05);  // 30 W over GL 2 from 20 C
+      continue;
+    }
+    test::expect_fatal(SOLVFM);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u) << listing();
+    EXPECT_EQ(b[0].severity, "FATAL ERROR");
+    EXPECT_EQ(
+        test::flat(b[0].text),
+        test::flat("SOLVFM: Control constant " + std::string(c.constant) +
+                   " not specified@See User Manual description of SOLVFM for a list of required control "
+                   "constants"));
+    EXPECT_EQ(b[0].routine, "SOLVFM");
+    EXPECT_EQ(b[0].number, c.number);
+    EXPECT_EQ(calls_.v1, 0);
+  }
+}
+
+// A temperature that is not a number runs away: the negative pivot of a
+// negative GL (its square root is NaN) gives the runaway block and the
+// FATAL ERROR, with LOOPCT not advanced.
 TEST_F(SolvfmSingle, NotANumberIsARunaway) {
   struct Case {
     const char* name;
     std::function<void(mdb::Model&)> spoil;
   };
   const std::vector<Case> cases = {
-      {"undefined DAMPT",
-       [](mdb::Model& m) {
-         single(30.0)(m.main());
-         settings(m, {});
-         m.cc("DAMPT", mdb::undefined());
-       }},
       {"negative GL",
        [](mdb::Model& m) {
          m.main().node(1, {.T = 20.0, .QI = 30.0});

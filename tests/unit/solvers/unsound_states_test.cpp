@@ -2,7 +2,9 @@
 // never ends in a success: each transient solver ends the run with a FATAL
 // ERROR that names the node, where otherwise it would hand on NaN
 // temperatures (SLMODE), freeze a node (SLCRNC, also under SOLCYC) or
-// report a runaway as a result (the Gear solvers).
+// report a runaway as a result (the Gear solvers). A radiating node driven
+// below absolute zero ends the run at the end of the step that took it
+// there, under every solver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +80,8 @@ const Solver kCrankNicolson{"SLCRNC", SLCRNC, 10.0};
 const Solver kCycles{"SOLCYC", cycles_of_slcrnc, 10.0};
 const Solver kGrdj{"SLGRDJ", SLGRDJ, 1.0};
 const Solver kGear{"SLGEAR", SLGEAR, 1.0};
+const Solver kForward{"SLFRWD", SLFRWD, 10.0};
+const Solver kForwardBackward{"SLFWBK", SLFWBK, 10.0};
 
 struct Case {
   std::string name;
@@ -91,6 +95,15 @@ const Ending kModalRunaway{"S8CTMP", 1, "SLMODE: Temperature > 1.0D10 detected@ 
 Ending time_constant(int node) {
   return {"S9LOP1", 10,
           "SLCRNC: Time constant is not a number@ Node " + std::to_string(node) + " in main model"};
+}
+// Node 3 (C 20, GR 3-99) with a load of -20 kW: any step takes it far below
+// absolute zero, where its radiation has no meaning. The first such node in
+// node order is named: node 3, but under SLMODE, whose exact step over the
+// modes spreads the load to every node, node 1.
+void draining_load(ModelStore& s) { s.QINT(3) = -2.0e4; }
+Ending below_zero(const std::string& name, const std::string& routine, int number, int node = 3) {
+  return {routine, number,
+          name + ": Temperature below absolute zero@ Node " + std::to_string(node) + " in main model"};
 }
 Ending gear_runaway(const std::string& name) {
   return {name, 9, name + ": Temperature > 1.0D10 detected@ Node 2 in main model"};
@@ -116,6 +129,13 @@ const Case kCases[] = {
      &kGear,
      [](ModelStore& s) { s.CAP(2) = -50.0; },
      {gear_runaway("SLGEAR"), {"S5CONV", 1, "SLGEAR: Failed to converge within NLOOP iterations"}}},
+    {"SLCRNC_below_zero", &kCrankNicolson, draining_load, {below_zero("SLCRNC", "S9TIME", 11)}},
+    {"SLFWBK_below_zero", &kForwardBackward, draining_load, {below_zero("SLFWBK", "S4TIME", 8)}},
+    {"SLFRWD_below_zero", &kForward, draining_load, {below_zero("SLFRWD", "S7TIME", 5)}},
+    {"SLMODE_below_zero", &kModal, draining_load, {below_zero("SLMODE", "S8TIME", 9, 1)}},
+    {"SLGEAR_below_zero", &kGear, draining_load, {below_zero("SLGEAR", "S5CHCK", 10)}},
+    {"SLGRDJ_below_zero", &kGrdj, draining_load, {below_zero("SLGRDJ", "S6CHCK", 10)}},
+    {"SOLCYC_below_zero", &kCycles, draining_load, {below_zero("SLCRNC", "S9TIME", 11)}},
 };
 
 class UnsoundState : public test::RuntimeTest, public ::testing::WithParamInterface<Case> {};
@@ -151,7 +171,8 @@ TEST_P(SoundState, RunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,
-                         ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear),
+                         ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear, kForward,
+                                           kForwardBackward),
                          test::NameBy<&Solver::name>{});
 
 }  // namespace
