@@ -11,6 +11,7 @@
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/boxes.hpp"
+#include "support/messages.hpp"
 
 namespace tnet {
 namespace {
@@ -79,13 +80,18 @@ TEST_F(SelectionTest, ScopesOfModelNumbers) {
 }
 
 TEST_F(SelectionTest, IllegalModelNumbersSelectNothing) {
+  test::MessageRecorder recorder;
   for (int model : {0, 8, -8, 1000000}) {
     int err = 0;
     EXPECT_TRUE(selected(model, " ", &err, 1).empty()) << model;
     EXPECT_EQ(err, 1);
   }
+  // Reported once for every node tested; the listing shows the first 100
+  // boxes of the message and the notice that the others are counted.
+  ASSERT_EQ(recorder.messages().size(), 4u * 29u);
   const auto b = boxes();
-  ASSERT_EQ(b.size(), 4u * 29u);  // once for every node tested
+  ASSERT_EQ(b.size(), 101u);
+  EXPECT_EQ(b[100].routine, "SETERX");
   EXPECT_EQ(b[0].severity, "FAILURE");
   EXPECT_EQ(test::flat(b[0].text),
             test::flat("TESTRT: Illegal current model number@Contact central support"));
