@@ -300,7 +300,7 @@ TEST_F(Seterx, CountLinesGoWhereTheBoxesWentAndEachCaseListingCountsAfresh) {
   ASSERT_EQ(io::close(13, true), 0);
   listing = listing_.lines();
   EXPECT_EQ(test::boxes_in(listing).size(), 102u);
-  EXPECT_EQ(listing.back().rfind("@", 0), 0u);  // no count line for one LOUD box
+  EXPECT_EQ(listing.back().rfind('@', 0), 0u);  // no count line for one LOUD box
   const Lines trace = test::read_lines("M.TRA");
   EXPECT_EQ(test::boxes_in(trace).size(), 101u);
   EXPECT_EQ(trace.back(), " Messages (TRACED,   1): 103 reported, the first 100 printed");

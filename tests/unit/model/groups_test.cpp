@@ -104,7 +104,7 @@ class SummaryListingTest : public test::LoaderTest {
       if (lines[i].rfind("   ZLABEL   = ", 0) == 0) at = i;
     if (at == lines.size()) return {};
     std::vector<std::string> out;
-    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind("@", 0) != 0; ++i)
+    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind('@', 0) != 0; ++i)
       out.push_back(lines[i]);
     return out;
   }
