@@ -222,28 +222,39 @@ std::optional<FormatList> FormatList::parse(std::string_view text, int head_item
   return f;
 }
 
+bool FormatWriter::step(bool record) {
+  if (++idle_ > kMaxIdleSteps) over_ = true;
+  if (record && ++records_ > kMaxRecords) over_ = true;
+  return !over_;
+}
+
 bool FormatWriter::advance() {
   const auto& nodes = list_.nodes();
-  while (pc_ < nodes.size()) {
+  while (pc_ < nodes.size() && !over_) {
     const Node& n = nodes[pc_];
     switch (n.op) {
       case Op::Value:
       case Op::Text:
         return true;
       case Op::Skip:
-        record_.X(n.n);
+        if (!step(false)) return false;
+        if (!dry_) record_.X(n.n);
         break;
       case Op::Tab:
-        record_.T(n.n);
+        if (!step(false)) return false;
+        if (!dry_) record_.T(n.n);
         break;
       case Op::Slash:
-        record_.slash();
+        if (!step(true)) return false;
+        if (!dry_) record_.slash();
         break;
       case Op::Open:
+        if (!step(false)) return false;  // the first pass
         stack_.push_back({pc_, n.n});
         break;
       case Op::Close:
         if (!stack_.empty() && --stack_.back().left > 0) {
+          if (!step(false)) return false;  // one more pass
           pc_ = stack_.back().open + 1;
           continue;
         }
@@ -256,15 +267,36 @@ bool FormatWriter::advance() {
 }
 
 const FormatList::Node* FormatWriter::next_descriptor() {
-  if (advance()) return &list_.nodes()[pc_++];
+  if (advance()) {
+    idle_ = 0;
+    return &list_.nodes()[pc_++];
+  }
   // The items outrun the list: a new record, from the reversion point.
-  if (!taken_since_revert_) return nullptr;
-  record_.slash();
+  if (over_ || !taken_since_revert_) return nullptr;
+  if (++records_ > kMaxRecords) {
+    over_ = true;
+    return nullptr;
+  }
+  if (!dry_) record_.slash();
   stack_.clear();
   pc_ = list_.reversion();
   taken_since_revert_ = false;
-  if (advance()) return &list_.nodes()[pc_++];
+  if (advance()) {
+    idle_ = 0;
+    return &list_.nodes()[pc_++];
+  }
   return nullptr;
+}
+
+bool FormatWriter::fits(const FormatList& list, int items) {
+  // A finished write of k items does the first steps of the (k+1)th item's
+  // search, so one write of `items` items covers the shorter ones.
+  FormatWriter w(list);
+  w.dry_ = true;
+  for (int k = 0; k < items && !w.over_; ++k)
+    if (w.next_descriptor() != nullptr) w.taken_since_revert_ = true;
+  w.advance();
+  return !w.over_;
 }
 
 FormatWriter& FormatWriter::put(double v) {

@@ -65,9 +65,25 @@ class FormatList {
 };
 
 // One write through a list: put the items in order, then finish.
+//
+// Bounds: an edit step is each X, T, "/" done and each pass of a group
+// begun. A write that would take more than kMaxIdleSteps steps without
+// reaching a value or text descriptor, or make more than kMaxRecords
+// records (reversions included), stops at that point. `fits` tells
+// beforehand, without writing, whether a write of a given number of items
+// keeps within both, so that readers of a model's format can refuse one
+// that does not (a group of moves or "/" repeated thousands of times over).
 class FormatWriter {
  public:
+  static constexpr long long kMaxIdleSteps = 10'000;
+  static constexpr long long kMaxRecords = 1'000;
+
   explicit FormatWriter(const FormatList& list) : list_(list) {}
+  // Whether every write of at most `items` items (each then finished)
+  // through `list` keeps within the bounds. The steps counted are those of
+  // a write of `items` items, so the cost is at most items + 1 times
+  // kMaxIdleSteps.
+  [[nodiscard]] static bool fits(const FormatList& list, int items);
   FormatWriter& put(double v);
   FormatWriter& put(long long v);
   FormatWriter& put(int v) { return put(static_cast<long long>(v)); }
@@ -81,8 +97,11 @@ class FormatWriter {
     int left;
   };
   // Runs moves, "/" and group marks up to the next value or text descriptor
-  // (true) or the end of the list (false).
+  // (true) or the end of the list (false; also once past a bound).
   bool advance();
+  // Counts one edit step, and a record when `record`; false once past a
+  // bound.
+  bool step(bool record);
   // The descriptor for the next item, reverting at the end of the list;
   // nullptr when the list's reversion part takes no items.
   const FormatList::Node* next_descriptor();
@@ -92,6 +111,10 @@ class FormatWriter {
   std::vector<Frame> stack_;
   std::size_t pc_ = 0;
   bool taken_since_revert_ = true;
+  bool dry_ = false;       // counts the steps and records, writes nothing
+  bool over_ = false;      // past a bound: nothing more is done
+  long long idle_ = 0;     // steps since the last value or text descriptor
+  long long records_ = 1;  // records begun
 };
 
 }  // namespace tnet::edit

@@ -14,6 +14,17 @@ namespace tnet {
 // value outside 1..4) ends the run through FAILUR.
 void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN);
 
+// SETERX prints at most 100 boxes of one source (routine and number) in one
+// listing: the 101st call prints, in place of its box and under its own
+// message number, a WARNING of SETERX (number 1) that further messages of
+// that source are counted, not printed; later ones are counted only. A
+// FATAL ERROR is always printed. report_message_counts writes one line per
+// capped source (routine, number, boxes reported) on the unit its boxes
+// went to and starts the counts afresh: at the run end, and, with
+// `listing_only`, for the sources whose boxes went to the listing when a
+// case listing ends.
+void report_message_counts(bool listing_only);
+
 // A FATAL ERROR (SETERX at severity 4), for callers that go no further.
 [[noreturn]] void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
 

@@ -56,10 +56,12 @@ std::string reason_of(int status) {
   return "I/O status " + std::to_string(status);
 }
 
-// Both ends: the results files close (each close checked) and the listing
-// is tested before the progress file's end line, the last thing written; a
+// Both ends: the counts of capped messages are written, the results files
+// close (each close checked) and the listing is tested before the progress
+// file's end line, the last thing written; a
 // listing written in part turns the end into a failure.
 [[noreturn]] void end_run(int status) {
+  report_message_counts(false);
   run_closers();
   if (listing_lost()) status = 1;
   PROGCL(0, status);

@@ -2,7 +2,9 @@
 #include <climits>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/message_box.hpp"
 #include "diagnostics/messages.hpp"
@@ -24,7 +26,54 @@ const box::Style kStyle{44,
                          "@     Info...............: ", "@     Context............: "},
                         false};
 
+// The cap on repeated messages: the boxes of one source (routine and
+// number) printed in one listing; the next of that source prints the
+// notice instead, under SETERX's own number, and the later ones are only
+// counted. A model whose property calls leave their range at every step
+// would otherwise fill the disk with boxes.
+constexpr long long kBoxesPerSource = 100;
+constexpr int kNoticeNumber = 1;
+
+// Writes a box where SETERX's boxes go: the trace file while TRACE is 1 and
+// it is open (a box is never lost to a unit without a file), else the
+// listing; counted on the listing's page either way. True: the trace file.
+bool write_box(const std::vector<std::string>& lines) {
+  const bool to_trace = cc::TRACE() == 1 && io::is_open(unit::kTrace);
+  for (const std::string& line : lines) {
+    if (to_trace) {
+      (void)io::write(unit::kTrace, line);
+    } else {
+      listing_write(line);
+    }
+  }
+  listing_count(static_cast<long long>(lines.size()));
+  return to_trace;
+}
+
 }  // namespace
+
+void report_message_counts(bool listing_only) {
+  auto& tallies = run_state().message_tallies;
+  for (auto it = tallies.begin(); it != tallies.end();) {
+    const auto& [source, tally] = *it;
+    if (listing_only && tally.to_trace) {
+      ++it;
+      continue;
+    }
+    if (tally.boxes > kBoxesPerSource) {
+      const std::string line = " Messages (" + source.first + ", " + edit::I(3, source.second) +
+                               "): " + std::to_string(tally.boxes) + " reported, the first " +
+                               std::to_string(kBoxesPerSource) + " printed";
+      if (tally.to_trace && io::is_open(unit::kTrace)) {
+        (void)io::write(unit::kTrace, line);
+      } else {
+        listing_write(line);
+      }
+      listing_count(1);
+    }
+    it = tallies.erase(it);
+  }
+}
 
 void set_message_observer(MessageObserver observer) { run_state().message_observer = std::move(observer); }
 
@@ -43,16 +92,24 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
   if (mlevel < severity) {
     box::Style style = kStyle;
     style.short_form = cc::MSHORT() == 1;
-    const auto lines = box::lines(messg, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style);
-    // The trace file takes the box only while it is open; a box is never
-    // lost to a unit without a file.
-    if (cc::TRACE() == 1 && io::is_open(unit::kTrace)) {
-      for (const std::string& line : lines) (void)io::write(unit::kTrace, line);
-    } else {
-      for (const std::string& line : lines) listing_write(line);
+    // A FATAL ERROR is always printed; the others count against their
+    // source's cap.
+    RunState::MessageTally* tally = nullptr;
+    if (severity < 4) {
+      tally = &run_state().message_tallies[{std::string(text::rtrim(ROUTIN)), NUMBER}];
+      ++tally->boxes;
     }
-    // Counted on the listing's page also when the box went to the trace file.
-    listing_count(static_cast<long long>(lines.size()));
+    if (tally == nullptr || tally->boxes <= kBoxesPerSource) {
+      const bool to_trace =
+          write_box(box::lines(messg, kSeverityLabels[severity - 1], number, ROUTIN, NUMBER, style));
+      if (tally != nullptr) tally->to_trace = to_trace;
+    } else if (tally->boxes == kBoxesPerSource + 1) {
+      const std::string notice = "Further messages of this kind are counted, not printed@Messages (" +
+                                 std::string(text::rtrim(ROUTIN)) + ", " + edit::I(3, NUMBER) +
+                                 "): the count is given at the end of the listing";
+      tally->to_trace =
+          write_box(box::lines(notice, kSeverityLabels[1], number, "SETERX", kNoticeNumber, style));
+    }
   }
 
   if (severity > 3) FAILUR();

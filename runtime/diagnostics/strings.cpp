@@ -1,6 +1,7 @@
 #include "diagnostics/strings.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -136,9 +137,13 @@ void IINTCH(std::string_view text, int n, int& ok) {
   }
 }
 
+// A value past INT_MAX makes the text no number (ok 0), as a character that
+// is not a digit does; the digits after it are still looked at, so that the
+// guard counts every character read.
 void IINTC2(std::string_view text, int n, int& ok, int& value) {
   PassGuard guard("IINTC2");
-  std::uint32_t v = 0;
+  long long v = 0;
+  bool fits = true;
   ok = 1;
   for (long long i = 1; i <= n; ++i) {
     guard.pass();
@@ -146,9 +151,16 @@ void IINTC2(std::string_view text, int n, int& ok, int& value) {
       ok = 0;
       break;
     }
-    v = push_digit(v, text[static_cast<std::size_t>(i - 1)]);
+    if (fits) {
+      v = 10 * v + (text[static_cast<std::size_t>(i - 1)] - '0');
+      fits = v <= INT_MAX;
+    }
   }
-  value = static_cast<int>(v);  // modulo 2^32 (see push_digit)
+  if (!fits) {
+    ok = 0;
+    v = 0;
+  }
+  value = static_cast<int>(v);
 }
 
 void LSRDIN(std::string_view text, int last, int& p, int& value, int& error) {

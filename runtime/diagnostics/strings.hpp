@@ -45,7 +45,7 @@ void SLNLEN(std::string_view text, int& length);
 // of the text are not digits).
 void IINTCH(std::string_view text, int n, int& ok);
 // Reads characters 1..n as decimal digits; ok = 0 at the first character
-// that is not one. No overflow test: the value wraps modulo 2^32.
+// that is not one, and for digits whose value passes 2147483647 (value 0).
 void IINTC2(std::string_view text, int n, int& ok, int& value);
 // Reads the digits from position p up to the first non-digit or the last
 // position (the digit at p is taken even beyond it); p moves after the last

@@ -149,8 +149,9 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
   }
 
   // Model formats replace the built one of their node kind: all NENT
-  // columns in the first panel. One that cannot be read is reported and the
-  // built layout stays.
+  // columns in the first panel. One that cannot be read, or whose rows (the
+  // mark, the number and at most NENT cells) would go past the writer's
+  // bounds, is reported and the built layout stays.
   bool any_user = false;
   if (IERR < 3) {
     struct User {
@@ -165,7 +166,7 @@ void LSTBFM(std::span<const int> ENTS, int NENT, int WIDTH, int IERR, TableLayou
       if (is_star(u.text)) continue;
       std::string f = model_format(u.text);
       auto list = row_list(f, kModelFormatHead);
-      if (!list) {
+      if (!list || !edit::FormatWriter::fits(*list, 2 + NENT)) {
         SETERX("PRNDTB: Mistake in " + std::string(u.name) + ", row format cannot be read@" +
                    std::string(u.name) + "=" + std::string(u.text.trim()),
                3, u.number, "LSTBFM");

@@ -421,7 +421,7 @@ void PRTGRP(std::string_view ZLABEL, int MODEL) {
   FStr<8> edit;
   LSBLFM(cc::FORMAT().view(), edit);
   auto values = edit::FormatList::parse("(A, T40, " + edit.str() + ")");
-  if (!values) {
+  if (!values || !edit::FormatWriter::fits(*values, 2)) {  // the label and the value
     SETERX("PRTGRP: Mistake in FORMAT, edit descriptor cannot be read@FORMAT=" +
                std::string(cc::FORMAT().trim()),
            3, 4, "PRTGRP");

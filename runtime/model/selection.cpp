@@ -185,11 +185,12 @@ void LKFNUM(int MODEL, const Block2<int>& MDIR, int NROW, int NMOD, int NODE, in
         const std::string_view item = group.substr(0, stop);
         const bool dash = stop != std::string_view::npos && group[stop] == '-';
         pos += static_cast<int>(item.size()) + 1;
-        int value = 0;
-        if (item.size() <= static_cast<std::size_t>(kMaxListItem) && all_digits(item)) {
-          int ok = 0;
+        int value = 0, ok = 0;
+        // Digits past the integer range are no number: such an item is
+        // refused as an unknown alias, as any other item that is not one.
+        if (item.size() <= static_cast<std::size_t>(kMaxListItem) && all_digits(item))
           IINTC2(item, static_cast<int>(item.size()), ok, value);
-        } else {
+        if (ok == 0) {
           int ierr = 0;
           if (item.size() <= static_cast<std::size_t>(kMaxListItem)) LGTALI(m, item, value, ierr);
           if (value == 0) {

@@ -23,10 +23,13 @@ bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int read_number(std::string_view digits) {
-  int ok = 0, value = 0;
-  IINTC2(digits, static_cast<int>(digits.size()), ok, value);
-  return value;
+// A node number written in digits; false for anything else, digits past
+// the integer range included.
+bool read_number(std::string_view text, int& value) {
+  int ok = 0;
+  value = 0;
+  if (all_digits(text)) IINTC2(text, static_cast<int>(text.size()), ok, value);
+  return ok == 1;
 }
 
 // STR(first:last) (1-based, inclusive); empty when last < first.
@@ -105,9 +108,7 @@ void LSNREF(int MODEL, std::string_view STR, int LAST, int& IPOS, int& NODE, int
   const int end = node_text_end(t, IPOS);
   const std::string_view node = part(t, IPOS, end);
   int number = 0;
-  if (all_digits(node)) {
-    number = read_number(node);
-  } else {
+  if (!read_number(node, number)) {
     int ierr = 0;
     LGTALI(MODEL, node, number, ierr);
     if (number == 0) {
@@ -178,9 +179,7 @@ void LSC1RF(std::string_view ROUTIN, int MODEL, std::string_view STR, int LAST, 
     }
     const std::string_view node = part(t, pos, end);
     int number = 0;
-    if (all_digits(node)) {
-      number = read_number(node);
-    } else {
+    if (!read_number(node, number)) {
       LGTALI(sub, node, number, ierr);
       if (number == 0) {
         fail(alias_code, ": Unrecognised sub-model / alias in ZENT@" + std::string(whole));

@@ -68,6 +68,7 @@ void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, in
   // The listing it leaves (the case before's file, or standard output) must
   // have been written whole, else the run ends here.
   if (IOUTPUT == 1) {
+    report_message_counts(true);  // each case listing counts its own boxes
     open_case_file(base + ".out", IOUT, IERR);
     if (IERR != 0) return;
     if (listing_lost()) FAILUR();

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/state/clock.hpp"
@@ -30,6 +32,15 @@ struct RunState {
 
   int seterx_number = 0;  // last number given by SETERX
   int errnew_number = 0;  // last number given by ERRNEW
+
+  // SETERX's boxes of each message source (routine and number) since the
+  // listing began, for its cap on repeated messages (diagnostics/seterx.cpp):
+  // how many it would have printed, and whether they went to the trace file.
+  struct MessageTally {
+    long long boxes = 0;
+    bool to_trace = false;
+  };
+  std::map<std::pair<std::string, int>, MessageTally> message_tallies;
 
   // Reads the local clock; empty: the system's clock (tests fix the time).
   std::function<LocalTime()> clock;

@@ -290,5 +290,29 @@ TEST(SteadyRun, ProgressFileHoldsSteadyStateLinesThenTheEnd) {
 
 TEST(SteadyRun, TmdFileHoldsOneBalancedSolution) { python_checks("dulmar", "steady_tmd enbala balance"); }
 
+// A parameter case whose row format would run 9999^3 moves per row: the
+// format is refused where it is read and the case's tables use the built
+// layout; the run ends normally.
+TEST(SteadyRun, ParameterCaseRowFormatPastTheWriterBoundsIsRefused) {
+  test::TempDir dir;
+  const fs::path& d = dir.path();
+  const auto gen = test::shell(test::quoted(MODELGEN) + " --mdb " + test::quoted(d) + " dulmar");
+  ASSERT_EQ(gen.status, 0) << gen.out;
+  std::ofstream(d / "DULMAR.PAR") << "$PARAMETERS\n!INITIAL = 'X'\n"
+                                     "CHANGE TFORM = '(I5,F10.2,9999(9999(9999(1X))))'\n";
+  const auto child = test::run_child(program_of("dulmar"), d);
+  EXPECT_EQ(child.status, 0);
+  std::ofstream(d / "listing.txt") << child.out;
+  const auto lines = test::read_lines(d / "listing.txt");
+  const std::regex refused(R"(^@     Problem\.+: PRNDTB: Mistake in TFORM, row format cannot)");
+  EXPECT_GE(count(lines, refused), 1) << child.out.substr(0, 4000);
+  // Case X's node table is written in the built layout, as the base case's.
+  EXPECT_EQ(count(lines, std::regex(R"(^ +\d+ {4}\S.{23} +-?\d+\.\d\d +-?\d+\.\d\d$)")), 2 * 997);
+  const auto mon = test::read_lines(d / "DULMAR.MON");
+  ASSERT_FALSE(mon.empty());
+  EXPECT_NE(mon.back().find("END-SUCCESS"), std::string::npos) << mon.back();
+  EXPECT_FALSE(fs::exists(d / "DULMAR.DMP"));
+}
+
 }  // namespace
 }  // namespace tnet

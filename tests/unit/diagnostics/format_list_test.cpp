@@ -74,6 +74,49 @@ TEST(FormatList, WritesItemsInOrderWithReversionAndStops) {
   for (const Case& c : cases) EXPECT_EQ(write(c.format, c.items), c.records) << c.format;
 }
 
+// The bounds of a write: 10,000 edit steps (each X, T, "/" and each pass of
+// a group) without a value or text descriptor, 1,000 records, reversions
+// included. `fits` answers for writes of up to n items.
+TEST(FormatList, WritesThatWouldRunPastTheBoundsDoNotFit) {
+  struct Case {
+    const char* format;
+    int items;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"(I5,3F12.3)", 30, true},
+      {"(I5,T40,F10.2)", 30, true},
+      {"(1X,A16,5(1PE12.4))", 30, true},
+      {"(I5,F10.2,9999(9999(9999(1X))))", 2, false},  // finishing the write runs the groups
+      {"(I5,F10.2,9999(9999(9999(1X))))", 1, true},   // a write of one item stops at F10.2
+      {"(9999(9999(1X)),I5)", 1, false},
+      {"(I5,99(99(99(/))))", 1, false},
+      {"(I5,5000(1X))", 1, true},   // 1 + 4999 passes and 5000 moves
+      {"(I5,5000(1X))", 2, false},  // the reversion runs the group once more
+      {"(I5,5001(1X))", 1, false},
+      {"(I5,9999X,9999X)", 1, true},  // a move of many columns is one step
+      {"(I5,999/)", 1, true},
+      {"(I5,999/)", 2, false},  // 2,000 records with the reversion
+      {"(I5,1000/)", 1, false},
+      {"(I5)", 1000, true},  // a record per item
+      {"(I5)", 1001, false},
+  };
+  for (const Case& c : cases) {
+    const auto list = FormatList::parse(c.format);
+    ASSERT_TRUE(list.has_value()) << c.format;
+    EXPECT_EQ(FormatWriter::fits(*list, c.items), c.fits) << c.format << " with " << c.items;
+  }
+  // A write through a list that does not fit stops at the bound.
+  const auto slashes = FormatList::parse("(I5,F10.2,99(99(99(/))))");
+  ASSERT_TRUE(slashes.has_value());
+  const auto records = FormatWriter(*slashes).put(1).put(2.0).finish();
+  EXPECT_EQ(records.size(), 1000u);
+  EXPECT_EQ(records[0], "    1      2.00");
+  const auto moves = FormatList::parse("(I5,9999(9999(9999(1X))),F10.2)");
+  ASSERT_TRUE(moves.has_value());
+  EXPECT_EQ(FormatWriter(*moves).put(1).put(2.0).finish(), std::vector<std::string>{"    1"});
+}
+
 TEST(FormatList, HeadItemsAreWrittenOnce) {
   struct Case {
     const char* format;

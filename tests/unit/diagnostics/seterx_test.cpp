@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/messages.hpp"
 
@@ -225,6 +227,85 @@ TEST_F(Seterx, TextOfAMillionCharactersEndsTheRunInSlnlenEvenWhenNotPrinted) {
 }
 
 // The test seam sees every message as passed, printed or not.
+// The MESSAGE numbers of the boxes on the listing, in order.
+std::vector<int> message_numbers(const Lines& lines) {
+  std::vector<int> numbers;
+  for (const std::string& l : lines)
+    if (l.size() == 71 && l.compare(53, 11, " | MESSAGE ") == 0)
+      numbers.push_back(std::stoi(l.substr(64, 4)));
+  return numbers;
+}
+
+// One WARNING repeated 250 times: its first 100 boxes, then the notice in
+// place of the 101st under that call's number, then nothing more of that
+// source, while the numbers count every call. Other sources, and a FATAL
+// ERROR of the capped source, are printed; the run end writes the count.
+TEST_F(Seterx, RepeatedMessagesArePrintedAHundredTimesThenCounted) {
+  for (int i = 0; i < 250; ++i) SETERX("Pressure outside its range@Value limited", 2, 3, "PCP02");
+  SETERX("Another source", 2, 4, "PCP02");
+  EXPECT_EQ(run_state().message_tallies.size(), 2u);
+  const auto ended = test::run_end([] { SETERX("Pressure outside its range", 4, 3, "PCP02"); });
+  EXPECT_EQ(ended.status, 1);
+  const Lines lines = listing_.lines();
+  const auto boxes = test::boxes_in(lines);
+  ASSERT_EQ(boxes.size(), 103u);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(boxes[i].severity, "WARNING");
+    EXPECT_EQ(boxes[i].routine, "PCP02");
+    EXPECT_EQ(boxes[i].number, 3);
+  }
+  EXPECT_EQ(boxes[100].severity, "WARNING");
+  EXPECT_EQ(boxes[100].routine, "SETERX");
+  EXPECT_EQ(boxes[100].number, 1);
+  EXPECT_EQ(
+      test::flat(boxes[100].text),
+      test::flat("Further messages of this kind are counted, not printed@Messages (PCP02,   3): the count "
+                 "is given at the end of the listing"));
+  EXPECT_EQ(boxes[101].routine, "PCP02");
+  EXPECT_EQ(boxes[101].number, 4);
+  EXPECT_EQ(boxes[102].severity, "FATAL ERROR");
+  std::vector<int> want;
+  for (int n = 1; n <= 101; ++n) want.push_back(n);
+  want.push_back(251);
+  want.push_back(252);
+  EXPECT_EQ(message_numbers(lines), want);
+  // The count line follows the FATAL ERROR's box; the source of four
+  // boxes has none.
+  EXPECT_EQ(lines.back(), " Messages (PCP02,   3): 250 reported, the first 100 printed");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind(" Messages (", 0) == 0; }),
+            1);
+  EXPECT_TRUE(run_state().message_tallies.empty());
+}
+
+// Boxes not printed (severity at or below MLEVEL) do not count; boxes on
+// the trace file have their count line there; a case listing's end writes
+// and forgets the counts of the listing's sources only.
+TEST_F(Seterx, CountLinesGoWhereTheBoxesWentAndEachCaseListingCountsAfresh) {
+  cc::MLEVEL() = 1;
+  for (int i = 0; i < 150; ++i) SETERX("Diagnostic", 1, 1, "QUIET");
+  for (int i = 0; i < 120; ++i) SETERX("On the listing", 2, 1, "LOUD");
+  ASSERT_EQ(io::open(13, "M.TRA", io::Form::Formatted, "UNKNOWN"), 0);
+  cc::TRACE() = 1;
+  for (int i = 0; i < 101; ++i) SETERX("On the trace file", 2, 1, "TRACED");
+  report_message_counts(true);
+  Lines listing = listing_.lines();
+  EXPECT_EQ(test::boxes_in(listing).size(), 101u);
+  EXPECT_EQ(listing.back(), " Messages (LOUD,   1): 120 reported, the first 100 printed");
+  // The next case listing counts LOUD afresh; TRACED goes on.
+  for (int i = 0; i < 2; ++i) SETERX("On the trace file", 2, 1, "TRACED");
+  cc::TRACE() = 0;
+  SETERX("On the listing", 2, 1, "LOUD");
+  report_message_counts(false);
+  ASSERT_EQ(io::close(13, true), 0);
+  listing = listing_.lines();
+  EXPECT_EQ(test::boxes_in(listing).size(), 102u);
+  EXPECT_EQ(listing.back().rfind('@', 0), 0u);  // no count line for one LOUD box
+  const Lines trace = test::read_lines("M.TRA");
+  EXPECT_EQ(test::boxes_in(trace).size(), 101u);
+  EXPECT_EQ(trace.back(), " Messages (TRACED,   1): 103 reported, the first 100 printed");
+}
+
 TEST_F(Seterx, ObserverSeesEveryMessageAsPassed) {
   cc::MLEVEL() = 3;  // nothing below a fatal error is printed
   {

@@ -119,16 +119,28 @@ TEST(TextIntegers, IintchAndIintc2) {
   EXPECT_EQ(value, INT_MAX);
 }
 
-// No overflow test: the value wraps modulo 2^32.
-TEST(TextIntegers, Iintc2WrapsLikeThirtyTwoBitArithmetic) {
-  int ok = 0, value = 0;
-  IINTC2("2147483648", 10, ok, value);
-  EXPECT_EQ(ok, 1);
-  EXPECT_EQ(value, INT_MIN);
-  IINTC2("4294967296", 10, ok, value);
-  EXPECT_EQ(value, 0);
-  IINTC2("4294967297", 10, ok, value);
-  EXPECT_EQ(value, 1);
+// Digits whose value does not fit the integer range are no number; leading
+// zeros do not count against the range.
+TEST(TextIntegers, Iintc2RefusesValuesBeyondTheIntegerRange) {
+  struct Case {
+    std::string text;
+    int ok, value;
+  };
+  const Case cases[] = {
+      {"2147483647", 1, INT_MAX}, {"2147483648", 0, 0},
+      {"4294967296", 0, 0},  // would wrap to 0
+      {"4294967297", 0, 0},  // would wrap to 1
+      {"99999999999", 0, 0},      {std::string(40, '0') + "2147483647", 1, INT_MAX},
+      {"99999999999X", 0, 0},  // a non-digit after the overflow: still no number
+  };
+  for (const Case& c : cases) {
+    int ok = -1, value = -1;
+    IINTC2(c.text, static_cast<int>(c.text.size()), ok, value);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    if (c.ok == 1) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
 }
 
 TEST(TextIntegers, LsrdinWorkedExamples) {
@@ -346,13 +358,15 @@ TEST_F(StringGuards, SdblkhHasNoGuard) {
 }
 
 TEST_F(StringGuards, DigitReadersLookingAtAMillionCharactersEndTheRun) {
-  const std::string below(999'999, '7');
+  // Zeros before the last digit keep the value in the integer range.
+  const std::string below = std::string(999'998, '0') + "7";
   const std::string million(1'000'000, '7');
   int ok = 0, value = 0, p = 1, error = 0;
   IINTCH(below, 999'999, ok);
   EXPECT_EQ(ok, 1);
   IINTC2(below, 999'999, ok, value);
   EXPECT_EQ(ok, 1);
+  EXPECT_EQ(value, 7);
   LSRDIN(below, 999'999, p, value, error);
   EXPECT_EQ(p, 1'000'000);
 

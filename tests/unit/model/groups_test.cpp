@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/status.hpp"
 #include "store/control_constants.hpp"
@@ -103,7 +104,7 @@ class SummaryListingTest : public test::LoaderTest {
       if (lines[i].rfind("   ZLABEL   = ", 0) == 0) at = i;
     if (at == lines.size()) return {};
     std::vector<std::string> out;
-    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind("@", 0) != 0; ++i)
+    for (std::size_t i = at; i < lines.size() && lines[i] != "1" && lines[i].rfind('@', 0) != 0; ++i)
       out.push_back(lines[i]);
     return out;
   }
@@ -173,6 +174,50 @@ TEST_F(GroupSummaryTest, SummaryShowsTheHandComputedSumsBitForBit) {
     EXPECT_EQ(line.substr(0, std::string(want[i].label).size()), want[i].label);
     ASSERT_EQ(line.size(), 39u + 24u) << line;
     EXPECT_EQ(value_of(line), want[i].value) << line;
+  }
+}
+
+// The value format from FORMAT is held to the writer's bounds as a node
+// table's row format is; FORMAT's 8 characters reach the records' bound at
+// most ("999/F1.0": the label's record, 998 empty ones and the value's), so
+// every line is written. A format that cannot be read is refused with a
+// FAILURE, and F10.2 is used.
+TEST_F(GroupSummaryTest, ValueFormatsUpToTheWriterBoundsAreWritten) {
+  struct Case {
+    const char* format;
+    bool refused;
+    std::size_t records;  // per value line
+  };
+  const Case cases[] = {
+      {"1PE24.16", false, 1}, {"999/F1.0", false, 1000}, {"9999/F1.", true, 1},  // "F1." cannot be read
+  };
+  for (const Case& c : cases) {
+    cc::FORMAT() = c.format;
+    const std::size_t before = test::boxes_in(listing_.lines()).size();
+    PRTGRP("IN ", 1);
+    const auto boxes = test::boxes_in(listing_.lines());
+    if (c.refused) {
+      ASSERT_EQ(boxes.size(), before + 1) << c.format;
+      EXPECT_EQ(boxes.back().severity, "FAILURE");
+      EXPECT_EQ(boxes.back().routine, "PRTGRP");
+      EXPECT_EQ(boxes.back().number, 4);
+      EXPECT_EQ(boxes.back().text,
+                std::string("PRTGRP: Mistake in FORMAT, edit descriptor cannot be read@FORMAT=") + c.format);
+    } else {
+      EXPECT_EQ(boxes.size(), before) << c.format;
+    }
+    // 15 value lines and the blank line after the capacitance.
+    const auto got = last_summary();
+    ASSERT_EQ(got.size(), 3 + 15 * c.records + 1) << c.format;
+    EXPECT_EQ(got[3].substr(0, 22), " Minimum Temperature :");
+    if (c.records == 1) {
+      EXPECT_EQ(got[3].substr(39),
+                c.refused ? edit::F(10, 2, Expected().tmin) : edit::PE(24, 16, Expected().tmin));
+    } else {
+      EXPECT_EQ(got[3], " Minimum Temperature :");
+      for (std::size_t k = 1; k + 1 < c.records; ++k) ASSERT_EQ(got[3 + k], "") << k;
+      EXPECT_EQ(got[3 + c.records - 1].size(), 1u);
+    }
   }
 }
 

@@ -249,6 +249,73 @@ TEST_F(NodeTablesTest, CellsThatOutrunAModelFormatGoOnInNewLines) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// A model row format whose rows would run thousands of moves, group passes
+// or "/" without reaching a value, or write more than a thousand records,
+// is refused where it is read (LSTBFM's FAILURE, the built layout kept); one
+// at the bound writes its rows as given.
+TEST_F(NodeTablesTest, RowFormatsPastTheWriterBoundsAreRefused) {
+  give_work_space();
+  ModelStore& s = store();
+  for (int n = 1; n <= 27; ++n) s.TEMP(n) = n;
+  s.FTEMP(1) = 51.0;
+  cc::THEAD() = "HEAD";
+  struct Case {
+    std::string name;  // the control constant set
+    std::string format;
+    std::string zlabel;
+    int number;  // LSTBFM's FAILURE, or 0 when the format is used
+    std::vector<std::string> records;
+  };
+  // The records after the heading and its blank record; an empty record
+  // ends the thermal rows (the fluid rows' blank).
+  const std::vector<std::string> built = {"            1          1.00", "            2          2.00", ""};
+  std::vector<std::string> slashes = {"       1      1.00"};
+  slashes.resize(1000 + 1);  // 999 "/" records and the fluid rows' blank
+  const std::vector<Case> cases = {
+      {"TFORM", "(I5,F10.2,9999(9999(9999(1X))))", "#1-2", 1, built},
+      {"TFORM", "(I5,F10.2,99(99(99(/))))", "#1-2", 1, built},
+      {"TFORM", "(I5,9999(9999(T20)),F10.2)", "#1-2", 1, built},
+      {"TFORMF", "(I5,F10.2,9999(9999(9999(1X))))", "#PANEL:51", 2, {"", "           51         51.00"}},
+      {"TFORM", "(I5,3F12.3)", "#1-2", 0, {"       1       1.000", "       2       2.000", ""}},
+      // At the bounds: the first pass of a group, 4999 more and 5000 tabs
+      // make 10,000 steps; the first record and 999 "/" make 1,000 records.
+      {"TFORM",
+       "(I5,5000(T20),F10.2)",
+       "#1-2",
+       0,
+       {"       1                 1.00", "       2                 2.00", ""}},
+      {"TFORM", "(I5,5001(T20),F10.2)", "#1-2", 1, built},
+      {"TFORM", "(I5,F10.2,999/)", "#1", 0, slashes},
+      {"TFORM", "(I5,F10.2,1000/)", "#1", 1, {"            1          1.00", ""}},
+  };
+  for (const Case& c : cases) {
+    cc::TFORM() = "*";
+    cc::TFORMF() = "*";
+    (c.name == "TFORM" ? cc::TFORM() : cc::TFORMF()) = c.format;
+    const std::size_t before = listing_.lines().size();
+    PRNDTB(c.zlabel, "T", 1);
+    const auto all = listing_.lines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const auto b = test::boxes_in(lines);
+    if (c.number != 0) {
+      ASSERT_EQ(b.size(), 1u) << c.format;
+      EXPECT_EQ(b[0].severity, "FAILURE");
+      EXPECT_EQ(b[0].routine, "LSTBFM");
+      EXPECT_EQ(b[0].number, c.number) << c.format;
+      EXPECT_EQ(b[0].text,
+                "PRNDTB: Mistake in " + c.name + ", row format cannot be read@" + c.name + "=" + c.format)
+          << c.format;
+    } else {
+      EXPECT_TRUE(b.empty()) << c.format;
+    }
+    const std::string head = c.number != 0 || c.name == "TFORMF" ? "          NODE          T" : "  HEAD";
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return text::rtrim(l) == head; });
+    ASSERT_LT(at + 1, lines.end()) << c.format;
+    EXPECT_EQ(std::vector<std::string>(at + 2, lines.end()), c.records) << c.format;
+  }
+}
+
 TEST_F(NodeTablesTest, SortsAreStableAndNaNNeverStopsAMove) {
   std::vector<int> nodes = {1, 2, 3, 4, 5};
   std::vector<double> keys = {3.0, 1.0, 3.0, std::numeric_limits<double>::quiet_NaN(), 2.0};

@@ -11,6 +11,7 @@
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "support/boxes.hpp"
+#include "support/messages.hpp"
 
 namespace tnet {
 namespace {
@@ -79,13 +80,18 @@ TEST_F(SelectionTest, ScopesOfModelNumbers) {
 }
 
 TEST_F(SelectionTest, IllegalModelNumbersSelectNothing) {
+  test::MessageRecorder recorder;
   for (int model : {0, 8, -8, 1000000}) {
     int err = 0;
     EXPECT_TRUE(selected(model, " ", &err, 1).empty()) << model;
     EXPECT_EQ(err, 1);
   }
+  // Reported once for every node tested; the listing shows the first 100
+  // boxes of the message and the notice that the others are counted.
+  ASSERT_EQ(recorder.messages().size(), 4u * 29u);
   const auto b = boxes();
-  ASSERT_EQ(b.size(), 4u * 29u);  // once for every node tested
+  ASSERT_EQ(b.size(), 101u);
+  EXPECT_EQ(b[100].routine, "SETERX");
   EXPECT_EQ(b[0].severity, "FAILURE");
   EXPECT_EQ(test::flat(b[0].text),
             test::flat("TESTRT: Illegal current model number@Contact central support"));
@@ -173,6 +179,14 @@ TEST_F(SelectionTest, NodeListErrors) {
            {"#5,,6", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@", "LKFNUM", {5}},
            {"#WARM", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@WARM", "LKFNUM", {}},
            {"#5,7-", 4, "TESTRT: Illegal range construct in ZLABEL@No upper limit on range", "LKFNUM", {5}},
+           // Digits past the integer range are no number (they would wrap to 1).
+           {"#1-4294967297", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@4294967297", "LKFNUM", {}},
+           {"#5,2147483648", 1, "TESTRT: Unrecognised sub-model / alias in ZLABEL@2147483648", "LKFNUM", {5}},
+           {"#99999999999-5",
+            1,
+            "TESTRT: Unrecognised sub-model / alias in ZLABEL@99999999999",
+            "LKFNUM",
+            {}},
            {"#:1", 1, "Mistake in ZENT/ZLABEL, syntax error at \":\"@", "LSMINT", {}},
            {"#ABCDEFGHIJKLMNOPQRSTUVWXY:1",
             1,

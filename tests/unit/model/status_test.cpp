@@ -134,6 +134,9 @@ TEST_F(StatstTest, NodeReferenceFailures) {
            {"N15)", "B", "WARNING", "Mistake at end of zent", "LSNSST", 1, "DDDDBDD"},  // still applied
            {"N99", "B", "WARNING", "Node node found", "INTNOD", 1, "DDDDDDD"},
            {"N:COLD", "B", "FAILURE", "Unrecognised sub-model / alias in ZENT@COLD", "LSNREF", 1, "DDDDDDD"},
+           // Digits past the integer range (4294967311 would wrap to node 15).
+           {"N4294967311", "B", "FAILURE", "Unrecognised sub-model / alias in ZENT@4294967311", "LSNREF", 1,
+            "DDDDDDD"},
            {"N:NOWHERE:1", "B", "FAILURE", "Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@NOWHERE",
             "LSMINT", 2, "DDDDDDD"},
            {"ABCD5", "B", "FAILURE", "Mistake in ZENT, invalid entity reference, ABC", "LSVENT", 2,
@@ -238,6 +241,10 @@ TEST_F(StatstTest, ConductorReferenceFailures) {
             1, 1},
            {"GL(1,COLD)", "OFF", "FAILURE", "STATST: Unrecognised sub-model / alias in ZENT@COLD", "LSC1RF",
             4, 1},
+           {"GL(4294967297,2)", "OFF", "FAILURE", "STATST: Unrecognised sub-model / alias in ZENT@4294967297",
+            "LSC1RF", 1, 1},
+           {"GL(1,4294967298)", "OFF", "FAILURE", "STATST: Unrecognised sub-model / alias in ZENT@4294967298",
+            "LSC1RF", 4, 1},
            {"GL(1,PANEL:9)", "OFF", "FAILURE", "STATST: Unrecognised node:PANEL:9", "LSC1RF", 5, 1},
        }) {
     s.FLAGS(flag::kSwitchedOff) = 0;

@@ -10,6 +10,7 @@
 #include "io/units.hpp"
 #include "parameters/parameters.hpp"
 #include "store/text.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
 
@@ -115,6 +116,39 @@ TEST_F(CaseListing, LeavesOnlyAListingWrittenWhole) {
   std::fclose(full);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(err, " *** Listing could not be written: No space left on device ***\n");
+}
+
+// Each case listing counts the boxes of a message source afresh: the one a
+// case leaves ends with its count lines, and the next prints the source's
+// first 100 boxes again.
+TEST_F(CaseListing, EachCaseListingCountsRepeatedMessagesAfresh) {
+  FStr<50> base;
+  int ierr = 0;
+  auto repeat = [](int times) {
+    for (int i = 0; i < times; ++i) SETERX("Repeated", 2, 2, "REPEAT");
+  };
+  auto count_lines = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+      if (l.rfind(" Messages (", 0) == 0) out.push_back(l);
+    return out;
+  };
+  PARFIL(0, "ABC", 0, 1, 0, "", base.ref(), FStr<24>("ONE").view(), 1, 6, 11, ierr);
+  ASSERT_EQ(ierr, 0);
+  repeat(130);
+  PARFIL(0, "ABC", 0, 2, 0, "", base.ref(), FStr<24>("TWO").view(), 1, 6, 11, ierr);
+  ASSERT_EQ(ierr, 0);
+  repeat(105);
+  report_message_counts(false);  // as the run end does
+  EFLUSH(6);
+  const auto one = test::read_lines("ABC_PAR0001_ONE.out");
+  const auto two = test::read_lines("ABC_PAR0002_TWO.out");
+  EXPECT_EQ(test::boxes_in(one).size(), 101u);
+  EXPECT_EQ(test::boxes_in(two).size(), 101u);
+  EXPECT_EQ(count_lines(one),
+            std::vector<std::string>{" Messages (REPEAT,   2): 130 reported, the first 100 printed"});
+  EXPECT_EQ(count_lines(two),
+            std::vector<std::string>{" Messages (REPEAT,   2): 105 reported, the first 100 printed"});
 }
 
 // A title that would lead out of the run directory or hold a control
