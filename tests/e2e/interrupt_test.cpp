@@ -130,13 +130,12 @@ TEST_P(Signals, KeepEveryOutputWrittenBeforeThem) {
   EXPECT_FALSE(fs::exists("TMDMOD.COM"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, Signals,
-    ::testing::Values(SignalCase{"KillAtCreation", SIGKILL, "created", 0, true},
-                      SignalCase{"TermAtCreation", SIGTERM, "created", 1},
-                      SignalCase{"KillAfterSecondOutput", SIGKILL, "output2", 2},
-                      SignalCase{"TermAfterSecondOutput", SIGTERM, "output2", 2}),
-    test::NameBy<&SignalCase::name>{});
+INSTANTIATE_TEST_SUITE_P(Runs, Signals,
+                         ::testing::Values(SignalCase{"KillAtCreation", SIGKILL, "created", 0, true},
+                                           SignalCase{"TermAtCreation", SIGTERM, "created", 1},
+                                           SignalCase{"KillAfterSecondOutput", SIGKILL, "output2", 2},
+                                           SignalCase{"TermAfterSecondOutput", SIGTERM, "output2", 2}),
+                         test::NameBy<&SignalCase::name>{});
 
 // A signal ignored when the program starts stays ignored: the run goes on
 // to its normal end.
@@ -202,10 +201,11 @@ TEST(CycleReports, ReachAPipeAsEachCycleEnds) {
   const std::size_t report = seen.rfind("\n SOLCYC cycle number: 1\n");
   ASSERT_NE(report, std::string::npos) << seen;
   const std::string tail = seen.substr(report + 1);
-  EXPECT_TRUE(std::regex_match(tail, std::regex(" SOLCYC cycle number: 1\n"
-                                                "   Max delta T = [^\n]*\n     at node [^\n]*\n     in submodel [^\n]*\n"
-                                                "   Max delta dT/dt = [^\n]*\n     at node [^\n]*\n"
-                                                "     in submodel [^\n]*\n")))
+  EXPECT_TRUE(std::regex_match(
+      tail, std::regex(" SOLCYC cycle number: 1\n"
+                       "   Max delta T = [^\n]*\n     at node [^\n]*\n     in submodel [^\n]*\n"
+                       "   Max delta dT/dt = [^\n]*\n     at node [^\n]*\n"
+                       "     in submodel [^\n]*\n")))
       << tail;
   EXPECT_EQ(rest.find("SOLCYC cycle number: 1\n"), std::string::npos);
   EXPECT_NE(rest.find("\n SOLCYC cycle number: 2\n"), std::string::npos);
