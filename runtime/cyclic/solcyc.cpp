@@ -8,6 +8,7 @@
 
 #include "cyclic/cyclic.hpp"
 #include "diagnostics/edit.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/solver_clock.hpp"
@@ -100,6 +101,9 @@ void LPRCYC(double DTDTMX, int ICYC, int NDTDT, int NDT, double DTMX) {
                          std::string(cycle.view().substr(0, static_cast<std::size_t>(digits))));
   report_change(trace, "  Max delta T = ", NDT, DTMX);
   report_change(trace, "  Max delta dT/dt = ", NDTDT, DTDTMX);
+  // Out at once, so that a listing followed through a pipe shows each cycle
+  // as it ends.
+  EFLUSH(trace ? unit::kTrace : listing_unit());
 }
 
 namespace {
@@ -254,6 +258,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
     }
     if (dt > DTCRIT || dr > DTDTCRIT) converged = false;
     LPRCYC(dr, cycle, dr_node, dt_node, dt);
+    stop_if_interrupted();
 
     if (++passes > kCycleGuard) {
       SETERX("SOLCYC: Failed to converge within the maximum number of iterations", 3, 3, "SOLCYC");

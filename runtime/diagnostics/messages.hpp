@@ -68,7 +68,8 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
 [[nodiscard]] bool listing_lost();
 
 // Ends the process with the status: runs the run-end closers still
-// registered, then flushes and closes every unit.
+// registered, then flushes and closes every unit. A run interrupted by a
+// signal (diagnostics/interrupt.hpp) ends by that signal instead.
 [[noreturn]] void EEXIT(int status);
 
 // Writes out what is buffered for a unit.

@@ -6,6 +6,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/edit.hpp"
+#include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "io/units.hpp"
@@ -53,6 +54,9 @@ void put(int unit, const std::string& line) {
   if (!io::is_open(unit)) return;
   (void)io::write(unit, line);
   EFLUSH(unit);
+  // The listing too, so that one followed through a pipe keeps pace with the
+  // progress file.
+  EFLUSH(listing_unit());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The progress file (unit 9): header line, progress lines and end line, each
-// flushed as soon as it is written. A unit without a file takes none of them.
+// flushed as soon as it is written, the listing with it. A unit without a
+// file takes none of them.
 #pragma once
 
 namespace tnet {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
@@ -82,7 +83,11 @@ bool listing_lost() {
 
 void FAILUR() { end_run(1); }
 
-void SUCCES() { end_run(0); }
+// A signal received and not yet acted on makes the end an interrupted one.
+void SUCCES() {
+  stop_if_interrupted();
+  end_run(0);
+}
 
 void EEXIT(int status) {
   run_closers();
@@ -91,6 +96,7 @@ void EEXIT(int status) {
     hook(status);
     // A hook must not return; end the process all the same if it does.
   }
+  die_if_interrupted();
   std::exit(status);
 }
 

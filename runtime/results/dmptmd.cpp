@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
 #include "model/submodels.hpp"
@@ -14,6 +15,7 @@
 #include "results/tmd_writer_impl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -165,6 +167,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
+    if (run_state().tmd_created_observer) run_state().tmd_created_observer();
   }
 
   // 9. The time step.
@@ -172,6 +175,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   file::tmdwritedata(status);
   if (status != 0) fatal(6, "Error writing data to ", name, context);
   t.lasttimes[k] = TIMEN;
+  stop_if_interrupted();
 }
 
 }  // namespace tnet

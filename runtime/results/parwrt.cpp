@@ -1,6 +1,8 @@
 // PARWRT: the per-case output dispatch at the end of the OUTPUTS and
 // VARIABLES2 blocks: the case's GFF record, TMD time step and CSV row, in
-// that order, from the block that the option OUTPUT_FROM names.
+// that order, from the block that the option OUTPUT_FROM names. The end of
+// either block is an output boundary: an interrupted run ends there.
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "parameters/csv.hpp"
 #include "results/gff/gff.hpp"
@@ -10,7 +12,9 @@
 
 namespace tnet {
 
-void PARWRT(std::string_view BLOCK) {
+namespace {
+
+void dispatch(std::string_view BLOCK) {
   const ParameterBlocks& par = run_state().par;
   const std::string_view block = text::rtrim(BLOCK);
   const bool from_variables2 = par.IOUTFROM != 0;
@@ -25,6 +29,13 @@ void PARWRT(std::string_view BLOCK) {
     PARCSV(par.CSVENT.view(), par.ICASE, 1, unit::kCsv, ierr);
     if (ierr != 0) FAILUR();
   }
+}
+
+}  // namespace
+
+void PARWRT(std::string_view BLOCK) {
+  dispatch(BLOCK);
+  stop_if_interrupted();
 }
 
 }  // namespace tnet

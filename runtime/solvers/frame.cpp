@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"
@@ -149,6 +150,7 @@ void Frame::output_at_start() {
 }
 
 void Frame::set_step_end(double limit) {
+  stop_if_interrupted();
   const double timeo = cc::TIMEO();
   const double dtimeu = cc::DTIMEU();
   double timen = min_defined(limit, timeo + 2.0 * dtimeu);

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "startup/startup.hpp"
@@ -42,6 +43,7 @@ void report_failure(bool startup, int status) {
 }  // namespace
 
 void MAINA(std::string_view MODELNAME) {
+  install_interrupt_handlers();
   store().allocate();
   int iparam = 0, ierr = 0;
   LSETUP(iparam, ierr, MODELNAME, unit::kListing, unit::kModelData, unit::kDmp, unit::kProgress, unit::kTrace,
@@ -51,6 +53,7 @@ void MAINA(std::string_view MODELNAME) {
     // A start-up that failed is a failed run, not a successful one.
     FAILUR();
   }
+  stop_if_interrupted();
   PARAMX(iparam, MODELNAME, ierr, unit::kScratch, unit::kParameters, unit::kCsv);
   if (ierr != 0) {
     report_failure(false, ierr);

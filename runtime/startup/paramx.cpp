@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
@@ -122,6 +123,7 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
   int ncase = 0;
   int failed_checks = 0;  // under CHECK: the failed statements of every case
   for (;;) {
+    stop_if_interrupted();
     if (++ncase > kMaxCases) {
       IERR = 4;
       failure("Too many parameter cases in a single run@Only 9999 allowed", 4);

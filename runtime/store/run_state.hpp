@@ -59,9 +59,15 @@ struct RunState {
   std::vector<RunEndCloser> closers;
   // The run end has told on standard error that the listing was lost.
   bool listing_loss_told = false;
+  // The signal that interrupted the run (diagnostics/interrupt.hpp), 0 for
+  // none: the process exit raises it again once everything is closed.
+  int interrupted_by = 0;
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;
+  // Test seam: called once a TMD file and its datasets are created, before
+  // its first output time is written; empty: none.
+  std::function<void()> tmd_created_observer;
 
   // The GFF file of the parameter cases (runtime/results/gff).
   gff::GffRunState gff;

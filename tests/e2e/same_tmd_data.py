@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Reads two TMD files with h5py alone and checks that they hold the same
 datasets with the same values, and that the first holds the output times
-given.
+given. With --first, the first file holds only the reference's first
+output times (as many as given): each dataset that grows by output time
+equals the reference's first rows, every other dataset the reference's.
 
-Usage: /usr/bin/python3 same_tmd_data.py FILE REFERENCE TIME...
+Usage: /usr/bin/python3 same_tmd_data.py [--first] FILE REFERENCE TIME...
 Exit status 0 when every check passes; what differs is printed.
 """
 import sys
@@ -19,7 +21,11 @@ def datasets(f):
 
 
 def main():
-    file, reference, times = sys.argv[1], sys.argv[2], [float(t) for t in sys.argv[3:]]
+    args = sys.argv[1:]
+    first = args[:1] == ["--first"]
+    if first:
+        args = args[1:]
+    file, reference, times = args[0], args[1], [float(t) for t in args[2:]]
     failures = []
     with h5py.File(file, "r") as a, h5py.File(reference, "r") as b:
         names = datasets(a)
@@ -32,6 +38,8 @@ def main():
             if n not in b:
                 continue
             x, y = a[n][()], b[n][()]
+            if first and b[n].maxshape[:1] == (None,):
+                y = y[: len(times)]
             if x.shape != y.shape or x.dtype != y.dtype or not np.array_equal(x, y):
                 failures.append(f"{n}: {x.shape} {x.dtype} differs from {y.shape} {y.dtype}")
     for f in failures:

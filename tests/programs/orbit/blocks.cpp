@@ -2,8 +2,14 @@
 // writing one line with what it sees: VARIABLES1 sets the periodic load at
 // TIMEM, VARIABLES2 copies merged temperatures and counts STEPCT, OUTPUTS
 // acts only while OUTIME is "ALL". EXECUTION runs the cycles with SOLCYC and
-// then the final period with SLCRNC.
+// then the final period with SLCRNC. With the environment variable
+// ORBIT_PAUSE set, the program stops itself (SIGSTOP) at the first
+// VARIABLES1 call of the second cycle, before it writes anything there, so
+// that a test can see what its listing has let out by then.
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <limits>
 #include <numbers>
 
 #include "cyclic/cyclic.hpp"
@@ -67,6 +73,15 @@ void EXECTN() {
 }
 
 void V10001() {
+  // The first call of a cycle after the first is the first whose TIMEM is
+  // below the last call's (each cycle starts again from TIMEO).
+  static double last_timem = -std::numeric_limits<double>::infinity();
+  static bool paused = false;
+  if (!paused && cc::TIMEM() < last_timem && std::getenv("ORBIT_PAUSE") != nullptr) {
+    paused = true;
+    std::raise(SIGSTOP);
+  }
+  last_timem = cc::TIMEM();
   ModelStore& s = store();
   cc::OPBLOK() = "VARIABLES1";
   cc::MODEL() = 1;

@@ -4,8 +4,12 @@
 // entity values between them. OUTPUTS prints every value it is about to
 // write (lines beginning " TMD ") and calls DMPTMD and PARWRT as the
 // deliverables' OUTPUTS blocks do; in MODE 4 it kills its own process right
-// after the second output time's DMPTMD.
+// after the second output time's DMPTMD. The environment variable
+// TMDMOD_SIGNAL="N:created" makes the program raise signal N once its TMD
+// file and datasets are created, before the first output time is written;
+// "N:output2" right after the second output time's DMPTMD.
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -15,6 +19,7 @@
 #include "results/results.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -56,12 +61,24 @@ void change_values(int k) {
   }
 }
 
+// The signal TMDMOD_SIGNAL asks for at `point`, 0 for none.
+int planned_signal(std::string_view point) {
+  const char* plan = std::getenv("TMDMOD_SIGNAL");
+  if (plan == nullptr) return 0;
+  const std::string_view p(plan);
+  const std::size_t colon = p.find(':');
+  if (colon == std::string_view::npos || p.substr(colon + 1) != point) return 0;
+  return std::atoi(plan);
+}
+
 }  // namespace
 
 void IN0001() {
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   cc::OPBLOK() = "";
+  if (const int sig = planned_signal("created"); sig != 0)
+    run_state().tmd_created_observer = [sig] { std::raise(sig); };
 }
 
 void EXECTN() {
@@ -122,6 +139,7 @@ void OUTPUT() {
       DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
       break;
   }
+  if (const int sig = planned_signal("output2"); sig != 0 && cc::TIMEN() == 10.0) std::raise(sig);
   cc::OPBLOK() = "";
   PARWRT("OUTPUTS");
 }

@@ -9,17 +9,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/undefined.hpp"
 #include "network.hpp"
 #include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/block_calls.hpp"
 #include "support/boxes.hpp"
@@ -617,6 +620,48 @@ TEST_P(FrameContract, StepThatDoesNotAdvanceEndsTheRun) {
     const std::vector<BlockCall> start(row().calls.begin(),
                                        row().calls.begin() + static_cast<std::ptrdiff_t>(row().start_calls));
     EXPECT_EQ(rec.calls(), start);
+  }
+}
+
+// A signal received during a step is acted on at the step's end, after its
+// VARIABLES2 and its output when one is due: the run ends there with the
+// FATAL ERROR of INTRPT, before any call of the next step.
+TEST_P(FrameContract, SignalEndsTheRunAtTheStepEnd) {
+  struct Case {
+    const char* what;
+    double at;                    // the flag is set at the first VARIABLES2 with TIMEN >= at
+    std::vector<double> outputs;  // the outputs the run makes
+  } cases[] = {{"first step", 4.0, {0.0}}, {"step of an output", 10.0, {0.0, 10.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    const std::size_t before = boxes().size();
+    cc::TIMEND() = 20.0;
+    std::size_t seen = 0;
+    rec.on_variables2 = [&] {
+      if (seen != 0 || cc::TIMEN() < c.at) return;
+      seen = rec.calls().size();
+      detail::pending_signal.store(SIGTERM);
+    };
+    EXPECT_THROW(run(), test::RunEnded);
+    const std::vector<Box> m = boxes();
+    ASSERT_EQ(m.size(), before + 1);
+    EXPECT_EQ(m.back().severity, "FATAL ERROR");
+    EXPECT_EQ(m.back().routine, "INTRPT");
+    EXPECT_EQ(m.back().number, 1);
+    EXPECT_EQ(test::flat(m.back().text), "Run interrupted by signal 15");
+    ASSERT_NE(seen, 0u);
+    // After the flag only outputs, each with its own VARIABLES1 where the
+    // outputs are interpolated.
+    const std::vector<BlockCall>& calls = rec.calls();
+    for (std::size_t i = seen; i < calls.size(); ++i) {
+      const bool own_variables1 = row().interpolated_outputs && calls[i].block == '1' &&
+                                  i + 1 < calls.size() && calls[i + 1].block == 'O';
+      EXPECT_TRUE(calls[i].block == 'O' || own_variables1) << i;
+    }
+    EXPECT_EQ(rec.output_times(), c.outputs);
+    EXPECT_EQ(detail::pending_signal.load(), 0);
+    EXPECT_EQ(run_state().interrupted_by, SIGTERM);
   }
 }
 

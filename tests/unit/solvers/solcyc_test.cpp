@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "cyclic/cyclic.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/undefined.hpp"
 #include "io/units.hpp"
 #include "network.hpp"
@@ -120,6 +123,30 @@ TEST_F(Cycles, ReportsOfEveryCycle) {
   char expect[32];
   std::snprintf(expect, sizeof expect, "%11.4E", t3);
   EXPECT_EQ(lines[2].substr(17), expect);
+}
+
+// A signal received in the last step of a period, whose end SLMODE does not
+// pass through the frame's step end, is acted on once the cycle's report is
+// out: the run ends there, with no call of the next cycle.
+TEST_F(Cycles, SignalInTheLastStepEndsTheRunAfterTheCycleReport) {
+  int ends = 0;
+  test::stub_model().variables2 = [&] {
+    if (cc::TIMEN() >= kPeriod && ++ends == 2) detail::pending_signal.store(SIGINT);
+  };
+  // The next cycle would begin with a VARIABLES1 call at its start time.
+  double last_timem = -1.0;
+  const std::function<void()> load = test::stub_model().variables1;
+  test::stub_model().variables1 = [&] {
+    last_timem = cc::TIMEM();
+    load();
+  };
+  EXPECT_THROW(SOLCYC("SLMODE", 1.0e-9, 1.0e10, kPeriod, 50, " ", "NONE"), test::RunEnded);
+  EXPECT_EQ(reports(), 2);
+  EXPECT_GT(last_timem, 0.0);
+  const std::vector<Box> b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].routine, "INTRPT");
+  EXPECT_EQ(test::flat(b[0].text), "Run interrupted by signal 2");
 }
 
 TEST_F(Cycles, RateTestOffAndCycleLimit) {

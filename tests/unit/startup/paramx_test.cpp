@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "diagnostics/dates.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "io/units.hpp"
 #include "mdbwriter/model.hpp"
 #include "orbiter/model.hpp"
@@ -203,6 +205,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "PARCCT 1: Unrecognised entity reference",
                 ""}),
     test::NameBy<&Failure::name>{});
+
+// A signal received at start-up or during a case is acted on at the next
+// boundary, the end of start-up or the start of the next case: the run ends
+// there as failed (FATAL ERROR 1 of INTRPT), before the next case's banner.
+TEST_F(CaseDriver, ASignalEndsTheRunBeforeTheNextCase) {
+  struct Case {
+    const char* what;
+    bool before_start;  // received before MAINA: seen once start-up is done
+    const char* calls;
+  } cases[] = {{"at start-up", true, ""}, {"in the base case", false, "IE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls_.clear();
+    const std::size_t before = messages_.messages().size();
+    test::stub_model().execution = [this] {
+      calls_ += "E";
+      detail::pending_signal.store(SIGHUP);
+    };
+    if (c.before_start) detail::pending_signal.store(SIGHUP);
+    EXPECT_EQ(run("$PARAMETERS\n!FINAL='ONE'\n!FINAL='TWO'\n"), 1);
+    EXPECT_EQ(calls_, c.calls);
+    ASSERT_EQ(messages_.messages().size(), before + 1);
+    const test::Message& m = messages_.messages().back();
+    EXPECT_EQ(m.routine + " " + std::to_string(m.number) + ": " + m.trimmed(),
+              "INTRPT 1: Run interrupted by signal 1@");
+    EXPECT_FALSE(listed("# Parameter Case No.:"));
+    EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-FAILURE");
+    EXPECT_EQ(run_state().interrupted_by, SIGHUP);
+  }
+}
 
 TEST_F(CaseDriver, ATitleWithASlashOpensNoFileAndStopsTheCases) {
   // Without the refusal the case listing would be "../ESCAPE.out" through

@@ -11,6 +11,7 @@
 // TIMEND - TIMEO > 1.0E-4 DTIMIF and a macro-step is complete when TIMENT -
 // TIMEN <= 1.0E-4 DTIMIF, so that large and negative times end as small
 // positive ones do.
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/link_services.hpp"
@@ -60,6 +61,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   copy(fluid_temperatures(), v.fn);
   copy(fluid_temperatures(), v.f0);
   detail::output_rule(run);
+  stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
 
   const double tolerance = kEndTolerance * cc::DTIMIF();

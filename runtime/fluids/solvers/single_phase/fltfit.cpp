@@ -4,6 +4,7 @@
 // hydraulics, the scheme of the solver, the humid-air pass; the step is then
 // accepted or repeated shorter. FLTNTF's step is the explicit stability
 // limit that its scheme leaves in DTIMEI, FLTNTS's the user's DTIMEI.
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/link_services.hpp"
@@ -179,6 +180,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
   detail::output_rule(run);
+  stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   cc::TIMEN() = detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);

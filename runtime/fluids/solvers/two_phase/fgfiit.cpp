@@ -8,6 +8,7 @@
 #include <string>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
@@ -218,6 +219,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
     }
     dtnew = next_step_length(S, nfc);
     output_times(W, S);
+    stop_if_interrupted();
     cc::TIMEO() = cc::TIMEN();
   } else {
     restore_step_start(W);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "diagnostics/interrupt.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "single_phase_fixture.hpp"
@@ -215,6 +217,36 @@ TEST_F(Steps, EventTimesEndStepsAndAddOutputs) {
       EXPECT_NE(std::find(macro_starts.begin(), macro_starts.end(), 3.3), macro_starts.end());
     }
     EXPECT_NEAR(store().TEMP(thermal(1)), exact(20.0), 0.02);
+  }
+}
+
+// A signal received during a step is acted on at the step's end, after its
+// VARIABLES2 and its output: the run ends there (FATAL ERROR 1 of INTRPT),
+// with the work space given back and no call of the next step.
+TEST_F(Steps, SignalEndsTheRunAtTheStepEnd) {
+  for (const char* solver : {"FLTMTS", "FLTNTF", "FLTNTS"}) {
+    SCOPED_TRACE(solver);
+    mdb::Model m("SIGNAL");
+    thermal_pair(m, 1000.0);
+    load_run(m);
+    blocks_.clear();
+    cc::TIMEND() = 20.0;
+    cc::DTIMEI() = 2.0;
+    cc::DTMAX() = 2.0;
+    std::size_t seen = 0;
+    blocks_.on_variables2 = [&] {
+      if (seen != 0 || cc::TIMEN() < 5.0) return;
+      seen = blocks_.calls().size();
+      detail::pending_signal.store(SIGTERM);
+    };
+    const Message msg = fatal_keeping_tops(test::solver_entry(solver));
+    EXPECT_EQ(msg.routine, "INTRPT");
+    EXPECT_EQ(msg.number, 1);
+    EXPECT_EQ(msg.trimmed(), "Run interrupted by signal 15@");
+    ASSERT_NE(seen, 0u);
+    const std::vector<test::BlockCall>& calls = blocks_.calls();
+    for (std::size_t i = seen; i < calls.size(); ++i) EXPECT_EQ(calls[i].block, 'O') << i;
+    EXPECT_EQ(blocks_.times('O'), (std::vector<double>{0.0, 5.0}));
   }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "diagnostics/interrupt.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "two_phase_fixture.hpp"
 
@@ -242,6 +244,31 @@ TEST_F(TimeLoop, ThermalPassOfTwoMakesAnotherIteration) {
   EXPECT_EQ(loops, (std::vector<int>{2, 2}));
   // Crank-Nicolson over two steps of 5 s: T - 60 shrinks by (1 - 0.25) / (1 + 0.25) per step.
   EXPECT_NEAR(store().TEMP(1) - 60.0, -40.0 * 0.36, 1e-2);
+}
+
+// A signal received during a step is acted on at the step's end, after its
+// VARIABLES2 and its output: the run ends there (FATAL ERROR 1 of INTRPT),
+// with the work space given back and no call of the next step.
+TEST_F(TimeLoop, SignalEndsTheRunAtTheStepEnd) {
+  load_simple(true);
+  cc::DTIMEI() = 3.0;
+  cc::OUTINT() = 10.0;
+  cc::TIMEND() = 25.0;
+  blocks_.clear();
+  std::size_t seen = 0;
+  blocks_.on_variables2 = [&] {
+    if (seen != 0 || cc::TIMEN() < 10.0) return;
+    seen = blocks_.calls().size();
+    detail::pending_signal.store(SIGTERM);
+  };
+  const test::Message msg = fatal_keeping_tops([] { FGENFI(); });
+  EXPECT_EQ(msg.routine, "INTRPT");
+  EXPECT_EQ(msg.number, 1);
+  EXPECT_EQ(msg.trimmed(), "Run interrupted by signal 15@");
+  ASSERT_NE(seen, 0u);
+  const std::vector<BlockCall>& calls = blocks_.calls();
+  for (std::size_t i = seen; i < calls.size(); ++i) EXPECT_EQ(calls[i].block, 'O') << i;
+  EXPECT_EQ(blocks_.times('O'), (std::vector<double>{0.0, 10.0}));
 }
 
 TEST_F(TimeLoop, StepThatCannotAdvanceEndsTheRun) {
