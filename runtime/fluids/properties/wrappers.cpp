@@ -223,6 +223,9 @@ double numeric_compressibility(double dp, const State& s) {
 // compressed, the vapour heated or expanded.
 constexpr double kJouleThomsonStep = 0.001;     // K
 constexpr double kCompressibilityStep = 0.001;  // of the absolute pressure
+// The liquid's step at an absolute pressure of 0, where a relative step is
+// no step at all.
+constexpr double kVacuumCompressibilityStep = 1.0;  // Pa
 
 template <int F, int C>
 double two_phase_wrapper(const State& s) {
@@ -263,7 +266,8 @@ double two_phase_wrapper(const State& s) {
       // density steps to the saturated value at the edge of the dropped
       // range, and a step across that edge would give a negative value:
       // 0 stands for it, as for the saturated density on both sides.
-      const double kappa = numeric_compressibility(kCompressibilityStep * s.pa, s);
+      const double dp = s.pa == 0.0 ? kVacuumCompressibilityStep : kCompressibilityStep * s.pa;
+      const double kappa = numeric_compressibility(dp, s);
       return kappa < 0 ? 0.0 : kappa;
     }
   }

@@ -274,26 +274,27 @@ class Refrigerants : public test::FluidTest {
 TEST_F(Refrigerants, LiquidDensityNearTheCriticalPoint) {
   struct Case {
     Refrigerant f;
-    double t, p;   // degrees C, Pa (0 for the saturation pressure + 0.5 MPa)
+    double t, p;   // degrees C, Pa (NaN for the saturation pressure + 0.5 MPa)
     int fallback;  // 1 the fallback must act, 0 it must not, -1 as the reference says
   };
   std::vector<Case> cases;
   for (const Refrigerant& f : {kR11, kR12, kR21, kR22, kR114})
-    for (double below : {1.0, 3.0, 6.0}) cases.push_back({f, f.tc - 273.15 - below, 0.0, -1});
+    for (double below : {1.0, 3.0, 6.0}) cases.push_back({f, f.tc - 273.15 - below, kNaN, -1});
   // The pole: 1254.1, 58 % above the saturated liquid, and 1573.9.
   cases.push_back({kR22, 89.5, 5e6, 1});
   cases.push_back({kR22, 90.0, 5e6, 1});  // a negative ratio: NaN
   cases.push_back({kR22, 92.0, 5e6, 1});  // below the saturated liquid
   cases.push_back({kR12, 104.0, 5e6, -1});
   cases.push_back({kR21, 170.0, 6e6, 1});
-  // R12 liquid at 100 C below its saturation pressure (about 3.3 MPa).
-  for (double p : {1e3, 1e5, 5e5, 1e6, 2e6, 3e6}) cases.push_back({kR12, 100.0, p, -1});
+  // R12 liquid at 100 C below its saturation pressure (about 3.3 MPa),
+  // down to an absolute pressure of 0.
+  for (double p : {0.0, 1e3, 1e5, 5e5, 1e6, 2e6, 3e6}) cases.push_back({kR12, 100.0, p, -1});
 
   int fallbacks = 0;
   for (const Case& c : cases) {
     const double tk = c.t + 273.15;
     const double ps = XPRESS(c.t, c.f.fluid, 0);
-    const double p = c.p > 0 ? c.p : ps + 5e5;
+    const double p = std::isnan(c.p) ? ps + 5e5 : c.p;
     SCOPED_TRACE(std::string(c.f.name) + " " + std::to_string(c.t) + " C " + std::to_string(p) + " Pa");
     const double rho_s = XRHOS(p, c.t, 0.0, c.f.fluid, 0);
     const double rho_v = XRHOS(ps, c.t, 1.0, c.f.fluid, 0);

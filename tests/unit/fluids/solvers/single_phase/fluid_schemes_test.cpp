@@ -92,7 +92,9 @@ TEST_F(FluidSchemes, PredictorIsBackwardEulerAndPassesReachCrankNicolson) {
 // The pipe node's residence time m / W (about 39 s) against the step: the
 // common step's passes (SFSTAB and SFBKFS) reach the backward-Euler balance
 // once the step is longer than the residence time, Crank-Nicolson up to it;
-// the split step's (SNEWTF) stay Crank-Nicolson. With the lag as without.
+// the split step's (SNEWTF) stay Crank-Nicolson. With the lag as without;
+// a node swept out within the step starts from the backward-Euler
+// predictor, not from the lagged one.
 TEST_F(FluidSchemes, ShortResidenceTakesBackwardEulerInTheCommonStepOnly) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
@@ -117,9 +119,15 @@ TEST_F(FluidSchemes, ShortResidenceTakesBackwardEulerInTheCommonStepOnly) {
       start_step();
       std::vector<double> history(static_cast<std::size_t>(nfn + 1) * fluid::kLagSlots);
       fluid::TimeLag lag{.nhist = fluid::kLagSlots, .history = span(history)};
+      const double a = c11() / c.dt, t0a = 20.0 + kTabs;
+      const double euler = (gt11() + a * t0a) / (a + g11()) - kTabs;
+      const double cn = ((a - g11() / 2.0) * t0a + gt11()) / (a + g11() / 2.0) - kTabs;
       int niter = 0;
       if (c.common) {
         SFSTAB(vectors(), lag, niter, cc::CSGMIN(), cc::NCSGMN(), fluid::ShortResidence::backward_euler);
+        if (c.euler) {
+          EXPECT_NEAR(fn(11), euler, 1e-8) << "predictor";
+        }
         for (int pass = 0; pass < 20; ++pass) {
           std::vector<int> settled(nfn, 0);
           int pass_ok = 1, all_ok = 1;
@@ -130,9 +138,6 @@ TEST_F(FluidSchemes, ShortResidenceTakesBackwardEulerInTheCommonStepOnly) {
       } else {
         SNEWTF(vectors(), lag, niter);
       }
-      const double a = c11() / c.dt, t0a = 20.0 + kTabs;
-      const double euler = (gt11() + a * t0a) / (a + g11()) - kTabs;
-      const double cn = ((a - g11() / 2.0) * t0a + gt11()) / (a + g11() / 2.0) - kTabs;
       EXPECT_NEAR(fn(11), c.euler ? euler : cn, 1e-8);
     }
   }
