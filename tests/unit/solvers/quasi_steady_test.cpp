@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "cyclic/cyclic.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -168,6 +171,33 @@ TEST_F(TiedNodes, TiedPairConvergesOrSaysSo) {
         EXPECT_EQ(reported, 0);
       }
     }
+  }
+}
+
+// The mass and joint under SOLCYC, node 1 loaded with 50 (1 - cos(2 pi t /
+// 4000)) W from 50 C: the periodic state, from the closed form of the
+// linear pair under a sinusoidal load, has node 1 at the start of a period
+// at 50 + 50 / 1E4 + Re X1 C, (i w C + K) X = -50 e1. Node 1 lags its load
+// by most of a quarter period and swings by some 27 K, where a massless
+// node 1 would follow the load from 0 to 100 C.
+TEST_F(TiedNodes, HeavyNodeUnderCycles) {
+  const Pair pair{1000.0, 1.0, 1.0e4, 1.0, 0.0, 50.0, 50.0};
+  constexpr double kPeriod = 4000.0;
+  const double w = 2.0 * std::numbers::pi / kPeriod;
+  using C = std::complex<double>;
+  const C m11(pair.tie, w * pair.c1), m12(-pair.tie, 0.0), m22(pair.tie + pair.ground, w * pair.c2);
+  const C x1 = -50.0 * m22 / (m11 * m22 - m12 * m12);
+  const double start = 50.0 / pair.ground + 50.0 / pair.tie + x1.real();
+  for (const std::string solver : {"SLCRNC", "SLFWBK"}) {
+    SCOPED_TRACE(solver);
+    load(pair, 1.0e-3);
+    cc::TIMEND() = kPeriod;
+    cc::OUTINT() = kPeriod;
+    test::stub_model().variables1 = [w] { store().QSOL(1) = 50.0 * (1.0 - std::cos(w * cc::TIMEM())); };
+    const std::size_t before = test::boxes_in(listing_.lines()).size();
+    SOLCYC(solver, 0.01, 1.0e10, kPeriod, 100, " ", "NONE");
+    EXPECT_EQ(test::boxes_in(listing_.lines()).size(), before) << listing_.text();
+    EXPECT_NEAR(store().TEMP(1), start, 0.3);
   }
 }
 
