@@ -31,6 +31,7 @@
 #include "store/store.hpp"
 
 namespace tnet {
+
 namespace {
 
 constexpr solver::SolverPlan kPlan{"SLFWBK",
