@@ -163,6 +163,20 @@ void link_conductances() {
          s.FQUAL, s.FTEMP, s.FGM);
 }
 
+// True when ZLABEL selects at least one thermal or fluid node (a label
+// that the selection rejects is reported once, by the first test).
+bool selects_a_node(std::string_view ZLABEL) {
+  ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const int all = n + s.FLAGS(flag::kFluidNodes);
+  const int nsub = s.FLAGS(flag::kSubmodels);
+  for (int k = 1; k <= all; ++k) {
+    int ierr = 0;
+    if (NDOFZL(1, nsub, n, k, k == 1 ? 1 : 0, "SOLCYC", ZLABEL, ierr)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERIOD, int MAXCYC,
@@ -178,6 +192,20 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
   const FStr<18> saved_outime = cc::OUTIME().view();
   const double saved_timeo = cc::TIMEO();
   const double saved_timend = cc::TIMEND();
+  // A period that is not positive, or a label that selects no node, would
+  // leave the cycles untested (the solver refuses the period; no change is
+  // measured): nothing is run, the model's final period starts from its
+  // start state.
+  if (!(PERIOD > 0.0 && std::isfinite(PERIOD))) {
+    std::string value = edit::PE(11, 4, PERIOD);
+    value.erase(0, value.find_first_not_of(' '));
+    SETERX("SOLCYC: PERIOD is not positive@PERIOD = " + value, 3, 5, "SOLCYC");
+    return;
+  }
+  if (!selects_a_node(ZLABEL)) {
+    SETERX("SOLCYC: ZLABEL selects no node@" + std::string(text::rtrim(ZLABEL)), 3, 6, "SOLCYC");
+    return;
+  }
   cc::TIMEND() = cc::TIMEO() + PERIOD;
   WorkMark mark;
   const int first = mark.take_real(static_cast<int>(2 * nall + 1));

@@ -3,7 +3,9 @@
 // quasi-steady nodes), and the largest change of a sweep or a step.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "diagnostics/undefined.hpp"
 #include "solvers/arith.hpp"
@@ -30,6 +32,91 @@ namespace tnet::solver {
   if (SMINRL(g)) return root4((s + q) / r) - tabs - t;
   if (SMINRL(r)) return (h + q) / g - tabs - t;
   return (h + q + s - ta * (g + r * pow3(ta))) / (g + 4.0 * r * pow3(ta));
+}
+
+// The same balance for a node that keeps its capacitance within the step:
+// a = C / DTIMEU and t0a the absolute temperature at the step start add
+// a (T0 - T) to the heat flow, so the node takes a backward Euler step
+// instead of jumping to equilibrium. Linear conductors only (or none):
+// the direct solution; with radiation one Newton step.
+[[nodiscard]] inline double capacitive_balance_change(double g, double h, double r, double s, double q,
+                                                      double t, double ta, double tabs, double a,
+                                                      double t0a) {
+  if (SMINRL(r)) return (h + q + a * t0a) / (g + a) - tabs - t;
+  const double r3 = r * pow3(ta);
+  return (h + q + s - ta * (g + r3) + a * (t0a - ta)) / (g + 4.0 * r3 + a);
+}
+
+// When node-by-node sweeps have converged, and how far their tail reaches.
+// A sweep's largest correction says little across a stiff coupling: each
+// sweep moves a tied node by its error times the ratio of its other
+// conductances to the tie. The remaining error is estimated from the ratio
+// rho of the largest corrections of two successive sweeps as largest x rho /
+// (1 - rho) (a geometric tail); the sweeps have converged when both the
+// largest correction and that estimate are within the tolerance. Without a
+// ratio (the first sweep, or the first after the temperatures were moved)
+// or with rho >= 1 the estimate is unknown and the sweeps go on.
+// Corrections at the rounding level of the temperatures (`scale` the
+// largest absolute temperature swept) give no ratio worth the name: such a
+// sweep is judged by its largest correction alone.
+class SweepStop {
+ public:
+  explicit SweepStop(double tolerance) : tolerance_(tolerance) {}
+
+  // After a sweep whose largest |correction| is `largest`: true when the
+  // sweeps have converged.
+  bool converged(double largest, double scale) {
+    older_ratio_ = ratio_;
+    ratio_ = -1.0;
+    if (largest <= kRounding * scale) {
+      error_ = largest;
+      previous_ = -1.0;
+      return error_ <= tolerance_;
+    }
+    error_ = SRLMAX();
+    if (previous_ > 0.0) {
+      const double rho = largest / previous_;
+      if (rho < 1.0) {
+        ratio_ = rho;
+        error_ = std::max(largest, largest * rho / (1.0 - rho));
+      }
+    }
+    previous_ = largest;
+    return error_ <= tolerance_;
+  }
+  // The factor of the geometric tail, rho / (1 - rho), when the last two
+  // ratios agree to within 5 % of 1 - rho (the sweeps are settled on their
+  // slowest mode, so each node's remaining change is its last change times
+  // the factor); 0 otherwise.
+  [[nodiscard]] double tail() const {
+    if (!(ratio_ > 0.0 && older_ratio_ > 0.0)) return 0.0;
+    if (std::abs(ratio_ - older_ratio_) > 0.05 * (1.0 - ratio_)) return 0.0;
+    return ratio_ / (1.0 - ratio_);
+  }
+  // The temperatures were moved outside a sweep (extrapolation): the next
+  // sweep gives no ratio.
+  void moved() {
+    previous_ = -1.0;
+    ratio_ = -1.0;
+  }
+  // The error bound of the last sweep: SRLMAX when unknown.
+  [[nodiscard]] double error() const { return error_; }
+
+ private:
+  static constexpr double kRounding = 64.0 * std::numeric_limits<double>::epsilon();
+  double tolerance_;
+  double previous_ = -1.0;
+  double ratio_ = -1.0, older_ratio_ = -1.0;
+  double error_ = SRLMAX();
+};
+
+// The extrapolation of a settled sweep: node i, at t after a sweep, at
+// before(i) before it and older(i) before the one ahead of that, moves by
+// its last change times the tail factor when its last two changes have the
+// same sign.
+[[nodiscard]] inline double tail_extrapolated(double t, double before, double older, double factor) {
+  const double d2 = t - before, d1 = before - older;
+  return d1 * d2 > 0.0 ? t + factor * d2 : t;
 }
 
 // largest and node become |change| and i when |change| is above largest.

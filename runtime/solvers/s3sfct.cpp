@@ -35,18 +35,27 @@ inline double dot(const double* a, std::int64_t br, std::int64_t bq, int lo, int
   return sum;
 }
 
-// The pivot of row i from s and the assembled diagonal: a pivot almost
+// The pivot of row i from s and the assembled diagonal. A pivot almost
 // cancelled by the couplings to earlier rows marks a group without a path to
-// a boundary; the assembled value stays and the row is reported (the last
-// such row wins). A negative s that passes gives a NaN root, which the
-// runaway test of the iteration catches.
-inline void pivot(double* a, std::int64_t at, double s, int i, int& IERR) {
+// a boundary, or a row whose own path to a boundary is small next to its
+// ties; the search of `paths` tells them apart. A group without a path keeps
+// the assembled value and the row is reported (the last such row wins); a
+// row with a path goes on with its pivot when it is positive. A negative s
+// that passes the test gives a NaN root, which the runaway test of the
+// iteration catches.
+inline void pivot(double* a, std::int64_t at, double s, int i, int& IERR, BoundaryPaths* paths) {
   const double diag = a[at];
   if (std::fabs(s / diag) < 1.0e-8) {
-    IERR = i;
-  } else {
-    a[at] = std::sqrt(s);
+    if (paths == nullptr || !paths->grounded(i)) {
+      IERR = i;
+      return;
+    }
+    if (!(s > 0.0)) {
+      if (paths->ill == 0) paths->ill = i;
+      return;
+    }
   }
+  a[at] = std::sqrt(s);
 }
 
 // Element j of the row whose base is bi and first column ci, alone.
@@ -58,15 +67,17 @@ inline void element(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, st
 }
 
 // Row i alone: its elements, then its diagonal.
-void factor_row(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i, int& IERR) {
+void factor_row(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i, int& IERR,
+                BoundaryPaths* paths) {
   const int ci = ICOL(i);
   const std::int64_t bi = row_base(IDIAG, i);
   for (int j = ci; j <= i - 1; ++j) element(a, IDIAG, ICOL, bi, ci, j);
-  pivot(a, bi + i, a[bi + i] - dot(a, bi, bi, ci, i - 1), i, IERR);
+  pivot(a, bi + i, a[bi + i] - dot(a, bi, bi, ci, i - 1), i, IERR, paths);
 }
 
 // Rows i and i + 1 side by side.
-void factor_pair(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i, int& IERR) {
+void factor_pair(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i, int& IERR,
+                 BoundaryPaths* paths) {
   const int r = i, q = i + 1;
   const int cr = ICOL(r), cq = ICOL(q);
   const std::int64_t br = row_base(IDIAG, r), bq = row_base(IDIAG, q);
@@ -97,20 +108,20 @@ void factor_pair(double* a, Span1<const int> IDIAG, Span1<const int> ICOL, int i
     const double s_q = a[bq + j] - sq;
     a[bq + j] = s_q / pj;
   }
-  pivot(a, br + r, a[br + r] - dot(a, br, br, cr, r - 1), r, IERR);
+  pivot(a, br + r, a[br + r] - dot(a, br, br, cr, r - 1), r, IERR, paths);
   if (r >= cq) element(a, IDIAG, ICOL, bq, cq, r);
-  pivot(a, bq + q, a[bq + q] - dot(a, bq, bq, cq, q - 1), q, IERR);
+  pivot(a, bq + q, a[bq + q] - dot(a, bq, bq, cq, q - 1), q, IERR, paths);
 }
 
 }  // namespace
 
 void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t /*P*/, Span1<double> A,
-            int& IERR) {
+            int& IERR, BoundaryPaths* paths) {
   IERR = 0;
   double* a = A.data();
   int i = 1;
-  for (; i + 1 <= N; i += 2) factor_pair(a, IDIAG, ICOL, i, IERR);
-  if (i == N) factor_row(a, IDIAG, ICOL, i, IERR);
+  for (; i + 1 <= N; i += 2) factor_pair(a, IDIAG, ICOL, i, IERR, paths);
+  if (i == N) factor_row(a, IDIAG, ICOL, i, IERR, paths);
 }
 
 void S3SSUB(Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> A, int N, std::int64_t /*P*/,

@@ -5,8 +5,11 @@
 // whose time constant is at most ARITH steps, are brought into balance by
 // sweeps within the step. The step follows DTPMAX and DTROCA; a step that
 // breaks one of them is shrunk and repeated.
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
@@ -56,7 +59,7 @@ constexpr solver::Required kConstants[] = {
     {"DAMPT", 14, solver::dampt_undefined},
 };
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
-// arrays of N.
+// arrays of N (one of them unused).
 constexpr solver::SolverPlan kPlan{"SLCRNC",
                                    solver::kLoopStepCriterion,
                                    6,
@@ -120,7 +123,7 @@ class CrankNicolson {
   solver::Neighbours net_;
   solver::FlagArrays flags_;
   int n_ = 0;
-  Span1<double> tau_, t0_, r0_, entry_, last_;
+  Span1<double> tau_, t0_, r0_, entry_;
   std::span<double> it1_, it2_, sw1_, sw2_;
   int runaway_node_ = 0;
 };
@@ -132,7 +135,7 @@ void CrankNicolson::place_work(const solver::Opened& w) {
   t0_ = array(1);
   r0_ = array(2);
   entry_ = array(3);
-  last_ = array(4);
+  // array(4), once the sweeps' last corrections, is left unused.
   it1_ = array(5);
   it2_ = array(6);
   sw1_ = array(7);
@@ -306,41 +309,65 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   }
 }
 
+// Every quasi-steady node is swept in every sweep; a node with a
+// capacitance keeps it as C / DTIMEU x (T - T0) in its balance (a backward
+// Euler step), so a heavy node joined to a light one by a large conductance
+// is not solved as if it had no mass. The sweeps stop on the estimate of the
+// remaining error (solver::SweepStop); sweeps that reach NLOOP unconverged
+// raise RELXCC to that estimate, so the iteration reports them.
 void CrankNicolson::S9ARTH() {
   const double relxca = cc::RELXCA();
-  for (int i = 1; i <= n_; ++i) {
-    last_(i) = relxca + 1.0;
-    entry_(i) = s_.TEMP(i);
-  }
+  for (int i = 1; i <= n_; ++i) entry_(i) = s_.TEMP(i);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
   const int nloop = cc::NLOOP();
+  solver::SweepStop stop(relxca);
+  bool converged = false;
+  int worst = 0;
+  // The temperatures before the last sweep and before the one ahead of it,
+  // for the extrapolation of settled sweeps.
+  std::span<double> before = sw1_, older = sw2_;
   for (int j = 1;; ++j) {
-    double largest = 0.0;
+    std::swap(before, older);
+    double largest = 0.0, scale = 0.0;
+    int node = 0;
     for (int i = 1; i <= n_; ++i) {
-      double& last = last_(i);
-      if (!(last > relxca && quasi_steady(i, quasi_steady_tau))) {
-        last = 0.0;
-        continue;
-      }
+      if (!quasi_steady(i, quasi_steady_tau)) continue;
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       const double q = load(i);
       const double t = s_.TEMP(i);
-      const double d = solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs);
+      before[static_cast<std::size_t>(i - 1)] = t;
+      scale = std::max(scale, std::abs(net_.abs_temp(i)));
+      const double c = s_.CAP(i);
+      const double d = SMINRL(c)
+                           ? solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs)
+                           : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
+                                                               tabs, c / dtimeu, t0_(i) + tabs);
       net_.set(i, t + dampt * d);
       r0_(i) = (s_.TEMP(i) - t0_(i)) / dtimeu;
-      last = std::abs(d);
-      if (last > largest) largest = last;
+      solver::keep_largest(d, i, largest, node);
       if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9ARTH");
     }
-    if (largest > relxca) {
-      S9EXTR(4, 1, j, n_, relxca, sw1_, sw2_, temp());
+    worst = node;
+    converged = stop.converged(largest, scale);
+    if (converged || j >= nloop) break;
+    // No extrapolation just before the last sweep, which then still gives a
+    // ratio of two sweeps.
+    const double factor = stop.tail();
+    if (factor > 0.0 && j + 1 < nloop) {
+      for (int i = 1; i <= n_; ++i) {
+        if (!quasi_steady(i, quasi_steady_tau)) continue;
+        const std::size_t k = static_cast<std::size_t>(i - 1);
+        s_.TEMP(i) = solver::tail_extrapolated(s_.TEMP(i), before[k], older[k], factor);
+        r0_(i) = (s_.TEMP(i) - t0_(i)) / dtimeu;
+      }
+      stop.moved();
       net_.refresh();
     }
-    if (!(largest > relxca) || j >= nloop) break;
   }
   double relxcc = cc::RELXCC();
   int nrlxcc = cc::NRLXCC();
+  if (!converged) solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
   for (int i = 1; i <= n_; ++i) solver::keep_largest(s_.TEMP(i) - entry_(i), i, relxcc, nrlxcc);
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;

@@ -8,9 +8,12 @@
 // of the step. Nodes without capacitance are brought into balance. The step
 // follows DTPMAX; a step that breaks it is taken again from its start with a
 // shorter step.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
@@ -190,25 +193,48 @@ void ForwardBackward::S4NEWT() {
                                 work = s_.WORK.all();
   const std::span<double> temp = s_.TEMP.all();
   const int lwork = static_cast<int>(work.size());
+  // The iterations stop on the estimate of the remaining error, not on the
+  // last correction alone (solver::SweepStop); reaching NLOOP unconverged
+  // raises RELXCC to that estimate for the step test's statistics.
+  solver::SweepStop stop(relxca);
+  // The temperatures before the last iteration and before the one ahead of
+  // it, for the extrapolation of settled iterations.
+  std::span<double> before = st1_, older = st2_;
   for (int k = 1;; ++k) {
     cc::RELXCC() = 0.0;
     cc::LOOPCT() += 1;
+    std::swap(before, older);
+    double scale = 0.0;
     for (int i = 1; i <= n_; ++i) {
       if (s_.STATUS(i) != 'D') continue;
+      const double t = temp[static_cast<std::size_t>(i - 1)];
+      before[static_cast<std::size_t>(i - 1)] = t;
+      scale = std::max(scale, std::abs(t + tabs));
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       double change = 0.0;
       S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h,
              x.r, x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
       net_.refresh(i);
     }
-    if (cc::RELXCC() <= relxca) return;
+    if (stop.converged(cc::RELXCC(), scale)) return;
     if (cc::LOOPCT() >= nloop) {
+      cc::RELXCC() = stop.error();
       SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2,
              "S4NEWT");
       return;
     }
-    S9EXTR(4, 1, k, n_, relxca, st1_, st2_, s_.TEMP.window(1, n_));
-    net_.refresh();
+    // No extrapolation before the last iteration, which then still gives a
+    // ratio of two iterations.
+    const double factor = stop.tail();
+    if (factor > 0.0 && cc::LOOPCT() + 1 < nloop) {
+      for (int i = 1; i <= n_; ++i) {
+        if (s_.STATUS(i) != 'D') continue;
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        temp[j] = solver::tail_extrapolated(temp[j], before[j], older[j], factor);
+      }
+      stop.moved();
+      net_.refresh();
+    }
   }
 }
 

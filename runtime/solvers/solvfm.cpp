@@ -21,6 +21,7 @@
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/steady_impl.hpp"
 #include "store/control_constants.hpp"
@@ -86,13 +87,23 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
            s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), N, s.STATUS.all(), W.LGF.span(), W.LGL.span(),
            W.LGR.span(), W.LNODE.span());
     S3COND(N, P, W, R.A, R.B);
-    int row = 0;
-    S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row);
+    int row = 0, ill = 0;
+    {
+      // The search's scratch lies within the integer space SOLVFM tested
+      // (10 N words, of which the arrays of the solution keep 5 N).
+      WorkMark scratch;
+      auto take = [&] { return Span1<int>::of(s.WORKI, scratch.take_int(N), N); };
+      BoundaryPaths paths(W, N, take(), take(), take());
+      S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row, &paths);
+      ill = paths.ill;
+    }
     if (row != 0) {
       report_singular_group(W.INODE(row));
       ISTAT = 1;
       return;
     }
+    if (ill != 0)
+      solver::node_fatal("SOLVFM: Network too ill-conditioned to factor@", W.INODE(ill), 6, "S3SLVE");
     S3SSUB(W.ICOL, W.IDIAG, R.A, N, P, R.B);
 
     const double damping = cc::DAMPT();

@@ -1,7 +1,9 @@
 // The steady-state solver's internal routines: the node ordering and skyline
 // profile (S3PNTR), the assembly and direct solution of one linearised
-// iteration (S3COND, S3SFCT, S3SSUB), the energy balance (SENGBL, SEBDIF,
-// SEBBND) and the iteration loop (S3SLVE). SOLVFM (solvers/steady.hpp) lays
+// iteration (S3COND, S3SFCT, S3SSUB; BoundaryPaths, in boundary_paths.cpp,
+// the search that tells the factorisation a tied row from a floating group),
+// the energy balance (SENGBL, SEBDIF, SEBBND) and the iteration loop
+// (S3SLVE). SOLVFM (solvers/steady.hpp) lays
 // their arrays out in WORKI and WORK.
 //
 // Positions: the row (and column) of each thermal node in the matrix. The
@@ -53,9 +55,32 @@ void S3PNTR(int N, Span1<int> IDIAG, Span1<int> ICOL, Span1<int> IPOS, Span1<int
 // WARNING for a diffusion node without an active conductor.
 void S3COND(int N, std::int64_t P, const SteadyIntArrays& W, Span1<double> A, Span1<double> B);
 
-// Cholesky factorisation of A in place. IERR = 0, or the last row whose
-// pivot failed the test.
-void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t P, Span1<double> A, int& IERR);
+// Whether the node at a position of the matrix has a path to a boundary node
+// through the conductors and nodes the assembly counts. Scratch: three
+// arrays of N integers; the answers hold for one factorisation.
+class BoundaryPaths {
+ public:
+  BoundaryPaths(const SteadyIntArrays& W, int N, Span1<int> state, Span1<int> queue, Span1<int> parent);
+  [[nodiscard]] bool grounded(int row);
+  // The first row with a path to a boundary whose pivot, flagged by the
+  // test, was not positive (0 for none).
+  int ill = 0;
+
+ private:
+  const SteadyIntArrays& w_;
+  int n_;
+  Span1<int> state_, queue_, parent_;
+  bool cleared_ = false;
+};
+
+// Cholesky factorisation of A in place. A pivot almost cancelled by the
+// couplings to earlier rows (|s / a(i, i)| < 1E-8) fails the test; with
+// `paths`, a failing row whose node has a path to a boundary is factored
+// on when its pivot is positive (else it is noted in paths->ill and keeps
+// its assembled diagonal). IERR = 0, or the last failing row without such
+// a path (every failing row without `paths`).
+void S3SFCT(Span1<const int> IDIAG, Span1<const int> ICOL, int N, std::int64_t P, Span1<double> A, int& IERR,
+            BoundaryPaths* paths = nullptr);
 
 // Forward and back substitution with the factor in A: B becomes the solution.
 void S3SSUB(Span1<const int> ICOL, Span1<const int> IDIAG, Span1<const double> A, int N, std::int64_t P,

@@ -155,6 +155,20 @@ TEST_F(SolcycFluid, WithoutLinksNoLinkConductances) {
   EXPECT_EQ(s.FGM(1), -7.0);
 }
 
+// A label that selects a fluid node alone selects a node: the cycles run
+// and measure it.
+TEST_F(SolcycFluid, LabelOfAFluidNodeSelectsIt) {
+  SOLCYC("SLCRNC", 1.0e3, 1.0e10, kPeriod, 1, "#101", "NONE");
+  int reports = 0, at_fluid = 0;
+  for (const std::string& l : listing_.lines()) {
+    reports += l.rfind(" SOLCYC cycle number: ", 0) == 0;
+    at_fluid += l == "     at node 101";
+  }
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(at_fluid, 1) << listing_.text();
+  EXPECT_EQ(listing_.text().find("ZLABEL selects no node"), std::string::npos);
+}
+
 // A model without fluid nodes, as the deliverables: no property function is
 // called, whatever the rate test.
 class SolcycDry : public test::FluidLoopTest {};

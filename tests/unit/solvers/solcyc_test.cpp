@@ -166,14 +166,51 @@ TEST_F(Cycles, RateTestOffAndCycleLimit) {
   EXPECT_EQ(cc::OUTIME().trim(), "ALL");
 }
 
-TEST_F(Cycles, NoNodeSelectedConvergesAtOnce) {
-  SOLCYC("SLCRNC", 0.0, 0.0, kPeriod, 10, "NO SUCH LABEL", "NONE");
+// A period that is not a positive number, or a label that selects no node,
+// would give cycles that are never tested: the FAILURE, no cycle run (no
+// VARIABLES1, no report), the state, TIMEO, TIMEND and the work space as on
+// entry; the model goes on.
+TEST_F(Cycles, UntestableCyclesAreNotRun) {
+  struct Case {
+    double period;
+    std::string zlabel;
+    int number;
+    std::string text;
+  };
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {kPeriod, "NOSUCH", 6, "SOLCYC: ZLABEL selects no node@NOSUCH"},
+      {0.0, " ", 5, "SOLCYC: PERIOD is not positive@PERIOD = 0.0000E+00"},
+      {-400.0, "#3", 5, "SOLCYC: PERIOD is not positive@PERIOD = -4.0000E+02"},
+      {nan, " ", 5, "SOLCYC: PERIOD is not positive@PERIOD = NaN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    store().TEMP(1) = 44.0;
+    store().TEMP(3) = 7.0;
+    cc::TIMEO() = 100.0;
+    cc::TIMEND() = 250.0;
+    v1 = 0;
+    const std::size_t before = boxes().size();
+    SOLCYC("SLCRNC", 0.01, 1.0e10, c.period, 50, c.zlabel, "NONE");
+    const std::vector<Box> m = boxes();
+    ASSERT_EQ(m.size(), before + 1) << listing_.text();
+    EXPECT_EQ(m.back().severity, "FAILURE");
+    EXPECT_EQ(m.back().routine, "SOLCYC");
+    EXPECT_EQ(m.back().number, c.number);
+    EXPECT_EQ(test::flat(m.back().text), test::flat(c.text));
+    EXPECT_EQ(reports(), 0);
+    EXPECT_EQ(v1, 0);
+    EXPECT_EQ(store().TEMP(1), 44.0);
+    EXPECT_EQ(store().TEMP(3), 7.0);
+    EXPECT_EQ(cc::TIMEO(), 100.0);
+    EXPECT_EQ(cc::TIMEND(), 250.0);
+    EXPECT_EQ(cc::OUTIME().trim(), "ALL");
+    EXPECT_EQ(store().FLAGS(flag::kWorkTop), 1);
+  }
+  // A label that selects one node runs the cycles.
+  SOLCYC("SLCRNC", 1.0e3, 1.0e10, kPeriod, 5, "#3", "NONE");
   EXPECT_EQ(reports(), 1);
-  int not_calculated = 0;
-  for (const std::string& l : listing_.lines())
-    not_calculated += l == "   Max delta T = Not calculated " || l == "   Max delta dT/dt = Not calculated ";
-  EXPECT_EQ(not_calculated, 2);
-  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Cycles, ReportsGoToTheTraceFile) {
