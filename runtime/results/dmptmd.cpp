@@ -3,7 +3,9 @@
 // solution, a new numbered file, whenever the output time does not advance
 // past the last one written under the name. The files still open when the
 // run ends are closed by its closer, before the progress file's end line.
+// Also the test seam set_tmd_created_observer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/messages.hpp"
@@ -172,6 +174,10 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   file::tmdwritedata(status);
   if (status != 0) fatal(6, "Error writing data to ", name, context);
   t.lasttimes[k] = TIMEN;
+}
+
+void set_tmd_created_observer(std::function<void()> observer) {
+  results::tmd_state().created_observer = std::move(observer);
 }
 
 }  // namespace tnet

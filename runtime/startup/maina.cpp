@@ -42,6 +42,7 @@ void report_failure(bool startup, int status) {
 }  // namespace
 
 void MAINA(std::string_view MODELNAME) {
+  prepare_process();
   store().allocate();
   int iparam = 0, ierr = 0;
   LSETUP(iparam, ierr, MODELNAME, unit::kListing, unit::kModelData, unit::kDmp, unit::kProgress, unit::kTrace,

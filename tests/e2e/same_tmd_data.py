@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reads two TMD files with h5py alone and checks that they hold the same
 datasets with the same values, and that the first holds the output times
-given.
+given. A dataset that grows by output time is compared with the
+reference's first rows (as many as the first file holds), so the
+reference may be a run with more output times.
 
 Usage: /usr/bin/python3 same_tmd_data.py FILE REFERENCE TIME...
 Exit status 0 when every check passes; what differs is printed.
@@ -32,6 +34,10 @@ def main():
             if n not in b:
                 continue
             x, y = a[n][()], b[n][()]
+            if a[n].maxshape and a[n].maxshape[0] is None:
+                if x.shape[0] != len(times):
+                    failures.append(f"{n}: {x.shape[0]} output times, not {len(times)}")
+                y = y[: x.shape[0]]
             if x.shape != y.shape or x.dtype != y.dtype or not np.array_equal(x, y):
                 failures.append(f"{n}: {x.shape} {x.dtype} differs from {y.shape} {y.dtype}")
     for f in failures:

@@ -4,7 +4,9 @@
 // entity values between them. OUTPUTS prints every value it is about to
 // write (lines beginning " TMD ") and calls DMPTMD and PARWRT as the
 // deliverables' OUTPUTS blocks do; in MODE 4 it kills its own process right
-// after the second output time's DMPTMD.
+// after the second output time's DMPTMD, in MODE 5 once its TMD file is
+// created, before the first output time is written; in MODE 6 it stops
+// itself there (SIGSTOP) until it is continued.
 #include <csignal>
 #include <string>
 
@@ -59,6 +61,8 @@ void change_values(int k) {
 }  // namespace
 
 void IN0001() {
+  if (constant(kMode) == 5) set_tmd_created_observer([] { std::raise(SIGKILL); });
+  if (constant(kMode) == 6) set_tmd_created_observer([] { std::raise(SIGSTOP); });
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   cc::OPBLOK() = "";

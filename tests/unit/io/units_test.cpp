@@ -144,7 +144,10 @@ TEST_F(Units, CloseKeepsOrDeletesAndAnUnconnectedUnitIsNoError) {
   EXPECT_TRUE(fs::exists("K.MON"));
 }
 
+// Names are taken in the run folder (start-up takes it), wherever the
+// process's current directory goes since.
 TEST_F(Units, DeleteRemovesTheOpenedFileEvenAfterTheDirectoryChanged) {
+  ASSERT_EQ(io::take_run_folder(), 0);
   ASSERT_EQ(io::open(2, "S.COM", io::Form::Unformatted, "UNKNOWN"), 0);
   const fs::path here = fs::current_path();
   fs::create_directory("sub");
