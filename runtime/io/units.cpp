@@ -239,8 +239,18 @@ int lock(int unit) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
-  if (flock(fileno(u.f), LOCK_EX | LOCK_NB) == 0) return 0;
-  return errno == EWOULDBLOCK ? kLockHeld : platform_error();
+  if (flock(fileno(u.f), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kLockHeld : platform_error();
+  // A second descriptor of the same open file keeps the lock after the unit
+  // closes, until the process ends: the run end deletes run files after it
+  // has closed the progress file.
+  release_lock();
+  table().lock = fcntl(fileno(u.f), F_DUPFD_CLOEXEC, 3);
+  return 0;
+}
+
+void release_lock() {
+  if (table().lock >= 0) ::close(table().lock);
+  table().lock = -1;
 }
 
 int take_run_folder() {
@@ -356,6 +366,7 @@ void reset_units() {
     if (unit_at(i).f != nullptr && !unit_at(i).is_std) close(i, true);
   for (Unit& u : table().units) u = Unit{};
   release_run_folder();
+  release_lock();
   connect_listing_to_stdout();
 }
 

@@ -77,10 +77,12 @@ bool is_open(int unit);
 Form form_of(int unit);
 
 // Takes the exclusive lock of the file connected to unit without waiting
-// (flock, held until the unit is closed). 0 locked; kLockHeld when another
-// open of the file holds it; another status when the file system takes no
-// lock.
+// (flock). It is held until the process ends, also after the unit is
+// closed, or until release_lock (a reset of the units releases it too).
+// 0 locked; kLockHeld when another open of the file holds it; another
+// status when the file system takes no lock.
 int lock(int unit);
+void release_lock();
 
 // Takes the current directory as the run folder: names given to open are
 // opened and deleted relative to it from now on, wherever the folder is

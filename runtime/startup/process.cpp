@@ -37,7 +37,8 @@ bool open_on_null(int fd) {
 void refuse_arguments(int argc, const char* const* argv) {
   if (argc <= 1) return;
   std::string_view program = argv[0] != nullptr ? argv[0] : "";
-  if (const auto slash = program.rfind('/'); slash != std::string_view::npos) program.remove_prefix(slash + 1);
+  if (const auto slash = program.rfind('/'); slash != std::string_view::npos)
+    program.remove_prefix(slash + 1);
   std::fprintf(stderr, "%.*s: takes no arguments; run it in the folder of its model data file\n",
                static_cast<int>(program.size()), program.data());
   std::exit(2);

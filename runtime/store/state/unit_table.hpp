@@ -50,6 +50,9 @@ struct UnitTable {
   // files are opened and deleted by name, so that a folder renamed during
   // the run is still the one its files live in; -1: the current directory.
   int folder = -1;
+  // A descriptor of the locked progress file, which holds its lock to the
+  // end of the process; -1: none.
+  int lock = -1;
 
   // The listing unit on standard output, as at the start of a run.
   void connect_listing() {

@@ -121,7 +121,7 @@ TEST_F(StartupTest, RunFilesLockedByAnotherRunEndTheRunTouchingNoFile) {
   const test::MessageRecorder recorder;
   EXPECT_EQ(run(), 1);
   ::close(other);
-  const auto messages = recorder.messages();
+  const auto& messages = recorder.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Run files of ABC are in use by another run@" + fs::current_path().string());
   EXPECT_EQ(messages[0].severity, 4);
