@@ -69,12 +69,15 @@ inline std::string_view text_of_record(int first, int length) {
 // "CY" within SOLCYC's cycles.
 inline bool solver_is(std::string_view kind) { return cc::SOLVER().view().substr(0, 2) == kind; }
 
-// MAIN: the dimension record, the user defined entities (real ones only in
-// these models: SPRNOD positions 1, 2, ...), the run, and its normal end.
-[[noreturn]] inline void main_program(const std::array<int, flag::kWords>& flags,
+// MAIN: the command line (refused when it holds arguments), the dimension
+// record, the user defined entities (real ones only in these models: SPRNOD
+// positions 1, 2, ...), the run, and its normal end.
+[[noreturn]] inline void main_program(int argc, const char* const* argv,
+                                      const std::array<int, flag::kWords>& flags,
                                       const std::array<int, 5>& sprsiz,
                                       std::initializer_list<std::string_view> entities,
                                       const Name24& model_name) {
+  refuse_arguments(argc, argv);
   ModelStore& s = store();
   for (int k = 1; k <= flag::kWords; ++k) s.FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
   for (int w = 1; w <= 5; ++w) s.SPRSIZ(w) = sprsiz[static_cast<std::size_t>(w - 1)];

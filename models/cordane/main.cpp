@@ -2,7 +2,7 @@
 // run (MAINA) and its normal end (SUCCES).
 #include "block_frames.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   // FLAGS words 1-41.
   static constexpr std::array<int, tnet::flag::kWords> kFlags = {
       998, 2429, 0,  83817,  0,  2, 0,   1,       3,      0,      // words 1-10
@@ -13,5 +13,6 @@ int main() {
   };
   // SPRSIZ: four real user defined entities, T_MIN (code 101), TIM_MIN (102),
   // T_MAX (103) and TIM_MAX (104).
-  tnet::frame::main_program(kFlags, {4, 3, 0, 0, 4}, {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"}, "CORDANE");
+  tnet::frame::main_program(argc, argv, kFlags, {4, 3, 0, 0, 4}, {"T_MIN", "TIM_MIN", "T_MAX", "TIM_MAX"},
+                            "CORDANE");
 }

@@ -2,7 +2,7 @@
 // run (MAINA) and its normal end (SUCCES).
 #include "block_frames.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   // FLAGS words 1-41.
   static constexpr std::array<int, tnet::flag::kWords> kFlags = {
       997, 2421, 0,  90503,  0,  2, 0,   1,       3,      0,      // words 1-10
@@ -12,5 +12,5 @@ int main() {
       0,                                                          // word 41
   };
   // SPRSIZ: no user defined entities.
-  tnet::frame::main_program(kFlags, {1, 3, 0, 0, 0}, {}, "DULMAR");
+  tnet::frame::main_program(argc, argv, kFlags, {1, 3, 0, 0, 0}, {}, "DULMAR");
 }

@@ -28,6 +28,11 @@ void report_message_counts(bool listing_only);
 // A FATAL ERROR (SETERX at severity 4), for callers that go no further.
 [[noreturn]] void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
 
+// A FATAL ERROR box on the listing that does not end the run, for a run
+// that stops before it owns any run file and must not write the run end
+// into files of another run; the caller ends the process (EEXIT).
+void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
+
 // The text of the FATAL ERROR of a short work space: "<routine>: Insufficient
 // work space@An extra <extra> words needed, increase DYSTOR on $EXECUTION
 // record, see User Manual description of $EXECUTION block", the extra words
@@ -66,6 +71,10 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
 // Listing could not be written: <reason> ***") and returns true: the caller
 // ends the run as failed.
 [[nodiscard]] bool listing_lost();
+
+// Says once on standard error that the listing could not be written, with
+// the reason of the I/O status (the text of listing_lost).
+void tell_listing_lost(int status);
 
 // Ends the process with the status: runs the run-end closers still
 // registered, then flushes and closes every unit. A run interrupted by a

@@ -74,11 +74,14 @@ std::string reason_of(int status) {
 bool listing_lost() {
   const int status = io::write_failure(listing_unit());
   if (status == 0) return false;
-  if (!run_state().listing_loss_told) {
-    run_state().listing_loss_told = true;
-    std::fprintf(stderr, " *** Listing could not be written: %s ***\n", reason_of(status).c_str());
-  }
+  tell_listing_lost(status);
   return true;
+}
+
+void tell_listing_lost(int status) {
+  if (run_state().listing_loss_told) return;
+  run_state().listing_loss_told = true;
+  std::fprintf(stderr, " *** Listing could not be written: %s ***\n", reason_of(status).c_str());
 }
 
 void FAILUR() { end_run(1); }

@@ -1,4 +1,5 @@
-// SETERX: the run-message reporter; fatal, a FATAL ERROR that goes no further.
+// SETERX: the run-message reporter; fatal, a FATAL ERROR that goes no further;
+// fatal_box, a FATAL ERROR box alone.
 #include <climits>
 #include <string>
 #include <utility>
@@ -77,7 +78,11 @@ void report_message_counts(bool listing_only) {
 
 void set_message_observer(MessageObserver observer) { run_state().message_observer = std::move(observer); }
 
-void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
+namespace {
+
+// The box of one message (numbered whether or not it is printed); the
+// severity as reported.
+int report(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
   if (run_state().message_observer) run_state().message_observer(MESSG, ISEV, NUMBER, ROUTIN);
   int& number = run_state().seterx_number;
   if (number < INT_MAX) ++number;
@@ -111,8 +116,17 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
           write_box(box::lines(notice, kSeverityLabels[1], number, "SETERX", kNoticeNumber, style));
     }
   }
+  return severity;
+}
 
-  if (severity > 3) FAILUR();
+}  // namespace
+
+void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTIN) {
+  if (report(MESSG, ISEV, NUMBER, ROUTIN) > 3) FAILUR();
+}
+
+void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {
+  (void)report(MESSG, 4, NUMBER, ROUTIN);
 }
 
 void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {

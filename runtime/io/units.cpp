@@ -1,13 +1,13 @@
 #include "io/units.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "store/run_state.hpp"
 #include "store/text.hpp"
@@ -27,6 +27,10 @@ void connect_listing_to_stdout() { table().connect_listing(); }
 
 int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 
+// Where names of files are taken from: the run folder, else the current
+// directory.
+int folder() { return table().folder >= 0 ? table().folder : AT_FDCWD; }
+
 // Keeps the first failure of a write, flush or close on the connection;
 // returns the status.
 int note(Unit& u, int status) {
@@ -43,17 +47,19 @@ void flush_and_test(Unit& u) {
     note(u, kPlatformBase + EIO);
 }
 
-// Opens path as the C stream mode asks, without blocking: a FIFO would hold
-// the open until a writer appears. Only regular files and character devices
+// Opens path as the C stream mode asks (create: also a missing file, never
+// cutting one that exists), without blocking: a FIFO would hold the open
+// until a writer appears. Only regular files and character devices
 // (/dev/null, a terminal) are record files; a directory is refused as the
 // platform refuses it (EISDIR), anything else as a device without a reader
 // (ENXIO). 0 or the status of the refusal.
-int open_stream(const std::string& path, std::string_view mode, std::FILE*& f) {
+int open_stream(const std::string& path, std::string_view mode, bool create, std::FILE*& f) {
   f = nullptr;
   int flags = O_RDWR;
   if (mode == "rb") flags = O_RDONLY;
   if (mode == "w+b") flags |= O_CREAT | O_TRUNC;
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+  if (create) flags |= O_CREAT;
+  const int fd = ::openat(folder(), path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return platform_error();
   struct stat st {};
   int status = 0;
@@ -150,8 +156,8 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   const bool switch_on_success = unit == unit::kListing;
   if (!switch_on_success) close(unit, true);
   const std::string path(text::rtrim(name));
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(path, ec);
+  struct stat info {};
+  const bool exists = fstatat(folder(), path.c_str(), &info, 0) == 0;
   std::string_view mode;
   if (st == "OLD") {
     if (!exists) return kFileMissing;
@@ -160,21 +166,22 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
     if (exists) return kFileExists;
     mode = "w+b";
   } else if (st == "UNKNOWN") {
-    mode = exists ? "r+b" : "w+b";
+    // Never truncated at the open, also when another process creates the
+    // file meanwhile: only the first write cuts it (a locked progress file
+    // is cut once its lock is taken).
+    mode = "r+b";
   } else {  // REPLACE
     mode = "w+b";
   }
   std::FILE* f = nullptr;
-  if (const int s = open_stream(path, mode, f)) return s;
+  if (const int s = open_stream(path, mode, st == "UNKNOWN", f)) return s;
   if (switch_on_success) close(unit, true);
   Unit& u = unit_at(unit);
   u = Unit{};
   u.f = f;
   u.form = form;
   u.name = path;
-  u.path = std::filesystem::absolute(path, ec);
-  if (ec) u.path = path;
-  u.truncate_on_write = exists && st != "REPLACE";
+  u.truncate_on_write = st == "OLD" || st == "UNKNOWN";
   u.read_only = access == Access::Read;
   return 0;
 }
@@ -188,7 +195,9 @@ int close(int unit, bool keep) {
     flush_and_test(u);
   } else {
     if (std::fclose(u.f) != 0) status = note(u, platform_error());
-    if (!keep && std::remove(u.path.c_str()) != 0 && status == 0) status = platform_error();
+    // By name in the run folder: never a file of another folder that now
+    // stands at the path the run started in.
+    if (!keep && unlinkat(folder(), u.name.c_str(), 0) != 0 && status == 0) status = platform_error();
   }
   // What a listing connection lost is still told at the run end.
   if (unit == unit::kListing && table().listing_failure == 0) table().listing_failure = u.failure;
@@ -225,6 +234,37 @@ int write_failure(int unit) {
 }
 
 bool is_open(int unit) { return valid(unit) && unit_at(unit).f != nullptr; }
+
+int lock(int unit) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = unit_at(unit);
+  if (u.f == nullptr || u.is_std) return kNotConnected;
+  if (flock(fileno(u.f), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kLockHeld : platform_error();
+  // A second descriptor of the same open file keeps the lock after the unit
+  // closes, until the process ends: the run end deletes run files after it
+  // has closed the progress file.
+  release_lock();
+  table().lock = fcntl(fileno(u.f), F_DUPFD_CLOEXEC, 3);
+  return 0;
+}
+
+void release_lock() {
+  if (table().lock >= 0) ::close(table().lock);
+  table().lock = -1;
+}
+
+int take_run_folder() {
+  release_run_folder();
+  const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return platform_error();
+  table().folder = fd;
+  return 0;
+}
+
+void release_run_folder() {
+  if (table().folder >= 0) ::close(table().folder);
+  table().folder = -1;
+}
 
 Form form_of(int unit) { return valid(unit) ? unit_at(unit).form : Form::Formatted; }
 
@@ -325,6 +365,8 @@ void reset_units() {
   for (int i = 1; i <= kMaxUnit; ++i)
     if (unit_at(i).f != nullptr && !unit_at(i).is_std) close(i, true);
   for (Unit& u : table().units) u = Unit{};
+  release_run_folder();
+  release_lock();
   connect_listing_to_stdout();
 }
 

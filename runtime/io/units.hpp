@@ -48,6 +48,7 @@ inline constexpr int kReadOnly =
 inline constexpr int kFormatError = 5909;    // a write into a text field through a format that is not valid
 inline constexpr int kFieldOverflow = 5910;  // a write into a text field that the written text exceeds
 inline constexpr int kBadName = 5911;        // a file name refused before any open (a case title's "/")
+inline constexpr int kLockHeld = 5912;       // lock(): another process holds the file's lock
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
@@ -74,6 +75,21 @@ int flush(int unit);
 int write_failure(int unit);
 bool is_open(int unit);
 Form form_of(int unit);
+
+// Takes the exclusive lock of the file connected to unit without waiting
+// (flock). It is held until the process ends, also after the unit is
+// closed, or until release_lock (a reset of the units releases it too).
+// 0 locked; kLockHeld when another open of the file holds it; another
+// status when the file system takes no lock.
+int lock(int unit);
+void release_lock();
+
+// Takes the current directory as the run folder: names given to open are
+// opened and deleted relative to it from now on, wherever the folder is
+// moved. 0, or the status of the failed open (names stay relative to the
+// current directory). release_run_folder lets it go (a reset does too).
+int take_run_folder();
+void release_run_folder();
 
 // The name of the file connected to the unit; empty when none.
 std::string name_of(int unit);

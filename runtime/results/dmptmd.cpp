@@ -3,7 +3,9 @@
 // solution, a new numbered file, whenever the output time does not advance
 // past the last one written under the name. The files still open when the
 // run ends are closed by its closer, before the progress file's end line.
+// Also the test seam set_tmd_created_observer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/interrupt.hpp"
@@ -167,7 +169,6 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
-    if (run_state().tmd_created_observer) run_state().tmd_created_observer();
   }
 
   // 9. The time step.
@@ -176,6 +177,10 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   if (status != 0) fatal(6, "Error writing data to ", name, context);
   t.lasttimes[k] = TIMEN;
   stop_if_interrupted();
+}
+
+void set_tmd_created_observer(std::function<void()> observer) {
+  results::tmd_state().created_observer = std::move(observer);
 }
 
 }  // namespace tnet

@@ -3,6 +3,7 @@
 // dispatch PARWRT, with the entity-string parser they share.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -37,6 +38,12 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
 // Writes the current case's per-case results when BLOCK ("OUTPUTS" or
 // "VARIABLES2") is the block that the option OUTPUT_FROM names.
 void PARWRT(std::string_view BLOCK);
+
+// Test seam: observer is called each time a TMD file and its datasets have
+// been created and flushed, before the file's first output time is written
+// (a test program stops itself there). An empty observer clears it; a reset
+// of the run state too.
+void set_tmd_created_observer(std::function<void()> observer);
 
 // Reads an entity string: the nodes, conductors and constants flags, the
 // node entity selection (41 fixed codes, then the real, integer and

@@ -422,6 +422,10 @@ void tmdcreatedatasets(int& status) {
   }
   // The rows are not needed once their tables are written.
   for (auto& rows : st.rows) rows.clear();
+  // The file goes to disk before its first output time: a run killed
+  // before that output leaves a file that opens, with no time in it.
+  if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
+  if (status == 0 && st.created_observer) st.created_observer();
 }
 
 }  // namespace tnet::results::TmdThermalModelDataFile

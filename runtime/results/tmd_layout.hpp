@@ -72,12 +72,13 @@ inline constexpr int kConductorPair = 2;     // value, status value
 inline constexpr double kStatusOn = 1.0;  // letter "A"
 inline constexpr double kStatusOther = -2.0;
 
-// Chunking: "times" by 10 output times; the data datasets by one output
-// time, since the file is flushed after every output time and a chunk that
-// held several would be compressed and written again at each flush; rows of
-// data by 1000, name lists and node tables by 10, the conductor tables (tens
-// of thousands of rows, each chunk compressed on its own) by 1000.
-inline constexpr int kTimeChunk = 10;
+// Chunking: "times" and the data datasets by one output time. The file is
+// flushed after every output time, so a flush only adds chunks and never
+// rewrites a compressed chunk that holds an output already on disk: a run
+// killed during a flush keeps every output flushed before. Rows of data by
+// 1000, name lists and node tables by 10, the conductor tables (tens of
+// thousands of rows, each chunk compressed on its own) by 1000.
+inline constexpr int kTimeChunk = 1;
 inline constexpr int kDataTimeChunk = 1;
 inline constexpr int kRowChunk = 1000;
 inline constexpr int kListChunk = 10;

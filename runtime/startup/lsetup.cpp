@@ -1,6 +1,9 @@
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "diagnostics/dates.hpp"
+#include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
 #include "io/units.hpp"
 #include "runfiles/files.hpp"
@@ -14,6 +17,31 @@ namespace tnet {
 namespace {
 // Entries of the run-file name table used by start-up.
 constexpr int kDmpName = 10, kParName = 12, kComName = 13, kMonName = 20, kTraName = 22;
+
+// A run owns its folder's run files for its model name through the lock of
+// its progress file, taken before any run file is written: the progress
+// file is opened as it is (an "UNKNOWN" open truncates nothing), locked, and
+// only then cut by its header line. When another run holds the lock, the
+// run stops at once with one FATAL box and status 1, touching no file of
+// the other run (the run end would write its end line into the other run's
+// progress file). A file system without locks leaves the run unlocked.
+void own_run_files(std::string_view name, int IUMON, int& IERR) {
+  SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
+  if (IERR != 0) return;
+  if (io::lock(IUMON) == io::kLockHeld) {
+    const std::string_view file = text::rtrim(name);
+    const std::string_view stem = file.substr(0, file.size() - std::string_view(".MON").size());
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    fatal_box("Run files of " + std::string(stem) + " are in use by another run@" +
+                  (ec ? std::string(".") : folder.string()),
+              1, "LSETUP");
+    EEXIT(1);
+  }
+  (void)io::rewind(IUMON);
+  PROGHD(IUMON);
+}
+
 }  // namespace
 
 void SLDINA(std::string_view MODELNAME) {
@@ -47,14 +75,12 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
   int name_status = 0;
   SFLNAM(MODELNAME, 22, names, name_status);  // the loader already accepted this name
 
+  own_run_files(names[kMonName - 1].view(), IUMON, IERR);
+  if (IERR != 0) return;
+
   SOPSQ(names[kDmpName - 1].view(), "UNFORMATTED", "UNKNOWN", IUDMP, IERR);
   if (IERR != 0) return;
   (void)io::rewind(IUDMP);
-
-  SOPSQ(names[kMonName - 1].view(), "FORMATTED", "UNKNOWN", IUMON, IERR);
-  (void)io::rewind(IUMON);
-  PROGHD(0);
-  if (IERR != 0) return;
 
   SOPSQ(names[kTraName - 1].view(), "FORMATTED", "UNKNOWN", IUTRA, IERR);
   if (IERR != 0) return;

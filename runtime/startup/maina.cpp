@@ -43,6 +43,7 @@ void report_failure(bool startup, int status) {
 }  // namespace
 
 void MAINA(std::string_view MODELNAME) {
+  prepare_process();
   install_interrupt_handlers();
   store().allocate();
   int iparam = 0, ierr = 0;

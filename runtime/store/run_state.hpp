@@ -65,10 +65,6 @@ struct RunState {
 
   // The TMD writer and its drivers (runtime/results).
   results::TmdRunState tmd;
-  // Test seam: called once a TMD file and its datasets are created, before
-  // its first output time is written; empty: none.
-  std::function<void()> tmd_created_observer;
-
   // The GFF file of the parameter cases (runtime/results/gff).
   gff::GffRunState gff;
 

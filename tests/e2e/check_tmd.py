@@ -124,8 +124,8 @@ def main(directory):
     A = "AnalysisSet1/"
     D = A + "DataGroup1/"
     U = None  # unlimited
-    # The data datasets hold one output time per chunk (the file is flushed
-    # after every output time), "times" ten.
+    # "times" and the data datasets hold one output time per chunk (the file
+    # is flushed after every output time).
     T1 = 1
 
     # "models": the compound and its rows.
@@ -144,7 +144,7 @@ def main(directory):
           [p.ljust(2474) for p in ("TMDMOD", "TMDMOD:PANEL", "TMDMOD:PANEL:CELL")], "model paths")
 
     # Every other dataset.
-    dataset(f, D + "times", "<f8", (t,), (U,), (10,))
+    dataset(f, D + "times", "<f8", (t,), (U,), (T1,))
     tn = dataset(f, A + "thermalNodes", "<i4", (NT, 2), (NT, 2), (NT, 2))
     fn = dataset(f, A + "fluidNodes", "<i4", (NF, 2), (NF, 2), (NF, 2))
     tra = dataset(f, A + "thermalNodesRealAttributes", 27, (LRT,), (LRT,), (10,))
@@ -173,6 +173,12 @@ def main(directory):
         "conductors" + k for k in ("GL", "GR", "GF", "M_GP")}
     check(set(s.keys()) == expected, f"AnalysisSet1 holds {sorted(s.keys())}")
     check(len(g.keys()) == 1 + 6 + 5, f"DataGroup1 holds {sorted(g.keys())}")
+    # The rule behind the shapes: whatever grows by output time is stored one
+    # output time per chunk, so that a flush never rewrites a chunk on disk.
+    for name in g.keys():
+        d = g[name]
+        if d.maxshape[0] is None:
+            check(d.chunks is not None and d.chunks[0] == 1, f"{name}: chunks {d.chunks} span output times")
     if FAILURES:
         return
 

@@ -66,7 +66,7 @@ Ended run_tmdmod(const std::string& plan, bool ignore = false) {
 void expect_first_outputs(const std::string& file, const std::string& reference, int outputs) {
   std::string times;
   for (int k = 0; k < outputs; ++k) times += " " + std::to_string(10 * k);
-  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) + " --first " +
+  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) + " " +
                                  file + " " + reference + times);
   EXPECT_EQ(check.status, 0) << check.out;
 }
@@ -98,8 +98,6 @@ struct SignalCase {
   int signal;
   const char* point;  // TMDMOD_SIGNAL's point
   int outputs;        // the output times the TMD file then holds
-  // Only passes once the TMD file is written out as soon as it is created.
-  bool needs_flush_at_creation = false;
 };
 TNET_PRINT_CASE_AS(SignalCase, name)
 
@@ -110,8 +108,6 @@ class Signals : public ::testing::TestWithParam<SignalCase> {
 
 TEST_P(Signals, KeepEveryOutputWrittenBeforeThem) {
   const SignalCase& c = GetParam();
-  if (c.needs_flush_at_creation)
-    GTEST_SKIP() << "needs the TMD file written out at its creation (not on this branch)";
   run_reference();
   test::write_tmd({.outputs = 3});
   const Ended r = run_tmdmod(std::to_string(c.signal) + ":" + c.point);
@@ -131,7 +127,7 @@ TEST_P(Signals, KeepEveryOutputWrittenBeforeThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Signals,
-                         ::testing::Values(SignalCase{"KillAtCreation", SIGKILL, "created", 0, true},
+                         ::testing::Values(SignalCase{"KillAtCreation", SIGKILL, "created", 0},
                                            SignalCase{"TermAtCreation", SIGTERM, "created", 1},
                                            SignalCase{"KillAfterSecondOutput", SIGKILL, "output2", 2},
                                            SignalCase{"TermAfterSecondOutput", SIGTERM, "output2", 2}),

@@ -11,11 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
@@ -36,43 +40,72 @@ struct Child {
   std::string err;  // standard error
 };
 
-// Runs TMD_PROGRAM in the current directory. limit: the largest file it may
-// write (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write beyond it fails
-// with EFBIG), 0 for none; stdout_path: where standard output goes, empty
-// for a pipe read here.
-Child run_tmdmod(rlim_t limit = 0, const std::string& stdout_path = "") {
-  Child c;
-  int out[2];
-  if (pipe(out) != 0) return c;
+// How TMD_PROGRAM is started. limit: the largest file it may write
+// (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write beyond it fails with
+// EFBIG), 0 for none; stdout_path: where standard output goes, empty for a
+// pipe read here; stderr_path: where standard error goes; args: its
+// arguments; closed: the standard descriptors it starts with closed.
+struct Launch {
+  rlim_t limit = 0;
+  std::string stdout_path{};
+  std::string stderr_path = "stderr.txt";
+  std::vector<const char*> args{};
+  std::vector<int> closed{};
+};
+
+// Starts TMD_PROGRAM in the current directory, standard output going to
+// out_fd (unless launch names a file); the child's process id.
+pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
+  const std::string err = fs::absolute(launch.stderr_path);
+  std::vector<const char*> argv = {TMD_PROGRAM};
+  argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(kAlarmSeconds);
-    signal(SIGXFSZ, SIG_IGN);
-    if (limit != 0) {
-      const rlimit r{limit, limit};
-      if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
-    }
-    const int o = stdout_path.empty() ? out[1] : ::open(stdout_path.c_str(), O_WRONLY);
-    const int e = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) _exit(126);
-    dup2(o, 1);
-    dup2(e, 2);
-    close(out[0]);
-    close(out[1]);
-    execl(TMD_PROGRAM, TMD_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
+  if (pid != 0) return pid;
+  alarm(kAlarmSeconds);
+  signal(SIGXFSZ, SIG_IGN);
+  if (launch.limit != 0) {
+    const rlimit r{launch.limit, launch.limit};
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
   }
-  close(out[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) c.out.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
+  const int o = launch.stdout_path.empty() ? out_fd : ::open(launch.stdout_path.c_str(), O_WRONLY);
+  const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (o < 0 || e < 0) _exit(126);
+  dup2(o, 1);
+  dup2(e, 2);
+  for (const int fd : {o, e, out_fd, unused_fd})
+    if (fd > 2) close(fd);
+  for (const int fd : launch.closed) close(fd);
+  execv(TMD_PROGRAM, const_cast<char* const*>(argv.data()));
+  _exit(127);
+}
+
+// Waits for the child to end.
+Child end_of(pid_t pid, const Launch& launch, std::string out = "") {
+  Child c;
+  c.out = std::move(out);
   int st = 0;
   waitpid(pid, &st, 0);
   if (WIFEXITED(st)) c.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) c.signal = WTERMSIG(st);
-  c.err = test::read_file("stderr.txt");
+  if (!launch.stdout_path.empty() && launch.stdout_path.rfind("/dev/", 0) != 0)
+    c.out = test::read_file(launch.stdout_path);
+  c.err = test::read_file(launch.stderr_path);
   return c;
+}
+
+// Runs TMD_PROGRAM in the current directory to its end.
+Child run_tmdmod(const Launch& launch = {}) {
+  int out[2];
+  if (pipe(out) != 0) return Child{};
+  const pid_t pid = start_tmdmod(launch, out[1], out[0]);
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  return end_of(pid, launch, std::move(text));
 }
 
 // The last line of the progress file.
@@ -171,7 +204,7 @@ TEST_P(SizeLimits, EndTheRunAsFailedWithTheTmdFileNamed) {
     limit = static_cast<rlim_t>((one + three) / 2);
   }
   test::write_tmd({});
-  const Child r = run_tmdmod(limit);
+  const Child r = run_tmdmod({.limit = limit});
   ASSERT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
@@ -196,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, SizeLimits,
 TEST_F(RunFiles, AListingThatCannotBeWrittenEndsTheRunAsFailed) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   test::write_tmd({});
-  const Child r = run_tmdmod(0, "/dev/full");
+  const Child r = run_tmdmod({.stdout_path = "/dev/full"});
   ASSERT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
@@ -204,21 +237,205 @@ TEST_F(RunFiles, AListingThatCannotBeWrittenEndsTheRunAsFailed) {
       << r.err;
 }
 
-// A run killed right after its second output time leaves a TMD file that
-// h5py reads with both output times: the same datasets and values as the
-// file of a whole run of two output times.
-TEST_F(RunFiles, AKilledRunKeepsTheOutputTimesWritten) {
+// A killed run leaves a TMD file that h5py reads with the output times
+// flushed before the kill, each equal to the same output of a whole run:
+// killed once the file is created (no output time yet), and right after
+// its second output time.
+struct Kill {
+  const char* name;
+  int mode;           // TMDMOD's MODE: where the program kills itself
+  const char* times;  // the output times the file holds
+};
+TNET_PRINT_CASE_AS(Kill, name)
+
+class KilledRuns : public RunFiles, public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledRuns, KeepTheOutputTimesFlushed) {
   fs::create_directory("whole");
   fs::current_path("whole");
-  test::write_tmd({.outputs = 2});
+  test::write_tmd({});
   ASSERT_EQ(run_tmdmod().status, 0);
   fs::current_path("..");
-  test::write_tmd({.mode = 4});
+  test::write_tmd({.mode = GetParam().mode});
   const Child r = run_tmdmod();
   ASSERT_EQ(r.signal, SIGKILL) << r.out;
   const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) +
-                                 " TMDMOD.TMD whole/TMDMOD.TMD 0 10");
+                                 " TMDMOD.TMD whole/TMDMOD.TMD " + GetParam().times);
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledRuns,
+                         ::testing::Values(Kill{"OnceTheFileIsCreated", 5, ""},
+                                           Kill{"AfterTheSecondOutputTime", 4, "0 10"}),
+                         test::NameBy<&Kill::name>{});
+
+// Starts TMD_PROGRAM in MODE 6 (standard output to a file) and waits
+// until it has stopped itself, its TMD file created; 0 when it did not.
+pid_t start_stopped(const Launch& launch) {
+  std::ofstream(launch.stdout_path).flush();
+  const pid_t pid = start_tmdmod(launch, -1, -1);
+  int st = 0;
+  if (pid <= 0 || waitpid(pid, &st, WUNTRACED) != pid || !WIFSTOPPED(st)) return 0;
+  return pid;
+}
+
+// The lines of a progress file that holds one run's header and end line
+// alone.
+void expect_own_lines_only(const std::vector<std::string>& mon, bool success) {
+  ASSERT_EQ(mon.size(), 2u) << ::testing::PrintToString(mon);
+  EXPECT_EQ(mon[0].rfind("Realtime,SOLVER,", 0), 0u) << mon[0];
+  EXPECT_TRUE(std::regex_match(
+      mon[1], std::regex(std::string("^\\d\\d:\\d\\d:\\d\\d,END-") + (success ? "SUCCESS$" : "FAILURE$"))))
+      << mon[1];
+}
+
+// A second run started in the folder while the first writes its TMD file
+// (the first stopped with the file open) stops at once with one FATAL box
+// naming the model and the folder, and status 1; the first goes on to a
+// TMD file equal to an undisturbed run's, and a progress file of its own.
+TEST_F(RunFiles, ASecondRunInTheFolderStopsAndLeavesTheFirstWhole) {
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  test::write_tmd({});
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::current_path("..");
+  test::write_tmd({.mode = 6});
+  const Launch first{.stdout_path = "first.txt", .stderr_path = "first-err.txt"};
+  const pid_t pid = start_stopped(first);
+  ASSERT_GT(pid, 0);
+  const Child second = run_tmdmod({.stderr_path = "second-err.txt"});
+  kill(pid, SIGCONT);
+  const Child r = end_of(pid, first);
+
+  EXPECT_EQ(second.signal, 0);
+  EXPECT_EQ(second.status, 1) << second.out;
+  std::ofstream("second.txt") << second.out;
+  const auto boxes = test::boxes_in(test::read_lines("second.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << second.out;
+  EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].routine, "LSETUP");
+  EXPECT_EQ(test::flat(boxes[0].text),
+            test::flat("Run files of TMDMOD are in use by another run" + fs::current_path().string()))
+      << boxes[0].text;
+
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) +
+                                 " TMDMOD.TMD whole/TMDMOD.TMD 0 10 20");
+  EXPECT_EQ(check.status, 0) << check.out;
+  expect_own_lines_only(test::read_lines("TMDMOD.MON"), true);
+  EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
+}
+
+// A run whose folder is renamed while it runs, and a new folder made at the
+// old path, deletes its own .DMP file at its end and no file of the new
+// folder.
+TEST_F(RunFiles, ARunInARenamedFolderDeletesOnlyItsOwnFiles) {
+  const fs::path top = fs::current_path();
+  fs::create_directory("run");
+  fs::current_path("run");
+  test::write_tmd({.mode = 6});
+  const Launch launch{.stdout_path = (top / "listing.txt").string(),
+                      .stderr_path = (top / "stderr.txt").string()};
+  const pid_t pid = start_stopped(launch);
+  ASSERT_GT(pid, 0);
+  fs::current_path(top);
+  ASSERT_TRUE(fs::exists("run/TMDMOD.DMP"));
+  fs::rename("run", "moved");
+  fs::create_directory("run");
+  for (const char* name : {"TMDMOD.DMP", "TMDMOD.MON", "TMDMOD.TMD"})
+    std::ofstream(top / "run" / name) << name;
+  kill(pid, SIGCONT);
+  const Child r = end_of(pid, launch);
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"TMDMOD.DMP", "TMDMOD.MON", "TMDMOD.TMD"})
+    EXPECT_EQ(test::read_file(top / "run" / name), name) << name;
+  EXPECT_FALSE(fs::exists("moved/TMDMOD.DMP"));
+  expect_own_lines_only(test::read_lines("moved/TMDMOD.MON"), true);
+}
+
+// A run started with a standard descriptor closed: a closed standard output
+// ends it at once (status 1, said on standard error when that is open)
+// before any run file exists; a closed input or error descriptor is opened
+// on /dev/null, so that no run file takes its number: the progress file
+// holds the run's own lines alone, also when HDF5 reports on standard
+// error (MODE 2: a TMD file in a missing folder, a FATAL ERROR).
+struct Closed {
+  const char* name;
+  std::vector<int> fds;
+  int mode;
+  int status;
+  const char* err;  // what standard error holds
+};
+TNET_PRINT_CASE_AS(Closed, name)
+
+class ClosedDescriptors : public RunFiles, public ::testing::WithParamInterface<Closed> {};
+
+TEST_P(ClosedDescriptors, LeaveNoForeignTextInTheRunFiles) {
+  const Closed& c = GetParam();
+  fs::create_directory("run");
+  fs::current_path("run");
+  test::write_tmd({.mode = c.mode});
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .closed = c.fds});
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_EQ(r.err, c.err);
+  const bool listing_closed = std::count(c.fds.begin(), c.fds.end(), 1) > 0;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  if (listing_closed) {
+    EXPECT_EQ(names, std::vector<std::string>{"TMDMOD.MDB"});
+  } else {
+    expect_own_lines_only(test::read_lines("TMDMOD.MON"), c.status == 0);
+    EXPECT_EQ(test::read_lines("TMDMOD.TRA"), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, ClosedDescriptors,
+    ::testing::Values(
+        Closed{"Output", {1}, 0, 1, " *** Listing could not be written: Bad file descriptor ***\n"},
+        Closed{"OutputAndError", {1, 2}, 0, 1, ""}, Closed{"Error", {2}, 2, 1, ""},
+        Closed{"Input", {0}, 0, 0, ""}),
+    test::NameBy<&Closed::name>{});
+
+// A model program started with an argument prints one usage line on
+// standard error and exits with status 2, leaving every file of its folder
+// as it was (bytes and times).
+TEST_F(RunFiles, AnArgumentIsRefusedAndTouchesNoFile) {
+  fs::create_directory("run");
+  fs::current_path("run");
+  test::write_tmd({});
+  ASSERT_EQ(run_tmdmod({.stderr_path = "../stderr.txt"}).status, 0);
+  struct File {
+    std::string bytes;
+    timespec mtime;
+  };
+  auto snapshot = [] {
+    std::map<std::string, File> files;
+    for (const auto& e : fs::directory_iterator(".")) {
+      struct stat st {};
+      ::stat(e.path().c_str(), &st);
+      files[e.path().filename().string()] = File{test::read_file(e.path()), st.st_mtim};
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  ASSERT_EQ(before.size(), 4u);  // the model data file, the TMD, progress and trace files
+  for (const char* arg : {"--help", "TMDMOD", ""}) {
+    const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .args = {arg}});
+    EXPECT_EQ(r.status, 2) << arg;
+    EXPECT_EQ(r.out, "") << arg;
+    EXPECT_EQ(r.err, "tmd_program: takes no arguments; run it in the folder of its model data file\n") << arg;
+    const auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size()) << arg;
+    for (const auto& [name, file] : before) {
+      EXPECT_EQ(after.at(name).bytes, file.bytes) << name;
+      EXPECT_EQ(after.at(name).mtime.tv_sec, file.mtime.tv_sec) << name;
+      EXPECT_EQ(after.at(name).mtime.tv_nsec, file.mtime.tv_nsec) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Reads two TMD files with h5py alone and checks that they hold the same
 datasets with the same values, and that the first holds the output times
-given. With --first, the first file holds only the reference's first
-output times (as many as given): each dataset that grows by output time
-equals the reference's first rows, every other dataset the reference's.
+given. A dataset that grows by output time is compared with the
+reference's first rows (as many as the first file holds), so the
+reference may be a run with more output times.
 
-Usage: /usr/bin/python3 same_tmd_data.py [--first] FILE REFERENCE TIME...
+Usage: /usr/bin/python3 same_tmd_data.py FILE REFERENCE TIME...
 Exit status 0 when every check passes; what differs is printed.
 """
 import sys
@@ -22,9 +22,6 @@ def datasets(f):
 
 def main():
     args = sys.argv[1:]
-    first = args[:1] == ["--first"]
-    if first:
-        args = args[1:]
     file, reference, times = args[0], args[1], [float(t) for t in args[2:]]
     failures = []
     with h5py.File(file, "r") as a, h5py.File(reference, "r") as b:
@@ -38,8 +35,10 @@ def main():
             if n not in b:
                 continue
             x, y = a[n][()], b[n][()]
-            if first and b[n].maxshape[:1] == (None,):
-                y = y[: len(times)]
+            if a[n].maxshape and a[n].maxshape[0] is None:
+                if x.shape[0] != len(times):
+                    failures.append(f"{n}: {x.shape[0]} output times, not {len(times)}")
+                y = y[: x.shape[0]]
             if x.shape != y.shape or x.dtype != y.dtype or not np.array_equal(x, y):
                 failures.append(f"{n}: {x.shape} {x.dtype} differs from {y.shape} {y.dtype}")
     for f in failures:

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ struct TmdRunState {
   std::array<std::vector<std::array<int, 4>>, kRowKinds> rows;
   DmptmdState dmptmd;
   ParTmdState partmd;
+  // Test seam: called once a file and its datasets are created and on
+  // disk, before its first output time is written; empty: none.
+  std::function<void()> created_observer;
 };
 
 }  // namespace tnet::results

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "store/state/unit_numbers.hpp"
@@ -20,8 +19,7 @@ struct Connection {
   std::FILE* f = nullptr;
   bool is_std = false;  // connected to standard output
   Form form = Form::Formatted;
-  std::string name;                // as given to open
-  std::filesystem::path path;      // absolute, for the delete at close
+  std::string name;                // as given to open, relative to the run folder
   bool truncate_on_write = false;  // positioned before the end: a write cuts the rest
   bool last_was_read = false;
   bool read_only = false;  // opened for reading only (input files)
@@ -48,6 +46,13 @@ struct UnitTable {
   // The first failure of a listing connection that has ended since (a
   // case's listing file closed, standard output left for one).
   int listing_failure = 0;
+  // The run folder: a directory descriptor taken at start-up, against which
+  // files are opened and deleted by name, so that a folder renamed during
+  // the run is still the one its files live in; -1: the current directory.
+  int folder = -1;
+  // A descriptor of the locked progress file, which holds its lock to the
+  // end of the process; -1: none.
+  int lock = -1;
 
   // The listing unit on standard output, as at the start of a run.
   void connect_listing() {

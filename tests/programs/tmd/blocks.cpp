@@ -4,7 +4,9 @@
 // entity values between them. OUTPUTS prints every value it is about to
 // write (lines beginning " TMD ") and calls DMPTMD and PARWRT as the
 // deliverables' OUTPUTS blocks do; in MODE 4 it kills its own process right
-// after the second output time's DMPTMD. The environment variable
+// after the second output time's DMPTMD, in MODE 5 once its TMD file is
+// created, before the first output time is written; in MODE 6 it stops
+// itself there (SIGSTOP) until it is continued. The environment variable
 // TMDMOD_SIGNAL="N:created" makes the program raise signal N once its TMD
 // file and datasets are created, before the first output time is written;
 // "N:output2" right after the second output time's DMPTMD.
@@ -19,7 +21,6 @@
 #include "results/results.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
-#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -74,11 +75,13 @@ int planned_signal(std::string_view point) {
 }  // namespace
 
 void IN0001() {
+  if (constant(kMode) == 5) set_tmd_created_observer([] { std::raise(SIGKILL); });
+  if (constant(kMode) == 6) set_tmd_created_observer([] { std::raise(SIGSTOP); });
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   cc::OPBLOK() = "";
   if (const int sig = planned_signal("created"); sig != 0)
-    run_state().tmd_created_observer = [sig] { std::raise(sig); };
+    set_tmd_created_observer([sig] { std::raise(sig); });
 }
 
 void EXECTN() {

@@ -1,6 +1,8 @@
 #include "io/units.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -144,7 +146,33 @@ TEST_F(Units, CloseKeepsOrDeletesAndAnUnconnectedUnitIsNoError) {
   EXPECT_TRUE(fs::exists("K.MON"));
 }
 
+// The lock of a unit's file: refused while another open of the file holds
+// it, and, once taken, held after the unit closes until it is released.
+TEST_F(Units, ALockIsRefusedWhileHeldAndOutlivesItsUnit) {
+  auto other_lock = [] {
+    const int fd = ::open("L.MON", O_RDONLY);
+    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return taken;
+  };
+  ASSERT_EQ(io::open(9, "L.MON", io::Form::Formatted, "UNKNOWN"), 0);
+  const int held = ::open("L.MON", O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(io::lock(9), io::kLockHeld);
+  ::close(held);
+  EXPECT_EQ(io::lock(9), 0);
+  EXPECT_FALSE(other_lock());
+  EXPECT_EQ(io::close(9, true), 0);
+  EXPECT_FALSE(other_lock());
+  io::release_lock();
+  EXPECT_TRUE(other_lock());
+  EXPECT_EQ(io::lock(9), io::kNotConnected);
+}
+
+// Names are taken in the run folder (start-up takes it), wherever the
+// process's current directory goes since.
 TEST_F(Units, DeleteRemovesTheOpenedFileEvenAfterTheDirectoryChanged) {
+  ASSERT_EQ(io::take_run_folder(), 0);
   ASSERT_EQ(io::open(2, "S.COM", io::Form::Unformatted, "UNKNOWN"), 0);
   const fs::path here = fs::current_path();
   fs::create_directory("sub");

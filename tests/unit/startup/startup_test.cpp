@@ -1,9 +1,15 @@
 #include "startup/startup.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
@@ -101,6 +107,34 @@ TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeleted
   EXPECT_NE(listing_.text().find("# Type: !FINAL"), std::string::npos) << listing_.text();
 }
 
+// While another open of the progress file holds its lock (another run of
+// the model in the folder), the run prints one FATAL box naming the model
+// and the folder and ends with status 1 without the run end: the progress
+// file keeps the other run's lines, no other run file is made, no block
+// runs.
+TEST_F(StartupTest, RunFilesLockedByAnotherRunEndTheRunTouchingNoFile) {
+  model_file();
+  touch("ABC.MON", "the other run's header\n");
+  const int other = ::open("ABC.MON", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  const test::MessageRecorder recorder;
+  EXPECT_EQ(run(), 1);
+  ::close(other);
+  const auto& messages = recorder.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Run files of ABC are in use by another run@" + fs::current_path().string());
+  EXPECT_EQ(messages[0].severity, 4);
+  EXPECT_EQ(messages[0].routine, "LSETUP");
+  EXPECT_EQ(calls_, "");
+  EXPECT_EQ(test::read_file("ABC.MON"), "the other run's header\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ABC.MDB", "ABC.MON"}));
+  EXPECT_NE(listing_.text().find("FATAL ERROR"), std::string::npos) << listing_.text();
+}
+
 // Each start-up failure after the load: the file made unusable, the line
 // MAINA prints between its empty lines, whether a SYSTEM ERROR box comes
 // first, and the run files that exist afterwards.
@@ -143,9 +177,9 @@ TEST_P(StartupFailures, PrintTheirLineAndEndTheRunAsFailed) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupFailures,
     ::testing::Values(
-        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false,
-                       "ABC.MON"},
         StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false,
+                       "ABC.DMP"},
+        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true,
                        "ABC.TRA"},
         StartupFailure{"ABC.TRA", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true, ""},
         StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true, true,
