@@ -124,11 +124,12 @@ const Row kRows[] = {
     {"RadiatorPair_SLGEAR", Model::kRadiators, SLGEAR, "SLGEAR", 30000.0, 0.5},
     {"LoadStep_SLMODE", Model::kStep, SLMODE, "SLMODE", 3000.0, 3.0},
     {"LoadStep_SLFRWD", Model::kStep, SLFRWD, "SLFRWD", 3000.0, 1.0},
-    // A 600 s step (0.95 x the limit at -92 C) whose middle falls before the
-    // load misses it, and the next, from the same cold limit, overshoots:
-    // 76 and 109 K off at 1200 and 1800 s, the explicit method's error over
-    // a step of the order of the time constant. From the next output on the
-    // answer is back within the bound; DTMAX buys accuracy across the step.
+    // A 600 s step (set by the outputs: 0.95 x the limit at -92 C is 720 s)
+    // whose middle falls before the load misses it, and the next, from the
+    // same cold limit, overshoots: 76 and 109 K off at 1200 and 1800 s, the
+    // explicit method's error over a step of the order of the time constant.
+    // From the next output on the answer is back within the bound; DTMAX, or
+    // an event time at the load step (below), buys accuracy across it.
     {"LoadStep_SLFRWD_outint600", Model::kStep, SLFRWD, "SLFRWD", 600.0, 20.0, 2400.0},
     {"LoadStep_SLFRWD_outint600_dtmax100", Model::kStep, SLFRWD, "SLFRWD", 600.0, 20.0, 0.0, 100.0},
     // With a step end at the load's time each step sees one load: the step
