@@ -6,7 +6,8 @@
 //   radiator pair: 268 W on each node from 5 C, weakly tied (GL 0.1, 0.05 to
 //                  the boundary): its steady state, from the closed balance;
 //   load step:     from -100 C, GL 1 between them and 0.5 to the boundary,
-//                  900 W on node 1 from 1000 s;
+//                  900 W on node 1 from 1000 s (in some rows an event time
+//                  there makes it a step end);
 //   orbit:         the same nodes under SOLCYC, 900 W on node 1 for 3300 s
 //                  of every 5400 s, then one period from the periodic state.
 // The references of the load step and the orbit come from a fine-step
@@ -29,6 +30,7 @@
 #include "support/block_calls.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
@@ -39,6 +41,7 @@ constexpr double kCap = 2000.0;
 constexpr double kBoundary = 20.0, kSpace = -270.0;
 constexpr double kGr = 0.85;
 constexpr double kPeriod = 5400.0, kSunlit = 3300.0;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The two-node network: conductances and the load of each node over time.
 struct Pair {
@@ -110,7 +113,8 @@ struct Row {
   double outint;
   double bound;  // K, at every output from `from` on (the radiator pair: at the end)
   double from = 0.0;
-  double dtmax = std::numeric_limits<double>::quiet_NaN();  // undefined
+  double dtmax = kNaN;  // undefined
+  double event = kNaN;  // a step end (kind 5 array); none
 };
 TNET_PRINT_CASE_AS(Row, name)
 
@@ -120,13 +124,22 @@ const Row kRows[] = {
     {"RadiatorPair_SLGEAR", Model::kRadiators, SLGEAR, "SLGEAR", 30000.0, 0.5},
     {"LoadStep_SLMODE", Model::kStep, SLMODE, "SLMODE", 3000.0, 3.0},
     {"LoadStep_SLFRWD", Model::kStep, SLFRWD, "SLFRWD", 3000.0, 1.0},
-    // A 600 s step (0.95 x the limit at -92 C) whose middle falls before the
-    // load misses it, and the next, from the same cold limit, overshoots:
-    // 76 and 109 K off at 1200 and 1800 s, the explicit method's error over
-    // a step of the order of the time constant. From the next output on the
-    // answer is back within the bound; DTMAX buys accuracy across the step.
+    // A 600 s step (set by the outputs: 0.95 x the limit at -92 C is 720 s)
+    // whose middle falls before the load misses it, and the next, from the
+    // same cold limit, overshoots: 76 and 109 K off at 1200 and 1800 s, the
+    // explicit method's error over a step of the order of the time constant.
+    // From the next output on the answer is back within the bound; DTMAX, or
+    // an event time at the load step (below), buys accuracy across it.
     {"LoadStep_SLFRWD_outint600", Model::kStep, SLFRWD, "SLFRWD", 600.0, 20.0, 2400.0},
     {"LoadStep_SLFRWD_outint600_dtmax100", Model::kStep, SLFRWD, "SLFRWD", 600.0, 20.0, 0.0, 100.0},
+    // With a step end at the load's time each step sees one load: the step
+    // from 1200 s starts from the limit of the warmed node and is halved, so
+    // every output holds the bound (13.9 K at 1200 s, the largest). A step
+    // taken from the previous step's start temperatures, or counting the
+    // radiation at its secant, runs past the limit there.
+    {"LoadStep_SLFRWD_outint600_event", Model::kStep, SLFRWD, "SLFRWD", 600.0, 20.0, 0.0, kNaN, 1000.0},
+    {"LoadStep_SLFRWD_event", Model::kStep, SLFRWD, "SLFRWD", 3000.0, 0.2, 0.0, kNaN, 1000.0},
+    {"LoadStep_SLMODE_event", Model::kStep, SLMODE, "SLMODE", 3000.0, 0.5, 0.0, kNaN, 1000.0},
     {"LoadStep_SLCRNC", Model::kStep, SLCRNC, "SLCRNC", 3000.0, 1.0},
     {"LoadStep_SLFWBK", Model::kStep, SLFWBK, "SLFWBK", 3000.0, 1.0},
     {"LoadStep_SLGEAR", Model::kStep, SLGEAR, "SLGEAR", 3000.0, 1.0},
@@ -142,12 +155,13 @@ const Pair& pair_of(Model m) {
 class RadiatingAnswer : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {
  protected:
   // Nodes 1, 2 (internal 1, 2), boundaries 3 at 20 C and 4 in deep space.
-  void load(const Pair& p, double end, double outint, double dtmax) {
+  void load(const Pair& p, double end, double outint, double dtmax, double event) {
     test::Network n;
     n.nodes = {1, 2, 3, 4};
     n.gl = {{1, 2, p.g12}, {1, 3, p.g_boundary}, {2, 3, p.g_boundary}};
     n.gr = {{1, 4, kGr}, {2, 4, kGr}};
     test::load_network(n);
+    if (!std::isnan(event)) test::event_arrays({{5, {event}}});
     ModelStore& s = store();
     s.STATUS(3) = s.STATUS(4) = 'B';
     s.CAP(1) = s.CAP(2) = kCap;
@@ -191,7 +205,7 @@ TEST_P(RadiatingAnswer, WithinItsBoundOrAFatalError) {
   const Pair& p = pair_of(r.model);
   switch (r.model) {
     case Model::kRadiators: {
-      load(p, 300000.0, r.outint, r.dtmax);
+      load(p, 300000.0, r.outint, r.dtmax, r.event);
       if (!run(r.solver)) return;
       // The answer falls from 5 C to the steady state without overshoot:
       // every output lies between them, and the last one is the steady state.
@@ -206,7 +220,7 @@ TEST_P(RadiatingAnswer, WithinItsBoundOrAFatalError) {
       break;
     }
     case Model::kStep: {
-      load(p, 30000.0, r.outint, r.dtmax);
+      load(p, 30000.0, r.outint, r.dtmax, r.event);
       if (!run(r.solver)) return;
       ASSERT_EQ(outputs.size(), static_cast<std::size_t>(std::lround(30000.0 / r.outint)) + 1);
       State x{p.start, p.start};
@@ -222,7 +236,7 @@ TEST_P(RadiatingAnswer, WithinItsBoundOrAFatalError) {
       break;
     }
     case Model::kOrbiting: {
-      load(p, kPeriod, r.outint, r.dtmax);
+      load(p, kPeriod, r.outint, r.dtmax, r.event);
       if (!run([&] { SOLCYC(r.solver_name, 0.01, 1.0e10, kPeriod, 200, " ", "NONE"); })) return;
       // One period from the state reached, against the periodic reference.
       outputs.clear();

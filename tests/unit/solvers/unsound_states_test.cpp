@@ -170,6 +170,25 @@ TEST_P(SoundState, RunsToTheEnd) {
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::abs(store().TEMP(i)) < 100.0) << i;
 }
 
+// Only a node with an active radiative conductor is held above absolute
+// zero: with GL 1-2 off, node 1 radiates warm on its own while node 2 (no
+// radiation) and node 3 (its GR switched off) are drained far below 0 K,
+// and the run goes on: a network without radiation may use any scale.
+TEST_P(SoundState, NodesWithoutActiveRadiationMayGoBelowAbsoluteZero) {
+  const Solver& solver = GetParam();
+  small_model(solver.dtimei);
+  ModelStore& s = store();
+  s.GLST(1) = 'I';
+  s.GRST(2) = 'I';
+  s.QINT(3) = -200.0;
+  EXPECT_NO_THROW(solver.solve());
+  EXPECT_EQ(cc::TIMEN(), 1000.0);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
+  EXPECT_LT(s.TEMP(2) + cc::TABS(), 0.0);
+  EXPECT_LT(s.TEMP(3) + cc::TABS(), 0.0);
+  EXPECT_GT(s.TEMP(1), 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,
                          ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear, kForward,
                                            kForwardBackward),
