@@ -66,8 +66,8 @@ Ended run_tmdmod(const std::string& plan, bool ignore = false) {
 void expect_first_outputs(const std::string& file, const std::string& reference, int outputs) {
   std::string times;
   for (int k = 0; k < outputs; ++k) times += " " + std::to_string(10 * k);
-  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) + " " +
-                                 file + " " + reference + times);
+  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) + " " + file + " " +
+                                 reference + times);
   EXPECT_EQ(check.status, 0) << check.out;
 }
 

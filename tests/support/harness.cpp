@@ -139,11 +139,13 @@ RuntimeTest::~RuntimeTest() {
 }
 
 int run_main(std::string_view model) {
-  return run_end([model] {
-           MAINA(model);
-           SUCCES();
-         })
-      .status;
+  const int status = run_end([model] {
+                       MAINA(model);
+                       SUCCES();
+                     }).status;
+  // The end of a program's process gives up the lock on its run files.
+  io::release_lock();
+  return status;
 }
 
 }  // namespace tnet::test
