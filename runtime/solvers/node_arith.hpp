@@ -61,7 +61,7 @@ namespace tnet::solver {
 // sweep is judged by its largest correction alone.
 class SweepStop {
  public:
-  explicit SweepStop(double tolerance) : tolerance_(tolerance) {}
+  explicit SweepStop(double tolerance, double known = -1.0) : tolerance_(tolerance), known_(known) {}
 
   // After a sweep whose largest |correction| is `largest`: true when the
   // sweeps have converged.
@@ -75,11 +75,19 @@ class SweepStop {
     }
     error_ = SRLMAX();
     if (previous_ > 0.0) {
-      const double rho = largest / previous_;
-      if (rho < 1.0) {
-        ratio_ = rho;
-        error_ = std::max(largest, largest * rho / (1.0 - rho));
+      // A ratio is measured only when the largest correction falls by more
+      // than the rounding of the temperatures: a fall of a few units in the
+      // last place (a tie so stiff that each sweep takes almost nothing off
+      // the correction) is noise. Such a sweep takes the last ratio
+      // measured (`known`), a property of the network rather than of one
+      // sweep; with none, the error stays unknown.
+      if (previous_ - largest > kResolved * scale) {
+        ratio_ = largest / previous_;
+        known_ = ratio_;
       }
+      const double rho = ratio_ > 0.0 ? ratio_ : known_;
+      if (rho > 0.0 && rho < 1.0 && largest < previous_)
+        error_ = std::max(largest, largest * rho / (1.0 - rho));
     }
     previous_ = largest;
     return error_ <= tolerance_;
@@ -99,12 +107,16 @@ class SweepStop {
     previous_ = -1.0;
     ratio_ = -1.0;
   }
+  // The last ratio measured (-1 for none), for the sweeps of a later call.
+  [[nodiscard]] double known() const { return known_; }
   // The error bound of the last sweep: SRLMAX when unknown.
   [[nodiscard]] double error() const { return error_; }
 
  private:
   static constexpr double kRounding = 64.0 * std::numeric_limits<double>::epsilon();
+  static constexpr double kResolved = 4.0 * std::numeric_limits<double>::epsilon();
   double tolerance_;
+  double known_;
   double previous_ = -1.0;
   double ratio_ = -1.0, older_ratio_ = -1.0;
   double error_ = SRLMAX();

@@ -126,6 +126,8 @@ class CrankNicolson {
   Span1<double> tau_, t0_, r0_, entry_;
   std::span<double> it1_, it2_, sw1_, sw2_;
   int runaway_node_ = 0;
+  // The last ratio of two sweeps measured within the step (-1 for none).
+  double known_ratio_ = -1.0;
 };
 
 void CrankNicolson::place_work(const solver::Opened& w) {
@@ -252,6 +254,7 @@ void CrankNicolson::S9LOP1() {
   cc::CSGMIN() = csgmin;
   cc::NCSGMN() = ncsgmn;
   net_.refresh();
+  known_ratio_ = -1.0;
   S9ARTH();
 }
 
@@ -321,7 +324,7 @@ void CrankNicolson::S9ARTH() {
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
   const int nloop = cc::NLOOP();
-  solver::SweepStop stop(relxca);
+  solver::SweepStop stop(relxca, known_ratio_);
   bool converged = false;
   int worst = 0;
   // The temperatures before the last sweep and before the one ahead of it,
@@ -367,6 +370,7 @@ void CrankNicolson::S9ARTH() {
   }
   double relxcc = cc::RELXCC();
   int nrlxcc = cc::NRLXCC();
+  known_ratio_ = stop.known();
   if (!converged) solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
   for (int i = 1; i <= n_; ++i) solver::keep_largest(s_.TEMP(i) - entry_(i), i, relxcc, nrlxcc);
   cc::RELXCC() = relxcc;
