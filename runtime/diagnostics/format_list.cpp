@@ -222,8 +222,9 @@ std::optional<FormatList> FormatList::parse(std::string_view text, int head_item
   return f;
 }
 
-bool FormatWriter::step(bool record) {
-  if (++idle_ > kMaxIdleSteps) over_ = true;
+bool FormatWriter::step(bool record, int count) {
+  idle_ += count;
+  if (idle_ > kMaxIdleSteps) over_ = true;
   if (record && ++records_ > kMaxRecords) over_ = true;
   return !over_;
 }
@@ -237,7 +238,7 @@ bool FormatWriter::advance() {
       case Op::Text:
         return true;
       case Op::Skip:
-        if (!step(false)) return false;
+        if (!step(false, n.n)) return false;  // nX is n moves of one column
         if (!dry_) record_.X(n.n);
         break;
       case Op::Tab:

@@ -66,13 +66,14 @@ class FormatList {
 
 // One write through a list: put the items in order, then finish.
 //
-// Bounds: an edit step is each X, T, "/" done and each pass of a group
-// begun. A write that would take more than kMaxIdleSteps steps without
-// reaching a value or text descriptor, or make more than kMaxRecords
-// records (reversions included), stops at that point. `fits` tells
-// beforehand, without writing, whether a write of a given number of items
-// keeps within both, so that readers of a model's format can refuse one
-// that does not (a group of moves or "/" repeated thousands of times over).
+// Bounds: an edit step is each column an X moves on (nX is n steps), each
+// T and "/" done and each pass of a group begun. A write that would take
+// more than kMaxIdleSteps steps without reaching a value or text
+// descriptor, or make more than kMaxRecords records (reversions included),
+// stops at that point. `fits` tells beforehand, without writing, whether a
+// write of a given number of items keeps within both, so that readers of a
+// model's format can refuse one that does not (a group of moves or "/"
+// repeated thousands of times over, or moves of thousands of columns).
 class FormatWriter {
  public:
   static constexpr long long kMaxIdleSteps = 10'000;
@@ -99,9 +100,9 @@ class FormatWriter {
   // Runs moves, "/" and group marks up to the next value or text descriptor
   // (true) or the end of the list (false; also once past a bound).
   bool advance();
-  // Counts one edit step, and a record when `record`; false once past a
-  // bound.
-  bool step(bool record);
+  // Counts `count` edit steps, and a record when `record`; false once past
+  // a bound.
+  bool step(bool record, int count = 1);
   // The descriptor for the next item, reverting at the end of the list;
   // nullptr when the list's reversion part takes no items.
   const FormatList::Node* next_descriptor();

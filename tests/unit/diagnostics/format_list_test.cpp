@@ -74,8 +74,8 @@ TEST(FormatList, WritesItemsInOrderWithReversionAndStops) {
   for (const Case& c : cases) EXPECT_EQ(write(c.format, c.items), c.records) << c.format;
 }
 
-// The bounds of a write: 10,000 edit steps (each X, T, "/" and each pass of
-// a group) without a value or text descriptor, 1,000 records, reversions
+// The bounds of a write: 10,000 edit steps (each column an X moves on, each
+// T, "/" and each pass of a group) without a value or text descriptor, 1,000 records, reversions
 // included. `fits` answers for writes of up to n items.
 TEST(FormatList, WritesThatWouldRunPastTheBoundsDoNotFit) {
   struct Case {
@@ -94,7 +94,11 @@ TEST(FormatList, WritesThatWouldRunPastTheBoundsDoNotFit) {
       {"(I5,5000(1X))", 1, true},   // 1 + 4999 passes and 5000 moves
       {"(I5,5000(1X))", 2, false},  // the reversion runs the group once more
       {"(I5,5001(1X))", 1, false},
-      {"(I5,9999X,9999X)", 1, true},  // a move of many columns is one step
+      // nX is n steps: 10,000 columns of moves reach F10.2, one more does not.
+      {"(I5,5000X,5000X,F10.2)", 2, true},
+      {"(I5,5000X,5001X,F10.2)", 1, false},
+      {"(I5,9999X,9999X)", 1, false},
+      {"(1X,A,1X,I5,4999(9999X),F10.2)", 3, false},
       {"(I5,999/)", 1, true},
       {"(I5,999/)", 2, false},  // 2,000 records with the reversion
       {"(I5,1000/)", 1, false},
@@ -112,9 +116,16 @@ TEST(FormatList, WritesThatWouldRunPastTheBoundsDoNotFit) {
   const auto records = FormatWriter(*slashes).put(1).put(2.0).finish();
   EXPECT_EQ(records.size(), 1000u);
   EXPECT_EQ(records[0], "    1      2.00");
-  const auto moves = FormatList::parse("(I5,9999(9999(9999(1X))),F10.2)");
-  ASSERT_TRUE(moves.has_value());
-  EXPECT_EQ(FormatWriter(*moves).put(1).put(2.0).finish(), std::vector<std::string>{"    1"});
+  for (const char* format : {"(I5,9999(9999(9999(1X))),F10.2)", "(I5,5000X,5001X,F10.2)"}) {
+    const auto moves = FormatList::parse(format);
+    ASSERT_TRUE(moves.has_value()) << format;
+    EXPECT_EQ(FormatWriter(*moves).put(1).put(2.0).finish(), std::vector<std::string>{"    1"}) << format;
+  }
+  // At the bound the whole row is written.
+  const auto wide = FormatList::parse("(I5,5000X,5000X,F10.2)");
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_EQ(FormatWriter(*wide).put(1).put(2.0).finish(),
+            std::vector<std::string>{"    1" + std::string(10'000, ' ') + "      2.00"});
 }
 
 TEST(FormatList, HeadItemsAreWrittenOnce) {

@@ -275,6 +275,7 @@ TEST_F(NodeTablesTest, RowFormatsPastTheWriterBoundsAreRefused) {
       {"TFORM", "(I5,F10.2,9999(9999(9999(1X))))", "#1-2", 1, built},
       {"TFORM", "(I5,F10.2,99(99(99(/))))", "#1-2", 1, built},
       {"TFORM", "(I5,9999(9999(T20)),F10.2)", "#1-2", 1, built},
+      {"TFORM", "(I5,4999(9999X),F10.2)", "#1-2", 1, built},  // a move counts its columns
       {"TFORMF", "(I5,F10.2,9999(9999(9999(1X))))", "#PANEL:51", 2, {"", "           51         51.00"}},
       {"TFORM", "(I5,3F12.3)", "#1-2", 0, {"       1       1.000", "       2       2.000", ""}},
       // At the bounds: the first pass of a group, 4999 more and 5000 tabs
