@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
 
 #include "diagnostics/messages.hpp"
@@ -15,7 +16,24 @@ namespace {
 
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void record_signal(int sig) { detail::pending_signal.store(sig, std::memory_order_relaxed); }
+// Records the signal. SA_RESETHAND has given this signal back its default
+// action; the other interrupt signals still handled get theirs too, so that
+// any second signal, also of another kind (Ctrl-C, then SIGTERM), acts at
+// once. sigaction is async-signal-safe; errno is kept for the interrupted
+// code.
+extern "C" void record_signal(int sig) {
+  const int saved_errno = errno;
+  detail::pending_signal.store(sig, std::memory_order_relaxed);
+  for (const int other : kInterruptSignals) {
+    struct sigaction cur {};
+    if (other == sig || sigaction(other, nullptr, &cur) != 0 || cur.sa_handler != record_signal) continue;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    (void)sigaction(other, &dfl, nullptr);
+  }
+  errno = saved_errno;
+}
 
 }  // namespace
 

@@ -27,7 +27,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Installs the handler for SIGINT, SIGTERM and SIGHUP, each only when it was
 // not ignored at start (under nohup or in a background job it stays
 // ignored). SA_RESTART: an interrupted write is restarted, never failed with
-// EINTR; SA_RESETHAND: a second signal acts at once, by default.
+// EINTR; SA_RESETHAND, and the handler resets the other two: a second
+// signal, of any of the three kinds, acts at once, by default.
 void install_interrupt_handlers();
 
 // Ends the run as interrupted (FATAL ERROR 1 of INTRPT) when a signal has
