@@ -35,11 +35,11 @@ const box::Style kStyle{44,
 constexpr long long kBoxesPerSource = 100;
 constexpr int kNoticeNumber = 1;
 
-// Writes a box where SETERX's boxes go: the trace file while TRACE is 1 and
-// it is open (a box is never lost to a unit without a file), else the
-// listing; counted on the listing's page either way. True: the trace file.
-bool write_box(const std::vector<std::string>& lines) {
-  const bool to_trace = cc::TRACE() == 1 && io::is_open(unit::kTrace);
+// Writes lines on the trace file when `to_trace` and it is open (nothing is
+// lost to a unit without a file), else on the listing; counted on the
+// listing's page either way.
+void write_lines(bool to_trace, const std::vector<std::string>& lines) {
+  to_trace = to_trace && io::is_open(unit::kTrace);
   for (const std::string& line : lines) {
     if (to_trace) {
       (void)io::write(unit::kTrace, line);
@@ -48,6 +48,13 @@ bool write_box(const std::vector<std::string>& lines) {
     }
   }
   listing_count(static_cast<long long>(lines.size()));
+}
+
+// Writes a box where SETERX's boxes go: the trace file while TRACE is 1 and
+// it is open, else the listing. True: the trace file.
+bool write_box(const std::vector<std::string>& lines) {
+  const bool to_trace = cc::TRACE() == 1 && io::is_open(unit::kTrace);
+  write_lines(to_trace, lines);
   return to_trace;
 }
 
@@ -62,15 +69,9 @@ void report_message_counts(bool listing_only) {
       continue;
     }
     if (tally.boxes > kBoxesPerSource) {
-      const std::string line = " Messages (" + source.first + ", " + edit::I(3, source.second) +
-                               "): " + std::to_string(tally.boxes) + " reported, the first " +
-                               std::to_string(kBoxesPerSource) + " printed";
-      if (tally.to_trace && io::is_open(unit::kTrace)) {
-        (void)io::write(unit::kTrace, line);
-      } else {
-        listing_write(line);
-      }
-      listing_count(1);
+      write_lines(tally.to_trace, {" Messages (" + source.first + ", " + edit::I(3, source.second) +
+                                   "): " + std::to_string(tally.boxes) + " reported, the first " +
+                                   std::to_string(kBoxesPerSource) + " printed"});
     }
     it = tallies.erase(it);
   }
