@@ -101,8 +101,8 @@ def same(value, expected):
     return math.isclose(a, b, rel_tol=1e-6, abs_tol=1e-12)
 
 
-def check_csv(folder, spec, problems):
-    file, _, rest = spec.partition(":")
+def check_csv(folder, claim, problems):
+    file, _, rest = claim.partition(":")
     title, _, values = rest.partition("=")
     path = os.path.join(folder, file)
     if not os.path.exists(path):
@@ -153,13 +153,13 @@ def run_par(models, text, opts, work):
     for wanted in opts.get("listing", []):
         if wanted not in listing:
             problems.append(f"the listing does not hold {wanted!r}")
-    for spec in opts.get("boxes", []):
-        severity, _, count = spec.partition(":")
+    for claim in opts.get("boxes", []):
+        severity, _, count = claim.partition(":")
         got = sum(1 for line in listing.splitlines() if line.rstrip() == SEVERITIES[severity])
         if got != int(count):
             problems.append(f"{got} {severity} boxes, the guide says {count}")
-    for spec in opts.get("csv", []):
-        check_csv(folder, spec, problems)
+    for claim in opts.get("csv", []):
+        check_csv(folder, claim, problems)
     return folder, problems, listing
 
 
