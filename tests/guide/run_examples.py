@@ -11,8 +11,9 @@ A parameters-file example is a fenced block whose info string begins with
                     status 0, else END-FAILURE)
   files=A,B         files the run leaves in its folder
   absent=A,B        files it does not leave
-  listing=TEXT      a text the listing holds (repeatable; "\\n" not needed:
-                    each is searched as it stands)
+  listing=TEXT      a text the listing holds within one line (repeatable;
+                    the lines of a message box break at about 45
+                    characters)
   boxes=SEV:N       the listing holds N message boxes of severity SEV
                     (FATAL, FAILURE, WARNING, DIAGNOSTIC; repeatable)
   mkdir=NAME        a folder made in the run's folder before the run
@@ -28,8 +29,8 @@ arguments, its listing on standard output.
 
 A Python example (info string "python tmd=NAME.TMD node=N") runs in the
 folder of the first parameters-file example's run, with the TMD file named
-there; its output must be the node's temperatures as the file holds them,
-read here independently of the example's own code.
+there; it must print one line per output time, the time and the node's
+temperature, as the file holds them (read here on their own).
 """
 import argparse
 import csv
@@ -141,7 +142,8 @@ def run_par(models, text, opts, work):
     problems = []
     if r.returncode != status:
         problems.append(f"exit status {r.returncode}, the guide says {status}")
-    mon = open(os.path.join(folder, stem + ".MON")).read().splitlines()
+    mon_path = os.path.join(folder, stem + ".MON")
+    mon = open(mon_path).read().splitlines() if os.path.exists(mon_path) else []
     if not mon or mon[-1].split(",")[-1] != end:
         problems.append(f"progress file ends {mon[-1] if mon else '(empty)'!r}, the guide says {end}")
     for name in sum((v.split(",") for v in opts.get("files", [])), []):
