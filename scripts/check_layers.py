@@ -16,6 +16,10 @@ with its subfolders. Also refused: a table row or an allowed pair that names
 nothing in the tree, a file under runtime/ that no row holds, and a quoted
 include that names no file.
 
+A check of its own (literal_fatal) refuses a SETERX call under runtime/ with
+the literal severity 4 outside the reporter, diagnostics/seterx.cpp: a FATAL
+ERROR goes through fatal() or solver::node_fatal(), which do not return.
+
 Usage: check_layers.py [--root DIR]   check the tree at DIR (default: this
                                       script's repository)
        check_layers.py --self-test    check the checker on small trees
@@ -197,20 +201,109 @@ def self_test():
     return failed
 
 
+# A FATAL ERROR goes through fatal() (diagnostics/messages.hpp) or
+# solver::node_fatal(), both [[noreturn]]: the compiler and the reader see
+# that the run ends there. A SETERX call with the literal severity 4 hides
+# that, so it is refused everywhere under runtime/ but in the reporter.
+FATAL_REPORTER = "diagnostics/seterx.cpp"
+SETERX_CALL = re.compile(r"\bSETERX\s*\(")
+CODE_TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|(?<![\w.])\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def code_only(text):
+    """The text with comments and string and character literals blanked
+    (their newlines kept), so that only code is searched."""
+
+    def blank(m):
+        token = m.group(0)
+        if token.startswith(("//", "/*")):
+            return re.sub(r"[^\n]", " ", token)
+        return token[0] + re.sub(r"[^\n]", " ", token[1:-1]) + token[-1]
+
+    return CODE_TOKEN.sub(blank, text)
+
+
+def call_arguments(code, open_paren):
+    """The top-level arguments of the call whose "(" is at open_paren."""
+    args, depth, start = [], 0, open_paren + 1
+    for i in range(open_paren, len(code)):
+        ch = code[i]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(code[start:i].strip())
+                return args
+        elif ch == "," and depth == 1:
+            args.append(code[start:i].strip())
+            start = i + 1
+    return args
+
+
+def literal_fatal(root):
+    """SETERX calls under runtime/ whose severity is the literal 4."""
+    runtime = root / "runtime"
+    errors = []
+    for path, full in sources(runtime):
+        if path == FATAL_REPORTER:
+            continue
+        code = code_only(full.read_text(encoding="utf-8", errors="replace"))
+        for m in SETERX_CALL.finditer(code):
+            args = call_arguments(code, m.end() - 1)
+            if len(args) >= 2 and args[1] == "4":
+                number = code.count("\n", 0, m.start()) + 1
+                errors.append(f"runtime/{path}:{number}: SETERX with severity 4: end the run with fatal() "
+                              "or solver::node_fatal()")
+    return errors
+
+
+def literal_fatal_self_test():
+    """The severity rule on small trees."""
+    cases = [
+        ("a FATAL ERROR through fatal()", {"a/a.cpp": 'fatal("x", 4, "R");\nSETERX("y", 3, 4, "R");\n'}, []),
+        ("a literal severity 4", {"a/a.cpp": 'int f();\nSETERX("x", 4, 1, "R");\n'}, ["runtime/a/a.cpp:2:"]),
+        ("a call over several lines, commas within its arguments",
+         {"a/b.cpp": '\nSETERX(\n  text(f(1\'000, 2), "it\'s (a, b"),\n  4, 7, "R");\n'}, ["runtime/a/b.cpp:2:"]),
+        ("a severity that is not the literal",
+         {"a/a.cpp": 'SETERX(t, severity, 4, "R");\nSETERX(t, 14, 4, "R");\nSETERX(t, c == \'4\', 4, "R");\n'}, []),
+        ("the reporter itself", {FATAL_REPORTER: 'SETERX(MESSG, 4, NUMBER, ROUTIN);\n'}, []),
+        ("comments and texts", {"a/a.hpp": '// SETERX(t, 4, 1, "R")\n/* SETERX(t, 4, 1, "R") */\n'
+                                           'const char* s = "SETERX(t, 4, 1, \\"R\\")";\n'}, []),
+    ]
+    failed = 0
+    for name, files, expected in cases:
+        root = Path(tempfile.mkdtemp(prefix="check_fatal_"))
+        for rel, text in files.items():
+            f = root / "runtime" / rel
+            f.parent.mkdir(parents=True, exist_ok=True)
+            f.write_text(text, encoding="utf-8")
+        errors = literal_fatal(root)
+        shutil.rmtree(root)
+        ok = len(errors) == len(expected) and all(any(e in x for x in errors) for e in expected)
+        print(f"{'ok' if ok else 'FAILED'}: {name}")
+        if not ok:
+            failed += 1
+            print("   expected:", expected, "\n   found:", errors)
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent)
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     if args.self_test:
-        return 1 if self_test() else 0
+        return 1 if self_test() + literal_fatal_self_test() else 0
     errors = check(args.root)
     for e in errors:
         print(e)
     if errors:
         print(f"{len(errors)} include(s) or entries against docs/architecture.md's order")
-        return 1
-    return 0
+    fatal_errors = literal_fatal(args.root)
+    for e in fatal_errors:
+        print(e)
+    return 1 if errors or fatal_errors else 0
 
 
 if __name__ == "__main__":

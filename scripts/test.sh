@@ -4,8 +4,8 @@
 # optimised tree build-release (the tree that ./run builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The include order of runtime/ against docs/architecture.md, first: it is
-# cheap and names the offending line.
+# The include order of runtime/ against docs/architecture.md, and no FATAL
+# ERROR but through fatal(), first: it is cheap and names the offending line.
 python3 scripts/check_layers.py
 # The sources against the committed .clang-format (clang-format-14).
 scripts/format.sh --check

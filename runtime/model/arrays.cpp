@@ -8,8 +8,8 @@ namespace tnet {
 void APARS(int IARR, int& ITPTR, int& IDPTR, int& NDIM, std::span<int> IDIMS, int& ISIZE, int& NELEM,
            int& ITYPE, int& IERR) {
   IERR = array_descriptor(store(), IARR, ITPTR, IDPTR, NDIM, IDIMS, ISIZE, NELEM, ITYPE);
-  if (IERR == 402) SETERX("Invalid array", 4, 1, "APARS");
-  if (IERR == 401) SETERX("Invalid array size", 4, 2, "APARS");
+  if (IERR == 402) fatal("Invalid array", 1, "APARS");
+  if (IERR == 401) fatal("Invalid array size", 2, "APARS");
 }
 
 void ATYP1(int IARR, int& IDPTR, int& NDIM, std::span<int> IDIMS, int& ISIZE, int& NELEM, int& ITYPE,

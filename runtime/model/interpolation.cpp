@@ -188,10 +188,7 @@ double INTRP1(double X, int IARR, int IORDER) {
   std::array<int, kMaxArrayDims> dims{};
   int itptr = 0, idptr = 0, ndim = 0, isize = 0, nelem = 0, itype = 0, ierr = 0;
   APARS(IARR, itptr, idptr, ndim, dims, isize, nelem, itype, ierr);
-  if (ierr != 0) {
-    SETERX("Failed in FETCH routine", 4, 1, "INTRP1");
-    return result;
-  }
+  if (ierr != 0) fatal("Failed in FETCH routine", 1, "INTRP1");
   const ModelStore& s = store();
   if (itype == 2) {
     if (ndim != 2) {
@@ -212,10 +209,7 @@ double INTRP1(double X, int IARR, int IORDER) {
     LSPNT2(pairs, n, IORDER, X, first, npts, ierr);
     if (ierr == 1) SETERX("Bad order for interpolation", 2, 4, "INTRP1");
     if (ierr == 2) SETERX("Value out of range of data", 2, 5, "INTRP1");
-    if (ierr == 10) {
-      SETERX("First x value undefined", 4, 9, "INTRP1");
-      return result;
-    }
+    if (ierr == 10) fatal("First x value undefined", 9, "INTRP1");
     LSLGN2(pairs.subspan(2 * static_cast<std::size_t>(first - 1)), npts, X, result, ierr);
     if (ierr != 0) SETERX("Division by zero", 3, 6, "INTRP1");
     return result;
@@ -239,10 +233,7 @@ double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double 
   std::array<int, kMaxArrayDims> xdims{}, ydims{};
   int ixdptr = 0, iydptr = 0, ndimx = 0, ndimy = 0, isizex = 0, isizey = 0, nelemx = 0, itypex = 0, ierr = 0;
   ATYP2(IXARR, IYARR, ixdptr, iydptr, ndimx, ndimy, xdims, ydims, isizex, isizey, nelemx, itypex, ierr);
-  if (ierr != 0) {
-    SETERX("Failed in FETCH routine", 4, 1, "INTCYC");
-    return result;
-  }
+  if (ierr != 0) fatal("Failed in FETCH routine", 1, "INTCYC");
   if (itypex != 2) {
     SETERX("Wrong arithmetic type", 3, 2, "INTCYC");
     return result;
@@ -252,10 +243,7 @@ double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double 
     return result;
   }
   // Written so that an undefined (not-a-number) period fails it too.
-  if (!(PERIOD > 0.0)) {
-    SETERX("Period is not positive", 4, 8, "INTCYC");
-    return result;
-  }
+  if (!(PERIOD > 0.0)) fatal("Period is not positive", 8, "INTCYC");
   const ModelStore& s = store();
   const std::span<const double> xv = s.ARRR.all().subspan(static_cast<std::size_t>(ixdptr - 1));
   const std::span<const double> yv = s.ARRR.all().subspan(static_cast<std::size_t>(iydptr - 1));
@@ -265,10 +253,7 @@ double INTCYC(double X, int IXARR, int IYARR, int IORDER, double PERIOD, double 
   LSPNT1(xv, xdims[0], IORDER, t, first, npts, ierr);
   if (ierr == 1) SETERX("Bad order for interpolation", 2, 4, "INTCYC");
   if (ierr == 2) SETERX("Value out of range of data", 2, 5, "INTCYC");
-  if (ierr == 10) {
-    SETERX("First x value undefined", 4, 7, "INTCYC");
-    return result;
-  }
+  if (ierr == 10) fatal("First x value undefined", 7, "INTCYC");
   const auto from = static_cast<std::size_t>(first - 1);
   LSLGN1(yv.subspan(from), xv.subspan(from), npts, t, result, ierr);
   if (ierr != 0) SETERX("Division by zero", 3, 6, "INTCYC");

@@ -115,10 +115,8 @@ void FINITS(std::string_view ZLABEL, int MODEL) {
   WorkMark mark;  // gives the node list back on every return
   const int top = mark.saved_int_top();
   const int nfn = s.FLAGS(flag::kFluidNodes);
-  if (static_cast<long long>(top) + nfn > s.FLAGS(flag::kDystor)) {
-    SETERX("Insufficient dynamic core", 4, 1, "FINITS");
-    return;
-  }
+  if (static_cast<long long>(top) + nfn > s.FLAGS(flag::kDystor))
+    fatal("Insufficient dynamic core", 1, "FINITS");
   mark.take_int(nfn);
   if (!legal_model_number(MODEL)) {
     report_illegal_model(1, "FINITS");
@@ -130,10 +128,7 @@ void FINITS(std::string_view ZLABEL, int MODEL) {
 
   int ierr = 0, n = 0;
   LSCHND(MODEL, nfn, "FLUID", 1, "FINITS", MODEL, ZLABEL, ierr, s.WORKI.window(top, nfn), n);
-  if (ierr != 0) {
-    SETERX("Failed to initialise fluid state@", 4, 2, "FINITS");
-    return;
-  }
+  if (ierr != 0) fatal("Failed to initialise fluid state@", 2, "FINITS");
   for (int k = 0; k < n; ++k) initialise_fluid_node(s.WORKI(top + k));
 }
 

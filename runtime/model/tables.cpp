@@ -10,16 +10,19 @@
 
 namespace tnet {
 
+namespace {
+
+// A structure word that leads outside the table: the table cannot be read.
+[[noreturn]] void wrong_entry(int number) { fatal("Wrong entry in table", number, "LADTAB"); }
+
+}  // namespace
+
 void LADTAB(std::span<const int> T, int NDIM, std::span<const int> IDX, int LTAB, int NDATA, int& IOFF,
             int& N, int& IERR) {
   // Structure word i; words beyond the table read as 0, which no level
   // accepts.
   auto t = [&](long long i) { return i >= 1 && i <= static_cast<long long>(T.size()) ? T[i - 1] : 0; };
   auto idx = [&](int l) { return IDX[static_cast<std::size_t>(l - 1)]; };
-  auto wrong_entry = [&](int number) {
-    IERR = 403;
-    SETERX("Wrong entry in table", 4, number, "LADTAB");
-  };
   IERR = 0;
   IOFF = 1;
   N = 0;
@@ -29,10 +32,7 @@ void LADTAB(std::span<const int> T, int NDIM, std::span<const int> IDX, int LTAB
   PassGuard guard("LADTAB");
   for (int l = 1; l <= NDIM && IERR == 0; ++l) {
     guard.pass();
-    if (NDATA < 1 || p < 1 || p > LTAB - 1) {
-      wrong_entry(6);
-      break;
-    }
+    if (NDATA < 1 || p < 1 || p > LTAB - 1) wrong_entry(6);
     check -= t(l + 1);
     const int k = idx(l);
     if (chosen && k != 0) {
@@ -106,10 +106,7 @@ void LSINT1(int IDPTR, std::span<const int> T, int NDIM, int IORDER, int J, int 
   if (ierr == 0 &&
       (static_cast<long long>(xoff) + n - 1 > NDATA || static_cast<long long>(yoff) + n - 1 > NDATA))
     ierr = 403;
-  if (ierr != 0) {
-    SETERX("Failed in FETCH routine", 4, 2, "LSINT1");
-    return;
-  }
+  if (ierr != 0) fatal("Failed in FETCH routine", 2, "LSINT1");
   const ModelStore& s = store();
   const std::span<const double> xv = s.ARRR.all().subspan(static_cast<std::size_t>(xoff + IDPTR - 2));
   const std::span<const double> yv = s.ARRR.all().subspan(static_cast<std::size_t>(yoff + IDPTR - 2));
@@ -117,10 +114,7 @@ void LSINT1(int IDPTR, std::span<const int> T, int NDIM, int IORDER, int J, int 
   LSPNT1(xv, n, IORDER, X, first, npts, ierr);
   if (ierr == 1) SETERX("Bad order for interpolation", 2, 3, "LSINT1");
   if (ierr == 2) SETERX("Value out of range of data", 2, 4, "LSINT1");
-  if (ierr == 10) {
-    SETERX("First x value undefined", 4, 6, "LSINT1");
-    return;
-  }
+  if (ierr == 10) fatal("First x value undefined", 6, "LSINT1");
   const auto from = static_cast<std::size_t>(first - 1);
   LSLGN1(yv.subspan(from), xv.subspan(from), npts, X, RESULT, ierr);
   if (ierr != 0) {

@@ -50,8 +50,7 @@ std::string file_name(std::string_view base, int solution) {
   std::string text =
       std::string(action) + std::string(file) + "@Writing TMD output@HDF error.@" + std::string(context);
   if (text.size() > kMessageLength) text.resize(kMessageLength);
-  SETERX(text, 4, number, kRoutine);
-  FAILUR();  // SETERX ends the run at severity 4; this only tells the compiler
+  tnet::fatal(text, number, kRoutine);
 }
 
 // The run end: closes every file still open under a base name, each close

@@ -21,14 +21,14 @@ constexpr std::string_view kRoutine = "ParTmdBase";
 constexpr std::size_t kMessageLength = 3000;
 
 // A FATAL message of the current file (ends the run).
-void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title) {
+[[noreturn]] void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title) {
   const results::ParTmdState& p = results::tmd_state().partmd;
   std::string text = std::string(action) + std::string(p.filename.trim()) +
                      "@Writing thermal model data (TMD) for parameter case@HDF error " +
                      FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(icase) + ": " +
                      title.str();
   if (text.size() > kMessageLength) text.resize(kMessageLength);
-  SETERX(text, 4, number, kRoutine);
+  tnet::fatal(text, number, kRoutine);
 }
 
 // The run end: closes the case's file still open; a failed close ends the

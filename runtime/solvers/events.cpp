@@ -33,20 +33,16 @@ void SGTEVT(int MAXN, std::string_view ROUTIN, int& NEV, std::span<int> LIST, in
   NEV = 0;
   IERR = 0;
   PassGuard guard("SGTEVT", kLongGuard);
-  for (int i = 1; i <= s.FLAGS(flag::kArrays) && IERR == 0; ++i) {
+  for (int i = 1; i <= s.FLAGS(flag::kArrays); ++i) {
     guard.pass();
     const int kind = s.AINF(s.ARPT(i));
     if (kind != 5 && kind != 6) continue;
     ++NEV;
-    if (NEV > MAXN) {
-      SETERX(
+    if (NEV > MAXN)
+      fatal(
           std::string(ROUTIN) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
-          4, 1, "SGTEVT");
-      IERR = 1;
-      NEV = 0;
-    } else {
-      LIST[static_cast<std::size_t>(NEV - 1)] = i;
-    }
+          1, "SGTEVT");
+    LIST[static_cast<std::size_t>(NEV - 1)] = i;
   }
 }
 

@@ -98,9 +98,9 @@ void Frame::default_outint() {
 
 void Frame::require(bool undefined, std::string_view constant, int number) {
   if (!undefined) return;
-  SETERX(text("Control constant " + std::string(constant) + " not specified@See User Manual description of " +
-              name_ + " for a list of required control constants"),
-         4, number, name_);
+  fatal(text("Control constant " + std::string(constant) + " not specified@See User Manual description of " +
+             name_ + " for a list of required control constants"),
+        number, name_);
 }
 
 void Frame::take_event_list() {
@@ -174,9 +174,9 @@ void Frame::report_exceeded(std::string_view limit, double count, double steps, 
 void Frame::check_advance() const {
   if (!(cc::TIMEO() < cc::TIMEND())) return;
   if (cc::TIMEN() > cc::TIMEO()) return;
-  SETERX(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
-              " for a list of control constants"),
-         4, plan_.too_small_number, name_);
+  fatal(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
+             " for a list of control constants"),
+        plan_.too_small_number, name_);
 }
 
 namespace {

@@ -17,7 +17,7 @@ namespace tnet {
 
 // The event list: LIST(1..NEV) = the numbers of the event-time arrays (kinds
 // 5 and 6) in array order. More than MAXN of them: FATAL ERROR under the
-// caller's name ROUTIN; IERR 1 and NEV 0.
+// caller's name ROUTIN, which ends the run. IERR is 0 on return.
 void SGTEVT(int MAXN, std::string_view ROUTIN, int& NEV, std::span<int> LIST, int& IERR);
 
 // Lowers T1 to the earliest event time t with T0 < t < T1 of the listed

@@ -122,7 +122,7 @@ void ForwardDifferences::S7SLVE() {
     if (radiating_) stability_limit();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
     S7TIME();
-    if (i > kStepCap) SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, "S7SLVE");
+    if (i > kStepCap) fatal(frame_.text("Maximum number of timesteps exceeded"), 1, "S7SLVE");
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
   frame_.report_exceeded("RELXCA", counted_, steps, 2, "S7SLVE");

@@ -128,7 +128,7 @@ void Gear::step_loop() {
     S5PRED();
     S5CHCK(dense_ ? S5CORR(frame_, h_) : S6CORR(frame_, h_));
     if (j > kAttemptGuard)
-      SETERX(frame_.text("Maximum number of timesteps exceeded"), 4, 1, dense_ ? "S5SLVE" : "S6SLVE");
+      fatal(frame_.text("Maximum number of timesteps exceeded"), 1, dense_ ? "S5SLVE" : "S6SLVE");
     if (reached(cc::TIMEO(), cc::TIMEND())) break;
   }
 }
@@ -198,7 +198,7 @@ void Gear::restore_temperatures(std::string_view guard_name) {
 
 void Gear::S5TSET(double h) {
   if (cc::DTIMEU() <= 1.0001 * cc::DTMIN())
-    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
+    fatal("SLGEAR: Required timestep is less than DTMIN", 1, "S5TSET");
   cc::DTIMEU() = max_defined(h, cc::DTMIN());
   cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();

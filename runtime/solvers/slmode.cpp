@@ -172,15 +172,13 @@ void Modal::S8SLVE() {
   }
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
-  if (ierr != 0) SETERX(frame_.text("Error copying conductance array to work space"), 4, 2, "S8SLVE");
+  if (ierr != 0) fatal(frame_.text("Error copying conductance array to work space"), 2, "S8SLVE");
 
   switch (numeric::LEIGEN(m_, a_, c_, v_, lambda_)) {
     case numeric::EigenStatus::kInvalidDimension:
-      SETERX(frame_.text("Invalid dimension of conductivity matrix"), 4, 2, "LEIGEN");
-      break;
+      fatal(frame_.text("Invalid dimension of conductivity matrix"), 2, "LEIGEN");
     case numeric::EigenStatus::kNoConvergence:
-      SETERX(frame_.text("Failed in Eigen value solution"), 4, 1, "LDIAGN");
-      break;
+      fatal(frame_.text("Failed in Eigen value solution"), 1, "LDIAGN");
     case numeric::EigenStatus::kSolved:
       break;
   }

@@ -39,14 +39,14 @@ bool begins_cy(std::string_view solver) { return solver.substr(0, 2) == "CY"; }
 
 // The FATAL ERROR of a group of nodes without a path to a boundary, naming
 // node n: its user number in 10 columns and its submodel path.
-void report_singular_group(int n) {
+[[noreturn]] void report_singular_group(int n) {
   std::string text =
       "Singular submatrix encountered - run aborted"
       "@A group of nodes are connected to each other"
       " but not to a boundary - including node" +
       edit::I(10, NODNUM(n)) + " of submodel " + std::string(SUBMDN(n, "ALL").trim());
   if (text.size() > 200) text.resize(200);
-  SETERX(text, 4, 1, "S3SLVE");
+  fatal(text, 1, "S3SLVE");
 }
 
 // T moved to within the limit of T' (the sign of the move kept).
@@ -97,11 +97,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
       S3SFCT(W.IDIAG, W.ICOL, N, P, R.A, row, &paths);
       ill = paths.ill;
     }
-    if (row != 0) {
-      report_singular_group(W.INODE(row));
-      ISTAT = 1;
-      return;
-    }
+    if (row != 0) report_singular_group(W.INODE(row));
     if (ill != 0)
       solver::node_fatal("SOLVFM: Network too ill-conditioned to factor@", W.INODE(ill), 6, "S3SLVE");
     S3SSUB(W.ICOL, W.IDIAG, R.A, N, P, R.B);
@@ -140,10 +136,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
         cc::NRLXCC() = n;
       }
     }
-    if (ISTAT != 0) {
-      SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, ISTAT, "S3SLVE");
-      return;
-    }
+    if (ISTAT != 0) fatal("SOLVFM: Temperature > 1.0D10 detected", ISTAT, "S3SLVE");
     SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), N, s.CSEQ.all(), s.TEMP.all());
     cc::LOOPCT() += 1;
 

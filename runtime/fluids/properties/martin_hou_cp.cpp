@@ -50,7 +50,7 @@ double CPMAHO(double P, double T, int IFLUID, int NODE, const MartinHouCp& set) 
                                          ") out of range in Cp calculation for " + FTYPEC(IFLUID).str(),
                                      500);
     MESBLD(NODE, messg);
-    SETERX(messg, 4, 1, "PCP04 ");
+    fatal(messg, 1, "PCP04 ");
   }
   return martin_hou::heats(set, v, T + cc::TABS()).cp;
 }

@@ -114,10 +114,10 @@ static_assert(table_is_complete());
 
 // Builds the text in the 3000-character buffer, appends the node context and
 // reports it as a FATAL ERROR, which ends the run.
-void report(const PropertyFunction& f, const std::string& text, int number, int node) {
+[[noreturn]] void report(const PropertyFunction& f, const std::string& text, int number, int node) {
   std::string buffer = text::padded(text, 3000);
   MESBLD(node, buffer);
-  SETERX(buffer, 4, number, f.name);
+  fatal(buffer, number, f.name);
 }
 
 // X <= 0 liquid, X >= 1 vapour, anything else (a NaN too) two-phase.
@@ -139,7 +139,6 @@ double evaluate(const PropertyFunction& f, double P, double T, double H, double 
   auto name = [IFLUID] { return std::string(FTYPEC(IFLUID).view()); };
   if (columns == nullptr) {
     report(f, "Unrecognised fluid type.@Fluid specified: " + name(), f.saturation ? 11 : 1, NODE);
-    return 0.0;
   }
   const Route& route = (*columns)[column(X)];
   switch (route.kind) {
@@ -149,14 +148,12 @@ double evaluate(const PropertyFunction& f, double P, double T, double H, double 
       const std::string phase = text::padded(route.phase, f.saturation ? 6 : 9);
       report(f, "Fluid property undefined.@Property required: " + std::string(f.words) + phase + " " + name(),
              f.saturation ? 12 : 2, NODE);
-      return 0.0;
     }
     case Route::Kind::invalid:
       report(f,
              "Invalid input for fluid property.@Vapour quality between 0.0D0 and 1.0D0 specified for " +
                  std::string(f.words) + name(),
              IFLUID, NODE);
-      return 0.0;
   }
   return 0.0;
 }

@@ -100,7 +100,7 @@ std::string write_failure_text(std::string_view lead, int status) {
 }
 
 void check_write(int status, std::string_view routine, int number, std::string_view lead) {
-  if (status != 0) SETERX(write_failure_text(lead, status), 4, number, routine);
+  if (status != 0) fatal(write_failure_text(lead, status), number, routine);
 }
 
 void join_and_write(const RecordContext& context, TextList cells, int n, std::span<char> line,
@@ -133,12 +133,10 @@ void STRSPC(TextList CELLS, int N, std::span<char> LINE, int& LENGTH) {
       --end;
     }
     const std::size_t field = end - start;
-    if (capacity < static_cast<std::size_t>(LENGTH) + field + 1) {
-      SETERX(" Size of output buffer too small.   Current length = " +
-                 edit::I(6, static_cast<long long>(capacity)),
-             4, 1, "STRSPC");
-      return;
-    }
+    if (capacity < static_cast<std::size_t>(LENGTH) + field + 1)
+      fatal(" Size of output buffer too small.   Current length = " +
+                edit::I(6, static_cast<long long>(capacity)),
+            1, "STRSPC");
     if (field > 0) {
       if (LENGTH == 0) {
         text::assign(LINE, cell.substr(start, field));
@@ -157,12 +155,10 @@ void STRSPC(TextList CELLS, int N, std::span<char> LINE, int& LENGTH) {
 
 void SETVU(const gff::RealFormat& FORMAT, double VALUE, TextRef CELL) {
   if (VALUE == 0.0) {
-    if (CELL.size() < 3)
-      return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 1, "SETVU");
+    if (CELL.size() < 3) fatal(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 1, "SETVU");
     CELL = "0.0";
   } else if (SLUNDF(VALUE)) {
-    if (CELL.size() < 4)
-      return SETERX(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 4, 2, "SETVU");
+    if (CELL.size() < 4) fatal(gff::write_failure_text(gff::kDataWriteLead, io::kFieldOverflow), 2, "SETVU");
     CELL = "NULL";
   } else {
     gff::check_write(gff::write_real(FORMAT, VALUE, CELL), "SETVU", 3);

@@ -79,10 +79,7 @@ void GFNODA(const gff::RecordContext& CONTEXT, TextList BUFFER, int NBUF) {
   const ModelStore& s = store();
   const int reals = s.SPRSIZ(5), ints = s.SPRSIZ(4), texts = s.SPRSIZ(3);
   const int need = kNodeCells + reals + ints + texts;
-  if (NBUF < need) {
-    SETERX(gff::too_few_cells_text(NBUF, need, "fluid"), 4, kTooFewCells, kName);
-    return;
-  }
+  if (NBUF < need) fatal(gff::too_few_cells_text(NBUF, need, "fluid"), kTooFewCells, kName);
   std::array<char, gff::kNodeLineCapacity> text{};
   gff::RecordLine line(CONTEXT, BUFFER, text, kName);
   line.time(kTime);

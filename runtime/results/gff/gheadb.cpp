@@ -28,8 +28,7 @@ std::size_t up_to_blank(std::string_view s) {
 }
 
 [[noreturn]] void strange_nesting(int number, std::string_view path) {
-  SETERX("Strange model nesting in submodel : " + std::string(path), 4, number, "MODNAM");
-  ERROR("MODNAM");  // SETERX ends the run at severity 4
+  fatal("Strange model nesting in submodel : " + std::string(path), number, "MODNAM");
 }
 
 // The header lines, each written at once and checked.
@@ -61,10 +60,7 @@ class HeaderWriter {
 void MODNAM(int MAXLEN, int MAXSUB, const Block2<int>& MDIR, int NROWS, int NSUB, TextList NAMM,
             TextList PATHS) {
   (void)NROWS;  // MDIR's rows come with the block
-  if (NSUB > MAXSUB) {
-    SETERX("Too many submodels for PLOVA output routine", 4, 1, "MODNAM");
-    return;
-  }
+  if (NSUB > MAXSUB) fatal("Too many submodels for PLOVA output routine", 1, "MODNAM");
   const auto level = [&](int i) { return MDIR(mdir::kLevel, i); };
   std::vector<int> parent(static_cast<std::size_t>(std::max(NSUB, 0)) + 1, 0);
   PassGuard submodels_guard("MODNAM");

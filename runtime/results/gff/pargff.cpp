@@ -60,13 +60,11 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
 
   // Work space: the sequence counters of the conductor writers.
   const int n = std::max(1, s.FLAGS(flag::kThermalNodes)) + std::max(1, s.FLAGS(flag::kFluidNodes));
-  if (static_cast<long long>(s.FLAGS(flag::kDystor)) - s.FLAGS(flag::kWorkiTop) < n) {
-    SETERX(
+  if (static_cast<long long>(s.FLAGS(flag::kDystor)) - s.FLAGS(flag::kWorkiTop) < n)
+    fatal(
         "Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the "
         "$EXECUTION line of the model file.",
-        4, 1, kRoutine);
-    return;
-  }
+        1, kRoutine);
   WorkMark mark;
   const int first_counter = mark.take_int(n);
   const std::span<int> counters(&s.WORKI(first_counter), static_cast<std::size_t>(n));
@@ -80,10 +78,8 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
     st.filename = name;
     int ierr = 0;
     SOPSQ(st.filename.view(), "FORMATTED", "UNKNOWN", IUNIT, ierr);
-    if (ierr != 0) {
-      SETERX(std::string("Cannot open GFF file ") + name + "@" + gff::io_status_text(ierr), 4, 2, kRoutine);
-      return;
-    }
+    if (ierr != 0)
+      fatal(std::string("Cannot open GFF file ") + name + "@" + gff::io_status_text(ierr), 2, kRoutine);
     int status = 0;
     std::array<FStr<10>, gff::kBlockFlags> names = block_names();
     GZBLKS(GFFENT, static_cast<int>(GFFENT.size()), TextList(std::span<FStr<10>>(names)), gff::kBlockFlags,
@@ -104,8 +100,8 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
   // Every data block is on disk when the call returns; a buffered write that
   // fails shows here.
   if (const int status = io::flush(IUNIT); status != 0)
-    SETERX("Cannot write GFF file " + std::string(st.filename.trim()) + "@" + gff::io_status_text(status), 4,
-           3, kRoutine);
+    fatal("Cannot write GFF file " + std::string(st.filename.trim()) + "@" + gff::io_status_text(status), 3,
+          kRoutine);
 }
 
 }  // namespace tnet

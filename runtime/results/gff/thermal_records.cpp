@@ -65,10 +65,7 @@ void GTNODA(const gff::RecordContext& CONTEXT, TextList BUFFER, int NBUF) {
   using namespace gtnoda;
   const ModelStore& s = store();
   const int need = kNodeCells + user_entities();
-  if (NBUF < need) {
-    SETERX(gff::too_few_cells_text(NBUF, need, "thermal"), 4, kTooFewCells, kName);
-    return;
-  }
+  if (NBUF < need) fatal(gff::too_few_cells_text(NBUF, need, "thermal"), kTooFewCells, kName);
   std::array<char, gff::kNodeLineCapacity> text{};
   gff::RecordLine line(CONTEXT, BUFFER, text, kName);
   line.time(kTime);

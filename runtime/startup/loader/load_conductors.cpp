@@ -108,9 +108,8 @@ void LOADI(const Block2<int>& DIR, int I, int IUNIT, const std::array<int, 3>& N
                          W(la::kGfUsed) + 5 * (gl + gr + gf);
   if (W(la::kIdCard) < need) {
     IERR = 7;
-    SETERX(dystor_message("Reading node pairs for inter-model links", DYSTOR + need - W(la::kIdCard)), 4, 1,
-           "LOADI");
-    return;
+    fatal(dystor_message("Reading node pairs for inter-model links", DYSTOR + need - W(la::kIdCard)), 1,
+          "LOADI");
   }
 
   // 2. Move the GR region so that GL can grow up to it and GR and GF fit

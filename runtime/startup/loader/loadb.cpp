@@ -95,25 +95,25 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
   st.unit = IUNIT;
   Block<int>& W = st.W;
   if (!init_loading_area(W))
-    SETERX(dystor_message("Laying out the area for loading the model data", loading_dystor()), 4, 6, "LOADB");
+    fatal(dystor_message("Laying out the area for loading the model data", loading_dystor()), 6, "LOADB");
 
   // 2. The header record again, now checked in full.
   MdbHeader h;
-  if (read_mdb_header(IUNIT, h) != 0) SETERX(kUnreadable, 4, 1, "LOADB");
+  if (read_mdb_header(IUNIT, h) != 0) fatal(kUnreadable, 1, "LOADB");
   if (h.name.view().substr(0, 8) != MODELNAME.view().substr(0, 8)) {
     const std::string t =
         "Model name stored in MDB file is incorrect@Model name of the generated program is " +
         text::padded(MODELNAME.view(), 24) + ", whereas MDB file model name is " + h.name.str();
-    SETERX(text::padded(t, 255), 4, 2, "LOADB");
+    fatal(text::padded(t, 255), 2, "LOADB");
   }
   if (h.ints[1] != nsub || nsub < 1)
-    SETERX("The MDB file and the generated program have different numbers of submodels", 4, 3, "LOADB");
+    fatal("The MDB file and the generated program have different numbers of submodels", 3, "LOADB");
   if (h.version != kVersion)
-    SETERX(
+    fatal(
         "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent "
         "MDB "
         "file",
-        4, 4, "LOADB");
+        4, "LOADB");
 
   // 3. The run carries the file's full model name.
   MODELNAME = h.name.view();
@@ -212,9 +212,7 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
   if (nfn > 0) SETFNM(s.MDIR, NROW, nsub, nfn, s.CMODND);
 
   // 12.
-  if (IERR != 0) {
-    SETERX(load_failure_text(st.subname.view(), st.isub, st.stage.view(), IERR), 4, 5, "LOADB");
-  }
+  if (IERR != 0) fatal(load_failure_text(st.subname.view(), st.isub, st.stage.view(), IERR), 5, "LOADB");
 }
 
 }  // namespace tnet

@@ -101,13 +101,13 @@ void SCOMLD(int IUMDB, int& IERR) {
       // program check.
       MdbHeader h;
       if (read_mdb_header(IUMDB, h) != 0)
-        SETERX("Error reading the header record of the model data file, unable to read from MDB file", 4, 2,
-               "SCOMLD");
+        fatal("Error reading the header record of the model data file, unable to read from MDB file", 2,
+              "SCOMLD");
       if (h.version <= kOldestRefused)
-        SETERX(
+        fatal(
             "Different KORVEL version for MDB file and solution@Repreprocess input file to produce "
             "consistent  MDB file",
-            4, 3, "SCOMLD");
+            3, "SCOMLD");
       (void)io::rewind(IUMDB);
 
       SCNTRL(s.FLAGS(flag::kGlobalTexts), s.FLAGS(flag::kGlobalInts), s.FLAGS(flag::kGlobalReals),
@@ -115,10 +115,10 @@ void SCOMLD(int IUMDB, int& IERR) {
              IERR);
       if (IERR != 0) {
         IERR = 2;
-        SETERX(
+        fatal(
             "Different Korvel version for MDB file and solution@Repreprocess input file to produce "
             "consistent  MDB file",
-            4, 4, "SCOMLD");
+            4, "SCOMLD");
       }
 
       SLDINC();

@@ -37,10 +37,10 @@ int holder_of(int row, long long index, int fallback) {
   return fallback;
 }
 
-void report_link_failure(int s) {
+[[noreturn]] void report_link_failure(int s) {
   const ModelStore& st = store();
   const std::string_view name = (s >= 1 && s <= st.NAMM.size()) ? st.NAMM(s).view() : std::string_view();
-  SETERX(load_failure_text(name, s, "UPDATE INTER-MODEL LINKS", 1), 4, 1, "SLKALL");
+  fatal(load_failure_text(name, s, "UPDATE INTER-MODEL LINKS", 1), 1, "SLKALL");
 }
 
 }  // namespace tnet::detail

@@ -28,7 +28,7 @@ void move_words(Block<int>& b, long long from, long long to, long long n);
 int holder_of(int row, long long index, int fallback);
 
 // The FATAL message of SLKALL for submodel s (1..NSUB); ends the run.
-void report_link_failure(int s);
+[[noreturn]] void report_link_failure(int s);
 
 // One submodel's node numbers and conductor pair lists, as the loader left
 // them, with every range checked against its block.

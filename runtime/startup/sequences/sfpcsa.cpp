@@ -20,9 +20,8 @@ namespace tnet {
 
 namespace {
 
-void report_fpcs_failure(int S, int& IERR) {
-  IERR = 4;
-  SETERX("Failed to create FPCS for model " + edit::I(3, S), 4, 2, "SFPCSA");
+[[noreturn]] void report_fpcs_failure(int S) {
+  fatal("Failed to create FPCS for model " + edit::I(3, S), 2, "SFPCSA");
 }
 
 }  // namespace
@@ -39,13 +38,13 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
   // The GV pairs are left out of the GR pairs as in SPCSA.
   const bool list34 = NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
   detail::SubmodelPairs sp;
-  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) return report_fpcs_failure(S, IERR);
+  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) report_fpcs_failure(S);
   const bool conductors = static_cast<long long>(TFC[0]) + TFC[1] + TFC[2] != 0;
   if (sp.nl == 0 && !conductors) return;
   const int nf = sp.nf;
   const int n = sp.n;
   if (nf == 0) {
-    if (sp.nl > 0) report_fpcs_failure(S, IERR);
+    if (sp.nl > 0) report_fpcs_failure(S);
     return;
   }
 
@@ -92,7 +91,7 @@ void SFPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int L69, int L70, int 
       ++at(j, kind);
       ++entries;
     });
-  if (!ok) return report_fpcs_failure(S, IERR);
+  if (!ok) report_fpcs_failure(S);
 
   const long long lf = std::min<long long>(s.FLAGS(flag::kFcseqLength), s.FCSEQ.size());
   const long long total = 5LL * nf + 2 * entries;

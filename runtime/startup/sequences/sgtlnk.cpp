@@ -87,7 +87,6 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
     if (S + r1 < 1 || S + r2 < 1 || S + r1 > nsub || S + r2 > nsub) {
       IERR = 1;
       detail::report_link_failure(S);
-      return;
     }
     s.FNPAIR(1, FIRST + k - 1) = (r1 < r2 || (r1 == r2 && n2 >= n1)) ? 1 : -1;
   }

@@ -88,7 +88,6 @@ void SLKALL(int DYSTOR, int NROW, int NSUB, int NFN, int NFN1, int NND, int NND1
     if (holder != 0) {
       IERR = 1;
       detail::report_link_failure(holder);
-      return;
     }
   }
 }

@@ -46,7 +46,6 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
       if (p == 0) {
         IERR = 1;
         detail::report_link_failure(detail::holder_of(mdir::kLinks, magnitude(W(r + 4)), S));
-        return;
       }
       W(r + 2 * e - 2) = 0;
       W(r + 2 * e - 1) = FB + p;

@@ -31,9 +31,8 @@ namespace {
 
 using detail::in_range;
 
-void report_pcs_failure(int S, int& IERR) {
-  IERR = 4;
-  SETERX("Failed to create PCS for model " + edit::I(3, S), 4, 2, "SPCSA");
+[[noreturn]] void report_pcs_failure(int S) {
+  fatal("Failed to create PCS for model " + edit::I(3, S), 2, "SPCSA");
 }
 
 // The sequence build area: counters, then write cursors, of the three sections
@@ -156,11 +155,11 @@ void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, in
 
   const bool list34 = NDIR1 >= 2 && NDIR2 >= 34 && DIR.rows() >= 2 && DIR.cols() >= 34 && DIR(2, 34) > 0;
   detail::SubmodelPairs sp;
-  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) return report_pcs_failure(S, IERR);
+  if (!detail::take_submodel(NROW, S, NSUB, L69, L70, L71, list34, sp)) report_pcs_failure(S);
   if (!sp.any_kind() && !sp.gv_present) return;
 
   const bool scan = static_cast<long long>(TFC[0]) + TFC[1] + TFC[2] != 0;
-  if (sp.n == 0) return report_pcs_failure(S, IERR);
+  if (sp.n == 0) report_pcs_failure(S);
 
   // Room: CSEQ after FILL, and 3n words and one per pair of sequence
   // build area from header word 11 up to word 8.
@@ -179,7 +178,7 @@ void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, in
   }
   long long used = 0;
   const int status = build(sp, scan, SectionCounters{W, W(loading::kBuildArea), sp.n}, FILL, lc, used);
-  if (status == 4) return report_pcs_failure(S, IERR);
+  if (status == 4) report_pcs_failure(S);
   if (status != 0) {
     IERR = status;
     return;

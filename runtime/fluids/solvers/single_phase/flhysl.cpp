@@ -84,8 +84,7 @@ void FLHYAS(const HydraulicWork& W, int ITRANS, int& NPASS, int& MSGNO) {
     FHSKSV(W.matrix, nfn, W.size, W.rhs, W.pressure, dmax, node, routin, W.ordering);
     if (node != 0) {
       MSGNO = 1;
-      SETERX(zero_pivot_text(std::string_view(routin, sizeof routin), node), 4, MSGNO, "FLHYAS");
-      break;
+      fatal(zero_pivot_text(std::string_view(routin, sizeof routin), node), MSGNO, "FLHYAS");
     }
     CVOLSP(s.FCMP, nfn, W.pressure, s.FPRESS, ITRANS, cc::DTIMEU(), s.FVCF, W.volc, s.FDIA, s.FLEN, s.FLAF,
            s.FVOL);

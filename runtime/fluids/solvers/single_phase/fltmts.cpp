@@ -61,12 +61,12 @@ bool check_split_settings() {
         "SLFRWD for a list of control constants",
         2, 2, n);
   }
-  if (cc::NLOOP() == SKUNDF()) SETERX(required_text(n, "NLOOP", n), 4, 3, n);
-  if (SDUNDF(cc::RELXMA())) SETERX(required_text(n, "RELXMA", n), 4, 4, n);
-  if (SDUNDF(cc::FRLXCA())) SETERX(required_text(n, "FRLXCA", n), 4, 5, n);
-  if (cc::FSTEPS() == SKUNDF()) SETERX(required_text(n, "FSTEPS", n), 4, 6, n);
-  if (SDUNDF(cc::RELXCA())) SETERX(required_text(n, "RELXCA", n), 4, 7, n);
-  if (SDUNDF(cc::DTIMEI())) SETERX(required_text(n, "DTIMEI", "FLTNTS"), 4, 8, n);
+  if (cc::NLOOP() == SKUNDF()) fatal(required_text(n, "NLOOP", n), 3, n);
+  if (SDUNDF(cc::RELXMA())) fatal(required_text(n, "RELXMA", n), 4, n);
+  if (SDUNDF(cc::FRLXCA())) fatal(required_text(n, "FRLXCA", n), 5, n);
+  if (cc::FSTEPS() == SKUNDF()) fatal(required_text(n, "FSTEPS", n), 6, n);
+  if (SDUNDF(cc::RELXCA())) fatal(required_text(n, "RELXCA", n), 7, n);
+  if (SDUNDF(cc::DTIMEI())) fatal(required_text(n, "DTIMEI", "FLTNTS"), 8, n);
   return time_ok;
 }
 
@@ -74,9 +74,9 @@ bool check_split_settings() {
 void check_common_settings(Kind kind, std::string_view n, const Counts& c) {
   const bool tf = kind == Kind::Explicit;
   if (cc::TIMEO() >= cc::TIMEND())
-    SETERX(std::string(n) +
-               ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
-           4, 1, n);
+    fatal(std::string(n) +
+              ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+          1, n);
   if (SDUNDF(cc::OUTINT())) {
     cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
     SETERX(std::string(n) +
@@ -86,16 +86,16 @@ void check_common_settings(Kind kind, std::string_view n, const Counts& c) {
            2, 2, n);
   }
   if (cc::NLOOP() == SKUNDF())
-    SETERX(tf ? required_text(n, "NLOOP", n, "control connstants") : required_text(n, "NLOOP", n), 4, 3, n);
-  if (!tf && SDUNDF(cc::DTIMEI())) SETERX(required_text(n, "DTIMEI", n), 4, 4, n);
+    fatal(tf ? required_text(n, "NLOOP", n, "control connstants") : required_text(n, "NLOOP", n), 3, n);
+  if (!tf && SDUNDF(cc::DTIMEI())) fatal(required_text(n, "DTIMEI", n), 4, n);
   const auto relxca = [&] {
     if (c.nnd > 0 && SDUNDF(cc::RELXCA()))
-      SETERX(tf ? required_text(n, "RELXCA", n, "control connstants") : required_text(n, "RELXCA", n), 4,
-             tf ? 4 : 7, n);
+      fatal(tf ? required_text(n, "RELXCA", n, "control connstants") : required_text(n, "RELXCA", n),
+            tf ? 4 : 7, n);
   };
   if (tf) relxca();
-  if (c.nfn > 0 && SDUNDF(cc::RELXMA())) SETERX(required_text(n, "RELXMA", n), 4, 5, n);
-  if (c.nfn > 0 && SDUNDF(cc::FRLXCA())) SETERX(required_text(n, "FRLXCA", n), 4, 6, n);
+  if (c.nfn > 0 && SDUNDF(cc::RELXMA())) fatal(required_text(n, "RELXMA", n), 5, n);
+  if (c.nfn > 0 && SDUNDF(cc::FRLXCA())) fatal(required_text(n, "FRLXCA", n), 6, n);
   if (!tf) relxca();
 }
 
@@ -208,7 +208,7 @@ void run_solver(Kind kind, std::string_view name) {
     run.wnd = Span1<double>::of(s.WORK, wnd, c.nnd);
 
     if (kind == Kind::Split && cc::FSTEPS() < 1)
-      SETERX("FLTMTS: Control constant FSTEPS must be greater than zero", 4, 11, name);
+      fatal("FLTMTS: Control constant FSTEPS must be greater than zero", 11, name);
     if (!time_ok) {
       fluid::end_solver();
       return;

@@ -101,9 +101,9 @@ void check_advance(const SinglePhaseRun& run, double step) {
   if (!(cc::TIMEO() < cc::TIMEND())) return;
   if (step > 0.0) return;
   const std::string name(run.solver);
-  SETERX(name + ": Time step too small, solution cannot advance@See User Manual description of " + name +
-             " for a list of control constants",
-         4, too_small_number(run.solver), name);
+  fatal(name + ": Time step too small, solution cannot advance@See User Manual description of " + name +
+            " for a list of control constants",
+        too_small_number(run.solver), name);
 }
 
 void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f,

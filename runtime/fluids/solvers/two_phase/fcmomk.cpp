@@ -27,8 +27,8 @@ namespace {
 // The positive part of a mass source.
 double inflow_source(double msor) { return msor > 0.0 ? msor : 0.0; }
 
-void unknown_link_kind(std::string_view routine) {
-  SETERX(text::padded(fluid::kUnknownLinkKind, 250), 4, 1, routine);
+[[noreturn]] void unknown_link_kind(std::string_view routine) {
+  fatal(text::padded(fluid::kUnknownLinkKind, 250), 1, routine);
 }
 
 }  // namespace
@@ -182,10 +182,7 @@ void FCMOMK(int QSWTCH, Span1<const double> RHO, Span1<const double> RHO0, Span1
       evaporative_link(C, k);
       continue;
     }
-    if (s.CMTYPE(k) != fluid::kMomentumLink) {
-      unknown_link_kind("FCMOMK");
-      continue;
-    }
+    if (s.CMTYPE(k) != fluid::kMomentumLink) unknown_link_kind("FCMOMK");
 
     const double m = s.FMFLO(k);
     const int n1 = s.FNPAIR(1, k), n2 = s.FNPAIR(2, k);

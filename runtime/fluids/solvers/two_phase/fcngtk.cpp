@@ -250,7 +250,7 @@ void FCNGTK(Span1<const int> INVORD, Span1<const int> IDIAG, Span1<double> A, Sp
         } else if (kind == fluid::kEvaporativeLink) {
           row.b += hv * (m - w);
         } else {
-          SETERX(fluid::kUnknownLinkKind, 4, 1, "FCNGTK");
+          fatal(fluid::kUnknownLinkKind, 1, "FCNGTK");
         }
         return;
       }

@@ -19,6 +19,7 @@
 #include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/text.hpp"
 
 namespace tnet {
 
@@ -46,8 +47,10 @@ void report(std::string_view text, int severity, int number) {
 
 void require(bool undefined, std::string_view constant, int number) {
   if (undefined)
-    report("FGENFI: Control constant " + std::string(constant) + " not specified" + std::string(kRequired), 4,
-           number);
+    fatal(text::padded(
+              "FGENFI: Control constant " + std::string(constant) + " not specified" + std::string(kRequired),
+              250),
+          number, kName);
 }
 
 // The settings checks in their order; false when the end time fails (the

@@ -168,12 +168,10 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
       CVOLST(nfn, nfn, cc::DTIMEU(), s.FVDT, s.FVCF, s.FDIA, s.FLEN, s.FLAF, s.FVOL, W.volrate);
       FGFITR(W, S.at_minimum, S.rh, S.rp, S.converged);
     }
-    if (pass > kStepLimit) {
-      SETERX("Too many time steps in transient solution@Solver FGENFI. Maximum " + edit::I(10, kStepLimit) +
-                 " time steps allowed.",
-             4, 1, "FGFIIT");
-      break;
-    }
+    if (pass > kStepLimit)
+      fatal("Too many time steps in transient solution@Solver FGENFI. Maximum " + edit::I(10, kStepLimit) +
+                " time steps allowed.",
+            1, "FGFIIT");
     if (cc::TIMEO() + 0.1 * cc::DTIMEU() >= cc::TIMEND()) break;
   }
   STSOLT(fluid::kWhole);
@@ -240,11 +238,11 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   // A step that no longer advances would repeat forever (OUTINT of 0 or
   // less stops the output times).
   if (timeo < cc::TIMEND() && !(cc::DTIMEU() > 0.0))
-    SETERX(
+    fatal(
         "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a "
         "list "
         "of control constants",
-        4, kTooSmallNumber, "FGENFI");
+        kTooSmallNumber, "FGENFI");
 }
 
 void SFICOU(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,

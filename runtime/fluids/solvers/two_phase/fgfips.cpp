@@ -90,7 +90,7 @@ void FSUMGP(int I, int QSWTCH, Span1<const int> INVORD, Span1<const int> IDIAG, 
         b -= C.CS(k);
       }
     } else {
-      SETERX(text::padded(fluid::kUnknownLinkKind, 250), 4, 1, "FSUMGP");
+      fatal(text::padded(fluid::kUnknownLinkKind, 250), 1, "FSUMGP");
     }
     return true;
   });

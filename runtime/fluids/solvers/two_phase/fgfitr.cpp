@@ -49,7 +49,7 @@ constexpr long long kIterationGuard = 2'000'000'000;
 
 // The FATAL ERROR of a zero pivot in the enthalpy (number 1) or pressure
 // (number 2) system at fluid node `node`, found by `routine`.
-void zero_divide(int number, int node, std::string_view routine) {
+[[noreturn]] void zero_divide(int number, int node, std::string_view routine) {
   const ModelStore& s = store();
   std::string text = number == 1
                          ? "FGENFI: Zero divide in matrix solution for enthalpy@Error ocurred in routine "
@@ -61,7 +61,7 @@ void zero_divide(int number, int node, std::string_view routine) {
   text += ", node =";
   text += edit::I(9, s.FNUMB(node));
   text.resize(250, ' ');
-  SETERX(text, 4, number, "FGFITR");
+  fatal(text, number, "FGFITR");
 }
 
 // Solves the system assembled in the matrix into `current` (by fluid node);

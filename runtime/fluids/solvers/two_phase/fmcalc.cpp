@@ -80,7 +80,7 @@ void FMCALC(int QSWTCH, Span1<const double> RHO, Span1<const double> DRDP, Span1
       MFCHK(k, minflo, mnew, m, nrlxmc, relxmc);
       m += damp * damp * (mnew - m);
     } else {
-      SETERX(text::padded(fluid::kUnknownLinkKind, 250), 4, 1, "FMCALC");
+      fatal(text::padded(fluid::kUnknownLinkKind, 250), 1, "FMCALC");
     }
   }
   if (!low_flow) return;
