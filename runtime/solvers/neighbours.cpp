@@ -158,6 +158,7 @@ bool Neighbours::update_conductances() {
   gather(gl_, s.GLIN.data());
   gather(gf_, s.GFLO.data());
   gathered_writes_ = s.conductor_writes();
+  ++generation_;
   return true;
 }
 
@@ -173,6 +174,9 @@ void Neighbours::build() {
   gathered_writes_ = s.conductor_writes() - 1;  // never equal: copy now
   update_conductances();
   all_active_ = false;
+  kept_.assign(n, KeptSums{0.0, 0.0, 0});
+  ++generation_;
+  temp_ = store().TEMP.data();
   ta_.assign(n, 0.0);
   t4_.assign(n, 0.0);
   ta_form4_.assign(n, 0.0);
@@ -181,9 +185,9 @@ void Neighbours::build() {
 }
 
 void Neighbours::refresh() {
-  const ModelStore& s = store();
-  const double tabs = cc::TABS();
-  const double* t = s.TEMP.data();
+  tabs_ = cc::TABS();
+  const double tabs = tabs_;
+  const double* t = temp_;
   for (std::size_t i = 0; i < ta_.size(); ++i) {
     ta_[i] = t[i] + tabs;
     t4_[i] = pow4(ta_[i]);
@@ -208,14 +212,22 @@ void Neighbours::flags_refreshed(const Flags& f) {
   for (std::size_t j = 0, end = neighbour_mask_.size(); j < end; ++j)
     bad |= static_cast<unsigned>(mask[j] & (node[j] ^ 1));
   all_active_ = bad == 0;
+  ++generation_;
 }
 
-NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) const {
+NodeSums1 Neighbours::form1(int i, const Flags& f, double stefan) {
   if (wide_)
-    return all_active_ ? form1_sums<std::uint32_t, true>(i, f, stefan)
-                       : form1_sums<std::uint32_t, false>(i, f, stefan);
-  return all_active_ ? form1_sums<std::uint16_t, true>(i, f, stefan)
-                     : form1_sums<std::uint16_t, false>(i, f, stefan);
+    return all_active_ ? form1_dispatch<std::uint32_t, true>(i, f, stefan)
+                       : form1_dispatch<std::uint32_t, false>(i, f, stefan);
+  return all_active_ ? form1_dispatch<std::uint16_t, true>(i, f, stefan)
+                     : form1_dispatch<std::uint16_t, false>(i, f, stefan);
+}
+
+template <class Index, bool AllActive>
+NodeSums1 Neighbours::form1_dispatch(int i, const Flags& f, double stefan) {
+  return kept_[static_cast<std::size_t>(i - 1)].generation == generation_
+             ? form1_sums<Index, AllActive, true>(i, f, stefan)
+             : form1_sums<Index, AllActive, false>(i, f, stefan);
 }
 
 void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
@@ -245,7 +257,7 @@ inline void for_each_entry(const Quad* quad, int m, F&& f) {
   for (int l = 0; e < m; ++e, ++l) f(e, l, quad->g[l], static_cast<std::size_t>(quad->nb[l]));
 }
 
-// Two node sums (a and b) whose terms are added in four partial sums: lane k
+// Node sums (M of them) whose terms are added in four partial sums: lane k
 // takes the terms k, k + 4, k + 8, ... of the node's whole sequence of
 // entries over the conductor kinds, and the lanes are combined as
 // (s0 + s1) + (s2 + s3). The four chains of additions are independent, so
@@ -255,36 +267,28 @@ inline void for_each_entry(const Quad* quad, int m, F&& f) {
 // A run adds its entry e into slot e mod 4, so that slot indices stay
 // constants in the unrolled loops; between runs the slots are turned so that
 // slot l again holds the lane of the next run's entry l.
-class LanePair {
+template <int M>
+class Lanes {
  public:
-  double a[4] = {0.0, 0.0, 0.0, 0.0};
-  double b[4] = {0.0, 0.0, 0.0, 0.0};
+  double v[M][4] = {};
 
   // After a run of m entries.
   void next_run(int m) {
-    turn(static_cast<unsigned>(m) & 3u);
+    for (auto& s : v) turn(s, static_cast<unsigned>(m) & 3u);
     first_ = (first_ + static_cast<unsigned>(m)) & 3u;
   }
-  // The two sums; the slots are left in lane order.
-  double total_a() {
-    to_lane_order();
-    return (a[0] + a[1]) + (a[2] + a[3]);
-  }
-  double total_b() {
-    to_lane_order();
-    return (b[0] + b[1]) + (b[2] + b[3]);
+  // Sum k; the slots are left in lane order.
+  double total(int k) {
+    if (first_ != 0) {
+      for (auto& s : v) turn(s, (4u - first_) & 3u);
+      first_ = 0;
+    }
+    const double* s = v[k];
+    return (s[0] + s[1]) + (s[2] + s[3]);
   }
 
  private:
-  void to_lane_order() {
-    turn((4u - first_) & 3u);
-    first_ = 0;
-  }
   // Slot l takes what slot l + by (mod 4) held.
-  void turn(unsigned by) {
-    turn(a, by);
-    turn(b, by);
-  }
   static void turn(double (&s)[4], unsigned by) {
     const double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
     switch (by) {
@@ -309,45 +313,41 @@ class LanePair {
 // The inner loops read through local pointers: members and outputs reached
 // through `this` would be reloaded after every store the compiler cannot
 // rule out.
-template <class Index, bool AllActive>
-NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) const {
+// Sum 0 of each Lanes is the temperature sum (H, S); without kept sums,
+// sum 1 is the conductance sum (G, R), which is then kept.
+template <class Index, bool AllActive, bool Kept>
+NodeSums1 Neighbours::form1_sums(int i, const Flags& f, double stefan) {
+  constexpr int kSums = Kept ? 1 : 2;
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
   const double* ta = ta_.data();
   const double* t4 = t4_.data();
-  LanePair gh, rq;  // a: g, b: h; a: r, b: q
+  Lanes<kSums> gh, rq;
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
     for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
                    [&](int e, int l, double c, std::size_t j) {
                      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-                     rq.a[l] += c;
-                     rq.b[l] += c * t4[j];
+                     if constexpr (!Kept) rq.v[kSums - 1][l] += c;
+                     rq.v[0][l] += c * t4[j];
                    });
   }
-  {
-    const int* cond = gl_.cond.data() + gl_.first[k];
-    const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
+  auto lin = [&](const Kind& kind, const int* flags) {
+    const int* cond = kind.cond.data() + kind.first[k];
+    for_each_entry(kind.quads<Index>() + kind.first[k] / 4, kind.count[k],
                    [&](int e, int l, double c, std::size_t j) {
-                     if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-                     gh.a[l] += c;
-                     gh.b[l] += c * ta[j];
+                     if (!AllActive && (flags[cond[e]] != 1 || lnode[j] != 1)) return;
+                     if constexpr (!Kept) gh.v[kSums - 1][l] += c;
+                     gh.v[0][l] += c * ta[j];
                    });
-  }
+  };
+  lin(gl_, f.gl.data());
   gh.next_run(gl_.count[k]);
-  {
-    const int* cond = gf_.cond.data() + gf_.first[k];
-    const int* lgf = f.gf.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
-                   [&](int e, int l, double c, std::size_t j) {
-                     if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-                     gh.a[l] += c;
-                     gh.b[l] += c * ta[j];
-                   });
-  }
-  return {gh.total_a(), gh.total_b(), stefan * rq.total_a(), stefan * rq.total_b()};
+  lin(gf_, f.gf.data());
+  KeptSums& kept = kept_[k];
+  if constexpr (!Kept) kept = {gh.total(kSums - 1), rq.total(kSums - 1), generation_};
+  return {kept.g, gh.total(0), stefan * kept.r, stefan * rq.total(0)};
 }
 
 void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
@@ -368,7 +368,7 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   const double tai = ta[k], tai2 = ta2[k];
   // Local sums: the outputs could alias the arrays read, which would keep
   // them in memory through the loops.
-  LanePair gh;  // a: g, b: h
+  Lanes<2> gh;  // g, h
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
@@ -377,8 +377,8 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
                      if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
                      // radiative_linear(stefan, c, tai, ta[j]) with the squares kept.
                      const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
-                     gh.a[l] += x;
-                     gh.b[l] += x * tt[j];
+                     gh.v[0][l] += x;
+                     gh.v[1][l] += x * tt[j];
                    });
   }
   gh.next_run(gr_.count[k]);
@@ -388,8 +388,8 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
     for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
                    [&](int e, int l, double c, std::size_t j) {
                      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-                     gh.a[l] += c;
-                     gh.b[l] += c * tt[j];
+                     gh.v[0][l] += c;
+                     gh.v[1][l] += c * tt[j];
                    });
   }
   gh.next_run(gl_.count[k]);
@@ -399,12 +399,12 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
     for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
                    [&](int e, int l, double c, std::size_t j) {
                      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-                     gh.a[l] += c;
-                     gh.b[l] += c * tt[j];
+                     gh.v[0][l] += c;
+                     gh.v[1][l] += c * tt[j];
                    });
   }
-  G = gh.total_a();
-  H = gh.total_b();
+  G = gh.total(0);
+  H = gh.total(1);
 }
 
 template <class Index>

@@ -17,6 +17,16 @@
 // calls update_conductances(), which copies them again when the store's
 // conductor write counter has moved. Status flags are read where they live
 // (the flag arrays).
+//
+// Form 1's conductance sums (G over GL and GF, R over GR) do not depend on
+// temperature: each node keeps them from its last full sum until the
+// conductances are copied again or the flags are refreshed, and in between
+// only the temperature sums are added (the kept sums are those lanes' own
+// results, so the bits are the same).
+//
+// The table reads and writes TEMP through a pointer taken at the build (the
+// store's blocks keep their place for a whole run) and adds the TABS of its
+// last full refresh().
 #pragma once
 
 #include <cstdint>
@@ -75,16 +85,16 @@ class Neighbours {
   // Builds the table of the store's N thermal nodes.
   void build();
 
-  // Caches from TEMP and TABS: every node, or one node.
+  // Caches from TEMP and TABS: every node (TABS read again), or one node.
   void refresh();
   void refresh(int i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    ta_[k] = store().TEMP(i) + cc::TABS();
+    ta_[k] = temp_[k] + tabs_;
     t4_[k] = pow4(ta_[k]);
   }
   // TEMP(i) = t and its caches.
   void set(int i, double t) {
-    store().TEMP(i) = t;
+    temp_[static_cast<std::size_t>(i - 1)] = t;
     refresh(i);
   }
 
@@ -99,8 +109,9 @@ class Neighbours {
   // that the sums can skip the flag tests (the arithmetic is the same).
   void flags_refreshed(const Flags& f);
 
-  // Node sums form 1 of node i at the current temperatures.
-  NodeSums1 form1(int i, const Flags& f, double stefan) const;
+  // Node sums form 1 of node i at the current temperatures (f the flags of
+  // the last flags_refreshed call).
+  NodeSums1 form1(int i, const Flags& f, double stefan);
   // Node sums form 4 at temperatures T (element j at [j - 1]): first fix T
   // (its absolute values and their squares are kept), then node by node.
   void prepare_form4(std::span<const double> t, double tabs);
@@ -138,7 +149,9 @@ class Neighbours {
   void build_kind(Kind& k, Section section, bool one_way);
   void gather(Kind& k, const double* values) const;
   template <class Index, bool AllActive>
-  NodeSums1 form1_sums(int i, const Flags& f, double stefan) const;
+  NodeSums1 form1_dispatch(int i, const Flags& f, double stefan);
+  template <class Index, bool AllActive, bool Kept>
+  NodeSums1 form1_sums(int i, const Flags& f, double stefan);
   template <class Index, bool AllActive>
   void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
   template <class Index>
@@ -150,6 +163,17 @@ class Neighbours {
   unsigned long long gathered_writes_ = 0;  // the store's conductor_writes() at the last copy
   std::vector<int> neighbour_mask_;         // per node: ~0 when some node's neighbour, else 0
   bool all_active_ = false;
+  // Per node: form 1's sums G and R (before STEFAN), valid while
+  // `generation` equals generation_, which moves on at every change of the
+  // conductances or flags.
+  struct KeptSums {
+    double g, r;
+    unsigned long long generation;
+  };
+  std::vector<KeptSums> kept_;
+  unsigned long long generation_ = 1;
+  double* temp_ = nullptr;  // TEMP(1)
+  double tabs_ = 0.0;       // TABS at the last refresh()
   std::vector<double> ta_, t4_;
   // The temperatures of form 4, absolute and squared.
   std::span<const double> t_form4_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "diagnostics/undefined.hpp"
@@ -14,10 +15,28 @@
 
 namespace tnet::solver {
 
-// QALB + QEAR + QINT + QRES + QSOL of thermal node i, summed left to right.
-[[nodiscard]] inline double node_load(const ModelStore& s, int i) {
-  return s.QALB(i) + s.QEAR(i) + s.QINT(i) + s.QRES(i) + s.QSOL(i);
-}
+// The heat loads of the thermal nodes through pointers to the five load
+// blocks, for loops that take them once (the store's blocks keep their place
+// for a whole run).
+struct NodeLoads {
+  const double *qalb = nullptr, *qear = nullptr, *qint = nullptr, *qres = nullptr, *qsol = nullptr;
+
+  NodeLoads() = default;
+  explicit NodeLoads(const ModelStore& s)
+      : qalb(s.QALB.data()),
+        qear(s.QEAR.data()),
+        qint(s.QINT.data()),
+        qres(s.QRES.data()),
+        qsol(s.QSOL.data()) {}
+  // QALB + QEAR + QINT + QRES + QSOL of thermal node i, summed left to right.
+  [[nodiscard]] double operator()(int i) const {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    return qalb[k] + qear[k] + qint[k] + qres[k] + qsol[k];
+  }
+};
+
+// The load of thermal node i (NodeLoads).
+[[nodiscard]] inline double node_load(const ModelStore& s, int i) { return NodeLoads(s)(i); }
 
 // The change of temperature t (absolute ta) that balances a node with its
 // sums G, H over linear and one-way conductors, R, S over radiative ones

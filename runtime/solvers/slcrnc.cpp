@@ -104,25 +104,29 @@ class CrankNicolson {
 
   void place_work(const solver::Opened& w);
   void after_variables1();
-  double load(int i) const { return solver::node_load(s_, i); }
+  double load(int i) const { return loads_(i); }
   // The node classes; `quasi_steady_tau` is ARITH x DTIMEU, which the loops
   // read once.
   bool transient(int i, double quasi_steady_tau) const {
-    return s_.STATUS(i) == 'D' && tau_(i) > quasi_steady_tau;
+    return status_(i) == 'D' && tau_(i) > quasi_steady_tau;
   }
   bool quasi_steady(int i, double quasi_steady_tau) const {
-    return s_.STATUS(i) == 'D' && tau_(i) <= quasi_steady_tau;
+    return status_(i) == 'D' && tau_(i) <= quasi_steady_tau;
   }
   [[noreturn]] void runaway_fatal(int node, std::string_view routine) {
     solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, 1, routine);
   }
-  std::span<double> temp() { return s_.TEMP.window(1, n_); }
 
   solver::Frame& frame_;
   ModelStore& s_;
   solver::Neighbours net_;
   solver::FlagArrays flags_;
   int n_ = 0;
+  // The node blocks the loops read, taken once per solution.
+  Span1<double> temp_;
+  Span1<const double> cap_;
+  Span1<const char> status_;
+  solver::NodeLoads loads_;
   Span1<double> tau_, t0_, r0_, entry_;
   std::span<double> it1_, it2_, sw1_, sw2_;
   int runaway_node_ = 0;
@@ -156,6 +160,10 @@ void CrankNicolson::run() {
   const solver::Opened w = frame_.open(n_);
   if (!w.solve) return;
   place_work(w);
+  temp_ = s_.TEMP.window(1, n_);
+  cap_ = Span1<const double>(s_.CAP.data(), n_);
+  status_ = Span1<const char>(s_.STATUS.data(), n_);
+  loads_ = solver::NodeLoads(s_);
   net_.build();
 
   cc::TIMEM() = cc::TIMEO();
@@ -206,7 +214,7 @@ void CrankNicolson::S9SLVE() {
 void CrankNicolson::S9LOP1() {
   for (int i = 1; i <= n_; ++i) {
     tau_(i) = 0.0;
-    t0_(i) = s_.TEMP(i);
+    t0_(i) = temp_(i);
     r0_(i) = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
@@ -219,7 +227,7 @@ void CrankNicolson::S9LOP1() {
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
-    const double c = s_.CAP(i);
+    const double c = cap_(i);
     double& tau = tau_(i);
     if (SMINRL(c)) {
       tau = 0.0;
@@ -230,7 +238,7 @@ void CrankNicolson::S9LOP1() {
     }
     // A NaN time constant is neither transient nor quasi-steady: nothing
     // would update the node.
-    if (s_.STATUS(i) == 'D' && std::isnan(tau)) {
+    if (status_(i) == 'D' && std::isnan(tau)) {
       cc::CSGMIN() = csgmin;
       cc::NCSGMN() = ncsgmn;
       solver::node_fatal(frame_.text("Time constant is not a number@"), i, 10, "S9LOP1");
@@ -243,9 +251,9 @@ void CrankNicolson::S9LOP1() {
     const double q = load(i);
     const double a = c / dtimeu;
     const double t0 = t0_(i);
-    s_.TEMP(i) = (a * t0 + q + h) / (a + g);
+    temp_(i) = (a * t0 + q + h) / (a + g);
     r0_(i) = (h + q - t0 * g) / c;
-    if (solver::runaway(s_.TEMP(i))) {
+    if (solver::runaway(temp_(i))) {
       cc::CSGMIN() = csgmin;
       cc::NCSGMN() = ncsgmn;
       runaway_fatal(i, "S9LOP1");
@@ -284,15 +292,15 @@ void CrankNicolson::S9NEWT() {
       return;
     }
     if (cc::RELXCC() < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) return;
-    S9EXTR(4, 1, k, n_, relxca, it1_, it2_, temp());
+    S9EXTR(4, 1, k, n_, relxca, it1_, it2_, temp_.span());
     net_.refresh();
   }
 }
 
 void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it) {
-  const double t = s_.TEMP(i);
+  const double t = temp_(i);
   const double ta = net_.abs_temp(i);
-  const double c = s_.CAP(i);
+  const double c = cap_(i);
   const double dt = it.dtimeu;
   const double r0 = r0_(i);
   const double r3 = x.r * solver::pow3(ta);
@@ -305,7 +313,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   const double v = ((f + r0) / 2.0 * dt + t0_(i) - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
   net_.set(i, t + it.dampt * v);
   solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
-  if (solver::runaway(s_.TEMP(i))) {
+  if (solver::runaway(temp_(i))) {
     it.store();
     PRTWAR(i);
     runaway_node_ = i;
@@ -320,7 +328,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
 // raise RELXCC to that estimate, so the iteration reports them.
 void CrankNicolson::S9ARTH() {
   const double relxca = cc::RELXCA();
-  for (int i = 1; i <= n_; ++i) entry_(i) = s_.TEMP(i);
+  for (int i = 1; i <= n_; ++i) entry_(i) = temp_(i);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
   const int nloop = cc::NLOOP();
@@ -338,18 +346,18 @@ void CrankNicolson::S9ARTH() {
       if (!quasi_steady(i, quasi_steady_tau)) continue;
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       const double q = load(i);
-      const double t = s_.TEMP(i);
+      const double t = temp_(i);
       before[static_cast<std::size_t>(i - 1)] = t;
       scale = std::max(scale, std::abs(net_.abs_temp(i)));
-      const double c = s_.CAP(i);
+      const double c = cap_(i);
       const double d = SMINRL(c)
                            ? solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs)
                            : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
                                                                tabs, c / dtimeu, t0_(i) + tabs);
       net_.set(i, t + dampt * d);
-      r0_(i) = (s_.TEMP(i) - t0_(i)) / dtimeu;
+      r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
       solver::keep_largest(d, i, largest, node);
-      if (solver::runaway(s_.TEMP(i))) runaway_fatal(i, "S9ARTH");
+      if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
     }
     worst = node;
     converged = stop.converged(largest, scale);
@@ -361,8 +369,8 @@ void CrankNicolson::S9ARTH() {
       for (int i = 1; i <= n_; ++i) {
         if (!quasi_steady(i, quasi_steady_tau)) continue;
         const std::size_t k = static_cast<std::size_t>(i - 1);
-        s_.TEMP(i) = solver::tail_extrapolated(s_.TEMP(i), before[k], older[k], factor);
-        r0_(i) = (s_.TEMP(i) - t0_(i)) / dtimeu;
+        temp_(i) = solver::tail_extrapolated(temp_(i), before[k], older[k], factor);
+        r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
       }
       stop.moved();
       net_.refresh();
@@ -372,7 +380,7 @@ void CrankNicolson::S9ARTH() {
   int nrlxcc = cc::NRLXCC();
   known_ratio_ = stop.known();
   if (!converged) solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
-  for (int i = 1; i <= n_; ++i) solver::keep_largest(s_.TEMP(i) - entry_(i), i, relxcc, nrlxcc);
+  for (int i = 1; i <= n_; ++i) solver::keep_largest(temp_(i) - entry_(i), i, relxcc, nrlxcc);
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;
 }
@@ -395,7 +403,7 @@ bool CrankNicolson::S9TIME(double dtmax) {
     cc::TIMEN() = cc::TIMEO() + h;
     for (int i = 1; i <= n_; ++i) {
       const double t0 = t0_(i);
-      s_.TEMP(i) = t0 + (s_.TEMP(i) - t0) * h / d0;
+      temp_(i) = t0 + (temp_(i) - t0) * h / d0;
     }
     net_.refresh();
     frame_.check_advance();
