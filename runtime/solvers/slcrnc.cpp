@@ -114,7 +114,7 @@ class CrankNicolson {
     return s_.STATUS(i) == 'D' && tau_(i) <= quasi_steady_tau;
   }
   [[noreturn]] void runaway_fatal(int node, std::string_view routine) {
-    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, 1, routine);
+    solver::runaway_fatal(frame_.name(), node, 1, routine);
   }
   std::span<double> temp() { return s_.TEMP.window(1, n_); }
 

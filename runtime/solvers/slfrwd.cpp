@@ -159,8 +159,7 @@ void ForwardDifferences::S7DIFF() {
     const double t0 = t0_(i);
     const double w = c / dtimeu;
     s_.TEMP(i) = ((w - g) * t0 + load(i) + h) / w;
-    if (solver::runaway(s_.TEMP(i)))
-      solver::node_fatal(frame_.text("Temperature > 1.0E10 detected@"), i, 1, "S7DIFF");
+    if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7DIFF", 256, 'E');
     if (!SMINRL(g) && c / g < cc::CSGMIN()) {
       cc::CSGMIN() = c / g;
       cc::NCSGMN() = i;
@@ -198,8 +197,7 @@ void ForwardDifferences::S7ARTH() {
     const double t = s_.TEMP(i);
     const double d = solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs);
     net_.set(i, t + d);
-    if (solver::runaway(s_.TEMP(i)))
-      solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S7ARTH");
+    if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7ARTH");
     solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
   }
 }

@@ -70,7 +70,7 @@ class ForwardBackward {
   bool capacitive(int i) const { return s_.STATUS(i) == 'D' && !SMINRL(s_.CAP(i)); }
   bool arithmetic(int i) const { return s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)); }
   [[noreturn]] void runaway_fatal(int node, int number) {
-    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, number, "S4LOP1");
+    solver::runaway_fatal(frame_.name(), node, number, "S4LOP1");
   }
   // TIMEM of a step set again outside the frame's step end.
   void middle() { cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0; }

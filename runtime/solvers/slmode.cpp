@@ -283,8 +283,7 @@ void Modal::S8CTMP(double h) {
   // A state that is not finite (a NaN spreads through the modes to every
   // coupled node) ends the run at the first node in node order.
   for (int i = 1; i <= m_; ++i)
-    if (solver::runaway(s_.TEMP(node_of(i))))
-      solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node_of(i), 1, "S8CTMP");
+    if (solver::runaway(s_.TEMP(node_of(i)))) solver::runaway_fatal(frame_.name(), node_of(i), 1, "S8CTMP");
 }
 
 // Sweeps over the arithmetic nodes, each using the temperatures already
@@ -302,8 +301,7 @@ void Modal::S8ARTH() {
       const double t = s_.TEMP(i);
       const double d = solver::balance_change(g, h, r, s, solver::node_load(s_, i), t, t + tabs, tabs);
       s_.TEMP(i) = t + d;
-      if (solver::runaway(s_.TEMP(i)))
-        solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S8ARTH");
+      if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S8ARTH");
       solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
     }
   } while (cc::LOOPCT() <= cc::NLOOP() && cc::RELXCC() > relxca);

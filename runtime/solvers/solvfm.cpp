@@ -141,7 +141,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
       }
     }
     if (ISTAT != 0) {
-      SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, ISTAT, "S3SLVE");
+      SETERX(solver::runaway_text("SOLVFM"), 4, ISTAT, "S3SLVE");
       return;
     }
     SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), N, s.CSEQ.all(), s.TEMP.all());
