@@ -34,17 +34,20 @@ constexpr solver::Required kConstants[] = {
 };
 // WORKI: the flag arrays; WORK: the saved temperatures and a spare word
 // (the check asks for two more).
-constexpr solver::SolverPlan kPlan{"SLFRWD",
-                                   {},
-                                   3,
-                                   [](long long n) {
-                                     const long long nflag = solver::FlagArrays::conductor_words();
-                                     return solver::WorkWords{n + nflag, n + nflag, n + 3, n + 1};
-                                   },
-                                   4,
-                                   true,
-                                   kConstants,
-                                   5};
+constexpr solver::SolverPlan kPlan{
+    .name = "SLFRWD",
+    .required = {},
+    .work_number = 3,
+    .work =
+        [](long long n) {
+          const long long nflag = solver::FlagArrays::conductor_words();
+          return solver::WorkWords{
+              .int_check = n + nflag, .int_take = n + nflag, .real_check = n + 3, .real_take = n + 1};
+        },
+    .too_small_number = 4,
+    .middle_time = true,
+    .constants = kConstants,
+    .below_zero_number = 5};
 constexpr long long kStepCap = 2'000'000'000;
 constexpr double kStabilityShare = 0.95;
 

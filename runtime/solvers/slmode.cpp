@@ -43,18 +43,21 @@ constexpr solver::Required kConstants[] = {
     {"TABS", 10, solver::tabs_undefined},
     {"STEFAN", 11, solver::stefan_undefined},
 };
-constexpr solver::SolverPlan kPlan{"SLMODE",
-                                   solver::kLoopStepCriterion,
-                                   6,
-                                   [](long long n) {
-                                     const long long ints = modal::reserved_ints(n);
-                                     const long long doubles = modal::reserved_doubles(n);
-                                     return solver::WorkWords{ints - 1, ints, doubles - 1, doubles};
-                                   },
-                                   8,
-                                   true,
-                                   kConstants,
-                                   9};
+constexpr solver::SolverPlan kPlan{
+    .name = "SLMODE",
+    .required = solver::kLoopStepCriterion,
+    .work_number = 6,
+    .work =
+        [](long long n) {
+          const long long ints = modal::reserved_ints(n);
+          const long long doubles = modal::reserved_doubles(n);
+          return solver::WorkWords{
+              .int_check = ints - 1, .int_take = ints, .real_check = doubles - 1, .real_take = doubles};
+        },
+    .too_small_number = 8,
+    .middle_time = true,
+    .constants = kConstants,
+    .below_zero_number = 9};
 // The share of the stability limit CSGMIN that a step starts from.
 constexpr double kStabilityShare = 0.95;
 

@@ -87,25 +87,27 @@ void report_exceeded(std::string_view name, std::string_view limit, double count
   if (!(count > 0.0)) return;
   const bool low = count / steps < threshold;
   std::string text = prefixed(name, std::string(limit) + (low ? " exceeded in up to 10% of time steps"
-                                                               : " exceeded in more than 10% of time steps"));
+                                                              : " exceeded in more than 10% of time steps"));
   if (text.size() < width) text.resize(width, ' ');
   SETERX(text, 2, low ? number : number + 1, routine);
 }
 
 std::string end_time_text(std::string_view name) {
-  return prefixed(name, "TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+  return prefixed(name,
+                  "TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
 }
 
 std::string outint_text(std::string_view name, std::string_view manual, std::string_view joint) {
-  return prefixed(name, "Control constant OUTINT not specified@Default is TIMEND - TIMEO" + std::string(joint) +
-                            " User Manual description of " + std::string(manual) +
+  return prefixed(name, "Control constant OUTINT not specified@Default is TIMEND - TIMEO" +
+                            std::string(joint) + " User Manual description of " + std::string(manual) +
                             " for a list of control constants");
 }
 
 std::string not_specified_text(std::string_view name, std::string_view constant, std::string_view manual,
                                std::string_view list) {
-  return prefixed(name, "Control constant " + std::string(constant) + " not specified@See User Manual description of " +
-                            std::string(manual) + " for a list of " + std::string(list));
+  return prefixed(name, "Control constant " + std::string(constant) +
+                            " not specified@See User Manual description of " + std::string(manual) +
+                            " for a list of " + std::string(list));
 }
 
 std::string too_small_text(std::string_view name) {
