@@ -33,7 +33,6 @@ struct SinglePhaseRun {
   bool humid = false;           // some fluid node holds "AIRW" (FTAIRW)
   int lag_slots = 1;            // NHIST: 100 with TIMELA "YES", else 1
   std::span<const int> events;  // kind-5 and kind-6 arrays (SGTEVT)
-  int event_count() const { return static_cast<int>(events.size()); }
 
   // Integer segments: FPNTRS's five of NFN words (solution order, inverse
   // order, first column, last column, diagonal position), the link states
