@@ -411,6 +411,7 @@ TEST_F(Runaway, BlockNamesTheNodeAndItsPath) {
 
 TEST_F(Runaway, LongPathsContinueOnFurtherLinesAndPagesBreakFirst) {
   std::vector<test::SubmodelSpec> subs;
+  subs.reserve(7);
   for (int k = 0; k < 7; ++k)
     subs.push_back({std::string(1, static_cast<char>('A' + k)) + std::string(23, 'N'), k, 1, 0, {}, 1, 1});
   test::build_tree(subs);
