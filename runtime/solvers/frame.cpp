@@ -1,6 +1,7 @@
-// The solver frame (solver::Frame, frame.hpp), min_defined, max_defined,
-// copy_merged_temperatures, stability_search and the tests of the physical
-// constants (explicit_stability_search is in stability.cpp).
+// The solver frame (solver::Frame, frame.hpp) on top of the shared time
+// rules (services.hpp), copy_merged_temperatures, stability_search and the
+// tests of the physical constants (explicit_stability_search is in
+// stability.cpp).
 #include "solvers/frame.hpp"
 
 #include <algorithm>
@@ -18,18 +19,6 @@
 #include "store/store.hpp"
 
 namespace tnet::solver {
-
-double min_defined(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return b < a ? b : a;
-}
-
-double max_defined(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return b > a ? b : a;
-}
 
 void copy_merged_temperatures() {
   ModelStore& s = store();
@@ -69,7 +58,7 @@ Opened Frame::open(int n) {
   default_outint();
   for (const Required& r : plan_.required) require(r.undefined(), r.constant, r.number);
   for (const Required& r : plan_.constants) require(r.undefined(), r.constant, r.number);
-  take_event_list();
+  events_ = take_event_list(mark_, name_);
   const long long dystor = s.FLAGS(flag::kDystor);
   const WorkWords w = plan_.work(n);
   check_work(s.FLAGS(flag::kWorkiTop) + w.int_check - dystor, s.FLAGS(flag::kWorkTop) + w.real_check - dystor,
@@ -81,37 +70,19 @@ Opened Frame::open(int n) {
 
 bool Frame::check_end_time() {
   if (cc::TIMEO() < cc::TIMEND()) return true;
-  SETERX(text("TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions"), 3,
-         1, name_);
+  SETERX(end_time_text(name_), 3, 1, name_);
   return false;
 }
 
 void Frame::default_outint() {
   if (!SDUNDF(cc::OUTINT())) return;
   cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-  SETERX(
-      text(
-          "Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
-          name_ + " for a list of control constants"),
-      2, 2, name_);
+  SETERX(outint_text(name_, name_), 2, 2, name_);
 }
 
 void Frame::require(bool undefined, std::string_view constant, int number) {
   if (!undefined) return;
-  fatal(text("Control constant " + std::string(constant) + " not specified@See User Manual description of " +
-             name_ + " for a list of required control constants"),
-        number, name_);
-}
-
-void Frame::take_event_list() {
-  ModelStore& s = store();
-  const int top = s.FLAGS(flag::kWorkiTop);
-  const int maxn = s.FLAGS(flag::kDystor) - top;
-  int nev = 0, ierr = 0;
-  std::span<int> list = maxn > 0 ? s.WORKI.window(top, maxn) : std::span<int>();
-  SGTEVT(maxn, name_, nev, list, ierr);
-  events_ = list.first(static_cast<std::size_t>(nev));
-  (void)take_int(nev);
+  fatal(not_specified_text(name_, constant, name_), number, name_);
 }
 
 void Frame::check_work(long long int_need, long long real_need, int number) {
@@ -121,26 +92,14 @@ void Frame::check_work(long long int_need, long long real_need, int number) {
 }
 
 void Frame::first_step() {
-  const double from = cc::TIMEO();
-  output_base_ = from + cc::OUTINT();
-  next_output_ = min_defined(output_base_, cc::TIMEND());
-  LEVTIM(events_, "OUTPUT", event_count(), from, next_output_);
+  output_.start(events_, cc::TIMEO());
   cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   set_step_end();
 }
 
-void Frame::advance_output_times(double at) {
-  if (at >= output_base_) output_base_ += cc::OUTINT();
-  next_output_ = min_defined(output_base_, cc::TIMEND());
-  LEVTIM(events_, "OUTPUT", event_count(), at, next_output_);
-}
+void Frame::advance_output_times(double at) { output_.advance(events_, at); }
 
-void Frame::output_rule() {
-  const double timen = cc::TIMEN();
-  if (!(timen >= next_output_)) return;
-  OUTPUT();
-  advance_output_times(timen);
-}
+void Frame::output_rule() { output_.output_rule(events_); }
 
 void Frame::output_at_start() {
   const double timen = cc::TIMEN();
@@ -152,10 +111,7 @@ void Frame::output_at_start() {
 void Frame::set_step_end(double limit) {
   stop_if_interrupted();
   const double timeo = cc::TIMEO();
-  const double dtimeu = cc::DTIMEU();
-  double timen = min_defined(limit, timeo + 2.0 * dtimeu);
-  LEVTIM(events_, "TIMESTEP", event_count(), timeo, timen);
-  if (timen > timeo + dtimeu) timen = (timeo + timen) / 2.0;
+  const double timen = step_end(events_, timeo, cc::DTIMEU(), limit);
   cc::TIMEN() = timen;
   if (plan_.middle_time) cc::TIMEM() = (timeo + timen) / 2.0;
   cc::DTIMEU() = timen - timeo;
@@ -164,19 +120,11 @@ void Frame::set_step_end(double limit) {
 
 void Frame::report_exceeded(std::string_view limit, double count, double steps, int number,
                             std::string_view routine, double threshold) const {
-  if (!(count > 0.0)) return;
-  const bool low = count / steps < threshold;
-  SETERX(text(std::string(limit) +
-              (low ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps")),
-         2, low ? number : number + 1, routine);
+  solver::report_exceeded(name_, limit, count, steps, number, routine, threshold);
 }
 
 void Frame::check_advance() const {
-  if (!(cc::TIMEO() < cc::TIMEND())) return;
-  if (cc::TIMEN() > cc::TIMEO()) return;
-  fatal(text("Time step too small, solution cannot advance@See User Manual description of " + name_ +
-             " for a list of control constants"),
-        plan_.too_small_number, name_);
+  solver::check_advance(name_, plan_.too_small_number, cc::TIMEN() - cc::TIMEO());
 }
 
 namespace {

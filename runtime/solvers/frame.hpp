@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "diagnostics/undefined.hpp"
+#include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/work.hpp"
 
 namespace tnet::solver {
-
-// min and max that ignore an undefined (not-a-number) operand.
-[[nodiscard]] double min_defined(double a, double b);
-[[nodiscard]] double max_defined(double a, double b);
 
 // SSNCNT on TEMP: every merged node takes its master's temperature.
 void copy_merged_temperatures();
@@ -102,12 +99,12 @@ class Frame {
   // OUTINT, next = min(base, TIMEND) lowered to an event time), DTIMEU =
   // DTIMEI within DTMIN and DTMAX, and the step end.
   void first_step();
-  double next_output() const { return next_output_; }
+  double next_output() const { return output_.next; }
   // After an output at time `at`: the base moves on by OUTINT once `at` has
   // reached it; next = min(base, TIMEND) lowered to an event time after `at`.
   void advance_output_times(double at);
   // A next output time set outright (past the end of the run).
-  void set_next_output(double t) { next_output_ = t; }
+  void set_next_output(double t) { output_.next = t; }
   // After an accepted step: OUTPUT when TIMEN has reached the next output
   // time, then the base and next output times move on.
   void output_rule();
@@ -119,7 +116,7 @@ class Frame {
   // the limit is the next output time unless given. Sets TIMEN, TIMEM (the
   // middle of the step, for a plan with middle_time) and DTIMEU = TIMEN -
   // TIMEO, and checks that the step advances.
-  void set_step_end() { set_step_end(next_output_); }
+  void set_step_end() { set_step_end(output_.next); }
   void set_step_end(double limit);
   // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
   // "Time step too small" FATAL ERROR.
@@ -151,11 +148,6 @@ class Frame {
   // undefined.
   void require(bool undefined, std::string_view constant, int number);
 
-  // The event list at the top of WORKI; the top advances by its length.
-  void take_event_list();
-  std::span<const int> events() const { return events_; }
-  int event_count() const { return static_cast<int>(events_.size()); }
-
   // FATAL ERROR NUMBER "Insufficient work space" with the larger need when
   // it is above 0.
   void check_work(long long int_need, long long real_need, int number);
@@ -167,8 +159,7 @@ class Frame {
   std::string name_;
   WorkMark mark_;
   std::span<const int> events_;
-  double output_base_ = 0.0;
-  double next_output_ = 0.0;
+  OutputSchedule output_;
 };
 
 }  // namespace tnet::solver

@@ -64,7 +64,7 @@ void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int /*LWOR
     RELXCC = CHANGE;
     NRLXCC = NODE;
   }
-  if (solver::runaway(TEMP[i])) solver::node_fatal("Temperature > 1.0D10 detected@", NODE, 1, "S4TCLC");
+  if (solver::runaway(TEMP[i])) solver::runaway_fatal("", NODE, 1, "S4TCLC");
 }
 
 }  // namespace tnet

@@ -1,17 +1,23 @@
 // What the thermal solvers share with each other and with the fluid-loop
 // solvers: the event list and event times, the merged-node copy, the flag
 // arrays, the stability search, the node sums and heat flows, the
-// runaway-temperature block and the forward-backward node update.
+// runaway-temperature block and the forward-backward node update; then the
+// time rules of every transient solver, thermal or fluid (time_rules.cpp):
+// the step end, the output times, the too-small and exceeded reports and the
+// texts of the settings checks, each composed from the solver's name.
 //
 // Arrays are passed as spans over whole 1-based blocks: element i of a block
 // is element i - 1 of its span (pass `store().GLIN.all()`, or a window of
 // WORK/WORKI). Letter arrays hold one character per element.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "store/block.hpp"
+#include "store/work.hpp"
 
 namespace tnet {
 
@@ -96,3 +102,76 @@ void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int LWORK,
             std::span<const double> WORK, double& RELXCC, int& NRLXCC, double& CHANGE);
 
 }  // namespace tnet
+
+namespace tnet::solver {
+
+// ---- Time rules ------------------------------------------------------------------
+
+// min and max that ignore an undefined (not-a-number) operand.
+[[nodiscard]] double min_defined(double a, double b);
+[[nodiscard]] double max_defined(double a, double b);
+
+// The event list of solver `name` (SGTEVT) at the top of WORKI, its room
+// DYSTOR - top; `mark` takes its words.
+[[nodiscard]] std::span<const int> take_event_list(WorkMark& mark, std::string_view name);
+
+// The end of a step of nominal length dt from `from`: min(limit, from +
+// 2 dt), an undefined operand ignored, lowered to the first step event
+// (kind 5 or 6) after `from`; the middle when that is more than dt away
+// (two equal steps rather than a short one).
+[[nodiscard]] double step_end(std::span<const int> events, double from, double dt, double limit);
+
+// The output times of a run: the regular one moves on by OUTINT; the next
+// one is the regular one capped at TIMEND (undefined ignored) and lowered to
+// the first output event (kind 6).
+struct OutputSchedule {
+  double regular = 0.0;
+  double next = 0.0;
+
+  // regular = from + OUTINT; next from it, events after `from`.
+  void start(std::span<const int> events, double from);
+  // After an output at time `at`: regular moves on by OUTINT once `at` has
+  // reached it; next from it, events after `at`.
+  void advance(std::span<const int> events, double at);
+  // After an accepted step: OUTPUT when TIMEN has reached `next`, then
+  // advance(TIMEN).
+  void output_rule(std::span<const int> events);
+};
+
+// While TIMEO is below TIMEND, a step (or macro-step) of length `step` that
+// is not above 0 ends the run: FATAL ERROR `number` "<name>: Time step too
+// small ...".
+void check_advance(std::string_view name, int number, double step);
+
+// The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
+// it: "<name>: <limit> exceeded in up to 10% of time steps" (`number`) when
+// count / steps is below `threshold`, else "... in more than 10% of time
+// steps" (number + 1); blank-padded to `width` when it is shorter.
+void report_exceeded(std::string_view name, std::string_view limit, double count, double steps, int number,
+                     std::string_view routine, double threshold = 0.1, std::size_t width = 0);
+
+// ---- Texts of the settings checks and the runaway, from the solver's name ----
+
+// "<name>: TIMEND is not greater than TIMEO@See Engineering Manual ...".
+[[nodiscard]] std::string end_time_text(std::string_view name);
+// "<name>: Control constant OUTINT not specified@Default is TIMEND - TIMEO,
+// see User Manual description of <manual> ...". `joint` joins the two
+// sentences: ", see" for most solvers, "; see" for one.
+[[nodiscard]] std::string outint_text(std::string_view name, std::string_view manual,
+                                      std::string_view joint = ", see");
+// "<name>: Control constant <constant> not specified@See User Manual
+// description of <manual> for a list of <list>".
+[[nodiscard]] std::string not_specified_text(std::string_view name, std::string_view constant,
+                                             std::string_view manual,
+                                             std::string_view list = "required control constants");
+// "<name>: Time step too small, solution cannot advance@See User Manual ...".
+[[nodiscard]] std::string too_small_text(std::string_view name);
+// "<name>: Temperature > 1.0D10 detected", without the prefix for an empty
+// name; `exponent` 'E' writes the bound as "1.0E10".
+[[nodiscard]] std::string runaway_text(std::string_view name, char exponent = 'D');
+// The runaway FATAL ERROR `number` of `node`: runaway_text, then the node's
+// context (node_fatal, padded to `width`).
+[[noreturn]] void runaway_fatal(std::string_view name, int node, int number, std::string_view routine,
+                                std::size_t width = 256, char exponent = 'D');
+
+}  // namespace tnet::solver

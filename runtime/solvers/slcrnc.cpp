@@ -60,17 +60,21 @@ constexpr solver::Required kConstants[] = {
 };
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
 // arrays of N (one of them unused).
-constexpr solver::SolverPlan kPlan{"SLCRNC",
-                                   solver::kLoopStepCriterion,
-                                   6,
-                                   [](long long n) {
-                                     const long long nflag = solver::FlagArrays::conductor_words();
-                                     return solver::WorkWords{n + nflag, n + nflag + 1, 9 * n + 1, 9 * n + 1};
-                                   },
-                                   9,
-                                   false,
-                                   kConstants,
-                                   11};
+constexpr solver::SolverPlan kPlan{.name = "SLCRNC",
+                                   .required = solver::kLoopStepCriterion,
+                                   .work_number = 6,
+                                   .work =
+                                       [](long long n) {
+                                         const long long nflag = solver::FlagArrays::conductor_words();
+                                         return solver::WorkWords{.int_check = n + nflag,
+                                                                  .int_take = n + nflag + 1,
+                                                                  .real_check = 9 * n + 1,
+                                                                  .real_take = 9 * n + 1};
+                                       },
+                                   .too_small_number = 9,
+                                   .middle_time = false,
+                                   .constants = kConstants,
+                                   .below_zero_number = 11};
 
 class CrankNicolson {
  public:
@@ -114,7 +118,7 @@ class CrankNicolson {
     return status_(i) == 'D' && tau_(i) <= quasi_steady_tau;
   }
   [[noreturn]] void runaway_fatal(int node, std::string_view routine) {
-    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, 1, routine);
+    solver::runaway_fatal(frame_.name(), node, 1, routine);
   }
 
   solver::Frame& frame_;

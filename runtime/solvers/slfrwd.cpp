@@ -34,17 +34,20 @@ constexpr solver::Required kConstants[] = {
 };
 // WORKI: the flag arrays; WORK: the saved temperatures and a spare word
 // (the check asks for two more).
-constexpr solver::SolverPlan kPlan{"SLFRWD",
-                                   {},
-                                   3,
-                                   [](long long n) {
-                                     const long long nflag = solver::FlagArrays::conductor_words();
-                                     return solver::WorkWords{n + nflag, n + nflag, n + 3, n + 1};
-                                   },
-                                   4,
-                                   true,
-                                   kConstants,
-                                   5};
+constexpr solver::SolverPlan kPlan{
+    .name = "SLFRWD",
+    .required = {},
+    .work_number = 3,
+    .work =
+        [](long long n) {
+          const long long nflag = solver::FlagArrays::conductor_words();
+          return solver::WorkWords{
+              .int_check = n + nflag, .int_take = n + nflag, .real_check = n + 3, .real_take = n + 1};
+        },
+    .too_small_number = 4,
+    .middle_time = true,
+    .constants = kConstants,
+    .below_zero_number = 5};
 constexpr long long kStepCap = 2'000'000'000;
 constexpr double kStabilityShare = 0.95;
 
@@ -159,8 +162,7 @@ void ForwardDifferences::S7DIFF() {
     const double t0 = t0_(i);
     const double w = c / dtimeu;
     s_.TEMP(i) = ((w - g) * t0 + load(i) + h) / w;
-    if (solver::runaway(s_.TEMP(i)))
-      solver::node_fatal(frame_.text("Temperature > 1.0E10 detected@"), i, 1, "S7DIFF");
+    if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7DIFF", 256, 'E');
     if (!SMINRL(g) && c / g < cc::CSGMIN()) {
       cc::CSGMIN() = c / g;
       cc::NCSGMN() = i;
@@ -198,8 +200,7 @@ void ForwardDifferences::S7ARTH() {
     const double t = s_.TEMP(i);
     const double d = solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs);
     net_.set(i, t + d);
-    if (solver::runaway(s_.TEMP(i)))
-      solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S7ARTH");
+    if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7ARTH");
     solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
   }
 }

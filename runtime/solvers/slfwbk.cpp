@@ -39,17 +39,21 @@ constexpr solver::Required kConstants[] = {
     {"STEFAN", 10, solver::stefan_undefined},
     {"DAMPT", 11, solver::dampt_undefined},
 };
-constexpr solver::SolverPlan kPlan{"SLFWBK",
-                                   solver::kLoopStepCriterion,
-                                   6,
-                                   [](long long n) {
-                                     const long long nflag = solver::FlagArrays::conductor_words();
-                                     return solver::WorkWords{n + nflag, n + nflag + 1, 4 * n + 2, 4 * n + 2};
-                                   },
-                                   7,
-                                   true,
-                                   kConstants,
-                                   8};
+constexpr solver::SolverPlan kPlan{.name = "SLFWBK",
+                                   .required = solver::kLoopStepCriterion,
+                                   .work_number = 6,
+                                   .work =
+                                       [](long long n) {
+                                         const long long nflag = solver::FlagArrays::conductor_words();
+                                         return solver::WorkWords{.int_check = n + nflag,
+                                                                  .int_take = n + nflag + 1,
+                                                                  .real_check = 4 * n + 2,
+                                                                  .real_take = 4 * n + 2};
+                                       },
+                                   .too_small_number = 7,
+                                   .middle_time = true,
+                                   .constants = kConstants,
+                                   .below_zero_number = 8};
 
 class ForwardBackward {
  public:
@@ -70,7 +74,7 @@ class ForwardBackward {
   bool capacitive(int i) const { return s_.STATUS(i) == 'D' && !SMINRL(s_.CAP(i)); }
   bool arithmetic(int i) const { return s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)); }
   [[noreturn]] void runaway_fatal(int node, int number) {
-    solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node, number, "S4LOP1");
+    solver::runaway_fatal(frame_.name(), node, number, "S4LOP1");
   }
   // TIMEM of a step set again outside the frame's step end.
   void middle() { cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0; }

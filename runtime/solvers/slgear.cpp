@@ -41,13 +41,29 @@ constexpr Required kRequired[] = {
 };
 // WORK: twelve columns of N and a spare word (the check asks for 13 N);
 // WORKI: nothing beyond the event list.
-constexpr WorkWords gear_work(long long n) { return {0, 0, 13 * n, 12 * n + 1}; }
+constexpr WorkWords gear_work(long long n) {
+  return {.int_check = 0, .int_take = 0, .real_check = 13 * n, .real_take = 12 * n + 1};
+}
 constexpr Required kConstants[] = {
     {"TABS", 11, tabs_undefined},
     {"STEFAN", 12, stefan_undefined},
 };
-constexpr SolverPlan kSlgear{"SLGEAR", kRequired, 5, &gear_work, 6, true, kConstants, 10};
-constexpr SolverPlan kSlgrdj{"SLGRDJ", kRequired, 5, &gear_work, 6, true, kConstants, 10};
+constexpr SolverPlan kSlgear{.name = "SLGEAR",
+                             .required = kRequired,
+                             .work_number = 5,
+                             .work = &gear_work,
+                             .too_small_number = 6,
+                             .middle_time = true,
+                             .constants = kConstants,
+                             .below_zero_number = 10};
+constexpr SolverPlan kSlgrdj{.name = "SLGRDJ",
+                             .required = kRequired,
+                             .work_number = 5,
+                             .work = &gear_work,
+                             .too_small_number = 6,
+                             .middle_time = true,
+                             .constants = kConstants,
+                             .below_zero_number = 10};
 
 class Gear {
  public:

@@ -118,7 +118,7 @@ bool update_and_test(const Frame& frame, std::span<const double> delta, bool com
   cc::RELXCC() = largest;
   if (not_a_number != 0)
     node_fatal(frame.text("Temperature is not a number@"), not_a_number, 7, frame.name());
-  if (too_hot != 0) node_fatal(frame.text("Temperature > 1.0D10 detected@"), too_hot, 9, frame.name());
+  if (too_hot != 0) runaway_fatal(frame.name(), too_hot, 9, frame.name());
   if (largest <= cc::RELXCA()) return true;
   if (cc::LOOPCT() >= cc::NLOOP())
     fatal(frame.text("Failed to converge within NLOOP iterations"), 1, routine);

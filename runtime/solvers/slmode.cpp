@@ -43,18 +43,21 @@ constexpr solver::Required kConstants[] = {
     {"TABS", 10, solver::tabs_undefined},
     {"STEFAN", 11, solver::stefan_undefined},
 };
-constexpr solver::SolverPlan kPlan{"SLMODE",
-                                   solver::kLoopStepCriterion,
-                                   6,
-                                   [](long long n) {
-                                     const long long ints = modal::reserved_ints(n);
-                                     const long long doubles = modal::reserved_doubles(n);
-                                     return solver::WorkWords{ints - 1, ints, doubles - 1, doubles};
-                                   },
-                                   8,
-                                   true,
-                                   kConstants,
-                                   9};
+constexpr solver::SolverPlan kPlan{
+    .name = "SLMODE",
+    .required = solver::kLoopStepCriterion,
+    .work_number = 6,
+    .work =
+        [](long long n) {
+          const long long ints = modal::reserved_ints(n);
+          const long long doubles = modal::reserved_doubles(n);
+          return solver::WorkWords{
+              .int_check = ints - 1, .int_take = ints, .real_check = doubles - 1, .real_take = doubles};
+        },
+    .too_small_number = 8,
+    .middle_time = true,
+    .constants = kConstants,
+    .below_zero_number = 9};
 // The share of the stability limit CSGMIN that a step starts from.
 constexpr double kStabilityShare = 0.95;
 
@@ -281,8 +284,7 @@ void Modal::S8CTMP(double h) {
   // A state that is not finite (a NaN spreads through the modes to every
   // coupled node) ends the run at the first node in node order.
   for (int i = 1; i <= m_; ++i)
-    if (solver::runaway(s_.TEMP(node_of(i))))
-      solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), node_of(i), 1, "S8CTMP");
+    if (solver::runaway(s_.TEMP(node_of(i)))) solver::runaway_fatal(frame_.name(), node_of(i), 1, "S8CTMP");
 }
 
 // Sweeps over the arithmetic nodes, each using the temperatures already
@@ -300,8 +302,7 @@ void Modal::S8ARTH() {
       const double t = s_.TEMP(i);
       const double d = solver::balance_change(g, h, r, s, solver::node_load(s_, i), t, t + tabs, tabs);
       s_.TEMP(i) = t + d;
-      if (solver::runaway(s_.TEMP(i)))
-        solver::node_fatal(frame_.text("Temperature > 1.0D10 detected@"), i, 1, "S8ARTH");
+      if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S8ARTH");
       solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
     }
   } while (cc::LOOPCT() <= cc::NLOOP() && cc::RELXCC() > relxca);

@@ -136,7 +136,7 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
         cc::NRLXCC() = n;
       }
     }
-    if (ISTAT != 0) fatal("SOLVFM: Temperature > 1.0D10 detected", ISTAT, "S3SLVE");
+    if (ISTAT != 0) fatal(solver::runaway_text("SOLVFM"), ISTAT, "S3SLVE");
     SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), N, s.CSEQ.all(), s.TEMP.all());
     cc::LOOPCT() += 1;
 

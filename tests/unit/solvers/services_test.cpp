@@ -1,6 +1,9 @@
 // Solver services: flags, METHOD bits, merged-node copies, node sums and heat
 // flows on small networks with hand-computed answers, the event list and
-// event times, and the runaway block.
+// event times, the step end and output times built on them, and the runaway
+// block.
+#include "solvers/services.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +328,62 @@ TEST_F(Events, LoopsThatCannotEndStopAtOnce) {
   expect_error([&] { (void)lowered("OUTPUT", 2.0e20, 3.0e20); }, "LEVTIM");
 }
 
+// The step end and the output schedule over the event arrays above (a step
+// event at 5, output events every 10 from 0 and at 33).
+class TimeRules : public Events {
+ protected:
+  std::vector<int> events() {
+    std::vector<int> list(4);
+    int nev = 0, ierr = 0;
+    SGTEVT(4, "SLCRNC", nev, list, ierr);
+    list.resize(static_cast<std::size_t>(nev));
+    return list;
+  }
+};
+
+TEST_F(TimeRules, StepEndTakesTwoEqualStepsForAShortRemainder) {
+  const double undefined = std::nan("");
+  struct Case {
+    const char* what;
+    double from, dt, limit, expect;
+  } cases[] = {
+      {"a full step, the next one's room left", 0.0, 1.0, 100.0, 1.0},
+      {"lowered to the step event at 5, then halved", 0.0, 4.0, 100.0, 2.5},
+      {"the limit within two steps: halved", 0.0, 3.0, 4.0, 2.0},
+      {"the limit within one step: reached", 6.0, 3.0, 9.0, 9.0},
+      {"an undefined limit is ignored", 6.0, 2.0, undefined, 8.0},
+      {"an output event ends a step too", 8.0, 3.0, 100.0, 10.0},
+  };
+  const std::vector<int> list = events();
+  for (const Case& c : cases) EXPECT_EQ(solver::step_end(list, c.from, c.dt, c.limit), c.expect) << c.what;
+}
+
+TEST_F(TimeRules, OutputTimesMoveOnByTheIntervalAndStopAtEvents) {
+  const std::vector<int> list = events();
+  cc::OUTINT() = 7.0;
+  cc::TIMEND() = 30.0;
+  solver::OutputSchedule out;
+  out.start(list, 0.0);
+  EXPECT_EQ(out.regular, 7.0);
+  EXPECT_EQ(out.next, 7.0);
+  out.advance(list, 7.0);  // the regular time reached: on to 14, the event at 10 first
+  EXPECT_EQ(out.regular, 14.0);
+  EXPECT_EQ(out.next, 10.0);
+  out.advance(list, 10.0);  // an event output: the regular time stays
+  EXPECT_EQ(out.regular, 14.0);
+  EXPECT_EQ(out.next, 14.0);
+  out.advance(list, 14.0);
+  EXPECT_EQ(out.regular, 21.0);
+  EXPECT_EQ(out.next, 20.0);
+  out.advance(list, 21.0);
+  out.advance(list, 28.0);  // the regular time 35 is capped at TIMEND
+  EXPECT_EQ(out.regular, 35.0);
+  EXPECT_EQ(out.next, 30.0);
+  SETUND(cc::TIMEND());  // an undefined end time sets no cap
+  out.start(list, 42.0);
+  EXPECT_EQ(out.next, 49.0);
+}
+
 class Runaway : public test::RuntimeTest {};
 
 TEST_F(Runaway, BlockNamesTheNodeAndItsPath) {
@@ -352,6 +411,7 @@ TEST_F(Runaway, BlockNamesTheNodeAndItsPath) {
 
 TEST_F(Runaway, LongPathsContinueOnFurtherLinesAndPagesBreakFirst) {
   std::vector<test::SubmodelSpec> subs;
+  subs.reserve(7);
   for (int k = 0; k < 7; ++k)
     subs.push_back({std::string(1, static_cast<char>('A' + k)) + std::string(23, 'N'), k, 1, 0, {}, 1, 1});
   test::build_tree(subs);

@@ -67,16 +67,7 @@ FluidWork::FluidWork(std::string_view solver) : solver_(solver) {}
 int FluidWork::real_top() const { return store().FLAGS(flag::kWorkTop); }
 int FluidWork::int_top() const { return store().FLAGS(flag::kWorkiTop); }
 
-void FluidWork::take_event_list() {
-  ModelStore& s = store();
-  const int top = s.FLAGS(flag::kWorkiTop);
-  const int room = s.FLAGS(flag::kDystor) - top;
-  int nev = 0, ierr = 0;
-  std::span<int> list = room > 0 ? s.WORKI.window(top, room) : std::span<int>();
-  SGTEVT(room, solver_, nev, list, ierr);
-  events_ = list.first(static_cast<std::size_t>(nev));
-  (void)take_int(nev);
-}
+void FluidWork::take_event_list() { events_ = solver::take_event_list(mark_, solver_); }
 
 bool FluidWork::check(long long need, int number, bool fgenfi_real) const {
   const long long shortfall = need - store().FLAGS(flag::kDystor);

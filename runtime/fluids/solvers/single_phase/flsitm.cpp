@@ -60,7 +60,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   copy(thermal_temperatures(), v.t0);
   copy(fluid_temperatures(), v.fn);
   copy(fluid_temperatures(), v.f0);
-  detail::output_rule(run);
+  run.output.output_rule(run.events);
   stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
 
@@ -68,9 +68,10 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   if (cc::TIMENT() - cc::TIMEN() <= tolerance) {
     st.macro_done = 1;
     cc::TIMEOT() = cc::TIMEO();
-    cc::TIMENT() = detail::step_end(run, cc::TIMEOT(), detail::user_step(), run.tout);
+    cc::TIMENT() = solver::step_end(run.events, cc::TIMEOT(), detail::user_step(), run.output.next);
     cc::DTIMUT() = cc::TIMENT() - cc::TIMEOT();
-    if (cc::TIMEND() - cc::TIMEO() > tolerance) detail::check_advance(run, cc::DTIMUT());
+    if (cc::TIMEND() - cc::TIMEO() > tolerance)
+      solver::check_advance(run.solver, run.too_small_number, cc::DTIMUT());
   } else {
     st.macro_done = 0;
   }
@@ -84,7 +85,8 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     cc::TIMEN() = cc::TIMEO() + r * 0.5;
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  if (cc::TIMEND() - cc::TIMEO() > tolerance) detail::check_advance(run, cc::DTIMEU());
+  if (cc::TIMEND() - cc::TIMEO() > tolerance)
+    solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
   detail::count_criteria(st);
 }
 

@@ -31,20 +31,19 @@ namespace {
 
 // The explicit stability limit: min(0.95 CSGMIN, RLCOUR DTCOUR), a product
 // that is not a number ignored.
-double explicit_limit() { return detail::min_of_defined(0.95 * cc::CSGMIN(), cc::RLCOUR() * cc::DTCOUR()); }
+double explicit_limit() { return solver::min_defined(0.95 * cc::CSGMIN(), cc::RLCOUR() * cc::DTCOUR()); }
 
-// The first step of FLTFIT, with OUTPUTS at the start time.
+// The first step of FLTFIT, with OUTPUTS at the start time (the regular
+// output time is TIMEO until then).
 void explicit_first_step(SinglePhaseRun& run) {
   cc::DTIMEI() = explicit_limit();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   OUTPUT();
-  if (cc::TIMEN() >= run.toutu) run.toutu += cc::OUTINT();
-  run.tout = detail::min_of_defined(run.toutu, cc::TIMEND());
-  LEVTIM(run.events, "OUTPUT", run.event_count(), cc::TIMEN(), run.tout);
-  cc::TIMEN() = detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);
+  run.output.advance(run.events, cc::TIMEN());
+  cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMEU(), run.output.next);
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  detail::check_advance(run, cc::DTIMEU());
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
 }
 
 enum class Scheme { Explicit, Iterated };
@@ -179,14 +178,14 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   if (run.thermal()) copy(v.tn, thermal_temperatures());
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
-  detail::output_rule(run);
+  run.output.output_rule(run.events);
   stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  cc::TIMEN() = detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);
+  cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMEU(), run.output.next);
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  detail::check_advance(run, cc::DTIMEU());
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
   detail::count_criteria(st);
 }
 

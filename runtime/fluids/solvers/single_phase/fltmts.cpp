@@ -29,6 +29,41 @@ using fluid::SinglePhaseRun;
 
 enum class Kind { Split, Explicit, Iterated };  // FLTMTS, FLTNTF, FLTNTS
 
+// What tells the three entries apart in their messages.
+struct EntryPlan {
+  Kind kind;
+  std::string_view name;
+  int end_time_severity;                  // FLTNTF and FLTNTS end the run on a failed end time
+  std::string_view outint_manual;         // the description the OUTINT WARNING names
+  int int_work_number, real_work_number;  // of "Insufficient work space"
+  int too_small_number;                   // of "Time step too small"
+};
+
+constexpr EntryPlan kSplit{.kind = Kind::Split,
+                           .name = "FLTMTS",
+                           .end_time_severity = 3,
+                           .outint_manual = "SLFRWD",  // FLTMTS's text names SLFRWD's description
+                           .int_work_number = 9,
+                           .real_work_number = 10,
+                           .too_small_number = 12};
+constexpr EntryPlan kExplicit{.kind = Kind::Explicit,
+                              .name = "FLTNTF",
+                              .end_time_severity = 4,
+                              .outint_manual = "FLTNTF",
+                              .int_work_number = 7,
+                              .real_work_number = 8,
+                              .too_small_number = 9};
+constexpr EntryPlan kIterated{.kind = Kind::Iterated,
+                              .name = "FLTNTS",
+                              .end_time_severity = 4,
+                              .outint_manual = "FLTNTS",
+                              .int_work_number = 8,
+                              .real_work_number = 9,
+                              .too_small_number = 10};
+
+// FLTNTF's wording of the list its NLOOP and RELXCA texts point to.
+constexpr std::string_view kExplicitList = "control connstants";
+
 struct Counts {
   int nnd, nfn, nfc;
 };
@@ -38,64 +73,48 @@ Counts counts() {
   return {s.FLAGS(flag::kThermalNodes), s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kLinks)};
 }
 
-std::string required_text(std::string_view solver, std::string_view constant, std::string_view manual,
-                          std::string_view tail = "required control constants") {
-  return std::string(solver) + ": Control constant " + std::string(constant) +
-         " not specified@See User Manual description of " + std::string(manual) + " for a list of " +
-         std::string(tail);
+// FATAL ERROR `number` of the entry `n` when `undefined`: the constant is
+// required.
+void require(bool undefined, std::string_view n, std::string_view constant, int number,
+             std::string_view manual, std::string_view list = "required control constants") {
+  if (undefined) fatal(solver::not_specified_text(n, constant, manual, list), number, n);
 }
 
-// The settings checks of FLTMTS. Returns false when its time check failed
-// (a FAILURE after which it gives its storage back and returns).
-bool check_split_settings() {
-  constexpr std::string_view n = "FLTMTS";
+// The end-time check (message 1; an undefined TIMEO or TIMEND passes it) and
+// the OUTINT default (message 2) of every entry. False when the check failed.
+bool check_times(const EntryPlan& p) {
   const bool time_ok = !(cc::TIMEO() >= cc::TIMEND());
-  if (!time_ok)
-    SETERX("FLTMTS: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
-           3, 1, n);
+  if (!time_ok) SETERX(solver::end_time_text(p.name), p.end_time_severity, 1, p.name);
   if (SDUNDF(cc::OUTINT())) {
     cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-    SETERX(
-        "FLTMTS: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-        "description of "
-        "SLFRWD for a list of control constants",
-        2, 2, n);
+    SETERX(solver::outint_text(p.name, p.outint_manual), 2, 2, p.name);
   }
-  if (cc::NLOOP() == SKUNDF()) fatal(required_text(n, "NLOOP", n), 3, n);
-  if (SDUNDF(cc::RELXMA())) fatal(required_text(n, "RELXMA", n), 4, n);
-  if (SDUNDF(cc::FRLXCA())) fatal(required_text(n, "FRLXCA", n), 5, n);
-  if (cc::FSTEPS() == SKUNDF()) fatal(required_text(n, "FSTEPS", n), 6, n);
-  if (SDUNDF(cc::RELXCA())) fatal(required_text(n, "RELXCA", n), 7, n);
-  if (SDUNDF(cc::DTIMEI())) fatal(required_text(n, "DTIMEI", "FLTNTS"), 8, n);
   return time_ok;
 }
 
-// The settings checks of FLTNTF and FLTNTS, in the order of their numbers.
-void check_common_settings(Kind kind, std::string_view n, const Counts& c) {
-  const bool tf = kind == Kind::Explicit;
-  if (cc::TIMEO() >= cc::TIMEND())
-    fatal(std::string(n) +
-              ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
-          1, n);
-  if (SDUNDF(cc::OUTINT())) {
-    cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-    SETERX(std::string(n) +
-               ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-               "description of " +
-               std::string(n) + " for a list of control constants",
-           2, 2, n);
-  }
-  if (cc::NLOOP() == SKUNDF())
-    fatal(tf ? required_text(n, "NLOOP", n, "control connstants") : required_text(n, "NLOOP", n), 3, n);
-  if (!tf && SDUNDF(cc::DTIMEI())) fatal(required_text(n, "DTIMEI", n), 4, n);
-  const auto relxca = [&] {
-    if (c.nnd > 0 && SDUNDF(cc::RELXCA()))
-      fatal(tf ? required_text(n, "RELXCA", n, "control connstants") : required_text(n, "RELXCA", n),
-            tf ? 4 : 7, n);
-  };
+// The settings checks of FLTMTS after check_times.
+void check_split_settings() {
+  constexpr std::string_view n = "FLTMTS";
+  require(cc::NLOOP() == SKUNDF(), n, "NLOOP", 3, n);
+  require(SDUNDF(cc::RELXMA()), n, "RELXMA", 4, n);
+  require(SDUNDF(cc::FRLXCA()), n, "FRLXCA", 5, n);
+  require(cc::FSTEPS() == SKUNDF(), n, "FSTEPS", 6, n);
+  require(SDUNDF(cc::RELXCA()), n, "RELXCA", 7, n);
+  require(SDUNDF(cc::DTIMEI()), n, "DTIMEI", 8, "FLTNTS");  // FLTMTS's text names FLTNTS's description
+}
+
+// The settings checks of FLTNTF and FLTNTS after check_times, in the order
+// of their numbers.
+void check_common_settings(const EntryPlan& p, const Counts& c) {
+  const bool tf = p.kind == Kind::Explicit;
+  const std::string_view n = p.name;
+  const std::string_view list = tf ? kExplicitList : "required control constants";
+  require(cc::NLOOP() == SKUNDF(), n, "NLOOP", 3, n, list);
+  require(!tf && SDUNDF(cc::DTIMEI()), n, "DTIMEI", 4, n);
+  const auto relxca = [&] { require(c.nnd > 0 && SDUNDF(cc::RELXCA()), n, "RELXCA", tf ? 4 : 7, n, list); };
   if (tf) relxca();
-  if (c.nfn > 0 && SDUNDF(cc::RELXMA())) fatal(required_text(n, "RELXMA", n), 5, n);
-  if (c.nfn > 0 && SDUNDF(cc::FRLXCA())) fatal(required_text(n, "FRLXCA", n), 6, n);
+  require(c.nfn > 0 && SDUNDF(cc::RELXMA()), n, "RELXMA", 5, n);
+  require(c.nfn > 0 && SDUNDF(cc::FRLXCA()), n, "FRLXCA", 6, n);
   if (!tf) relxca();
 }
 
@@ -124,22 +143,22 @@ void split_first_step(SinglePhaseRun& run) {
   cc::DTIMUT() = fluid::detail::user_step();
   cc::DTIMIF() = cc::DTIMUT() / cc::FSTEPS();
   cc::TIMEOT() = cc::TIMEO();
-  cc::TIMENT() = fluid::detail::step_end(run, cc::TIMEOT(), cc::DTIMUT(), run.tout);
+  cc::TIMENT() = solver::step_end(run.events, cc::TIMEOT(), cc::DTIMUT(), run.output.next);
   cc::DTIMUT() = cc::TIMENT() - cc::TIMEOT();
-  fluid::detail::check_advance(run, cc::DTIMUT());
-  cc::TIMEN() = fluid::detail::step_end(run, cc::TIMEO(), cc::DTIMIF(), run.tout);
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMUT());
+  cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMIF(), run.output.next);
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  fluid::detail::check_advance(run, cc::DTIMEU());
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
 }
 
 // The first step of FLTNTS.
 void iterated_first_step(SinglePhaseRun& run) {
   cc::DTIMEU() = fluid::detail::user_step();
-  cc::TIMEN() = fluid::detail::step_end(run, cc::TIMEO(), cc::DTIMEU(), run.tout);
+  cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMEU(), run.output.next);
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  fluid::detail::check_advance(run, cc::DTIMEU());
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
 }
 
 // OUTPUTS at the start time: TIMEN (and, `both`, TIMEM) set to TIMEO for
@@ -153,7 +172,9 @@ void output_at_start(bool both) {
   if (both) cc::TIMEM() = timem;
 }
 
-void run_solver(Kind kind, std::string_view name) {
+void run_solver(const EntryPlan& plan) {
+  const Kind kind = plan.kind;
+  const std::string_view name = plan.name;
   ModelStore& s = store();
   fluid::start_solver(name, fluid::kSinglePhaseKind);
   cc::SUMFLL() = 0;
@@ -163,6 +184,7 @@ void run_solver(Kind kind, std::string_view name) {
   const Counts c = counts();
   SinglePhaseRun run;
   run.solver = name;
+  run.too_small_number = plan.too_small_number;
   run.presence[0] = c.nnd > 0 ? 'Y' : 'N';
   run.presence[1] = c.nfn > 0 ? 'Y' : 'N';
   run.humid = c.nfn > 0 && FTAIRW(s.FTYPE, c.nfn);
@@ -171,11 +193,11 @@ void run_solver(Kind kind, std::string_view name) {
   const long long lag_length =
       lag ? static_cast<long long>(fluid::kLagSlots) * (c.nfn + 1) + (kind == Kind::Split ? 1 : 0) : 0;
 
-  bool time_ok = true;
+  const bool time_ok = check_times(plan);
   if (kind == Kind::Split)
-    time_ok = check_split_settings();
+    check_split_settings();
   else
-    check_common_settings(kind, name, c);
+    check_common_settings(plan, c);
 
   {
     fluid::FluidWork work(name);  // gives both tops back on every return
@@ -183,8 +205,7 @@ void run_solver(Kind kind, std::string_view name) {
     run.events = work.events();
     const long long s0 = work.int_top();
     const long long int_segments = kind == Kind::Iterated ? 6LL * c.nfn + c.nnd + c.nfc : 5LL * c.nfn + c.nfc;
-    const int int_number = kind == Kind::Split ? 9 : kind == Kind::Explicit ? 7 : 8;
-    (void)work.check(s0 + int_segments, int_number);
+    (void)work.check(s0 + int_segments, plan.int_work_number);
     const int iseg = work.take_int(int_segments);
     run.ordering = Span1<int>::of(s.WORKI, iseg, 5LL * c.nfn);
     if (kind == Kind::Iterated) {
@@ -200,8 +221,7 @@ void run_solver(Kind kind, std::string_view name) {
       FPNTRS(c.nfn, seg(4), seg(1), seg(0), seg(2), seg(3), run.size, s.FCSEQ, s.FCSP);
     }
     const long long w0 = work.real_top();
-    const int real_number = kind == Kind::Split ? 10 : kind == Kind::Explicit ? 8 : 9;
-    (void)work.check(w0 + real_need(kind, c, run.size, lag_length), real_number);
+    (void)work.check(w0 + real_need(kind, c, run.size, lag_length), plan.real_work_number);
     const int wfn = work.take_real(c.nfn);
     const int wnd = work.take_real(c.nnd);
     run.wfn = Span1<double>::of(s.WORK, wfn, c.nfn);
@@ -221,11 +241,9 @@ void run_solver(Kind kind, std::string_view name) {
     if (kind == Kind::Explicit) {
       cc::TIMEN() = cc::TIMEO();
       cc::TIMEM() = cc::TIMEO();
-      run.toutu = cc::TIMEO();
+      run.output.regular = cc::TIMEO();  // FLTFIT's first step outputs at TIMEO
     } else {
-      run.toutu = cc::TIMEO() + cc::OUTINT();
-      run.tout = fluid::detail::min_of_defined(run.toutu, cc::TIMEND());
-      LEVTIM(run.events, "OUTPUT", run.event_count(), cc::TIMEO(), run.tout);
+      run.output.start(run.events, cc::TIMEO());
       if (kind == Kind::Split)
         split_first_step(run);
       else
@@ -261,8 +279,8 @@ void run_solver(Kind kind, std::string_view name) {
 
 }  // namespace
 
-void FLTMTS() { run_solver(Kind::Split, "FLTMTS"); }
-void FLTNTF() { run_solver(Kind::Explicit, "FLTNTF"); }
-void FLTNTS() { run_solver(Kind::Iterated, "FLTNTS"); }
+void FLTMTS() { run_solver(kSplit); }
+void FLTNTF() { run_solver(kExplicit); }
+void FLTNTS() { run_solver(kIterated); }
 
 }  // namespace tnet

@@ -5,11 +5,11 @@
 // read and write. Both hold 1-based views into WORK / WORKI taken by the
 // entry and the loop; nothing in them survives a solver call.
 //
-// Then the pieces the entries, time loops and step managers share: the
-// user step within its bounds, the end of a step from its start (output and
-// event times, two equal steps for a short remainder), the output rule after
-// an accepted step, the checks that a step advances and that an accepted
-// state is a number, and the end-of-run warnings on the step criteria.
+// Then the pieces the entries, time loops and step managers share beyond
+// the time rules of every solver (solvers/services.hpp: the step end, the
+// output times, the too-small check, the exceeded report): the user step within its bounds, the check
+// that an accepted state is a number, and the end-of-run warnings on the
+// step criteria.
 #pragma once
 
 #include <span>
@@ -18,6 +18,7 @@
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
+#include "solvers/services.hpp"
 #include "store/span1.hpp"
 #include "store/work.hpp"
 
@@ -25,13 +26,13 @@ namespace tnet::fluid {
 
 // What an entry hands on (set up by the entry, read by everything below it).
 struct SinglePhaseRun {
-  std::string_view solver;  // "FLTMTS", "FLTNTF" or "FLTNTS"
+  std::string_view solver;   // "FLTMTS", "FLTNTF" or "FLTNTS"
+  int too_small_number = 0;  // of its "Time step too small" FATAL ERROR
   // Presence flags: [0] 'Y' with thermal nodes, [1] 'Y' with fluid nodes.
   char presence[2] = {'N', 'N'};
   bool humid = false;           // some fluid node holds "AIRW" (FTAIRW)
   int lag_slots = 1;            // NHIST: 100 with TIMELA "YES", else 1
   std::span<const int> events;  // kind-5 and kind-6 arrays (SGTEVT)
-  int event_count() const { return static_cast<int>(events.size()); }
 
   // Integer segments: FPNTRS's five of NFN words (solution order, inverse
   // order, first column, last column, diagonal position), the link states
@@ -48,10 +49,8 @@ struct SinglePhaseRun {
   Span1<double> wfn;
   Span1<double> wnd;
 
-  // Output times: TOUT (capped at TIMEND, lowered to output events) and
-  // TOUTU (uncapped, advanced by OUTINT).
-  double tout = 0.0;
-  double toutu = 0.0;
+  // Output times: TOUT (output.next) and TOUTU (output.regular).
+  solver::OutputSchedule output;
 
   // The floor below which a step manager never shortens a rejected step:
   // DTMIN when defined and above 0, else 1.0E-6 x (TIMEND - TIMEO) at the
@@ -148,26 +147,9 @@ void copy(Span1<const double> from, Span1<double> to);
 [[nodiscard]] HydraulicWork hydraulic_work(const SinglePhaseRun& run, WorkMark& mark, Span1<double> rhof,
                                            Span1<double> visf, Span1<double> volc);
 
-// The smaller of a and b, an operand that is not a number ignored.
-[[nodiscard]] double min_of_defined(double a, double b);
-
 // DTIMEI bounded above by DTMAX and below by DTMIN (undefined bounds
 // ignored).
 [[nodiscard]] double user_step();
-
-// The end of a step of nominal length dt from `from`: the smaller of `limit`
-// and from + 2 dt, lowered to the first step event after `from`; when that
-// is more than dt away, the middle (two equal steps).
-[[nodiscard]] double step_end(const SinglePhaseRun& run, double from, double dt, double limit);
-
-// After an accepted step, when TIMEN has reached TOUT: OUTPUTS, TOUTU moves
-// on by OUTINT when reached, TOUT := min(TOUTU, TIMEND) lowered to the first
-// output event after TIMEN.
-void output_rule(SinglePhaseRun& run);
-
-// A step (or macro-step) of length `step` that does not advance time while
-// TIMEO is below TIMEND ends the run (FATAL ERROR "Time step too small").
-void check_advance(const SinglePhaseRun& run, double step);
 
 // Before a step manager accepts a step: every thermal temperature in t
 // (thermal nodes present), every fluid temperature in f, FPRESS (fluid nodes
@@ -188,10 +170,9 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
 // After an accepted step: NRLX, NFRX and NRMA.
 void count_criteria(StepState& st);
 
-// The end-of-run WARNINGs, for each counter above 0 in the order NRLX, NFRX,
-// NRMA, NDTP: "<solver>: <constant> exceeded in up to 10% of time steps"
-// (odd number) when counter / NSTEP is below 0.1, "... in more than 10% of
-// time steps" (even number) otherwise, blank-padded to 60.
+// The end-of-run WARNINGs (solver::report_exceeded), for each counter above
+// 0 in the order NRLX, NFRX, NRMA, NDTP: numbers 1, 3, 5, 7 (the next one
+// for more than 10% of the steps), blank-padded to 60.
 void report_counters(const SinglePhaseRun& run, const StepState& st, std::string_view routine);
 
 }  // namespace tnet::fluid::detail

@@ -19,14 +19,6 @@ namespace tnet::fluid::detail {
 
 namespace {
 
-// The number of the "Time step too small" FATAL ERROR: the one after each
-// solver's settings and storage messages.
-int too_small_number(std::string_view solver) {
-  if (solver == "FLTMTS") return 12;
-  if (solver == "FLTNTF") return 9;
-  return 10;
-}
-
 constexpr int kNotANumber = 9;
 
 [[noreturn]] void state_fatal(std::string_view text, int node, std::string_view routine) {
@@ -74,37 +66,7 @@ HydraulicWork hydraulic_work(const SinglePhaseRun& run, WorkMark& mark, Span1<do
   return w;
 }
 
-double min_of_defined(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return b < a ? b : a;
-}
-
 double user_step() { return at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN()); }
-
-double step_end(const SinglePhaseRun& run, double from, double dt, double limit) {
-  double end = min_of_defined(limit, from + 2.0 * dt);
-  LEVTIM(run.events, "TIMESTEP", run.event_count(), from, end);
-  if (end > from + dt) end = (from + end) * 0.5;
-  return end;
-}
-
-void output_rule(SinglePhaseRun& run) {
-  if (!(cc::TIMEN() >= run.tout)) return;
-  OUTPUT();
-  if (cc::TIMEN() >= run.toutu) run.toutu += cc::OUTINT();
-  run.tout = min_of_defined(run.toutu, cc::TIMEND());
-  LEVTIM(run.events, "OUTPUT", run.event_count(), cc::TIMEN(), run.tout);
-}
-
-void check_advance(const SinglePhaseRun& run, double step) {
-  if (!(cc::TIMEO() < cc::TIMEND())) return;
-  if (step > 0.0) return;
-  const std::string name(run.solver);
-  fatal(name + ": Time step too small, solution cannot advance@See User Manual description of " + name +
-            " for a list of control constants",
-        too_small_number(run.solver), name);
-}
 
 void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const double> f,
                  std::string_view routine) {
@@ -114,7 +76,7 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
   const int nfc = s.FLAGS(flag::kLinks);
   if (run.thermal())
     for (int i = 1; i <= nnd; ++i)
-      if (!std::isfinite(t(i))) state_fatal("Temperature > 1.0D10 detected@", i, routine);
+      if (!std::isfinite(t(i))) solver::runaway_fatal("", i, kNotANumber, routine);
   if (!run.fluid()) return;
   const std::string text = std::string(run.solver) + ": Fluid state is not a number@";
   for (int i = 1; i <= nfn; ++i)
@@ -152,14 +114,8 @@ void report_counters(const SinglePhaseRun& run, const StepState& st, std::string
   };
   const Counter counters[] = {
       {st.nrlx, "RELXCA", 1}, {st.nfrx, "FRLXCA", 3}, {st.nrma, "RELXMA", 5}, {st.ndtp, "DTPMAX", 7}};
-  for (const Counter& c : counters) {
-    if (c.count <= 0) continue;
-    const bool low = static_cast<double>(c.count) / static_cast<double>(st.nstep) < 0.1;
-    const std::string text =
-        std::string(run.solver) + ": " + std::string(c.constant) +
-        (low ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps");
-    SETERX(text::padded(text, 60), 2, low ? c.number : c.number + 1, routine);
-  }
+  for (const Counter& c : counters)
+    solver::report_exceeded(run.solver, c.constant, c.count, st.nstep, c.number, routine, 0.1, 60);
 }
 
 }  // namespace tnet::fluid::detail

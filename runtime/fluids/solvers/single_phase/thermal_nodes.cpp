@@ -43,7 +43,7 @@ double balance_arithmetic_node(int i, Span1<double> T, Span1<const double> TF, s
   SFGSUM(0, i, T.span(), TF.span(), cc::STEFAN(), tabs, g, gt, gr, grt4);
   const double d = arithmetic_correction(g, gt, gr, grt4, node_load(i), T(i) + tabs);
   T(i) += d;
-  if (solver::runaway(T(i))) solver::node_fatal("Temperature > 1.0D10 detected@", i, 1, routine);
+  if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
   return d;
 }
 

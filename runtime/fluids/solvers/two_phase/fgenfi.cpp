@@ -27,15 +27,6 @@ namespace {
 
 constexpr std::string_view kName = "FGENFI";
 
-// Settings-check texts, numbers 1 to 6.
-constexpr std::string_view kRequired =
-    "@See User Manual description of FGENFI for a list of required control constants";
-constexpr std::string_view kEndTime =
-    "FGENFI: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions";
-constexpr std::string_view kOutint =
-    "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual description of "
-    "FGENFI "
-    "for a list of control constants";
 constexpr std::string_view kNoFluidNodes =
     "FGENFI: No fluid nodes in the model@Nothing is solved; the times are set to TIMEND";
 
@@ -46,11 +37,7 @@ void report(std::string_view text, int severity, int number) {
 }
 
 void require(bool undefined, std::string_view constant, int number) {
-  if (undefined)
-    fatal(text::padded(
-              "FGENFI: Control constant " + std::string(constant) + " not specified" + std::string(kRequired),
-              250),
-          number, kName);
+  if (undefined) fatal(text::padded(solver::not_specified_text(kName, constant, kName), 250), number, kName);
 }
 
 // The settings checks in their order; false when the end time fails (the
@@ -62,12 +49,12 @@ bool check_settings(int nnd) {
   require(SDUNDF(cc::RELXMA()), "RELXMA", 4);
   bool ok = true;
   if (cc::TIMEND() <= cc::TIMEO()) {  // false when either is undefined
-    report(kEndTime, 3, 5);
+    report(solver::end_time_text(kName), 3, 5);
     ok = false;
   }
   if (SDUNDF(cc::OUTINT())) {
     cc::OUTINT() = cc::TIMEND() - cc::TIMEO();
-    report(kOutint, 2, 6);
+    report(solver::outint_text(kName, kName, "; see"), 2, 6);
   }
   fluid::default_loop_limits();
   return ok;

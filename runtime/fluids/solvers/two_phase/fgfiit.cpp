@@ -132,15 +132,6 @@ double next_step_length(fluid::StepControl& S, int nfc) {
   return dtnew;
 }
 
-// OUTPUTS when TIMEN has reached the next output time; then the next one.
-void output_times(const fluid::TwoPhaseWork& W, fluid::StepControl& S) {
-  if (!(cc::TIMEN() >= S.tout)) return;
-  OUTPUT();
-  if (cc::TIMEN() >= S.treg) S.treg += cc::OUTINT();
-  S.tout = std::min(S.treg, cc::TIMEND());
-  LEVTIM(W.events, "OUTPUT", static_cast<int>(W.events.size()), cc::TIMEN(), S.tout);
-}
-
 }  // namespace
 
 void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
@@ -148,8 +139,8 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
   const int nfn = s.FLAGS(flag::kFluidNodes), nnd = s.FLAGS(flag::kThermalNodes);
   cc::LOOPCT() = 0;
   fluid::StepControl S;
-  S.tout = TOUT;
-  S.treg = TREG;
+  S.output.next = TOUT;
+  S.output.regular = TREG;
 
   int ierr = 0;
   SCOPYD(s.FENTH.all(), nfn, ierr, W.hnew.span());
@@ -216,7 +207,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
       cc::DTIMEU() = SRLMAX();
     }
     dtnew = next_step_length(S, nfc);
-    output_times(W, S);
+    S.output.output_rule(W.events);
     stop_if_interrupted();
     cc::TIMEO() = cc::TIMEN();
   } else {
@@ -227,22 +218,14 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   // early at a step event; a remainder shorter than two steps is taken in
   // two equal halves.
   const double timeo = cc::TIMEO();
-  double timen = S.tout;
-  if (timeo + 2.0 * dtnew < timen) timen = timeo + 2.0 * dtnew;
-  LEVTIM(W.events, "TIMESTEP", static_cast<int>(W.events.size()), timeo, timen);
-  if (timen > timeo + dtnew) timen = (timeo + timen) / 2.0;
+  const double timen = solver::step_end(W.events, timeo, dtnew, S.output.next);
   cc::TIMEN() = timen;
   cc::TIMEM() = (timeo + timen) / 2.0;
   cc::DTIMEU() = timen - timeo;
 
   // A step that no longer advances would repeat forever (OUTINT of 0 or
   // less stops the output times).
-  if (timeo < cc::TIMEND() && !(cc::DTIMEU() > 0.0))
-    fatal(
-        "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a "
-        "list "
-        "of control constants",
-        kTooSmallNumber, "FGENFI");
+  solver::check_advance("FGENFI", kTooSmallNumber, cc::DTIMEU());
 }
 
 void SFICOU(const Block<double>& FLEN, const Block<double>& FLAF, const Block2<int>& FNPAIR,

@@ -326,7 +326,7 @@ void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double
   // Written so that a temperature that is not a number counts as a runaway.
   if (!(tnew <= 1.0e10)) {
     IERR = 1;
-    solver::node_fatal("FGENFI: Temperature > 1.0D10 detected@", I, 1, "FBTCL3", 255);
+    solver::runaway_fatal("FGENFI", I, 1, "FBTCL3", 255);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "fluids/solvers/two_phase/two_phase.hpp"
+#include "solvers/services.hpp"
 #include "store/block.hpp"
 #include "store/span1.hpp"
 #include "store/store.hpp"
@@ -80,13 +81,12 @@ struct TwoPhaseWork {
 
 // What the time loop keeps from pass to pass (one call of FGFIIT).
 struct StepControl {
-  int converged = 1;   // the last computed step converged
-  int at_minimum = 0;  // the step just judged was not longer than DTMIN x 1.000001
-  int halved = 0;      // 1 after a rejection, while the step growth is capped
-  double rh = 0.5;     // relaxation factor of the enthalpy solution
-  double rp = 0.5;     // relaxation factor of the pressure solution
-  double tout = 0.0;   // next output time
-  double treg = 0.0;   // next regular output time
+  int converged = 1;              // the last computed step converged
+  int at_minimum = 0;             // the step just judged was not longer than DTMIN x 1.000001
+  int halved = 0;                 // 1 after a rejection, while the step growth is capped
+  double rh = 0.5;                // relaxation factor of the enthalpy solution
+  double rp = 0.5;                // relaxation factor of the pressure solution
+  solver::OutputSchedule output;  // the next and the next regular output time
 };
 
 // One adaptation of a relaxation factor R from the signed largest changes d

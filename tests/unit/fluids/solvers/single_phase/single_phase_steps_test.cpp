@@ -58,7 +58,7 @@ TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
     cc::DTIMEU() = 1.0;
     fluid::SinglePhaseRun run;
     run.solver = "FLTMTS";
-    run.tout = run.toutu = 100.0;
+    run.output.next = run.output.regular = 100.0;
     fluid::StepVectors v;
     fluid::StepState st;
     st.macro_done = 1;

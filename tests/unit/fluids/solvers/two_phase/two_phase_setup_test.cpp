@@ -109,7 +109,10 @@ TEST_F(TwoPhaseTest, EndTimeNotAfterStartSkipsTheSolution) {
   ASSERT_EQ(rec.messages().size(), 1u);
   EXPECT_EQ(rec.messages()[0].severity, 3);
   EXPECT_EQ(rec.messages()[0].number, 5);
-  EXPECT_EQ(rec.messages()[0].text.substr(0, 41), "FGENFI: TIMEND is not greater than TIMEO@");
+  EXPECT_EQ(
+      rec.messages()[0].trimmed(),
+      "FGENFI: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
+  EXPECT_EQ(rec.messages()[0].text.size(), 250u);
   EXPECT_TRUE(blocks_.calls().empty());
   EXPECT_EQ(cc::TIMEN(), -1.0);  // the times are left as they were
   EXPECT_EQ(cc::TIMEO(), 5.0);
@@ -117,6 +120,30 @@ TEST_F(TwoPhaseTest, EndTimeNotAfterStartSkipsTheSolution) {
   EXPECT_EQ(cc::NLOOPT(), 100);
   EXPECT_EQ(cc::SOLVER().trim(), "");
   EXPECT_EQ(cc::MODULE().trim(), "FGENFI");
+}
+
+TEST_F(TwoPhaseTest, UndefinedOutputIntervalDefaultsWithAWarning) {
+  // FGENFI joins the warning's two sentences with "; see", where the other
+  // solvers write ", see".
+  mdb::Model m("OUTINT");
+  m.main().fnode(1, test::pipe_node("WATER", 0.0, 20.0, 0.02, 1.0, 'R'));
+  load_two_phase(m);
+  cc::TIMEO() = 2.0;
+  cc::TIMEND() = 7.0;
+  SETUND(cc::OUTINT());
+  test::MessageRecorder rec;
+  expect_tops_kept([] { FGENFI(); });
+  ASSERT_FALSE(rec.messages().empty());
+  const test::Message& w = rec.messages()[0];
+  EXPECT_EQ(w.severity, 2);
+  EXPECT_EQ(w.number, 6);
+  EXPECT_EQ(w.routine, "FGENFI");
+  EXPECT_EQ(w.trimmed(),
+            "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual "
+            "description of FGENFI for a list of control constants");
+  EXPECT_EQ(w.text.size(), 250u);
+  EXPECT_EQ(cc::OUTINT(), 5.0);
+  EXPECT_EQ(cc::TIMEO(), 7.0);
 }
 
 TEST_F(TwoPhaseTest, RequiredConstants) {

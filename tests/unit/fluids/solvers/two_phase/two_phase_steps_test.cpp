@@ -37,7 +37,7 @@ class StepManager : public TwoPhaseTest {
     cc::DTIMEU() = 0.0;
     fluid::TwoPhaseWork& W = vectors();
     (void)W;
-    control_.tout = control_.treg = 0.0;
+    control_.output.next = control_.output.regular = 0.0;
   }
 
   // FFITST once after a step that converged or not; returns the next step.
