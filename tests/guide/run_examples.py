@@ -44,6 +44,8 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^```(\S*)(.*)$")
+PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "boxes", "mkdir", "repeat", "csv"}
+PYTHON_KEYS = {"tmd", "node"}
 SEVERITIES = {"FATAL": "@@@@  FATAL ERROR", "FAILURE": "@@@@  FAILURE", "WARNING": "@@@@  WARNING",
               "DIAGNOSTIC": "@@@@  DIAGNOSTIC"}
 
@@ -67,13 +69,16 @@ def blocks(guide):
     return found
 
 
-def options(text):
-    """The key=value words of an info string; repeated keys give lists."""
+def options(text, known):
+    """The key=value words of an info string; repeated keys give lists. A
+    misspelt key would leave its claim unchecked, so it is refused."""
     out = {}
     for word in shlex.split(text):
         key, sep, value = word.partition("=")
         if not sep:
             raise ValueError(f"word without '=': {word}")
+        if key not in known:
+            raise ValueError(f"unknown key {key!r} (known: {', '.join(sorted(known))})")
         out.setdefault(key, []).append(value)
     return out
 
@@ -204,13 +209,13 @@ def main():
         first_folder = None
         for lang, info, text, line in found:
             if lang == "par":
-                folder, problems, listing = run_par(models, text, options(info), work)
+                folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
                 first_folder = first_folder or folder
             elif lang == "python" and info:
                 if first_folder is None:
                     problems = ["a Python example before any parameters-file example"]
                 else:
-                    problems = run_python(text, options(info), first_folder)
+                    problems = run_python(text, options(info, PYTHON_KEYS), first_folder)
                 listing = ""
             else:
                 continue
