@@ -147,7 +147,8 @@ void BM_Eigen(benchmark::State& state) {
   std::vector<double> g(m * m, 0.0), c(m), a, v(m * m), lambda(m);
   for (int i = 1; i <= n; ++i) {
     c[static_cast<std::size_t>(i - 1)] = s.CAP(i);
-    (void)modal::S8RCLC(i, index, std::span<double>(g).subspan(static_cast<std::size_t>(i - 1) * m, m));
+    (void)modal::S8RCLC(i, Span1<const int>(index.data(), nodes),
+                        Span1<double>(g.data() + static_cast<std::size_t>(i - 1) * m, n));
   }
   for (auto _ : state) {
     a = g;

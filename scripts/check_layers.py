@@ -16,6 +16,10 @@ with its subfolders. Also refused: a table row or an allowed pair that names
 nothing in the tree, a file under runtime/ that no row holds, and a quoted
 include that names no file.
 
+A header named `*_impl.hpp` holds what the files of its own folder share:
+a file of any other folder (a subfolder or the parent included) that
+includes one is refused as well.
+
 A check of its own (literal_fatal) refuses a SETERX call under runtime/ with
 the literal severity 4 outside the reporter, diagnostics/seterx.cpp: a FATAL
 ERROR goes through fatal() or solver::node_fatal(), which do not return.
@@ -143,6 +147,57 @@ def check(root):
         if pair not in used:
             errors.append(f"docs/architecture.md: the allowed pair `{pair[0]}` -> `{pair[1]}` is used by no include")
     return errors
+
+
+def check_impl_headers(root):
+    """Includes of a `*_impl.hpp` from a file outside the header's folder."""
+    runtime = root / "runtime"
+    errors = []
+    for path, full in sources(runtime):
+        for number, line in enumerate(full.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = resolve(runtime, path, m.group(1))
+            if target is None or not target.endswith("_impl.hpp"):
+                continue
+            if Path(target).parent != Path(path).parent:
+                errors.append(
+                    f"runtime/{path}:{number}: includes \"{m.group(1)}\", a header of another folder's "
+                    f"internals (`{Path(target).parent.as_posix()}/`)"
+                )
+    return errors
+
+
+def self_test_impl_headers():
+    """The `*_impl.hpp` check on small trees."""
+    cases = [
+        ("an internal header of the file's own folder", {"a/x_impl.hpp": [], "a/x.cpp": ["a/x_impl.hpp"],
+                                                         "a/y.cpp": ["x_impl.hpp"]}, []),
+        ("an internal header of another folder", {"a/x_impl.hpp": [], "b/y.cpp": ["a/x_impl.hpp"]},
+         ["runtime/b/y.cpp:1: includes \"a/x_impl.hpp\""]),
+        ("an internal header of a subfolder", {"a/s/x_impl.hpp": [], "a/y.cpp": ["a/s/x_impl.hpp"]},
+         ["runtime/a/y.cpp:1:"]),
+        ("an internal header of the parent, by a relative path",
+         {"a/x_impl.hpp": [], "a/s/y.cpp": ["a/s/y.hpp", "../x_impl.hpp"], "a/s/y.hpp": []},
+         ["runtime/a/s/y.cpp:2:"]),
+        ("a public header of another folder", {"a/x.hpp": [], "b/y.cpp": ["a/x.hpp"]}, []),
+    ]
+    failed = 0
+    for name, files, expected in cases:
+        root = Path(tempfile.mkdtemp(prefix="check_impl_"))
+        for f, includes in files.items():
+            full = root / "runtime" / f
+            full.parent.mkdir(parents=True, exist_ok=True)
+            full.write_text("".join(f'#include "{i}"\n' for i in includes), encoding="utf-8")
+        errors = check_impl_headers(root)
+        shutil.rmtree(root)
+        ok = len(errors) == len(expected) and all(any(e in x for x in errors) for e in expected)
+        print(f"{'ok' if ok else 'FAILED'}: {name}")
+        if not ok:
+            failed += 1
+            print("   expected:", expected, "\n   found:", errors)
+    return failed
 
 
 def self_test():
@@ -294,8 +349,9 @@ def main():
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     if args.self_test:
-        return 1 if self_test() + literal_fatal_self_test() else 0
+        return 1 if self_test() + self_test_impl_headers() + literal_fatal_self_test() else 0
     errors = check(args.root)
+    errors += check_impl_headers(args.root)
     for e in errors:
         print(e)
     if errors:

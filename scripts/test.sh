@@ -12,14 +12,15 @@ scripts/format.sh --check
 
 # The Debug tree links the test executables with link-time optimisation
 # (TNET_ODR_CHECK): two different definitions of one name in one test
-# executable fail the build.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTNET_WERROR=ON -DTNET_ODR_CHECK=ON
+# executable fail the build. Benchmarks measure only in the optimised tree,
+# which builds them below.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTNET_WERROR=ON -DTNET_ODR_CHECK=ON -DTNET_BENCHMARKS=OFF
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
-echo "=== the deliverables end to end (optimised build)"
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTNET_BENCHMARKS=OFF
-cmake --build build-release -j"$(nproc)" --target test_deliverables
+echo "=== the deliverables end to end, and the benchmarks built (optimised build)"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTNET_BENCHMARKS=ON
+cmake --build build-release -j"$(nproc)" --target test_deliverables benchmarks
 (cd build-release && ctest -L deliverables --output-on-failure -j"$(nproc)")
 
 # Last, clang-tidy's bugprone and performance checks over the tree, from the

@@ -25,6 +25,7 @@
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/span1.hpp"
 #include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
@@ -184,8 +185,7 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
   note_solver_entry("SOLCYC");
   ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
-  const int nfn = s.FLAGS(flag::kFluidNodes);
-  const long long nall = static_cast<long long>(n) + nfn;
+  const long long nall = static_cast<long long>(n) + s.FLAGS(flag::kFluidNodes);
 
   const long long need = 2 * nall + s.FLAGS(flag::kWorkTop) + 2 - s.FLAGS(flag::kDystor);
   if (need > 0) fatal(insufficient_work_space("SOLCYC", need), 1, "SOLCYC");
@@ -209,25 +209,25 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
   cc::TIMEND() = cc::TIMEO() + PERIOD;
   WorkMark mark;
   const int first = mark.take_real(static_cast<int>(2 * nall + 1));
-  // Previous temperatures and rates: thermal nodes, then fluid nodes.
-  double* prev_t = s.WORK.window(first + 1, nall > 0 ? nall : 1).data();
-  double* prev_r = s.WORK.window(first + 1 + nall, nall > 0 ? nall : 1).data();
+  // Previous temperatures and rates of node k: thermal nodes, then fluid
+  // nodes (k = NND + j).
+  const Span1<double> prev_t(s.WORK.window(first + 1, nall > 0 ? nall : 1).data(), nall);
+  const Span1<double> prev_r(s.WORK.window(first + 1 + nall, nall > 0 ? nall : 1).data(), nall);
   const bool rates = DTDTCRIT < kRateOff;
+  auto temperature = [&](int k) { return k <= n ? s.TEMP(k) : s.FTEMP(k - n); };
+  // The fluid rates need the links' conductances first (thermal rates do
+  // not read them); a model without fluid nodes or links calls no property
+  // function here.
+  auto rate = [&](int k) { return k <= n ? thermal_rate(k) : fluid_rate(k - n); };
 
   cc::TIMEM() = cc::TIMEO();
   cc::TIMEN() = cc::TIMEO();
   V10001();
 
-  for (int i = 1; i <= n; ++i) {
-    prev_t[i - 1] = s.TEMP(i);
-    if (rates) prev_r[i - 1] = thermal_rate(i);
-  }
-  // Fluid nodes: their temperatures and rates. A model without fluid nodes
-  // or links calls no property function here.
   link_conductances();
-  for (int j = 1; j <= nfn; ++j) {
-    prev_t[n + j - 1] = s.FTEMP(j);
-    if (rates) prev_r[n + j - 1] = fluid_rate(j);
+  for (int k = 1; k <= nall; ++k) {
+    prev_t(k) = temperature(k);
+    if (rates) prev_r(k) = rate(k);
   }
 
   bool converged = false;
@@ -247,41 +247,24 @@ void SOLCYC(std::string_view SOLVER, double DTCRIT, double DTDTCRIT, double PERI
     double dt = -1.0e10, dr = -1.0e10;
     int dt_node = 0, dr_node = 0;
     const int nsub = s.FLAGS(flag::kSubmodels);
-    for (int i = 1; i <= n; ++i) {
-      int ierr = 0;
-      if (!NDOFZL(1, nsub, n, i, 1, "SOLCYC", ZLABEL, ierr)) continue;
-      const double d = std::abs(s.TEMP(i) - prev_t[i - 1]);
-      prev_t[i - 1] = s.TEMP(i);
-      if (d > dt) {
-        dt = d;
-        dt_node = i;
-      }
-      if (!rates) continue;
-      const double r = thermal_rate(i);
-      const double e = std::abs(r - prev_r[i - 1]);
-      prev_r[i - 1] = r;
-      if (e > dr) {
-        dr = e;
-        dr_node = i;
-      }
-    }
     link_conductances();
-    for (int j = 1; j <= nfn; ++j) {
+    for (int k = 1; k <= nall; ++k) {
       int ierr = 0;
-      if (!NDOFZL(1, nsub, n, n + j, 1, "SOLCYC", ZLABEL, ierr)) continue;
-      const double d = std::abs(s.FTEMP(j) - prev_t[n + j - 1]);
-      prev_t[n + j - 1] = s.FTEMP(j);
+      if (!NDOFZL(1, nsub, n, k, 1, "SOLCYC", ZLABEL, ierr)) continue;
+      const double t = temperature(k);
+      const double d = std::abs(t - prev_t(k));
+      prev_t(k) = t;
       if (d > dt) {
         dt = d;
-        dt_node = n + j;
+        dt_node = k;
       }
       if (!rates) continue;
-      const double r = fluid_rate(j);
-      const double e = std::abs(r - prev_r[n + j - 1]);
-      prev_r[n + j - 1] = r;
+      const double r = rate(k);
+      const double e = std::abs(r - prev_r(k));
+      prev_r(k) = r;
       if (e > dr) {
         dr = e;
-        dr_node = n + j;
+        dr_node = k;
       }
     }
     if (dt > DTCRIT || dr > DTDTCRIT) converged = false;

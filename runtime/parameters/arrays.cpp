@@ -8,6 +8,7 @@
 #include "diagnostics/search.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/interpolation.hpp"
+#include "parameters/array_index_impl.hpp"
 #include "parameters/digits_impl.hpp"
 #include "parameters/expressions_impl.hpp"
 #include "parameters/options.hpp"
@@ -32,22 +33,9 @@ void failure(std::string text, int number, std::string_view routine) {
 
 std::size_t at(long long i) { return static_cast<std::size_t>(i); }
 
-// 0-based place of element (i, j, k) in the array's data.
-long long element(int D1, int D2, int i, int j, int k) {
-  return (i - 1) + static_cast<long long>(D1) * (j - 1) + static_cast<long long>(D1) * D2 * (k - 1);
-}
-
-bool in_ranges(const ArrayRanges& r, int i, int j, int k) {
-  return i >= r[0][0] && i <= r[0][1] && j >= r[1][0] && j <= r[1][1] && k >= r[2][0] && k <= r[2][1];
-}
-
-// Calls f(place) for every element of the ranges, first index fastest.
-template <class F>
-void for_each_in_ranges(int D1, int D2, const ArrayRanges& r, F f) {
-  for (int k = r[2][0]; k <= r[2][1]; ++k)
-    for (int j = r[1][0]; j <= r[1][1]; ++j)
-      for (int i = r[0][0]; i <= r[0][1]; ++i) f(element(D1, D2, i, j, k));
-}
+using array_index::element;
+using array_index::for_each_place;
+using array_index::in_ranges;
 
 // Overwrites the LENGTH characters of the text at position S by VALUE, cut
 // or padded with blanks.
@@ -197,13 +185,13 @@ void PARAIN(int IARR, std::string_view INDEX, int& IDPTR, int& ITYPE, int& NDIM,
 }
 
 void PARIAR(int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, int VALUE, std::span<int> DATA) {
-  for_each_in_ranges(D1, D2, IRANGE, [&](long long e) { DATA[at(e)] = VALUE; });
+  for_each_place(D1, D2, IRANGE, [&](long long e) { DATA[at(e)] = VALUE; });
 }
 
 void PARRAR(std::string_view ACTION, int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, double VALUE,
             std::span<double> DATA) {
   const bool change = text::rtrim(ACTION) == "CHANGE";
-  for_each_in_ranges(D1, D2, IRANGE, [&](long long e) {
+  for_each_place(D1, D2, IRANGE, [&](long long e) {
     double& x = DATA[at(e)];
     if (change)
       x = VALUE;
@@ -369,7 +357,7 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   if (kind == 2 && !change) {
     const std::span<const double> data = s.ARRR.window(idptr, elements);
     const bool finite =
-        range != 0 ? products_finite(data, v.real[0], [&](auto f) { for_each_in_ranges(d1, d2, ranges, f); })
+        range != 0 ? products_finite(data, v.real[0], [&](auto f) { for_each_place(d1, d2, ranges, f); })
                    : products_finite(data, v.real[0], [&](auto f) { f(e - 1); });
     if (!finite) {
       ISTAT = 9;

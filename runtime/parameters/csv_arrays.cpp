@@ -5,6 +5,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
+#include "parameters/array_index_impl.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
 #include "parameters/packed_text.hpp"
@@ -24,21 +25,10 @@ constexpr std::string_view kUnpackFailure =
 
 std::size_t at(long long i) { return static_cast<std::size_t>(i); }
 
-long long element(int D1, int D2, int i, int j, int k) {
-  return (i - 1) + static_cast<long long>(D1) * (j - 1) + static_cast<long long>(D1) * D2 * (k - 1);
-}
-
-bool in_ranges(const ArrayRanges& r, int i, int j, int k) {
-  return i >= r[0][0] && i <= r[0][1] && j >= r[1][0] && j <= r[1][1] && k >= r[2][0] && k <= r[2][1];
-}
-
-// Calls f(i, j, k) for every element of the ranges, first index fastest.
-template <class F>
-void for_each_in_ranges(const ArrayRanges& r, F f) {
-  for (int k = r[2][0]; k <= r[2][1]; ++k)
-    for (int j = r[1][0]; j <= r[1][1]; ++j)
-      for (int i = r[0][0]; i <= r[0][1]; ++i) f(i, j, k);
-}
+using array_index::element;
+using array_index::for_each_in_ranges;
+using array_index::for_each_place;
+using array_index::in_ranges;
 
 // The text at position S of ARRC as it is stored (its whole length); false
 // when it cannot be fetched. LENGTH: its length.
@@ -109,14 +99,12 @@ void PRHARR(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
 
 void PRCIAR(int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, std::span<const int> DATA, int IUNIT,
             int& ISTAT) {
-  for_each_in_ranges(IRANGE,
-                     [&](int i, int j, int k) { PRCCCI(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
+  for_each_place(D1, D2, IRANGE, [&](long long e) { PRCCCI(DATA[at(e)], IUNIT, ISTAT); });
 }
 
 void PRCRAR(int D1, int D2, int /*D3*/, const ArrayRanges& IRANGE, std::span<const double> DATA, int IUNIT,
             int& ISTAT) {
-  for_each_in_ranges(IRANGE,
-                     [&](int i, int j, int k) { PRCCCR(DATA[at(element(D1, D2, i, j, k))], IUNIT, ISTAT); });
+  for_each_place(D1, D2, IRANGE, [&](long long e) { PRCCCR(DATA[at(e)], IUNIT, ISTAT); });
 }
 
 void PRCZA1(int IORD, int IDPTR, int NREC, TextList ARRC, int IUNIT, int& ISTAT) {

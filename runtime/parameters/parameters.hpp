@@ -34,6 +34,9 @@
 //                                 conductor kinds, PARCND, PARSTR, PARSTZ;
 //   arrays.hpp                    PARARR, PARAIN, PARIAR, PARRAR, PARZA1,
 //                                 PARZA2;
+//   array_index_impl.hpp          the place of an array element and the walk
+//                                 over index ranges (array changes and CSV
+//                                 array items);
 //   constants_impl.hpp            PARCST, PARCCR, PARCCI, PARCCZ, PARCCT;
 //   case_constants_impl.hpp       the 90 control constants reached by name
 //                                 (find_case_constant, visit_case_constant;

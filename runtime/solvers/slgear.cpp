@@ -25,9 +25,7 @@ namespace tnet {
 
 namespace solver::gear {
 
-std::span<double> History::column(int q) const {
-  return store().WORK.window(top + static_cast<long long>(q - 1) * n, n);
-}
+Span1<double> History::column(int q) const { return Span1<double>::of(store().WORK, top + (q - 1LL) * n, n); }
 
 namespace {
 
@@ -39,10 +37,14 @@ constexpr Required kRequired[] = {
     {"NLOOP", 3, [] { return SUNDCK(cc::NLOOP()); }},
     {"RELXCA", 4, [] { return SDUNDF(cc::RELXCA()); }},
 };
-// WORK: twelve columns of N and a spare word (the check asks for 13 N);
+// WORK: the columns up to the correctors' and a spare word (the check asks
+// for 13 N);
 // WORKI: nothing beyond the event list.
 constexpr WorkWords gear_work(long long n) {
-  return {.int_check = 0, .int_take = 0, .real_check = 13 * n, .real_take = 12 * n + 1};
+  return {.int_check = 0,
+          .int_take = 0,
+          .real_check = col::kCorrector * n,
+          .real_take = (col::kCorrector - 1) * n + 1};
 }
 constexpr Required kConstants[] = {
     {"TABS", 11, tabs_undefined},
@@ -127,11 +129,11 @@ void Gear::run() {
 void Gear::step_loop() {
   const int n = h_.n;
   const double tabs = cc::TABS();
-  std::span<double> phi0 = h_.column(2);
-  for (int i = 1; i <= n; ++i) phi0[static_cast<std::size_t>(i - 1)] = s_.TEMP(i) + tabs;
-  for (int q = 3; q <= 9; ++q)
-    for (double& v : h_.column(q)) v = 0.0;
-  for (double& v : h_.column(12)) v = 1.0;
+  const Span1<double> phi0 = h_.column(col::kRingFirst);
+  for (int i = 1; i <= n; ++i) phi0(i) = s_.TEMP(i) + tabs;
+  for (int q = col::kRingFirst + 1; q <= col::kRingLast; ++q)
+    for (double& v : h_.column(q).span()) v = 0.0;
+  for (double& v : h_.column(col::kScale).span()) v = 1.0;
   for (double& t : h_.times) t = 0.0;
   h_.times[0] = cc::TIMEO();
   h_.pos = 0;
@@ -157,15 +159,14 @@ void Gear::S5PRED() {
   const double tn1 = cc::TIMEN(), tn = h_.t_back(0);
   for (int j = 1; j <= last; ++j)
     h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
-  std::span<const double> phi[kMaxOrder + 1];
+  Span1<const double> phi[kMaxOrder + 1];
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   PassGuard guard("S5PRED");
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
     if (!diffusion(i)) continue;
-    const std::size_t x = static_cast<std::size_t>(i - 1);
     double sum = 0.0;
-    for (int j = 1; j <= k; ++j) sum += h_.beta[j] * phi[j][x];
+    for (int j = 1; j <= k; ++j) sum += h_.beta[j] * phi[j](i);
     s_.TEMP(i) = s_.TEMP(i) + sum;
   }
 }
@@ -175,15 +176,14 @@ void Gear::S5CHCK(const Correction& c) {
     S5TSET(cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
     return;
   }
-  std::span<const double> delta = h_.column(11), scale = h_.column(12);
+  const Span1<const double> delta = h_.column(col::kCorrection), scale = h_.column(col::kScale);
   double largest = 0.0;
-  std::size_t place = 0;
+  int place = 0;
   PassGuard guard("S5CHCK", kAttemptGuard);
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
     if (!diffusion(i)) continue;
-    const std::size_t x = static_cast<std::size_t>(i - 1);
-    const double e = std::abs(delta[c.compact ? place++ : x]) / scale[x];
+    const double e = std::abs(delta(c.compact ? ++place : i)) / scale(i);
     if (e > largest) largest = e;
   }
   const int k = h_.order;
@@ -203,12 +203,12 @@ void Gear::S5CHCK(const Correction& c) {
 }
 
 void Gear::restore_temperatures(std::string_view guard_name) {
-  std::span<const double> phi0 = h_.phi(0);
+  const Span1<const double> phi0 = h_.phi(0);
   const double tabs = cc::TABS();
   PassGuard guard(guard_name);
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
-    s_.TEMP(i) = phi0[static_cast<std::size_t>(i - 1)] - tabs;
+    s_.TEMP(i) = phi0(i) - tabs;
   }
 }
 
@@ -231,11 +231,11 @@ void Gear::S5STUP() {
     outputs.pass();
     S5OUTP();
   }
-  std::span<double> scale = h_.column(12);
+  const Span1<double> scale = h_.column(col::kScale);
   const double tabs = cc::TABS();
   for (int i = 1; i <= h_.n; ++i) {
     const double t = s_.TEMP(i) + tabs;
-    double& si = scale[static_cast<std::size_t>(i - 1)];
+    double& si = scale(i);
     if (t > si) si = t;
   }
   if (h_.order < since_choice_) {
@@ -257,22 +257,21 @@ void Gear::S5STAK() {
   h_.pos = (h_.pos + 1) % kRing;
   h_.times[h_.pos] = cc::TIMEN();
   const double tabs = cc::TABS();
-  std::span<double> phi0 = h_.phi(0);
+  const Span1<double> phi0 = h_.phi(0);
   PassGuard values("S5STAK");
   for (int i = 1; i <= h_.n; ++i) {
     values.pass();
-    phi0[static_cast<std::size_t>(i - 1)] = s_.TEMP(i) + tabs;
+    phi0(i) = s_.TEMP(i) + tabs;
   }
   for (int j = 1; j <= c; ++j) {
-    std::span<const double> newer = h_.phi(j - 1);
-    std::span<double> slot = h_.phi(j);
+    const Span1<const double> newer = h_.phi(j - 1);
+    const Span1<double> slot = h_.phi(j);
     const double b = h_.beta[j - 1];
     PassGuard guard("S5STAK");
     for (int i = 1; i <= h_.n; ++i) {
       guard.pass();
       if (!diffusion(i)) continue;
-      const std::size_t x = static_cast<std::size_t>(i - 1);
-      slot[x] = newer[x] - b * slot[x];
+      slot(i) = newer(i) - b * slot(i);
     }
   }
 }
@@ -282,7 +281,7 @@ void Gear::S5OUTP() {
   const double tn1 = cc::TIMEN();
   const int k = h_.order;
   double b[kMaxOrder + 1];
-  std::span<const double> phi[kMaxOrder + 1];
+  Span1<const double> phi[kMaxOrder + 1];
   double product = 1.0;
   for (int j = 1; j <= k; ++j) {
     product = product * (tout - h_.t_back(j - 1)) / (tn1 - h_.t_back(j));
@@ -291,9 +290,8 @@ void Gear::S5OUTP() {
   }
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    const std::size_t x = static_cast<std::size_t>(i - 1);
     double sum = 0.0;
-    for (int j = 1; j <= k; ++j) sum += b[j] * phi[j][x];
+    for (int j = 1; j <= k; ++j) sum += b[j] * phi[j](i);
     s_.TEMP(i) = s_.TEMP(i) + sum;
   }
   cc::TIMEN() = tout;
@@ -314,20 +312,19 @@ void Gear::S5ORDR() {
   const int k = h_.order;
   const int top = std::min(k + 1, kMaxOrder);
   const double tn1 = h_.t_back(0);
-  std::span<const double> scale = h_.column(12);
+  const Span1<const double> scale = h_.column(col::kScale);
   int best = 1;
   double best_f = 0.0;
   for (int i = 1; i <= top; ++i) {
     double alpha = 0.0;
     for (int m = 1; m <= i; ++m) alpha += 1.0 / (tn1 - h_.t_back(m));
-    std::span<const double> phi = h_.phi(i + 1);
+    const Span1<const double> phi = h_.phi(i + 1);
     double largest = 0.0;
     PassGuard guard("S5ORDR");
     for (int node = 1; node <= h_.n; ++node) {
       guard.pass();
       if (!diffusion(node)) continue;
-      const std::size_t x = static_cast<std::size_t>(node - 1);
-      const double e = std::abs(phi[x]) / scale[x];
+      const double e = std::abs(phi(node)) / scale(node);
       if (e > largest) largest = e;
     }
     const double error = largest / (alpha * (tn1 - h_.t_back(i + 1)));

@@ -27,27 +27,25 @@ namespace tnet::solver::gear {
 // beta_(j-1) A_j phi_(j-1); alpha = A_1 and B = B / alpha.
 double history_term(const History& h, bool diffusion_only, std::string_view guard_name) {
   const ModelStore& s = store();
-  std::span<double> b = h.column(10);
+  const Span1<double> b = h.column(col::kHistory);
   const double tn1 = cc::TIMEN();
   auto counted = [&](int i) { return !diffusion_only || s.STATUS(i) == 'D'; };
-  for (double& v : b) v = 0.0;
+  for (double& v : b.span()) v = 0.0;
   double a = 0.0;
   for (int j = h.order; j >= 1; --j) {
     a += 1.0 / (tn1 - h.t_back(j - 1));
     const double w = h.beta[j - 1] * a;
-    std::span<const double> phi = h.phi(j - 1);
+    const Span1<const double> phi = h.phi(j - 1);
     PassGuard guard(guard_name);
     for (int i = 1; i <= h.n; ++i) {
       guard.pass();
-      const std::size_t x = static_cast<std::size_t>(i - 1);
-      if (counted(i)) b[x] += w * phi[x];
+      if (counted(i)) b(i) += w * phi(i);
     }
   }
   PassGuard guard(guard_name);
   for (int i = 1; i <= h.n; ++i) {
     guard.pass();
-    const std::size_t x = static_cast<std::size_t>(i - 1);
-    if (counted(i)) b[x] = b[x] / a;
+    if (counted(i)) b(i) = b(i) / a;
   }
   return a;
 }
@@ -99,17 +97,16 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
           alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
 }
 
-bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
-                     std::string_view routine) {
+bool update_and_test(const Frame& frame, Span1<const double> delta, bool compact, std::string_view routine) {
   ModelStore& s = store();
   double largest = 0.0;
   int not_a_number = 0, too_hot = 0;
-  std::size_t place = 0;
+  int place = 0;
   PassGuard guard(routine);
   for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
     guard.pass();
     if (s.STATUS(i) != 'D') continue;
-    const double d = delta[compact ? place++ : static_cast<std::size_t>(i - 1)];
+    const double d = delta(compact ? ++place : i);
     s.TEMP(i) = s.TEMP(i) + d;
     keep_largest(d, i, largest, cc::NRLXCC());
     if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
@@ -143,8 +140,8 @@ int diffusion_node(int r) {
 Correction S5CORR(const Frame& frame, const History& h) {
   ModelStore& s = store();
   const int n = h.n;
-  std::span<double> f = h.column(11);
-  std::span<const double> b = h.column(10);
+  const Span1<double> f = h.column(col::kCorrection);
+  const Span1<const double> b = h.column(col::kHistory);
   cc::LOOPCT() = 0;
   PassGuard iterations("S5CORR");
   for (;;) {
@@ -162,12 +159,13 @@ Correction S5CORR(const Frame& frame, const History& h) {
       }
     }
     const long long jacobian = nd * (nd - 1) + n;
-    if (12LL * n + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
+    const long long before = (col::kCorrector - 1LL) * n;
+    if (before + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
       fatal(frame.text(
                 "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
                 "Manual description of $EXECUTION block"),
             1, "S5JINT");
-    std::span<double> jac = s.WORK.window(h.top + 12LL * n, jacobian);
+    std::span<double> jac = s.WORK.window(h.top + before, jacobian);
 
     // Row r is built with a place per node from r nd on, then compressed to
     // the diffusion nodes' columns (the places read are never below the
@@ -180,13 +178,13 @@ Correction S5CORR(const Frame& frame, const History& h) {
         if (s.STATUS(i) != 'D') continue;
         double* row = jac.data() + r * nd;
         for (int m = 0; m < n; ++m) row[m] = 0.0;
-        const Balance x = node_balance(i, alpha, b[static_cast<std::size_t>(i - 1)], row, "S5JROW");
+        const Balance x = node_balance(i, alpha, b(i), row, "S5JROW");
         row[i - 1] = x.diagonal;
         long long c = 0;
         for (int m = 1; m <= n; ++m)
           if (s.STATUS(m) == 'D') row[c++] = row[m - 1];
-        f[static_cast<std::size_t>(r)] = x.f;
         ++r;
+        f(r) = x.f;
       }
     }
 
@@ -194,7 +192,7 @@ Correction S5CORR(const Frame& frame, const History& h) {
     const int singular = numeric::crout_factor(jac.first(static_cast<std::size_t>(nd * nd)), nd_int);
     if (singular != 0)
       node_fatal(frame.text("Singular matrix in corrector@"), diffusion_node(singular), 8, frame.name());
-    numeric::crout_solve(jac, nd_int, f.first(static_cast<std::size_t>(nd)));
+    numeric::crout_solve(jac, nd_int, f.span().first(static_cast<std::size_t>(nd)));
 
     if (update_and_test(frame, f, true, "S5CONV")) return {alpha, true, true};
   }

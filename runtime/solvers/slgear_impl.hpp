@@ -2,22 +2,35 @@
 // call (time ring, difference ring, order, step-ratio products) as the step
 // loop keeps it and the correctors read it, and the two correctors.
 //
-// Work space, from the solver's WORK top, in columns of N doubles: column 1
-// unused, columns 2-9 the difference ring (ring slot s, 0-based here, in
-// column s + 2), column 10 the history term B, column 11 the residual and
-// then the correction, column 12 the node scales; the correctors use the
-// space from column 13 on (SLGEAR the dense Jacobian, SLGRDJ its diagonal).
+// Work space, from the solver's WORK top, in columns of N doubles (named in
+// `col` below).
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "solvers/frame.hpp"
+#include "store/span1.hpp"
 
 namespace tnet::solver::gear {
 
 inline constexpr int kRing = 8;
 inline constexpr int kMaxOrder = 6;
+
+// The work-space columns, 1-based; column 1 is unused.
+namespace col {
+// The difference ring: ring slot s (0-based) is column kRingFirst + s.
+inline constexpr int kRingFirst = 2;
+inline constexpr int kRingLast = kRingFirst + kRing - 1;
+// The history term B.
+inline constexpr int kHistory = 10;
+// The residual, then the correction.
+inline constexpr int kCorrection = 11;
+// The node scales.
+inline constexpr int kScale = 12;
+// The correctors' space from here on: SLGEAR's dense Jacobian, SLGRDJ's
+// diagonal.
+inline constexpr int kCorrector = 13;
+}  // namespace col
 
 struct History {
   int n = 0;                     // thermal nodes
@@ -31,10 +44,10 @@ struct History {
   int slot(int j) const { return ((pos - j) % kRing + kRing) % kRing; }
   // t_(n-j).
   double t_back(int j) const { return times[slot(j)]; }
-  // Column q (1-based) of the work space.
-  std::span<double> column(int q) const;
+  // Column q (1-based, `col`) of the work space: N doubles.
+  Span1<double> column(int q) const;
   // The difference phi_j (phi_0 the absolute temperatures at t_n).
-  std::span<double> phi(int j) const { return column(slot(j) + 2); }
+  Span1<double> phi(int j) const { return column(slot(j) + col::kRingFirst); }
 };
 
 // A call of a Gear solver, its frame, start sequence and step loop: with the
@@ -45,7 +58,7 @@ void run_gear(bool dense);
 struct Correction {
   double alpha = 0.0;      // sum over m = 1..k of 1 / (t_(n+1) - t_(n+1-m))
   bool converged = false;  // the last iteration met RELXCA
-  bool compact = false;    // the corrections in column 11 are by diffusion node (i-th in place i)
+  bool compact = false;    // the corrections (col::kCorrection) are by diffusion node (i-th in place i)
 };
 
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
@@ -58,7 +71,8 @@ Correction S6CORR(const Frame& frame, const History& h);
 // Pieces both correctors share.
 
 // The history term (S5JINT, S6JINT) at TIMEN: returns alpha and fills
-// column 10 with B, for the diffusion nodes only (0 elsewhere) or for all.
+// column col::kHistory with B, for the diffusion nodes only (0 elsewhere)
+// or for all.
 double history_term(const History& h, bool diffusion_only, std::string_view guard);
 
 // Residual F and diagonal J of diffusion node i at the current temperatures.
@@ -76,7 +90,6 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
 // runaway that the step test, which sees only the last correction, would
 // accept). True when RELXCC meets RELXCA;
 // ends the run when it does not and NLOOP iterations are done.
-bool update_and_test(const Frame& frame, std::span<const double> delta, bool compact,
-                     std::string_view routine);
+bool update_and_test(const Frame& frame, Span1<const double> delta, bool compact, std::string_view routine);
 
 }  // namespace tnet::solver::gear

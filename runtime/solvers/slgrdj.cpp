@@ -20,15 +20,16 @@ namespace tnet {
 namespace solver::gear {
 
 // Each iteration: VARIABLES1; alpha and B for all nodes (S6JINT); the
-// residual (column 11, 0 for other nodes) and the diagonal (column 13) of
+// residual (col::kCorrection, 0 for other nodes) and the diagonal
+// (col::kCorrector) of
 // every diffusion node (S6JCLC); delta_i = F_i / J_ii; the update and test
 // (S6CONV).
 Correction S6CORR(const Frame& frame, const History& h) {
   const ModelStore& s = store();
   const int n = h.n;
-  std::span<double> f = h.column(11);
-  std::span<const double> b = h.column(10);
-  std::span<double> diagonal = h.column(13);
+  const Span1<double> f = h.column(col::kCorrection);
+  const Span1<const double> b = h.column(col::kHistory);
+  const Span1<double> diagonal = h.column(col::kCorrector);
   cc::LOOPCT() = 0;
   double previous = 1.0e11;
   PassGuard iterations("S6CORR");
@@ -42,14 +43,13 @@ Correction S6CORR(const Frame& frame, const History& h) {
       PassGuard guard("S6JCLC");
       for (int i = 1; i <= n; ++i) {
         guard.pass();
-        const std::size_t x = static_cast<std::size_t>(i - 1);
         if (s.STATUS(i) != 'D') {
-          f[x] = 0.0;
+          f(i) = 0.0;
           continue;
         }
-        const Balance bal = node_balance(i, alpha, b[x], nullptr, "S6JCLC");
-        f[x] = bal.f;
-        diagonal[x] = bal.diagonal;
+        const Balance bal = node_balance(i, alpha, b(i), nullptr, "S6JCLC");
+        f(i) = bal.f;
+        diagonal(i) = bal.diagonal;
       }
     }
     {
@@ -57,10 +57,9 @@ Correction S6CORR(const Frame& frame, const History& h) {
       for (int i = 1; i <= n; ++i) {
         guard.pass();
         if (s.STATUS(i) != 'D') continue;
-        const std::size_t x = static_cast<std::size_t>(i - 1);
-        if (std::abs(diagonal[x]) < 1.0e-37)
+        if (std::abs(diagonal(i)) < 1.0e-37)
           node_fatal(frame.text("Singular matrix in corrector@"), i, 8, frame.name());
-        f[x] = f[x] / diagonal[x];
+        f(i) = f(i) / diagonal(i);
       }
     }
 

@@ -61,6 +61,13 @@ constexpr solver::SolverPlan kPlan{
 // The share of the stability limit CSGMIN that a step starts from.
 constexpr double kStabilityShare = 0.95;
 
+// The sum of a(i) b(i) over i = 1 .. a.size(), in order.
+double dot(Span1<const double> a, Span1<const double> b) {
+  double sum = 0.0;
+  for (long long i = 1; i <= a.size(); ++i) sum += a(i) * b(i);
+  return sum;
+}
+
 class Modal {
  public:
   explicit Modal(solver::Frame& frame) : frame_(frame), s_(store()) {}
@@ -79,8 +86,12 @@ class Modal {
   bool S8TIME(double d, int& count_dtp);
   void S8RHSV();
 
-  double& g_at(int i, int k) { return g_[static_cast<std::size_t>(i - 1) * m_ + (k - 1)]; }
-  double v_at(int i, int j) const { return v_[static_cast<std::size_t>(j - 1) * m_ + (i - 1)]; }
+  // Row i of G and column j of V (both M long, stored one after another).
+  Span1<double> g_row(int i) const { return slice(g_, i); }
+  Span1<const double> v_column(int j) const { return slice(v_, j); }
+  Span1<double> slice(std::span<double> matrix, int k) const {
+    return Span1<double>(matrix.subspan(static_cast<std::size_t>(k - 1) * m_, static_cast<std::size_t>(m_)));
+  }
   int node_of(int i) const { return node_(i); }
 
   solver::Frame& frame_;
@@ -91,8 +102,9 @@ class Modal {
   // WORKI, the doubles of the layout from `work_` on.
   Span1<int> index_, node_;
   Span1<double> work_;
-  std::span<double> g_, c_, v_, bf_, y_, a_, lambda_, y_saved_, row_, scratch_;
-  Span1<double> t_saved_;
+  std::span<double> g_, v_, a_;                                  // M x M
+  Span1<double> c_, bf_, y_, lambda_, y_saved_, row_, scratch_;  // M each
+  Span1<double> t_saved_;                                        // N
 };
 
 void Modal::run() {
@@ -155,7 +167,7 @@ void Modal::place_work() {
   p = area;
   lambda_ = take(m);
   y_saved_ = take(m);
-  t_saved_ = Span1<double>(take(n));
+  t_saved_ = take(n);
   row_ = take(m);
   scratch_ = take(m);
 }
@@ -169,15 +181,14 @@ void Modal::S8SLVE() {
   for (int i = 1; i <= m_; ++i) {
     rows.pass();
     const int node = node_of(i);
-    c_[static_cast<std::size_t>(i - 1)] = s_.CAP(node);
-    bf_[static_cast<std::size_t>(i - 1)] = modal::S8RCLC(
-        node, index_.span(), g_.subspan(static_cast<std::size_t>(i - 1) * m_, static_cast<std::size_t>(m_)));
+    c_(i) = s_.CAP(node);
+    bf_(i) = modal::S8RCLC(node, index_, g_row(i));
   }
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
   if (ierr != 0) fatal(frame_.text("Error copying conductance array to work space"), 2, "S8SLVE");
 
-  switch (numeric::LEIGEN(m_, a_, c_, v_, lambda_)) {
+  switch (numeric::LEIGEN(m_, a_, c_.span(), v_, lambda_.span())) {
     case numeric::EigenStatus::kInvalidDimension:
       fatal(frame_.text("Invalid dimension of conductivity matrix"), 2, "LEIGEN");
     case numeric::EigenStatus::kNoConvergence:
@@ -200,27 +211,15 @@ void Modal::S8SLVE() {
 
 // f = V^T b, through the scratch vector.
 void Modal::S8PMLT() {
-  for (int j = 1; j <= m_; ++j) {
-    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
-    double sum = 0.0;
-    for (int i = 0; i < m_; ++i) sum += vj[i] * bf_[static_cast<std::size_t>(i)];
-    scratch_[static_cast<std::size_t>(j - 1)] = sum;
-  }
-  std::copy(scratch_.begin(), scratch_.end(), bf_.begin());
+  for (int j = 1; j <= m_; ++j) scratch_(j) = dot(v_column(j), bf_);
+  std::ranges::copy(scratch_.span(), bf_.data());
 }
 
 // y = V^T C Ta over the matrix nodes.
 void Modal::S8CSVL() {
   const double tabs = cc::TABS();
-  for (int i = 1; i <= m_; ++i)
-    scratch_[static_cast<std::size_t>(i - 1)] =
-        c_[static_cast<std::size_t>(i - 1)] * (s_.TEMP(node_of(i)) + tabs);
-  for (int j = 1; j <= m_; ++j) {
-    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
-    double sum = 0.0;
-    for (int i = 0; i < m_; ++i) sum += vj[i] * scratch_[static_cast<std::size_t>(i)];
-    y_[static_cast<std::size_t>(j - 1)] = sum;
-  }
+  for (int i = 1; i <= m_; ++i) scratch_(i) = c_(i) * (s_.TEMP(node_of(i)) + tabs);
+  for (int j = 1; j <= m_; ++j) y_(j) = dot(v_column(j), scratch_);
 }
 
 void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
@@ -228,7 +227,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
   for (;;) {
     steps.pass();
     for (int i = 1; i <= n_; ++i) t_saved_(i) = s_.TEMP(i);
-    std::copy(y_.begin(), y_.end(), y_saved_.begin());
+    std::ranges::copy(y_.span(), y_saved_.data());
     PassGuard attempts("S8TMST");
     for (;;) {
       attempts.pass();
@@ -262,25 +261,25 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
 // -expm1(-lambda h), so that a mode whose eigenvalue is tiny but not below
 // 1.0E-37 (the mode of a network without a boundary) still receives its load.
 void Modal::S8CTMP(double h) {
-  for (std::size_t j = 0; j < static_cast<std::size_t>(m_); ++j) {
-    const double lambda = lambda_[j];
+  for (int j = 1; j <= m_; ++j) {
+    const double lambda = lambda_(j);
     if (SMINRL(lambda)) {
-      y_[j] = y_[j] + h * bf_[j];
+      y_(j) = y_(j) + h * bf_(j);
     } else {
       const double x = -lambda * h;
       const double e = std::exp(x);
-      y_[j] = y_[j] * e + -std::expm1(x) * bf_[j] / lambda;
+      y_(j) = y_(j) * e + -std::expm1(x) * bf_(j) / lambda;
     }
   }
-  std::fill(scratch_.begin(), scratch_.end(), 0.0);
-  double* t = scratch_.data();
+  // Ta = V y, column by column.
+  std::ranges::fill(scratch_.span(), 0.0);
   for (int j = 1; j <= m_; ++j) {
-    const double* vj = &v_[static_cast<std::size_t>(j - 1) * m_];
-    const double yj = y_[static_cast<std::size_t>(j - 1)];
-    for (int i = 0; i < m_; ++i) t[i] += vj[i] * yj;
+    const Span1<const double> vj = v_column(j);
+    const double yj = y_(j);
+    for (int i = 1; i <= m_; ++i) scratch_(i) += vj(i) * yj;
   }
   const double tabs = cc::TABS();
-  for (int i = 1; i <= m_; ++i) s_.TEMP(node_of(i)) = t[i - 1] - tabs;
+  for (int i = 1; i <= m_; ++i) s_.TEMP(node_of(i)) = scratch_(i) - tabs;
   // A state that is not finite (a NaN spreads through the modes to every
   // coupled node) ends the run at the first node in node order.
   for (int i = 1; i <= m_; ++i)
@@ -328,7 +327,7 @@ bool Modal::S8TIME(double d, int& count_dtp) {
   cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
   for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t_saved_(i);
-  std::copy(y_saved_.begin(), y_saved_.end(), y_.begin());
+  std::ranges::copy(y_saved_.span(), y_.data());
   frame_.check_advance();
   return false;
 }
@@ -339,24 +338,23 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 void Modal::S8RHSV() {
   V10001();
   const double tabs = cc::TABS();
-  double* ta = scratch_.data();
-  for (int k = 1; k <= m_; ++k) ta[k - 1] = s_.TEMP(node_of(k)) + tabs;
-  double* row = row_.data();
-  std::fill(row_.begin(), row_.end(), 0.0);
+  const Span1<double> ta = scratch_;
+  for (int k = 1; k <= m_; ++k) ta(k) = s_.TEMP(node_of(k)) + tabs;
+  std::ranges::fill(row_.span(), 0.0);
   const double dtimeu = cc::DTIMEU();
   PassGuard guard("S8RHSV");
   for (int i = 1; i <= m_; ++i) {
     guard.pass();
     const int node = node_of(i);
-    const double b = modal::S8RCLC(node, index_.span(), row_);
-    const double dc = s_.CAP(node) - c_[static_cast<std::size_t>(i - 1)];
-    const double* g = &g_at(i, 1);
+    const double b = modal::S8RCLC(node, index_, row_);
+    const double dc = s_.CAP(node) - c_(i);
+    const Span1<const double> g = g_row(i);
     double sum = 0.0;
-    for (int k = 0; k < m_; ++k) {
-      sum += (row[k] - g[k]) * ta[k];
-      row[k] = 0.0;
+    for (int k = 1; k <= m_; ++k) {
+      sum += (row_(k) - g(k)) * ta(k);
+      row_(k) = 0.0;
     }
-    bf_[static_cast<std::size_t>(i - 1)] = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
+    bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
   }
   S8PMLT();
 }

@@ -3,7 +3,7 @@
 // linearised network and the sums of an arithmetic node.
 #pragma once
 
-#include <span>
+#include "store/span1.hpp"
 
 namespace tnet::modal {
 
@@ -26,8 +26,8 @@ inline constexpr int kArithmetic = -1;
 
 // Row of the linearised network of matrix node NODE at the current
 // temperatures: row (M, zeros on entry) receives the node's row of G, the
-// result is its b. `index` is the class array (element n at [n - 1]).
-[[nodiscard]] double S8RCLC(int node, std::span<const int> index, std::span<double> row);
+// result is its b. `index` is the class array of the N thermal nodes.
+[[nodiscard]] double S8RCLC(int node, Span1<const int> index, Span1<double> row);
 
 // Sums of arithmetic node NODE at the current temperatures: G and H over its
 // active GL and GF conductors, R and S over its GR conductors (with STEFAN).

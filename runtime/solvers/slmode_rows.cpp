@@ -52,16 +52,14 @@ double abs_temp(int j, int nnt, double tabs) {
 // any other node, and every GF conductor (so that G stays symmetric), puts
 // its conductance on the diagonal and its share of the neighbour's
 // temperature into b.
-double S8RCLC(int node, std::span<const int> index, std::span<double> row) {
+double S8RCLC(int node, Span1<const int> index, Span1<double> row) {
   const ModelStore& s = store();
   const int nnt = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS(), stefan = cc::STEFAN();
   const double tai = s.TEMP(node) + tabs;
-  double& diag = row[static_cast<std::size_t>(index[static_cast<std::size_t>(node - 1)] - 1)];
+  double& diag = row(index(node));
   double b = solver::node_load(s, node);
-  auto matrix_index = [&](int j) {
-    return j <= nnt ? std::max(0, index[static_cast<std::size_t>(j - 1)]) : 0;
-  };
+  auto matrix_index = [&](int j) { return j <= nnt ? std::max(0, index(j)) : 0; };
   for_each_pair(node, "S8RCLC", [&](int sect, int c, int j) {
     double g = 0.0;
     if (sect == 1) {
@@ -78,7 +76,7 @@ double S8RCLC(int node, std::span<const int> index, std::span<double> row) {
     }
     diag += g;
     if (const int k = matrix_index(j); k > 0) {
-      row[static_cast<std::size_t>(k - 1)] -= g;
+      row(k) -= g;
     } else {
       b += g * abs_temp(j, nnt, tabs);
     }

@@ -28,14 +28,6 @@ constexpr int kVersion = 11;
 // A generated program dimensioned for another model.
 constexpr std::string_view kOtherProgramStage = "MDB NOT MATCHING PROGRAM";
 
-// The smallest DYSTOR whose loading area holds all its regions in order.
-long long loading_dystor() {
-  auto w = [](int k) -> long long { return store().FLAGS(k); };
-  return 11 + 6 * (w(flag::kThermalNodes) + w(flag::kFluidNodes)) + 2 * w(flag::kMergedTableLength) +
-         3 * w(flag::kThermalNodes) + w(flag::kGL) + w(flag::kGR) + w(flag::kGF) + 6 + 5 * w(flag::kLinks) +
-         std::max(205LL, w(flag::kControlNames));
-}
-
 // Rows 1 and 2 of the master directory: nesting levels and subtree sizes
 // that make a tree of nsub submodels numbered depth-first.
 bool master_directory_ok(const std::vector<int>& md, int nsub) {

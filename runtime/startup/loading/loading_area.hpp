@@ -52,6 +52,10 @@ constexpr long long head_table(long long DYSTOR, long long N, int kind, int end)
 
 }  // namespace loading
 
+// The smallest DYSTOR whose loading area holds the header and all its
+// regions in order, from the FLAGS words of the generated program.
+[[nodiscard]] long long loading_dystor();
+
 // Allocates W with FLAGS(flag::kDystor) words, all 0, and sets the header from the FLAGS
 // words of the generated program. Returns false when the regions do not fit
 // in order inside DYSTOR words (the header is set all the same, as far as its

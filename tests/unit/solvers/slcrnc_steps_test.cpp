@@ -24,24 +24,17 @@ namespace {
 using test::BlockCall;
 using test::Box;
 
-class Steps : public test::RuntimeTest {
+class Steps : public test::TransientSteps {
  protected:
   // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0;
   // run 0 to 10, OUTINT 10, DTIMEI 4, no step limits.
   Steps() {
     test::load_cooling_node();
-    test::undefined_controls();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = 10.0;
-    cc::OUTINT() = 10.0;
+    run_from_zero(10.0);
     cc::DTIMEI() = 4.0;
     cc::NLOOP() = 50;
     cc::RELXCA() = 1.0e-9;
   }
-
-  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
-
-  test::BlockRecorder rec;
 };
 
 // A step whose change breaks DTPMAX is repeated from the same start with

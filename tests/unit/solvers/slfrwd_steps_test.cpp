@@ -28,7 +28,7 @@ namespace {
 using test::Box;
 using test::Network;
 
-class FrwdSteps : public test::RuntimeTest {
+class FrwdSteps : public test::TransientSteps {
  protected:
   // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0
   // (CSGMIN 100); run 0 to 10, OUTINT 10, DTMAX 4.
@@ -37,23 +37,11 @@ class FrwdSteps : public test::RuntimeTest {
     controls();
   }
   // The settings of the fixture's run, also after loading another network.
-  void controls() {
-    test::undefined_controls();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = 10.0;
-    cc::OUTINT() = 10.0;
+  static void controls() {
+    run_from_zero(10.0);
     cc::DTMAX() = 4.0;
     cc::DTIMEU() = 0.0;
   }
-  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
-  void restart(double end) {
-    rec.clear();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = end;
-    cc::OUTINT() = end;
-  }
-
-  test::BlockRecorder rec;
 };
 
 // Steps of 4, 3 and 3 (DTMAX and the frame's halving) by Euler's explicit

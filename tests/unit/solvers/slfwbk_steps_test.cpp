@@ -30,16 +30,13 @@ using test::BlockCall;
 using test::Box;
 using test::Network;
 
-class FwbkSteps : public test::RuntimeTest {
+class FwbkSteps : public test::TransientSteps {
  protected:
   // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0;
   // run 0 to 10, OUTINT 10, DTIMEI 4, no step limits.
   FwbkSteps() {
     test::load_cooling_node();
-    test::undefined_controls();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = 10.0;
-    cc::OUTINT() = 10.0;
+    run_from_zero(10.0);
     cc::DTIMEI() = 4.0;
     cc::NLOOP() = 50;
     cc::RELXCA() = 1.0e-9;
@@ -49,15 +46,6 @@ class FwbkSteps : public test::RuntimeTest {
     store().GLST(1) = 'I';
     store().QINT(1) = q;
   }
-  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
-  void restart(double end) {
-    rec.clear();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = end;
-    cc::OUTINT() = end;
-  }
-
-  test::BlockRecorder rec;
 };
 
 // Steps of 4, 3 and 3 (the frame's): the node follows the trapezoidal rule,

@@ -36,7 +36,7 @@ TNET_PRINT_CASE_AS(Solver, name)
 const Solver kGear{"SLGEAR", &SLGEAR};
 const Solver kGrdj{"SLGRDJ", &SLGRDJ};
 
-class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface<Solver> {
+class GearSteps : public test::TransientSteps, public ::testing::WithParamInterface<Solver> {
  protected:
   // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0;
   // run 0 to 10, OUTINT 10, DTIMEI 4, no step limits. Each block call
@@ -46,11 +46,8 @@ class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface
     controls();
     rec.probe = [] { return store().TEMP(1); };
   }
-  void controls() {
-    test::undefined_controls();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = 10.0;
-    cc::OUTINT() = 10.0;
+  static void controls() {
+    run_from_zero(10.0);
     cc::DTIMEI() = 4.0;
     cc::DTIMEU() = 0.0;
     cc::NLOOP() = 50;
@@ -64,18 +61,6 @@ class GearSteps : public test::RuntimeTest, public ::testing::WithParamInterface
     for (const BlockCall& c : rec.of('2')) r.push_back(c.timen - c.timeo);
     return r;
   }
-  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
-  void expect_last(const std::string& severity, int number, const std::string& routine,
-                   const std::string& text) {
-    const std::vector<Box> m = boxes();
-    ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back().severity, severity);
-    EXPECT_EQ(m.back().number, number);
-    EXPECT_EQ(m.back().routine, routine);
-    EXPECT_EQ(m.back().text, text);
-  }
-
-  test::BlockRecorder rec;
 };
 
 // The output at the end shows the temperature of the last step; afterwards
@@ -224,7 +209,7 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
   cc::TIMEO() = 0.0;
   cc::DTIMEI() = 1.0;
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 1, "S5TSET", "SLGEAR: Required timestep is less than DTMIN");
+  expect_last_box("FATAL ERROR", 1, "S5TSET", "SLGEAR: Required timestep is less than DTMIN");
 }
 
 TEST_P(GearSteps, NloopExceeded) {
@@ -232,8 +217,8 @@ TEST_P(GearSteps, NloopExceeded) {
   cc::RELXCA() = -1.0;
   EXPECT_THROW(run(), test::RunEnded);
   const bool dense = name() == "SLGEAR";
-  expect_last("FATAL ERROR", 1, dense ? "S5CONV" : "S6CONV",
-              name() + ": Failed to converge within NLOOP iterations");
+  expect_last_box("FATAL ERROR", 1, dense ? "S5CONV" : "S6CONV",
+                  name() + ": Failed to converge within NLOOP iterations");
   EXPECT_EQ(rec.of('1').back().loopct, 2);
 }
 
@@ -242,15 +227,15 @@ TEST_P(GrdjSteps, RejectionToAZeroStepEndsTheRun) {
   rec.on_variables1 = [] { store().QINT(1) = cc::LOOPCT() == 2 ? 1000.0 : 0.0; };
   cc::RELXCA() = 0.0;
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 6, name(),
-              name() + ": Time step too small, solution cannot advance@See User Manual description of " +
-                  name() + " for a list of control constants");
+  expect_last_box("FATAL ERROR", 6, name(),
+                  name() + ": Time step too small, solution cannot advance@See User Manual description of " +
+                      name() + " for a list of control constants");
 }
 
 TEST_P(GearSteps, TemperatureThatIsNotANumberEndsTheRun) {
   rec.on_variables1 = [] { store().QINT(1) = cc::LOOPCT() == 2 ? NAN : 0.0; };
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 7, name(), name() + ": Temperature is not a number@ Node 1 in main model");
+  expect_last_box("FATAL ERROR", 7, name(), name() + ": Temperature is not a number@ Node 1 in main model");
 }
 
 // A finite runaway: the step test sees only the last correction, so the
@@ -258,7 +243,7 @@ TEST_P(GearSteps, TemperatureThatIsNotANumberEndsTheRun) {
 TEST_P(GearSteps, TemperatureAbove1E10EndsTheRun) {
   rec.on_variables1 = [] { store().QINT(1) = cc::LOOPCT() == 2 ? 1.0e20 : 0.0; };
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 9, name(), name() + ": Temperature > 1.0D10 detected@ Node 1 in main model");
+  expect_last_box("FATAL ERROR", 9, name(), name() + ": Temperature > 1.0D10 detected@ Node 1 in main model");
 }
 
 // A diffusion node without capacitance and without an active conductor has
@@ -276,7 +261,7 @@ TEST_P(GearSteps, SingularMatrixEndsTheRun) {
   s.CAP(3) = 0.0;
   controls();
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last("FATAL ERROR", 8, name(), name() + ": Singular matrix in corrector@ Node 3 in main model");
+  expect_last_box("FATAL ERROR", 8, name(), name() + ": Singular matrix in corrector@ Node 3 in main model");
 }
 
 // TIMEND at or below 0: the run still ends at TIMEND with one output at each

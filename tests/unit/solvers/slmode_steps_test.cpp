@@ -38,7 +38,7 @@ constexpr double kLambda = test::reference::kTwoNodesRate;
 // The change of node 1 (the largest) over a step of h.
 double change(double h) { return 60.0 * (1.0 - std::exp(-kLambda * h)); }
 
-class ModalSteps : public test::RuntimeTest {
+class ModalSteps : public test::TransientSteps {
  protected:
   // Nodes 1 and 2 (C 200 and 600, at 100 and 20) joined by GL 3; run 0 to
   // 10, OUTINT 10, DTMAX 4 (steps end at 4, 7 and 10), no other limit.
@@ -47,10 +47,7 @@ class ModalSteps : public test::RuntimeTest {
     controls();
   }
   static void controls() {
-    test::undefined_controls();
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = 10.0;
-    cc::OUTINT() = 10.0;
+    run_from_zero(10.0);
     cc::DTIMEI() = 1.0;
     cc::DTMAX() = 4.0;
     cc::DTIMEU() = 0.0;
@@ -65,19 +62,11 @@ class ModalSteps : public test::RuntimeTest {
     cc::TIMEO() = 0.0;
   }
 
-  std::vector<Box> boxes() { return test::boxes_in(listing_.lines()); }
   // The run must end with this FATAL ERROR.
   void expect_fatal_box(const std::string& routine, int number, const std::string& text) {
     test::expect_fatal(SLMODE);
-    const std::vector<Box> m = boxes();
-    ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back().severity, "FATAL ERROR");
-    EXPECT_EQ(m.back().routine, routine);
-    EXPECT_EQ(m.back().number, number);
-    EXPECT_EQ(m.back().text, text);
+    expect_last_box("FATAL ERROR", number, routine, text);
   }
-
-  test::BlockRecorder rec;
 };
 
 // Whatever the steps (the frame's 4, 3, 3, or cut at event times), the

@@ -1,15 +1,60 @@
-// What the step tests of the transient solvers share: their small network
-// and event-time arrays.
+// What the step tests of the transient solvers share: their small network,
+// event-time arrays and the fixture base of their tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "network.hpp"
+#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/block_calls.hpp"
+#include "support/boxes.hpp"
+#include "support/harness.hpp"
 
 namespace tnet::test {
+
+// The base of the solvers' step tests: the block calls recorded, the boxes
+// of the listing, and a run from time 0 with one output interval.
+class TransientSteps : public RuntimeTest {
+ protected:
+  // Every control constant undefined, then a run from 0 to `end` with its
+  // one output at the end.
+  static void run_from_zero(double end) {
+    undefined_controls();
+    run_to(end);
+  }
+  // Another run from 0 to `end` with the controls as they stand, the
+  // recorded calls forgotten.
+  void restart(double end) {
+    rec.clear();
+    run_to(end);
+  }
+  std::vector<Box> boxes() { return boxes_in(listing_.lines()); }
+  // The listing's last box is this one.
+  void expect_last_box(const std::string& severity, int number, const std::string& routine,
+                       const std::string& text) {
+    const std::vector<Box> m = boxes();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().severity, severity);
+    EXPECT_EQ(m.back().number, number);
+    EXPECT_EQ(m.back().routine, routine);
+    EXPECT_EQ(m.back().text, text);
+  }
+
+  BlockRecorder rec;
+
+ private:
+  static void run_to(double end) {
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = end;
+    cc::OUTINT() = end;
+  }
+};
 
 // Node 1 (C 100, at 100) cooling through GL 1 to boundary node 2 at 0: the
 // network of the solvers' step tests, whose steps are easy to follow by hand.

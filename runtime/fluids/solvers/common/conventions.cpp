@@ -58,10 +58,6 @@ void default_loop_limits() {
   if (cc::NLOOPT() == 0) cc::NLOOPT() = cc::NLOOP();
 }
 
-std::string work_space_text(std::string_view solver, long long shortfall, bool fgenfi_real) {
-  return insufficient_work_space(solver, shortfall, fgenfi_real);
-}
-
 FluidWork::FluidWork(std::string_view solver) : solver_(solver) {}
 
 int FluidWork::real_top() const { return store().FLAGS(flag::kWorkTop); }
@@ -72,7 +68,7 @@ void FluidWork::take_event_list() { events_ = solver::take_event_list(mark_, sol
 bool FluidWork::check(long long need, int number, bool fgenfi_real) const {
   const long long shortfall = need - store().FLAGS(flag::kDystor);
   if (shortfall <= 0) return true;
-  fatal(work_space_text(solver_, shortfall, fgenfi_real), number, solver_);
+  fatal(insufficient_work_space(solver_, shortfall, fgenfi_real), number, solver_);
 }
 
 }  // namespace fluid

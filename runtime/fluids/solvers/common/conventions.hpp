@@ -112,13 +112,6 @@ void end_solver();
 // solver calls this at its start.
 void default_loop_limits();
 
-// The text of a FATAL ERROR "Insufficient work space" of SOLVER with the
-// shortfall as a 9-character right-justified field at characters 42 to 50
-// (asterisks when it does not fit). The two-phase solver's real-storage
-// check uses its own wording (fgenfi_real = true).
-[[nodiscard]] std::string work_space_text(std::string_view solver, long long shortfall,
-                                          bool fgenfi_real = false);
-
 // The work space of one fluid solver or inner routine. It saves both tops
 // (RWTOP, IWTOP) and gives them back when it goes out of scope, on every
 // return, a FATAL path included:
@@ -136,11 +129,10 @@ class FluidWork {
   FluidWork& operator=(const FluidWork&) = delete;
 
   const std::string& solver() const { return solver_; }
-  // The current tops (next free elements) and the ones found at entry.
+  // The current tops (next free elements) and the real top found at entry.
   [[nodiscard]] int real_top() const;
   [[nodiscard]] int int_top() const;
   [[nodiscard]] int entry_real_top() const { return mark_.saved_real_top(); }
-  [[nodiscard]] int entry_int_top() const { return mark_.saved_int_top(); }
 
   // The event list (numbers of the kind-5 and kind-6 arrays) collected by
   // SGTEVT into WORKI at IWTOP, room DYSTOR - IWTOP; IWTOP moves past it.
@@ -150,7 +142,8 @@ class FluidWork {
 
   // Compares a top that the solver's segments would reach with DYSTOR: when
   // DYSTOR is below `need`, reports need - DYSTOR as the FATAL ERROR
-  // `number` (which ends the run) and returns false.
+  // `number` (which ends the run) and returns false. The two-phase solver's
+  // real-storage check words its advice as two sentences (fgenfi_real).
   bool check(long long need, int number, bool fgenfi_real = false) const;
 
   // Takes n words; returns the first (1-based index into WORKI / WORK).

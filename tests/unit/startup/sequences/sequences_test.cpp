@@ -53,6 +53,14 @@ TEST_F(SequencesTest, LoadingAreaHeaderPlacesTheRegions) {
   EXPECT_EQ(loading::head_table(1000, 12, 3, 2), 1000 - 72 + 1 + 48 + 12);
   s.FLAGS(flag::kDystor) = 300;  // the regions no longer fit
   EXPECT_FALSE(init_loading_area(W));
+  // The smallest DYSTOR the load failure names: 11 + 72 + 6 + 52 + 10 + 205
+  // words, and the regions fit in exactly that many.
+  EXPECT_EQ(loading_dystor(), 356);
+  s.FLAGS(flag::kDystor) = 356;
+  EXPECT_TRUE(init_loading_area(W));
+  EXPECT_EQ(W(7), 12);
+  s.FLAGS(flag::kDystor) = 355;
+  EXPECT_FALSE(init_loading_area(W));
 }
 
 // The worked example: three nodes, every kind, loaded alone at fill 0.

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
@@ -123,19 +124,19 @@ TEST_F(Conventions, SolverIdentityKeepsACycleKind) {
 }
 
 TEST_F(Conventions, WorkSpaceTextCarriesTheShortfallAtCharacters42To50) {
-  const std::string t = fluid::work_space_text("FLTMTS", 1);
+  const std::string t = insufficient_work_space("FLTMTS", 1);
   EXPECT_EQ(t.substr(0, 41), "FLTMTS: Insufficient work space@An extra ");
   EXPECT_EQ(t.substr(41, 9), "        1");
   EXPECT_EQ(
       t.substr(50),
       " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
   EXPECT_EQ(t.size(), 150u);
-  const std::string g = fluid::work_space_text("FGENFI", 123456789, true);
+  const std::string g = insufficient_work_space("FGENFI", 123456789, true);
   EXPECT_EQ(g.substr(41, 9), "123456789");
   EXPECT_EQ(
       g.substr(50),
       " words needed: increase DYSTOR on $EXECUTION record. See User Manual description of $EXECUTION block");
-  EXPECT_EQ(fluid::work_space_text("X", 1234567890).substr(36, 9), "*********");
+  EXPECT_EQ(insufficient_work_space("X", 1234567890).substr(36, 9), "*********");
 }
 
 TEST_F(Conventions, BorrowedWorkSpaceIsGivenBackOnEveryReturn) {
@@ -165,7 +166,7 @@ TEST_F(Conventions, BorrowedWorkSpaceIsGivenBackOnEveryReturn) {
     (void)work.take_real(3);
     (void)work.check(s.FLAGS(flag::kDystor) + 1LL, 8);
   });
-  EXPECT_EQ(fatal.trimmed(), fluid::work_space_text("FLTNTS", 1));
+  EXPECT_EQ(fatal.trimmed(), insufficient_work_space("FLTNTS", 1));
   EXPECT_EQ(fatal.number, 8);
   EXPECT_EQ(fatal.routine, "FLTNTS");
 }
