@@ -322,14 +322,17 @@ bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET
 }
 
 // The Lagrange sum of LSLGN1 over the window whose first y value is y[0],
-// each term's product in the same order.
+// each term's product in the same order; NPTS the window's point count, or
+// 0 where it is known at run time only.
+template <int NPTS>
 double window_value(const CyclicWindow& w, const double* y) {
-  if (w.npts <= 1) return y[0];
+  const int npts = NPTS > 0 ? NPTS : w.npts;
+  if (npts <= 1) return y[0];
   double sum = 0.0;
-  for (int i = 0; i < w.npts; ++i) {
+  for (int i = 0; i < npts; ++i) {
     double term = y[i];
     const auto& f = w.factors[static_cast<std::size_t>(i)];
-    for (int k = 0; k < w.npts - 1; ++k) term *= f[static_cast<std::size_t>(k)];
+    for (int k = 0; k < npts - 1; ++k) term *= f[static_cast<std::size_t>(k)];
     sum += term;
   }
   return sum;
@@ -381,14 +384,23 @@ void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int
     }
     r.window_starts[k] = start;
   }
-  for (std::size_t k = 0; k < TABLES.size(); ++k) {
-    const CyclicTable& table = TABLES[k];
-    // std::less: a total order over pointers into unrelated objects.
-    [[maybe_unused]] const std::less<const double*> before;  // read by checked builds only
-    TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) || !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
-    const double* const y = r.window_starts[k];
-    *table.RESULT = y != nullptr ? window_value(w, y) : INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
-  }
+  // The values, in the tables' order; linear interpolation (two points) is
+  // the common case and gets its sum unrolled.
+  auto evaluate = [&](auto value) {
+    for (std::size_t k = 0; k < TABLES.size(); ++k) {
+      const CyclicTable& table = TABLES[k];
+      // std::less: a total order over pointers into unrelated objects.
+      [[maybe_unused]] const std::less<const double*> before;  // read by checked builds only
+      TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) ||
+                  !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
+      const double* const y = r.window_starts[k];
+      *table.RESULT = y != nullptr ? value(y) : INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
+    }
+  };
+  if (w.npts == 2)
+    evaluate([&w](const double* y) { return window_value<2>(w, y); });
+  else
+    evaluate([&w](const double* y) { return window_value<0>(w, y); });
 }
 
 }  // namespace tnet
