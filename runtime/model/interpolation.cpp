@@ -3,6 +3,7 @@
 // that share one x array.
 #include "model/interpolation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model/arrays_impl.hpp"
+#include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -303,29 +306,44 @@ bool silent_window(double X, int IXARR, int IORDER, double PERIOD, double OFFSET
   return true;
 }
 
-// INTCYC's value for y array IYARR over the window, when its own checks
-// (ATYP2's on the y array) pass silently; false otherwise.
-bool silent_value(const ModelStore& s, const CyclicWindow& w, int IYARR, double& RESULT) {
-  std::array<int, kMaxArrayDims> ydims{};
-  int itptr = 0, iydptr = 0, ndimy = 0, isizey = 0, nelemy = 0, itypey = 0;
-  if (array_descriptor(s, IYARR, itptr, iydptr, ndimy, ydims, isizey, nelemy, itypey) != 0 || itypey != 2 ||
-      isizey < w.nelemx)
-    return false;
-  const double* y = s.ARRR.data() + (iydptr - 1) + (w.first - 1);
-  if (w.npts <= 1) {
-    RESULT = y[0];
-    return true;
-  }
-  // The Lagrange sum of LSLGN1, each term's product in the same order.
+// The Lagrange sum of LSLGN1 over the window whose first y value is y[0],
+// each term's product in the same order; NPTS the window's point count, or
+// 0 where it is known at run time only.
+template <int NPTS>
+double window_value(const CyclicWindow& w, const double* y) {
+  const int npts = NPTS > 0 ? NPTS : w.npts;
+  if (npts <= 1) return y[0];
   double sum = 0.0;
-  for (int i = 0; i < w.npts; ++i) {
+  for (int i = 0; i < npts; ++i) {
     double term = y[i];
     const auto& f = w.factors[static_cast<std::size_t>(i)];
-    for (int k = 0; k < w.npts - 1; ++k) term *= f[static_cast<std::size_t>(k)];
+    for (int k = 0; k < npts - 1; ++k) term *= f[static_cast<std::size_t>(k)];
     sum += term;
   }
-  RESULT = sum;
-  return true;
+  return sum;
+}
+
+// The kept descriptors of the store's arrays, all unresolved again when
+// AINF, ARPT or the number of arrays changed since they were resolved.
+ResolvedArrays& resolved_arrays(const ModelStore& s) {
+  ResolvedArrays& r = run_state().resolved_arrays;
+  const int arrays = s.FLAGS(flag::kArrays);
+  if (r.writes != s.array_writes() || r.arrays != arrays) {
+    r.entries.assign(static_cast<std::size_t>(std::max(arrays, 0)), ResolvedArrays::Entry{});
+    r.writes = s.array_writes();
+    r.arrays = arrays;
+  }
+  return r;
+}
+
+// What ATYP2 needs of y array IARR (1..FLAGS(flag::kArrays)): its data start
+// and size when it is a real array whose descriptor APARS accepts.
+ResolvedArrays::Entry resolve(const ModelStore& s, int IARR) {
+  std::array<int, kMaxArrayDims> dims{};
+  int itptr = 0, idptr = 0, ndim = 0, isize = 0, nelem = 0, itype = 0;
+  if (array_descriptor(s, IARR, itptr, idptr, ndim, dims, isize, nelem, itype) != 0 || itype != 2)
+    return {0, ResolvedArrays::kNotReal};
+  return {idptr - 1, isize};
 }
 
 }  // namespace
@@ -335,17 +353,39 @@ void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int
   CyclicWindow w;
   const bool shared = silent_window(X, IXARR, IORDER, PERIOD, OFFSET, w);
   const ModelStore& s = store();
-  for (const CyclicTable& table : TABLES) {
-    // std::less: a total order over pointers into unrelated objects.
-    [[maybe_unused]] const std::less<const double*> before;  // read by checked builds only
-    TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) || !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
-    double value = 0.0;
-    if (shared && silent_value(s, w, table.IYARR, value)) {
-      *table.RESULT = value;
-    } else {
-      *table.RESULT = INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
+  ResolvedArrays& r = resolved_arrays(s);
+  if (r.window_starts.size() < TABLES.size()) r.window_starts.resize(TABLES.size());
+  // Each table's window from its kept descriptor: null where the calls go
+  // through INTCYC, since its checks of the x array or of this y array
+  // (ATYP2's) would print.
+  const double* const window = s.ARRR.data() + (w.first - 1);
+  for (std::size_t k = 0; k < TABLES.size(); ++k) {
+    const double* start = nullptr;
+    const auto i = static_cast<std::size_t>(TABLES[k].IYARR) - 1;  // an invalid number wraps past the end
+    if (shared && i < r.entries.size()) {
+      ResolvedArrays::Entry& e = r.entries[i];
+      if (e.size == ResolvedArrays::kUnresolved) e = resolve(s, TABLES[k].IYARR);
+      if (e.size >= w.nelemx) start = window + e.start;
     }
+    r.window_starts[k] = start;
   }
+  // The values, in the tables' order; linear interpolation (two points) is
+  // the common case and gets its sum unrolled.
+  auto evaluate = [&](auto value) {
+    for (std::size_t k = 0; k < TABLES.size(); ++k) {
+      const CyclicTable& table = TABLES[k];
+      // std::less: a total order over pointers into unrelated objects.
+      [[maybe_unused]] const std::less<const double*> before;  // read by checked builds only
+      TNET_BOUNDS(before(table.RESULT, s.ARRR.data()) ||
+                  !before(table.RESULT, s.ARRR.data() + s.ARRR.size()));
+      const double* const y = r.window_starts[k];
+      *table.RESULT = y != nullptr ? value(y) : INTCYC(X, IXARR, table.IYARR, IORDER, PERIOD, OFFSET);
+    }
+  };
+  if (w.npts == 2)
+    evaluate([&w](const double* y) { return window_value<2>(w, y); });
+  else
+    evaluate([&w](const double* y) { return window_value<0>(w, y); });
 }
 
 }  // namespace tnet

@@ -47,11 +47,14 @@ struct CyclicTable {
 // *RESULT = INTCYC(X, IXARR, IYARR, IORDER, PERIOD, OFFSET) for each table
 // of TABLES in turn, with the same values bit for bit and the same messages
 // in the same order, but the x array's checks, the fold, the window search
-// and the Lagrange factors made once: per table only the y array's checks
-// and the weighted sum remain. When the shared steps would print anything
-// (or the window has two equal x values), every table goes through INTCYC;
-// a table whose own checks would print goes through INTCYC at its turn.
-// Allocates nothing.
+// and the Lagrange factors made once: per table only the weighted sum
+// remains, the y arrays' descriptors being kept resolved across calls (in
+// the run state, resolved again once AINF, ARPT, the number of arrays or
+// the store change). When the shared steps would print anything (or the
+// window has two equal x values), every table goes through INTCYC; a table
+// whose own checks would print goes through INTCYC at its turn. Allocates
+// only when the kept descriptors are dropped or a call has more tables
+// than any before it.
 void intcyc_tables(double X, int IXARR, std::span<const CyclicTable> TABLES, int IORDER, double PERIOD,
                    double OFFSET);
 

@@ -15,6 +15,7 @@
 #include "store/state/clock.hpp"
 #include "store/state/gff_state.hpp"
 #include "store/state/par_blocks.hpp"
+#include "store/state/resolved_arrays.hpp"
 #include "store/state/tmd_state.hpp"
 #include "store/state/unit_table.hpp"
 
@@ -90,6 +91,9 @@ struct RunState {
   std::vector<char> flag_letters;
   long long flag_refreshes = 0;
   bool force_flag_refresh = false;
+
+  // The y arrays' descriptors of intcyc_tables (model/interpolation.cpp).
+  ResolvedArrays resolved_arrays;
 };
 
 RunState& run_state();

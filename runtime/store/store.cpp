@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -16,6 +17,9 @@ ModelStore* detail::current_store = g_store.get();
 void reset_store() {
   g_store = std::make_unique<ModelStore>();
   detail::current_store = g_store.get();
+  // The new store's write counts start again from zero: descriptors kept
+  // from the old one could match them by chance.
+  run_state().resolved_arrays = {};
 }
 
 ModelStore::ModelStore() {

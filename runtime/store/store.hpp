@@ -79,8 +79,11 @@ struct ModelStore {
   Block<double> GLOR;   // cc::kGlobalRealCount
   std::array<char, cc::kTextLength> GLOC;
 
-  // User arrays and tables.
-  Block<int> AINF, ARPT;
+  // User arrays and tables. Every mutable access of the descriptors (AINF)
+  // and of their positions (ARPT) is counted (array_writes()), so that the
+  // descriptors intcyc_tables keeps resolved are resolved again after a
+  // change.
+  CountedBlock<int> AINF, ARPT;
   Block<Name18> NAMA;
   Block<double> ARRR;
   Block<int> ARRI;
@@ -117,6 +120,8 @@ struct ModelStore {
 
   // Moves on at every mutable access of GLIN, GFLO or GRAD.
   unsigned long long conductor_writes() const { return GLIN.writes() + GFLO.writes() + GRAD.writes(); }
+  // Moves on at every mutable access of AINF or ARPT (allocate() included).
+  unsigned long long array_writes() const { return AINF.writes() + ARPT.writes(); }
 
   // Sizes every model block from FLAGS and SPRSIZ (called once when a run
   // starts). Fixed records are left as they are.

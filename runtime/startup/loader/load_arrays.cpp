@@ -62,7 +62,7 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   // 2. Descriptors.
   int count = 0;
   if (present(DIR, 55))
-    lists::ints(s.AINF, base(1), flag_value(flag::kAinfLength), 55, IUNIT, count, IERR);
+    lists::ints(s.AINF.block(), base(1), flag_value(flag::kAinfLength), 55, IUNIT, count, IERR);
   else
     missing = missing || named > 0;
   base(5) = base(1) + count;
@@ -72,7 +72,8 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   int at = b;
   for (int k = 0; k < 3 && IERR == 0; ++k) {
     count = 0;
-    if (present(DIR, 56 + k)) lists::ints(s.ARPT, at, flag_value(flag::kArrays), 56 + k, IUNIT, count, IERR);
+    if (present(DIR, 56 + k))
+      lists::ints(s.ARPT.block(), at, flag_value(flag::kArrays), 56 + k, IUNIT, count, IERR);
     at += count;
     missing = missing || count != names[static_cast<std::size_t>(k)];
   }
@@ -103,7 +104,7 @@ void LOADM(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   if (IERR == 0 && missing) IERR = 2;
   if (IERR == 0 && named > 0)
     SAPTUP(BASES, 8, flag_value(flag::kTextRecordLength), flag_value(flag::kAinfLength),
-           flag_value(flag::kArrays), b, mdir(mdir::kArrays, I + 1), s.AINF, s.ARPT, IERR);
+           flag_value(flag::kArrays), b, mdir(mdir::kArrays, I + 1), s.AINF.block(), s.ARPT.block(), IERR);
 }
 
 void LOADN(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, int& IERR) {
@@ -120,13 +121,13 @@ void LOADN(const Block2<int>& DIR, int I, int IUNIT, std::array<int, 8>& BASES, 
   if (present(DIR, 64)) lists::texts(s.NAMA, t0, flag_value(flag::kArrays), 64, IUNIT, t, IERR);
   mdir(mdir::kArrays, I + 1) = t0 + t;
   if (IERR == 0 && present(DIR, 65))
-    lists::ints(s.ARPT, t0, flag_value(flag::kArrays), 65, IUNIT, positions, IERR);
+    lists::ints(s.ARPT.block(), t0, flag_value(flag::kArrays), 65, IUNIT, positions, IERR);
 
   // 4, 5.
   if (IERR == 0 && (t != positions || (t > 0 && !room))) IERR = 1;
   if (IERR == 0 && t > 0)
     SAPTUP(BASES, 8, flag_value(flag::kTextRecordLength), flag_value(flag::kAinfLength),
-           flag_value(flag::kArrays), t0, t0 + t, s.AINF, s.ARPT, IERR);
+           flag_value(flag::kArrays), t0, t0 + t, s.AINF.block(), s.ARPT.block(), IERR);
 
   // 6. The next submodel's data follow this one's.
   for (int k = 1; k <= 4; ++k) base(k) = base(k + 4);

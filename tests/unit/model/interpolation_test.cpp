@@ -7,14 +7,21 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/undefined.hpp"
+#include "io/units.hpp"
+#include "parameters/arrays.hpp"
+#include "startup/dump.hpp"
+#include "store/layout.hpp"
+#include "store/state/unit_numbers.hpp"
 #include "store/store.hpp"
 #include "support/arrays_fixture.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
+#include "support/param_fixture.hpp"
 #include "support/tree_fixture.hpp"
 
 namespace tnet {
@@ -395,7 +402,9 @@ TEST_F(IntcycTest, FatalRejections) {
 class IntcycTablesTest : public InterpolationTest {
  protected:
   static constexpr double kPeriod = 100.0;
-  IntcycTablesTest() {
+  IntcycTablesTest() { test::install_arrays(arrays()); }
+
+  static std::vector<ArraySpec> arrays() {
     const std::vector<double> x{5.0, 11.3, 19.7, 26.0, 33.1, 47.9, 52.2, 61.7, 70.3, 83.9, 97.1, 105.0};
     std::vector<double> dup = x;
     dup[3] = dup[2];
@@ -404,7 +413,7 @@ class IntcycTablesTest : public InterpolationTest {
       for (int i = 0; i < 12; ++i) v.push_back(a * std::sin(b * (i + 1)) + 0.1 * a * i);
       return v;
     };
-    test::install_arrays({
+    return {
         real1(x),                                                        // 1: x, the whole period
         real1(std::vector<double>(x.begin(), x.end() - 3)),              // 2: x, 5 .. 83.9
         real1(dup),                                                      // 3: x with x(3) = x(4)
@@ -414,7 +423,7 @@ class IntcycTablesTest : public InterpolationTest {
         real1(y(7.77e5, 0.31)),                                          // 7
         test::int_array({12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),  // 8: of another kind
         real1(std::vector<double>(11, 1.5)),                             // 9: shorter than x
-    });
+    };
   }
 
   // The values given to the tables' destinations (kUnset where none was
@@ -505,6 +514,116 @@ TEST_F(IntcycTablesTest, GivesTheValuesAndMessagesOfOneCallPerTable) {
     EXPECT_EQ(got.boxes, want.boxes) << c.what;
     EXPECT_EQ(got.ended, want.ended) << c.what;
   }
+}
+
+// The descriptors a call resolved are kept for the next calls: each rewrite
+// of a descriptor, of its position or of the number of arrays after a call
+// must reach the next call, which then agrees with INTCYC again.
+TEST_F(IntcycTablesTest, KeptDescriptorsAreReadAgainAfterARewrite) {
+  const std::vector<int> ys{4, 5, 6, 7};
+  auto word = [](int array, int k) -> int& { return store().AINF(store().ARPT(array) + k); };
+  struct Case {
+    const char* what;
+    std::function<void()> rewrite;
+  };
+  const std::vector<Case> cases{
+      {"data start moved to another array's", [&] { word(5, 2) = word(7, 2); }},
+      {"kind changed to integer", [&] { word(5, 0) = 1; }},
+      {"size and extent cut below the x array's",
+       [&] {
+         word(6, 1) = 11;
+         word(6, 4) = 11;
+       }},
+      {"descriptor position moved", [] { store().ARPT(4) = store().ARPT(7); }},
+      {"fewer arrays", [] { store().FLAGS(flag::kArrays) = 6; }},
+  };
+  for (const Case& c : cases) {
+    test::install_arrays(arrays());
+    const Outcome before = batched(40.0, 1, ys, 3, kPeriod);
+    c.rewrite();
+    const Outcome want = one_by_one(40.0, 1, ys, 3, kPeriod);
+    const Outcome got = batched(40.0, 1, ys, 3, kPeriod);
+    EXPECT_TRUE(bits(want.values) != bits(before.values) || want.boxes != before.boxes)
+        << c.what << ": the rewrite changes nothing";
+    EXPECT_EQ(bits(got.values), bits(want.values)) << c.what;
+    EXPECT_EQ(got.boxes, want.boxes) << c.what;
+    EXPECT_EQ(got.ended, want.ended) << c.what;
+  }
+}
+
+// A new store starts its write counts afresh: one laid out with as many
+// arrays and words as the old one, whose array 4 is now the short one,
+// counts the same writes, and still no descriptor of the old store is used.
+TEST_F(IntcycTablesTest, KeptDescriptorsGoWithTheStore) {
+  const std::vector<int> ys{4, 5};
+  const Outcome before = batched(40.0, 1, ys, 1, kPeriod);
+  EXPECT_TRUE(before.boxes.empty());
+  const unsigned long long writes = store().array_writes();
+
+  std::vector<ArraySpec> specs = arrays();
+  std::swap(specs[3], specs[8]);
+  reset_store();
+  test::start_listing();
+  test::install_arrays(specs);
+  ASSERT_EQ(store().array_writes(), writes);
+
+  const Outcome want = one_by_one(40.0, 1, ys, 1, kPeriod);
+  const Outcome got = batched(40.0, 1, ys, 1, kPeriod);
+  EXPECT_EQ(want.boxes, (std::vector<std::string>{"FATAL ERROR INTCYC 1 Failed in FETCH routine"}));
+  EXPECT_EQ(bits(got.values), bits(want.values));
+  EXPECT_EQ(got.boxes, want.boxes);
+  EXPECT_EQ(got.ended, want.ended);
+}
+
+// ---- intcyc_tables across parameter cases, on PARMOD (support/param_model.hpp)
+
+class IntcycTablesCases : public test::ParamModelTest {
+ protected:
+  // Arrays of PARMOD: VEC (1, 2, 3, 4) as the x array over a period of 3,
+  // MAT (3 x 2) and VEC itself as y arrays.
+  static constexpr int kVec = 2, kMat = 3;
+  static constexpr double kPeriod = 3.0;
+
+  static std::vector<std::uint64_t> batched(double X) {
+    std::vector<double> values(2, 0.0);
+    const std::vector<CyclicTable> tables{{kMat, &values[0]}, {kVec, &values[1]}};
+    intcyc_tables(X, kVec, tables, 1, kPeriod, 0.0);
+    return bits(values);
+  }
+  static std::vector<std::uint64_t> one_by_one(double X) {
+    return bits({INTCYC(X, kVec, kMat, 1, kPeriod, 0.0), INTCYC(X, kVec, kVec, 1, kPeriod, 0.0)});
+  }
+};
+
+// A case changes array values and the next case's restore of the model data
+// brings back the values and descriptors of the dump: each reaches the
+// calls after it.
+TEST_F(IntcycTablesCases, ArrayChangesAndTheRestoreReachTheCalls) {
+  ASSERT_EQ(io::open(unit::kScratch, "PARMOD.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  int ierr = -1;
+  DMPCOM(unit::kScratch, ierr);
+  ASSERT_EQ(ierr, 0);
+  const double X = 5.5;  // folded to 2.5: between MAT's (2,1) and (3,1)
+  const auto base = batched(X);
+  EXPECT_EQ(base, one_by_one(X));
+  EXPECT_EQ(base, bits({26.0, 2.5}));
+
+  int status = -1;
+  PARARR("CHANGE", "MAT(2,1)", "7", 1, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(batched(X), one_by_one(X));
+  EXPECT_EQ(batched(X), bits({19.0, 2.5}));
+
+  // MAT's position now names VEC's descriptor: the calls read VEC's values
+  // for it, and the restore must undo that too.
+  store().ARPT(kMat) = store().ARPT(kVec);
+  EXPECT_EQ(batched(X), bits({2.5, 2.5}));
+
+  RSTCOM(unit::kScratch, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(batched(X), base);
+  EXPECT_EQ(one_by_one(X), base);
+  EXPECT_TRUE(said().empty());
 }
 
 }  // namespace
