@@ -51,6 +51,13 @@ void integerdatawrite(std::span<const int> buffer, hid_t dataset, hid_t type, in
 void stringdatawrite(std::span<const char> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
 void conductordatawrite(std::span<const double> pairs, hid_t dataset, int n, int& status);
 void timeswrite(int& status);
+// The GL, GR and GF data (tmd_conductor_chunks.cpp): appends one [1][n][2]
+// slab, each chunk whose pairs equal KEPT's written from its kept bytes;
+// after the output's flush, keep_conductor_chunks reads back the chunks
+// compressed anew.
+void write_conductor_chunks(std::span<const double> pairs, hid_t dataset, int n, KeptConductorData& kept,
+                            int& status);
+void keep_conductor_chunks(hid_t dataset, int n, KeptConductorData& kept, int& status);
 
 // Gatherers of one write.
 void thermalnodesrealdatawrite(int& status);
