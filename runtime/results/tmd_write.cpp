@@ -212,17 +212,14 @@ void tmdwritedata(int& status) {
     if (status == 0) fluidnodesstringdatawrite(status);
     if (status == 0 && sel.int_user > 0) fluidnodesintegerdatawrite(status);
   }
-  const h5id ids[6] = {f.gl_datasetid, f.gr_datasetid, f.gf_datasetid,
-                       f.gv_datasetid, f.m_datasetid,  f.gp_datasetid};
-  const int counts[6] = {f.countgl, f.countgr, f.countgf, f.countgv, f.countm_gp, f.countm_gp};
-  auto written = [&](std::size_t k) {
-    return sel.conductors_flag != 0 && sel.conductor_kinds[k] != 0 && ids[k] != kNoId;
-  };
   if (status == 0 && sel.conductors_flag != 0) {
     ConductorPairs pairs;
     GetConductorData(pairs, status);
+    const h5id ids[6] = {f.gl_datasetid, f.gr_datasetid, f.gf_datasetid,
+                         f.gv_datasetid, f.m_datasetid,  f.gp_datasetid};
+    const int counts[6] = {f.countgl, f.countgr, f.countgf, f.countgv, f.countm_gp, f.countm_gp};
     for (std::size_t k = 0; k < 6 && status == 0; ++k) {
-      if (!written(k)) continue;
+      if (sel.conductor_kinds[k] == 0 || ids[k] == kNoId) continue;
       if (k < kKeptConductorKinds)
         write_conductor_chunks(pairs.pairs[k], ids[k], counts[k], f.kept[k], status);
       else
@@ -232,9 +229,6 @@ void tmdwritedata(int& status) {
   // The output time goes to disk whole: a run killed before the next one
   // leaves a file that reads with every time written so far.
   if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
-  // The chunks just compressed, as stored, for the next output.
-  for (std::size_t k = 0; k < kKeptConductorKinds && status == 0; ++k)
-    if (written(k)) keep_conductor_chunks(ids[k], counts[k], f.kept[k], status);
 }
 
 void tmdclosefile(int index, int& status) {

@@ -72,14 +72,12 @@ struct TmdSelection {
 };
 
 // One chunk of a conductor data dataset as the file stores it (HDF5's
-// filter mask and the stored, compressed bytes), kept from the output time
-// that last wrote it through the filter, so that a later output of the same
-// values writes these bytes in place of compressing them again.
+// filter mask and the stored, compressed bytes), so that a later output of
+// the same values writes these bytes in place of compressing them again.
 struct KeptChunk {
   std::vector<unsigned char> bytes;
   std::uint32_t filter_mask = 0;
-  bool held = false;     // bytes and mask are those of `pairs`' rows
-  bool to_read = false;  // written through the filter at the last output: read back after its flush
+  bool held = false;  // bytes and mask are those of the kept pairs' rows
 };
 
 // The kept chunks of one conductor data dataset and the value pairs the
@@ -87,7 +85,6 @@ struct KeptChunk {
 struct KeptConductorData {
   std::vector<double> pairs;
   std::vector<KeptChunk> chunks;
-  std::uint64_t time = 0;  // the output time index written last
 };
 
 // The conductor kinds whose chunks are kept (GL, GR, GF): their values and
