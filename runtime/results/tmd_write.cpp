@@ -199,7 +199,7 @@ void fluidnodesintegerdatawrite(int& status) {
 
 void tmdwritedata(int& status) {
   status = 0;
-  const TmdFileState& f = current_file();
+  TmdFileState& f = current_file();
   const TmdSelection& sel = f.selection;
   timeswrite(status);
   if (status == 0 && sel.nodes_flag != 0 && f.numselectedthermalnodes > 0) {
@@ -218,9 +218,13 @@ void tmdwritedata(int& status) {
     const h5id ids[6] = {f.gl_datasetid, f.gr_datasetid, f.gf_datasetid,
                          f.gv_datasetid, f.m_datasetid,  f.gp_datasetid};
     const int counts[6] = {f.countgl, f.countgr, f.countgf, f.countgv, f.countm_gp, f.countm_gp};
-    for (std::size_t k = 0; k < 6 && status == 0; ++k)
-      if (sel.conductor_kinds[k] != 0 && ids[k] != kNoId)
+    for (std::size_t k = 0; k < 6 && status == 0; ++k) {
+      if (sel.conductor_kinds[k] == 0 || ids[k] == kNoId) continue;
+      if (k < kKeptConductorKinds)
+        write_conductor_chunks(pairs.pairs[k], ids[k], counts[k], f.kept[k], status);
+      else
         conductordatawrite(pairs.pairs[k], ids[k], counts[k], status);
+    }
   }
   // The output time goes to disk whole: a run killed before the next one
   // leaves a file that reads with every time written so far.
@@ -249,6 +253,7 @@ void tmdclosefile(int index, int& status) {
   f.numselectedthermalnodes = f.numselectedfluidnodes = 0;
   f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;
   f.selection = TmdSelection{};
+  f.kept = {};
 }
 
 void tmdcloseall() {

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "store/state/tmd_state.hpp"
 
@@ -51,6 +52,12 @@ void integerdatawrite(std::span<const int> buffer, hid_t dataset, hid_t type, in
 void stringdatawrite(std::span<const char> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
 void conductordatawrite(std::span<const double> pairs, hid_t dataset, int n, int& status);
 void timeswrite(int& status);
+// The GL, GR and GF data (tmd_conductor_chunks.cpp): appends one [1][n][2]
+// slab, each chunk whose pairs equal those KEPT from the last output written
+// from the bytes stored then; PAIRS become the kept ones (swapped, not
+// copied).
+void write_conductor_chunks(std::vector<double>& pairs, hid_t dataset, int n, KeptConductorData& kept,
+                            int& status);
 
 // Gatherers of one write.
 void thermalnodesrealdatawrite(int& status);

@@ -71,6 +71,26 @@ struct TmdSelection {
   int thermal_nodes = 0;                           // NNT of the model
 };
 
+// One chunk of a conductor data dataset as the file stores it (HDF5's
+// filter mask and the stored, compressed bytes), so that a later output of
+// the same values writes these bytes in place of compressing them again.
+struct KeptChunk {
+  std::vector<unsigned char> bytes;
+  std::uint32_t filter_mask = 0;
+  bool held = false;  // bytes and mask are those of the kept pairs' rows
+};
+
+// The kept chunks of one conductor data dataset and the value pairs the
+// last output wrote there.
+struct KeptConductorData {
+  std::vector<double> pairs;
+  std::vector<KeptChunk> chunks;
+};
+
+// The conductor kinds whose chunks are kept (GL, GR, GF): their values and
+// statuses rarely change between output times.
+inline constexpr int kKeptConductorKinds = 3;
+
 // The file open under one file index (TmdThermalModelDataFile).
 struct TmdFileState {
   h5id fileid = kNoId;
@@ -86,6 +106,8 @@ struct TmdFileState {
   int numrealfluidattributes = 0, numstringfluidattributes = 0, numintegerfluidattributes = 0;
   int countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
   TmdSelection selection;
+  // GL, GR and GF; dropped when the file closes.
+  std::array<KeptConductorData, kKeptConductorKinds> kept{};
 };
 
 // DmptmdReal's table of base names.
