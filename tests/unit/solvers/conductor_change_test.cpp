@@ -1,5 +1,6 @@
-// A conductor value or status letter changed by VARIABLES1 during a
-// solution takes effect at once, although the solvers sum copies of the
+// A conductor value or status letter, or a neighbour node taken out, changed
+// by VARIABLES1 during a solution takes effect at once (also while some
+// conductor is off throughout), although the solvers sum copies of the
 // values, and sums of them per node, kept beside their neighbour tables: the
 // run gives, step by step, the temperatures of the same run split at the
 // change, whose second solver call builds its table from the changed store.
@@ -58,7 +59,8 @@ constexpr double kChange = 40.0, kEnd = 120.0;
 struct Case {
   std::string name;
   void (*run)();
-  void (*change)();  // of GR 1-2 or GL 1-2
+  void (*change)();           // of GR 1-2, GL 1-2 or node 3
+  void (*setup)() = nullptr;  // before the solution, when some letter starts off
 };
 TNET_PRINT_CASE_AS(Case, name);
 
@@ -73,6 +75,17 @@ std::vector<Case> cases() {
     r.push_back({std::string(s.name) + "_GlDoubled", s.run, [] { store().GLIN(1) *= 2.0; }});
     r.push_back({std::string(s.name) + "_GrSwitchedOff", s.run, [] { store().GRST(1) = 'I'; }});
     r.push_back({std::string(s.name) + "_GlSwitchedOff", s.run, [] { store().GLST(1) = 'I'; }});
+    // With GR 1-3 off from the start, not every conductor is active before
+    // or after the change.
+    r.push_back({std::string(s.name) + "_GlSwitchedOffBesideAnOffGr", s.run, [] { store().GLST(1) = 'I'; },
+                 [] { store().GRST(2) = 'I'; }});
+    r.push_back({std::string(s.name) + "_GlSwitchedOnBesideAnOffGr", s.run, [] { store().GLST(1) = 'A'; },
+                 [] {
+                   store().GRST(2) = 'I';
+                   store().GLST(1) = 'I';
+                 }});
+    r.push_back({std::string(s.name) + "_NeighbourTakenOutBesideAnOffGr", s.run,
+                 [] { store().STATUS(3) = 'X'; }, [] { store().GRST(2) = 'I'; }});
   }
   return r;
 }
@@ -83,6 +96,7 @@ class ConductorChange : public test::RuntimeTest, public ::testing::WithParamInt
   void start(double end) {
     test::reset_all();
     load_model(end);
+    if (GetParam().setup != nullptr) GetParam().setup();
     temps_.clear();
     test::stub_model().variables2 = [this] {
       for (int i = 1; i <= 2; ++i) temps_.push_back(store().TEMP(i));

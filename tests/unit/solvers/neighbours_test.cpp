@@ -105,6 +105,22 @@ TEST_F(NeighbourTable, SumsAgreeWithTheServices) {
   solver::Neighbours table;
   table.build();
   const solver::Flags flags{lgf, lgl, lgr, lnode};
+  // The conductance sums kept from a first call give, at new temperatures,
+  // the bits of a table that sums everything afresh.
+  table.flags_refreshed(flags);
+  for (int i = 1; i <= n; ++i) (void)table.form1(i, flags, cc::STEFAN());
+  for (int i = 1; i <= n; i += 2) table.set(i, s.TEMP(i) + 10.0 * u(rng));
+  solver::Neighbours afresh;
+  afresh.build();
+  afresh.flags_refreshed(flags);
+  for (int i = 1; i <= n; ++i) {
+    const solver::NodeSums1 kept = table.form1(i, flags, cc::STEFAN()),
+                            full = afresh.form1(i, flags, cc::STEFAN());
+    EXPECT_EQ(kept.g, full.g) << i;
+    EXPECT_EQ(kept.h, full.h) << i;
+    EXPECT_EQ(kept.r, full.r) << i;
+    EXPECT_EQ(kept.s, full.s) << i;
+  }
   // Setting a temperature keeps the cached powers in step.
   table.set(2, 400.0);
   double g = 0, h = 0, r = 0, q = 0;
