@@ -78,9 +78,7 @@ void STORMM(std::string_view ZENT, std::string_view ZMIN, std::string_view ZTMIN
   if (kind < 1 || kind > 2 || user_kind(cmin) != kind || user_kind(cmax) != kind || user_kind(ctmin) != 1 ||
       user_kind(ctmax) != 1) {
     SETERX(
-        "STORMM: One or more invalid entity type@The supplied entity is unrecognised or not a real nodal "
-        "entity. "
-        "Arguments 2 - 5 must be user defined entities.",
+        "STORMM: One or more invalid entity type@The supplied entity is unrecognised or not a real nodal entity. Arguments 2 - 5 must be user defined entities.",
         3, 1, "STORMM");
     return;
   }

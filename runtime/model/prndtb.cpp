@@ -24,11 +24,9 @@ namespace tnet {
 namespace {
 
 constexpr std::string_view kIntegerSpace =
-    "PRNDBL: Insufficient integer work space@Increase DYSTOR on $EXECUTION record, see User Manual "
-    "description of $EXECUTION block";
+    "PRNDBL: Insufficient integer work space@Increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
 constexpr std::string_view kRealSpace =
-    "PRNDBL: Insufficient real work space@Increase DYSTOR on $EXECUTION record, see User Manual description "
-    "of $EXECUTION block";
+    "PRNDBL: Insufficient real work space@Increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
 
 // The model's counts as the table routines use them.
 struct Counts {

@@ -32,10 +32,10 @@ bool is_change(std::string_view KEY) { return text::rtrim(KEY) == "CHANGE"; }
 
 // The WARNING of a CHANGE that gives an undefined constant its value.
 void undefined_warning(std::string_view NAME, std::string_view routine) {
-  report(std::string(text::rtrim(NAME)) +
-             " is undefined - its value may be defined by an expression in the model's operation blocks"
-             "@The value given here may be overwritten by that expression during the solution",
-         2, 1, routine);
+  report(
+      std::string(text::rtrim(NAME)) +
+          " is undefined - its value may be defined by an expression in the model's operation blocks@The value given here may be overwritten by that expression during the solution",
+      2, 1, routine);
 }
 
 // The name list of one kind of M's user constants in NAMU: entries

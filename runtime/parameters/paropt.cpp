@@ -52,10 +52,10 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
     else if (rest == "=VARIABLES2")
       IOUTFROM = 1;
     else
-      option_failure(1,
-                     "$PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or "
-                     "VARIABLES2 (without quotes)",
-                     IERR);
+      option_failure(
+          1,
+          "$PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or VARIABLES2 (without quotes)",
+          IERR);
   } else if (o.starts_with("OUTPUT")) {
     const int v = single_or_multiple(o.substr(6));
     if (v >= 0)
@@ -63,8 +63,7 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
     else
       option_failure(
           2,
-          "$PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-          "(without quotes)",
+          "$PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE (without quotes)",
           IERR);
   } else if (o.starts_with("GFF_ENTITIES")) {
     if (quoted_entities(o, entities)) {
@@ -79,10 +78,10 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
     if (v >= 0)
       ICSVOUT = v;
     else
-      option_failure(4,
-                     "$PARAMETERS record: Unrecognised CSV_OUTPUT option value@Should be either SINGLE or "
-                     "MULTIPLE (without quotes)",
-                     IERR);
+      option_failure(
+          4,
+          "$PARAMETERS record: Unrecognised CSV_OUTPUT option value@Should be either SINGLE or MULTIPLE (without quotes)",
+          IERR);
   } else if (o.starts_with("CSV_ENTITIES")) {
     const std::size_t n = o.size();
     if (n >= 15 && o.substr(12, 2) == "=(" && o[n - 1] == ')') {

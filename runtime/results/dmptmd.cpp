@@ -114,8 +114,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   if (index == 0) {
     if (t.numbasenames == kBaseNames) {
       std::string text =
-          "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file "
-          "basenames is " +
+          "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file basenames is " +
           ITOC(kBaseNames) + ".<NL>Request denied: " + std::string(base.trim()) + "@" + context;
       if (text.size() > kMessageLength) text.resize(kMessageLength);
       SETERX(text, 3, 2, kRoutine);

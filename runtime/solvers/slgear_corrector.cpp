@@ -161,10 +161,10 @@ Correction S5CORR(const Frame& frame, const History& h) {
     const long long jacobian = nd * (nd - 1) + n;
     const long long before = (col::kCorrector - 1LL) * n;
     if (before + jacobian > static_cast<long long>(s.FLAGS(flag::kDystor)) - h.top + 1)
-      fatal(frame.text(
-                "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User "
-                "Manual description of $EXECUTION block"),
-            1, "S5JINT");
+      fatal(
+          frame.text(
+              "Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block"),
+          1, "S5JINT");
     std::span<double> jac = s.WORK.window(h.top + before, jacobian);
 
     // Row r is built with a place per node from r nd on, then compressed to

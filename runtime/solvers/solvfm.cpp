@@ -41,9 +41,7 @@ bool begins_cy(std::string_view solver) { return solver.substr(0, 2) == "CY"; }
 // node n: its user number in 10 columns and its submodel path.
 [[noreturn]] void report_singular_group(int n) {
   std::string text =
-      "Singular submatrix encountered - run aborted"
-      "@A group of nodes are connected to each other"
-      " but not to a boundary - including node" +
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a boundary - including node" +
       edit::I(10, NODNUM(n)) + " of submodel " + std::string(SUBMDN(n, "ALL").trim());
   if (text.size() > 200) text.resize(200);
   fatal(text, 1, "S3SLVE");
@@ -174,13 +172,11 @@ void SOLVFM() {
   if (n == 0) fatal("SOLVFM: Model does not contain any thermal nodes", 5, "SOLVFM");
   if (SUNDCK(cc::NLOOP()))
     fatal(
-        "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
-        "required control constants",
+        "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of required control constants",
         1, "SOLVFM");
   if (SLUNDF(cc::RELXCA()))
     fatal(
-        "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
-        "required control constants",
+        "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of required control constants",
         2, "SOLVFM");
   // The physical constants the iterations read.
   constexpr solver::Required kConstants[] = {{"TABS", 7, solver::tabs_undefined},

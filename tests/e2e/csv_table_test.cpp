@@ -93,12 +93,10 @@ TEST_F(CsvTables, AnOuterNodeIsNamedByItsFullName) {
   // The main model's GR pairs of value 0 come with its GV conductor.
   EXPECT_EQ(
       lines[2],
-      "Parameter case number,Parameter case name,Time,\"GR:PANEL:(ORBITER1X:1,5)\",\"GR(1,2)\",\"GR(1,3)\","
-      "\"GR(1,12)\",\"GR(2,3)\",\"GR(2,12)\",\"GR(3,12)\",\"GR:PANEL:(5,7)\"");
+      "Parameter case number,Parameter case name,Time,\"GR:PANEL:(ORBITER1X:1,5)\",\"GR(1,2)\",\"GR(1,3)\",\"GR(1,12)\",\"GR(2,3)\",\"GR(2,12)\",\"GR(3,12)\",\"GR:PANEL:(5,7)\"");
   EXPECT_EQ(
       lines[3],
-      "1,X, 0.0000E+00, 1.000000E-01, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00,"
-      " 0.000000E+00, 5.000000E-01");
+      "1,X, 0.0000E+00, 1.000000E-01, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 0.000000E+00, 5.000000E-01");
 }
 
 }  // namespace

@@ -150,12 +150,10 @@ TEST_F(GffProgram, TheParserRefusesFilesOutsideTheGrammar) {
       {gl, "2 0.00000 1 1 1 1.5 1 2 1 0.500000 1", false},  // not an integer
       {gl, "2 0.00000  1 1 1 1 1 2 1 0.500000 1", false},   // two blanks
       {node,
-       "1 0.00000 1 2 2 \"a\"b\" -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
-       "\"note 2\"",
+       "1 0.00000 1 2 2 \"a\"b\" -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 \"note 2\"",
        true},  // a quote inside a string
       {node,
-       "1 0.00000 1 2 2 unquoted -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 "
-       "\"note 2\"",
+       "1 0.00000 1 2 2 unquoted -270.000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 NULL 2 \"note 2\"",
        false},
       {at("2 10.0000 1 1 1 2 "), "1 10.0000 1 1 1 2 1 3 1 NULL 1", false},  // record types out of order
       {at("  Comment: This is record type    2"), "  Comment: This is record type    3 in this file", false},

@@ -114,9 +114,9 @@ TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
   EXPECT_EQ(starting(case1, " CHANGE  "),
             (std::vector<std::string>{" CHANGE  QI12=2*15.5", " CHANGE  HTR(2)=1.5,2,3E-1"}));
   EXPECT_TRUE(contains(case1, " SCALE   GL(1,2)*1.5"));
-  EXPECT_TRUE(contains(case1,
-                       " EXECUTION CASE=1 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  3.0000 HTR=   "
-                       "1.000   1.500   2.000   0.300"));
+  EXPECT_TRUE(contains(
+      case1,
+      " EXECUTION CASE=1 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  3.0000 HTR=   1.000   1.500   2.000   0.300"));
   EXPECT_TRUE(
       contains(case1, " EXECUTION QI=    0.000    0.000    0.000   31.000    0.000    0.000    0.000"));
 
@@ -147,9 +147,9 @@ TEST_F(ParameterCases, FileAValuesTitlesRestoreAndOneTableForTheRun) {
   EXPECT_TRUE(
       contains(case3, " EXECUTION T=   20.000   10.000    0.000   15.000 -253.150 -253.150 -253.150"));
   EXPECT_TRUE(contains(case3, " EXECUTION STATUS=DDDDDDB GRST=AAAAAAAA"));
-  EXPECT_TRUE(contains(case3,
-                       " EXECUTION CASE=3 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   "
-                       "1.000   2.000   3.000   4.000"));
+  EXPECT_TRUE(contains(
+      case3,
+      " EXECUTION CASE=3 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   1.000   2.000   3.000   4.000"));
   EXPECT_TRUE(case_section(lines_, 4).empty());
 }
 
@@ -213,9 +213,9 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
   EXPECT_EQ(starting(out1, " CHANGE  "),
             (std::vector<std::string>{" CHANGE  POWER=(10+2)*1.5", " CHANGE  D12=B"}));
   EXPECT_TRUE(contains(out1, " SCALE   EPS:**1.1"));
-  EXPECT_TRUE(contains(out1,
-                       " EXECUTION CASE=1 TIMEND=     20.00 POWER=  18.000 EFF=   0.900 GL12=  2.0000 HTR=   "
-                       "1.000   2.000   3.000   4.000"));
+  EXPECT_TRUE(contains(
+      out1,
+      " EXECUTION CASE=1 TIMEND=     20.00 POWER=  18.000 EFF=   0.900 GL12=  2.0000 HTR=   1.000   2.000   3.000   4.000"));
   EXPECT_TRUE(contains(out1, " EXECUTION EPS=  0.8800  0.8800  0.8800  0.5500  0.9900  0.9900  0.9900"));
   EXPECT_TRUE(contains(out1, " EXECUTION T=   20.000   10.000    0.000   15.000    0.000  -20.000  -50.000"));
   const auto status1 = starting(out1, " EXECUTION STATUS=");
@@ -229,9 +229,9 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
   EXPECT_TRUE(contains(out2, " INITIAL CASE=2 T1=   20.000"));
   EXPECT_TRUE(contains(out2, " ON      GR:PANEL:(*)"));
   EXPECT_TRUE(contains(out2, " CHANGE  HTR(*)=0"));
-  EXPECT_TRUE(contains(out2,
-                       " EXECUTION CASE=2 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   "
-                       "0.000   0.000   0.000   0.000"));
+  EXPECT_TRUE(contains(
+      out2,
+      " EXECUTION CASE=2 TIMEND=     20.00 POWER=  10.000 EFF=   0.900 GL12=  2.0000 HTR=   0.000   0.000   0.000   0.000"));
   EXPECT_TRUE(contains(out2, " EXECUTION STATUS=DDDDDDB GRST=AAAAAAAA"));
   EXPECT_TRUE(case_section(out2, 1).empty());
 
@@ -243,8 +243,7 @@ TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
                                     test::quoted(base + ".GFF") + " > " + test::quoted(base + ".json"));
     ASSERT_EQ(parsed.status, 0) << parsed.out;
     const auto count = test::shell(
-        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-        "print(len(d), len(d[0][\"blocks\"]))' " +
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(len(d), len(d[0][\"blocks\"]))' " +
         test::quoted(base + ".json"));
     ASSERT_EQ(count.status, 0) << count.out;
     const std::size_t steps = starting(test::read_lines(base + ".out"), " V2 CASE=").size();

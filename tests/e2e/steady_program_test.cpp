@@ -93,8 +93,7 @@ TEST_F(SteadyProgram, UndefinedNloopIsReportedFirst) {
   EXPECT_EQ(r.status, 1) << r.out;
   expect_one_box(
       "FATAL ERROR",
-      "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of "
-      "required control constants",
+      "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of required control constants",
       "SOLVFM", 1);
 }
 
@@ -103,8 +102,7 @@ TEST_F(SteadyProgram, UndefinedRelxca) {
   EXPECT_EQ(r.status, 1) << r.out;
   expect_one_box(
       "FATAL ERROR",
-      "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of "
-      "required control constants",
+      "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of required control constants",
       "SOLVFM", 2);
 }
 
@@ -126,11 +124,11 @@ TEST_F(SteadyProgram, ShortWorkSpaceReportsTheMissingWords) {
     EXPECT_EQ(r.status, 1) << r.out;
     std::string k9 = std::to_string(c.k);
     k9.insert(0, 9 - k9.size(), ' ');
-    expect_one_box("FATAL ERROR",
-                   "SOLVFM: Insufficient work space@An extra " + k9 +
-                       " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of "
-                       "$EXECUTION block",
-                   "SOLVFM", c.number);
+    expect_one_box(
+        "FATAL ERROR",
+        "SOLVFM: Insufficient work space@An extra " + k9 +
+            " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block",
+        "SOLVFM", c.number);
     EXPECT_EQ(r.out.find("VARIABLES1"), std::string::npos);
   }
 }
@@ -143,8 +141,7 @@ TEST_F(SteadyProgram, SingularGroupNamesItsLastNode) {
   EXPECT_EQ(r.status, 1) << r.out;
   expect_one_box(
       "FATAL ERROR",
-      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not "
-      "to a boundary - including node         9 of submodel STEADY:PANEL",
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a boundary - including node         9 of submodel STEADY:PANEL",
       "S3SLVE", 1);
 }
 
@@ -160,9 +157,10 @@ TEST_F(SteadyProgram, UnconnectedNodeWarnsAndKeepsItsTemperature) {
   ASSERT_EQ(b.size(), 2u) << r.out;
   for (const auto& x : b) {
     EXPECT_EQ(x.severity, "WARNING");
-    EXPECT_EQ(test::flat(x.text),
-              test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, "
-                         "Node=        5 Model=STEADY:PANEL"));
+    EXPECT_EQ(
+        test::flat(x.text),
+        test::flat(
+            "SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, Node=        5 Model=STEADY:PANEL"));
     EXPECT_EQ(x.routine, "S3COND");
     EXPECT_EQ(x.number, 1);
   }

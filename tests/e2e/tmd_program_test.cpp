@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 // The number of output times in a TMD file, read with h5py.
 int times_in(const fs::path& file) {
   const auto r = test::shell(
-      "/usr/bin/python3 -c \"import h5py, sys; "
-      "print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
+      "/usr/bin/python3 -c \"import h5py, sys; print(h5py.File(sys.argv[1], 'r')['AnalysisSet1/DataGroup1/times'].shape[0])\" " +
       test::quoted(file));
   return r.status == 0 ? std::stoi(r.out) : -1;
 }

@@ -26,8 +26,8 @@ using namespace tnet::modelgen;
 namespace {
 
 int usage() {
-  std::cerr << "usage: modelgen [--mdb DIR] [--sources ROOT] NAME...   (NAME: ashvel, brimot, cordane, "
-               "dulmar, all)\n";
+  std::cerr
+      << "usage: modelgen [--mdb DIR] [--sources ROOT] NAME...   (NAME: ashvel, brimot, cordane, dulmar, all)\n";
   return 2;
 }
 
@@ -36,9 +36,7 @@ bool run(const Description& d, const std::string& mdb_dir, const std::string& so
   const auto file = model_file(m);
   const CheckReport r = check(m, file->flags());
   std::printf(
-      "%-8s nodes %d, GL %zu, GR %zu, loaded %zu; slowest mode 1/lambda = %.1f s (bounds %.4f .. %.4f, %d "
-      "iterations); radiation between diffusion nodes up to %.3f of a node's conductance; orbit-mean T of "
-      "loaded external nodes alone %.1f .. %.1f C (%d outside -60 .. +60)\n",
+      "%-8s nodes %d, GL %zu, GR %zu, loaded %zu; slowest mode 1/lambda = %.1f s (bounds %.4f .. %.4f, %d iterations); radiation between diffusion nodes up to %.3f of a node's conductance; orbit-mean T of loaded external nodes alone %.1f .. %.1f C (%d outside -60 .. +60)\n",
       d.name.c_str(), m.n(), m.gl.size(), m.gr.size(), m.loaded.size(), r.slow.upper, r.slow.lower,
       r.slow.upper, r.slow.iterations, r.largest_radiation_share, r.alone_T_min - kTabs,
       r.alone_T_max - kTabs, r.alone_outside);

@@ -55,8 +55,7 @@ double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double T
     if (defined) v = VS * (1 - g * std::log((beta + PA) / (beta + PSA)));
     if (!defined || !tait_valid(1 / v, 1 / VS, PA, PSA)) {
       const std::string messg = text::padded(
-          "Liquid density correction not valid near the critical temperature@Saturated-liquid density "
-          "used. Temperature =" +
+          "Liquid density correction not valid near the critical temperature@Saturated-liquid density used. Temperature =" +
               edit::F(10, 2, TK) + " K, pressure =" + edit::PE(12, 4, PA) + " Pa",
           255);
       SETERX(messg, 2, 2, "PRHOL ");
@@ -64,9 +63,7 @@ double PRHOL(double OMEGA, double PA, double PC, double PSA, double TK, double T
     }
   } else {
     const std::string messg = text::padded(
-        "Temperature greater than critical temperature@Temperature too high for calculation of liquid "
-        "density. "
-        "Temperature =" +
+        "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. Temperature =" +
             edit::F(10, 2, TK) + " . Critical temperature assumed.",
         255);
     SETERX(messg, 2, 1, "PRHOL ");

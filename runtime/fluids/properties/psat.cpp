@@ -41,16 +41,14 @@ double refrigerant(const Refrigerant& f, double pabs, double tabs, double t) {
   double tk = t + tabs;
   if (tk <= 0) {
     report(
-        "Temperature is less than absolute zero@Temperature too low for calculation of saturation pressure "
-        "of " +
+        "Temperature is less than absolute zero@Temperature too low for calculation of saturation pressure of " +
             std::string(f.fluid) + ". Temperature = ",
         t, "; zero pressure assumed.", 1, f.routine);
     return -pabs;
   }
   if (tk > f.tc) {
     report(
-        "Temperature greater than critical temperature@Temperature too high for calculation of saturation "
-        "pressure of " +
+        "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of " +
             std::string(f.fluid) + ". Temperature = ",
         t, "; critical pressure assumed.", 2, f.routine);
     tk = f.tc;
@@ -69,15 +67,13 @@ double PSAT16(double PABS, double TABS, double T) {
   const double tr = (T + TABS) / tc;
   if (tr > 1) {
     report(
-        "Temperature greater than critical temperature@Temperature too high for calculation of saturated "
-        "pressure of ammonia. Temperature = ",
+        "Temperature greater than critical temperature@Temperature too high for calculation of saturated pressure of ammonia. Temperature = ",
         T, "; critical pressure assumed.", 1, "PSAT16");
     return pc - PABS;
   }
   if (tr <= 0) {
     report(
-        "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of "
-        "ammonia. Temperature =  ",
+        "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of ammonia. Temperature =  ",
         T, "; Zero pressure assumed.", 2, "PSAT16");
     return -PABS;
   }
@@ -101,14 +97,12 @@ double PSAT02(double PABS, double TABS, double T) {
   }
   if (tr > 1) {
     report(
-        "Temperature greater than critical temperature@Temperature too high for calculation of saturation "
-        "pressure of water. Temperature = ",
+        "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of water. Temperature = ",
         T, "; critical pressure assumed.", 1, "PSAT02");
     return pc - PABS;
   }
   report(
-      "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of "
-      "water. Temperature = ",
+      "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of water. Temperature = ",
       T, "; zero pressure assumed.", 2, "PSAT02");
   return -PABS;
 }

@@ -62,8 +62,7 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
   const int n = std::max(1, s.FLAGS(flag::kThermalNodes)) + std::max(1, s.FLAGS(flag::kFluidNodes));
   if (static_cast<long long>(s.FLAGS(flag::kDystor)) - s.FLAGS(flag::kWorkiTop) < n)
     fatal(
-        "Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the "
-        "$EXECUTION line of the model file.",
+        "Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the $EXECUTION line of the model file.",
         1, kRoutine);
   WorkMark mark;
   const int first_counter = mark.take_int(n);

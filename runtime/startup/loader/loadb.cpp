@@ -102,9 +102,7 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
     fatal("The MDB file and the generated program have different numbers of submodels", 3, "LOADB");
   if (h.version != kVersion)
     fatal(
-        "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent "
-        "MDB "
-        "file",
+        "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent MDB file",
         4, "LOADB");
 
   // 3. The run carries the file's full model name.

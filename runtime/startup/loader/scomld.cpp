@@ -105,8 +105,7 @@ void SCOMLD(int IUMDB, int& IERR) {
               "SCOMLD");
       if (h.version <= kOldestRefused)
         fatal(
-            "Different KORVEL version for MDB file and solution@Repreprocess input file to produce "
-            "consistent  MDB file",
+            "Different KORVEL version for MDB file and solution@Repreprocess input file to produce consistent  MDB file",
             3, "SCOMLD");
       (void)io::rewind(IUMDB);
 
@@ -116,8 +115,7 @@ void SCOMLD(int IUMDB, int& IERR) {
       if (IERR != 0) {
         IERR = 2;
         fatal(
-            "Different Korvel version for MDB file and solution@Repreprocess input file to produce "
-            "consistent  MDB file",
+            "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent  MDB file",
             4, "SCOMLD");
       }
 

@@ -257,9 +257,9 @@ TEST_F(SolutionHeader, CyclicThermalRecordsCharForChar) {
 TEST_F(SolutionHeader, SteadyStateWideRecordFillsItsWidth) {
   const auto lines = block("SSTH", "SOLVFM", 102);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1],
-            "  TIMEN =   1234.50      MODULE SOLVFM      LOOPCT =    17"
-            "      ENBALA = 1.250E-02      ENBALR = 0.5000");
+  EXPECT_EQ(
+      lines[1],
+      "  TIMEN =   1234.50      MODULE SOLVFM      LOOPCT =    17      ENBALA = 1.250E-02      ENBALR = 0.5000");
   EXPECT_EQ(lines[1].size(), 103u);
 }
 

@@ -48,9 +48,7 @@ class Progress : public test::RuntimeTest {
 
 const char* const kHeader = "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC";
 const char* const kFluidHeader =
-    "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC,  SUMFLL,  RELXMC,  "
-    "SUMTHL,"
-    "  FRLXCC";
+    "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC,  SUMFLL,  RELXMC,  SUMTHL,  FRLXCC";
 
 TEST_F(Progress, HeaderLines) {
   open_progress();
@@ -117,9 +115,9 @@ TEST_F(Progress, FluidColumns) {
   cc::SUMTHL() = 2147483647;  // undefined: does not fit I8
   cc::FRLXCC() = 9999.5;
   const std::string l = line();
-  EXPECT_EQ(l,
-            "09:03:07,SLCRNC,  3600.000, 66, 5.000E-03,      12,       3,     100,   0.250,"
-            "       7,1.00E-03,********,9999.500");
+  EXPECT_EQ(
+      l,
+      "09:03:07,SLCRNC,  3600.000, 66, 5.000E-03,      12,       3,     100,   0.250,       7,1.00E-03,********,9999.500");
   EXPECT_EQ(l.size(), 113u);
 }
 

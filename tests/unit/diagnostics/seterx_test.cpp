@@ -259,8 +259,8 @@ TEST_F(Seterx, RepeatedMessagesArePrintedAHundredTimesThenCounted) {
   EXPECT_EQ(boxes[100].number, 1);
   EXPECT_EQ(
       test::flat(boxes[100].text),
-      test::flat("Further messages of this kind are counted, not printed@Messages (PCP02,   3): the count "
-                 "is given at the end of the listing"));
+      test::flat(
+          "Further messages of this kind are counted, not printed@Messages (PCP02,   3): the count is given at the end of the listing"));
   EXPECT_EQ(boxes[101].routine, "PCP02");
   EXPECT_EQ(boxes[101].number, 4);
   EXPECT_EQ(boxes[102].severity, "FATAL ERROR");

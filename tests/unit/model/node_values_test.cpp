@@ -108,9 +108,10 @@ TEST_F(NodeValuesTest, InvalidEntitiesAndModelNumbersSetNothing) {
   EXPECT_EQ(b[0].severity, "FAILURE");
   EXPECT_EQ(b[0].routine, "SETNDR");
   EXPECT_EQ(b[0].number, 1);
-  EXPECT_EQ(test::flat(b[7].text),
-            test::flat("SETNDR: Invalid entity type NOPE@The supplied entity is unrecognised or not a "
-                       "real nodal entity"));
+  EXPECT_EQ(
+      test::flat(b[7].text),
+      test::flat(
+          "SETNDR: Invalid entity type NOPE@The supplied entity is unrecognised or not a real nodal entity"));
   EXPECT_EQ(test::flat(b[8].text),
             "SETNDR: Invalid entity type " + std::string(200 - 28, 'Z'));  // cut at 200
   for (int n = 1; n <= 27; ++n) ASSERT_EQ(s.TEMP(n), 1.0);
@@ -201,9 +202,10 @@ TEST_F(NodeValuesTest, InvalidExtremeEntitiesStoreNothing) {
     STORMM(c.ent, c.zmin, c.ztmin, c.zmax, c.ztmax);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 8u);
-  EXPECT_EQ(test::flat(b[0].text),
-            test::flat("STORMM: One or more invalid entity type@The supplied entity is unrecognised or "
-                       "not a real nodal entity. Arguments 2 - 5 must be user defined entities."));
+  EXPECT_EQ(
+      test::flat(b[0].text),
+      test::flat(
+          "STORMM: One or more invalid entity type@The supplied entity is unrecognised or not a real nodal entity. Arguments 2 - 5 must be user defined entities."));
   EXPECT_EQ(b[0].routine, "STORMM");
   EXPECT_EQ(b[0].severity, "FAILURE");
   for (int node = 1; node <= 29; ++node)

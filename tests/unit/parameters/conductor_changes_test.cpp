@@ -236,8 +236,7 @@ TEST_F(ParamModelTest, UndefinedConductorValues) {
   ModelStore& s = store();
   SETUND(s.GLIN(3));
   const std::string box1 =
-      "PARSTR 1 3: Entity value is undefined - it was possibly defined by an expression of the model "
-      "language@The value may be overwritten by that expression during the solution";
+      "PARSTR 1 3: Entity value is undefined - it was possibly defined by an expression of the model language@The value may be overwritten by that expression during the solution";
   const std::string box2 = "PARSTR 2" + box1.substr(8);
 
   // A scale leaves it undefined and fails; the others are still scaled.

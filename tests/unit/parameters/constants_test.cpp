@@ -38,8 +38,7 @@ class ConstantChanges : public ParamModelTest {
 
 std::string undefined_warning(const std::string& routine, const std::string& name) {
   return routine + " 1 2: " + name +
-         " is undefined - its value may be defined by an expression in the model's operation blocks"
-         "@The value given here may be overwritten by that expression during the solution";
+         " is undefined - its value may be defined by an expression in the model's operation blocks@The value given here may be overwritten by that expression during the solution";
 }
 
 TEST_F(ConstantChanges, RealAndIntegerUserConstants) {

@@ -106,11 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         // GF 7, owned by SUB, acts from SUB's node 12 on node 2 of the main
         // model, which no name relative to SUB reaches; the two-way GF 6 has
         // a column for each direction.
-        ItemCase{"outer_node_full_name", "(GF(*))",
-                 ",\"GF(2,1)\",\"GF:SUB:(12,PARMOD:2)\",\"GF(1,2)\",\"GF(4,3)\",\"GF(9,4)\",\"GF(4,SUB:1)\","
-                 "\"GF:SUB:(12,11)\",\"GF:SUB:(11,12)\"",
-                 ", 2.000000E-01, 8.000000E-01, 1.000000E-01, 3.000000E-01, 4.000000E-01, 7.000000E-01,"
-                 " 9.000000E-01, 9.000000E-01"},
+        ItemCase{
+            "outer_node_full_name", "(GF(*))",
+            ",\"GF(2,1)\",\"GF:SUB:(12,PARMOD:2)\",\"GF(1,2)\",\"GF(4,3)\",\"GF(9,4)\",\"GF(4,SUB:1)\",\"GF:SUB:(12,11)\",\"GF:SUB:(11,12)\"",
+            ", 2.000000E-01, 8.000000E-01, 1.000000E-01, 3.000000E-01, 4.000000E-01, 7.000000E-01, 9.000000E-01, 9.000000E-01"},
         ItemCase{"gv_item_prefix", "(GV:SUB:(*))",
                  ",\"GV:SUB:(1,11)\",\"GV:SUB:(1,12)\",\"GV:SUB:(11,12)\",\"GV:SUB:(11,12,2)\"",
                  ", 1.100000E-01, 1.200000E-01, 1.300000E-01, 1.400000E-01"},

@@ -85,16 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
             "$PARAMETERS,OUTPUT_FROM='VARIABLES2'",
             "",
             1,
-            {"1: $PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or "
-             "VARIABLES2 (without quotes)"}},
+            {"1: $PARAMETERS record: Unrecognised OUTPUT_FROM option value@Should be either OUTPUTS or VARIABLES2 (without quotes)"}},
         OptionCase{"output_twice", "$PARAMETERS,OUTPUT=SINGLE,OUTPUT=MULTIPLE", "IOUTPUT=1", 0, {}},
         OptionCase{
             "outputx",
             "$PARAMETERS,OUTPUTX",
             "",
             2,
-            {"2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-             "(without quotes)"}},
+            {"2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE (without quotes)"}},
         OptionCase{"gff",
                    "$PARAMETERS,GFF_ENTITIES='NODES(T),CONDUCTORS'",
                    "IGFF=1 GFFENT=[NODES(T),CONDUCTORS]",
@@ -112,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {"3: $PARAMETERS record: Unrecognised GFF_ENTITIES option format@GFF_ENTITIES=NODES"}},
         OptionCase{"csv_output", "$PARAMETERS,CSV_OUTPUT=MULTIPLE", "ICSVOUT=1", 0, {}},
-        OptionCase{"csv_output_bad",
-                   "$PARAMETERS,CSV_OUTPUT=BOTH",
-                   "",
-                   4,
-                   {"4: $PARAMETERS record: Unrecognised CSV_OUTPUT option value@Should be either SINGLE or "
-                    "MULTIPLE (without quotes)"}},
+        OptionCase{
+            "csv_output_bad",
+            "$PARAMETERS,CSV_OUTPUT=BOTH",
+            "",
+            4,
+            {"4: $PARAMETERS record: Unrecognised CSV_OUTPUT option value@Should be either SINGLE or MULTIPLE (without quotes)"}},
         OptionCase{"csv",
                    "$PARAMETERS,CSV_ENTITIES=(T1,T:SUB:12),CHECK",
                    "CHECK ICSV=1 CSVENT=[(T1,T:SUB:12)]",
@@ -130,20 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                    5,
                    {"5: $PARAMETERS record: Unrecognised CSV_ENTITIES option format@CSV_ENTITIES=("}},
         OptionCase{"tmd", "$PARAMETERS,TMD_ENTITIES='NODES(T)'", "ITMD=1 TMDENT=[NODES(T)]", 0, {}},
-        OptionCase{"tmd_unquoted",
-                   "$PARAMETERS,TMD_ENTITIES=NODES",
-                   "",
-                   6,
-                   {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  "
-                    "TMD_ENTITIES=NODES<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in "
-                    "parameter-case file"}},
-        OptionCase{"tmd_one_quote",
-                   "$PARAMETERS,TMD_ENTITIES='",
-                   "",
-                   6,
-                   {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  "
-                    "TMD_ENTITIES='<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in "
-                    "parameter-case file"}},
+        OptionCase{
+            "tmd_unquoted",
+            "$PARAMETERS,TMD_ENTITIES=NODES",
+            "",
+            6,
+            {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  TMD_ENTITIES=NODES<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file"}},
+        OptionCase{
+            "tmd_one_quote",
+            "$PARAMETERS,TMD_ENTITIES='",
+            "",
+            6,
+            {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  TMD_ENTITIES='<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file"}},
         OptionCase{"lower_case", "$PARAMETERS,check", "", 7, {"7: " + kOption7 + "check"}},
         OptionCase{"empty_last", "$PARAMETERS,CHECK,", "CHECK", 7, {"7: " + kOption7}},
         OptionCase{"comma_alone", "$PARAMETERS,", "", 7, {"7: " + kOption7}},
@@ -153,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CHECK",
             2,
             {"7: " + kOption7 + "BAD",
-             "2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE "
-             "(without quotes)"}},
+             "2: $PARAMETERS record: Unrecognised OUTPUT option value@Should be either SINGLE or MULTIPLE (without quotes)"}},
         OptionCase{"header_first",
                    "!INITIAL='HOT'",
                    "",

@@ -154,9 +154,10 @@ TEST_F(Dmptmd, AHundredthBaseNameIsRefusedAtEveryCall) {
     EXPECT_EQ(box.severity, "FAILURE");
     EXPECT_EQ(box.routine, "DmptmdReal");
     EXPECT_EQ(box.number, 2);
-    EXPECT_EQ(test::flat(box.text),
-              test::flat("Too many file basenames@Preparing to write TMD file@Maximum number of TMD "
-                         "file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
+    EXPECT_EQ(
+        test::flat(box.text),
+        test::flat(
+            "Too many file basenames@Preparing to write TMD file@Maximum number of TMD file basenames is 99.Request denied: N100@DMPTMD called in TMDMOD"));
   }
 }
 
@@ -348,10 +349,11 @@ TEST_P(PerCaseFailures, EndTheRunWithTheirMessage) {
   const test::Message m = test::expect_fatal([&] { output(0); }).fatal();
   EXPECT_EQ(m.number, c.number);
   EXPECT_EQ(m.routine, "ParTmdBase");
-  EXPECT_EQ(m.text, std::string(c.problem) + c.base +
-                        ".TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        "
-                        "@Running parameter case 3: " +
-                        test::text_padded("HOT", 24));
+  EXPECT_EQ(
+      m.text,
+      std::string(c.problem) + c.base +
+          ".TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        @Running parameter case 3: " +
+          test::text_padded("HOT", 24));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,8 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to close file OTHER.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
         RunEndClose{
             "PerCaseFile", 100, 1, "ParTmdBase",
-            "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error "
-            "-1        @Running parameter case 3: HOT"}),
+            "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        @Running parameter case 3: HOT"}),
     test::NameBy<&RunEndClose::name>{});
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case

@@ -77,8 +77,7 @@ const std::vector<GrammarCase> kCases = {
      0,
      {0},
      {1},
-     {"4|Invalid conductor type@Parsing GFF entity string@'GX' found in<NL>'CONDUCTORS(GL, GX)'@DMPTMD "
-      "called"}},
+     {"4|Invalid conductor type@Parsing GFF entity string@'GX' found in<NL>'CONDUCTORS(GL, GX)'@DMPTMD called"}},
     {"CONSTANTS(ANY)", 0, 0, 1, {0}, {0}, {}},
     {"NODES(T), NODES(C)", 1, 0, 0, {3}, {0}, {}},
     {"NODES(TPLUS, COUNT,NOTE), CONDUCTORS(M)", 1, 1, 0, {42, 44, 45}, {5}, {}},
@@ -88,8 +87,7 @@ const std::vector<GrammarCase> kCases = {
      0,
      {},
      {0},
-     {"3|Entity name invalid@Parsing GFF entity string@'TPLUS_HALF' found in<NL>'NODES(TPLUS_HALF_ENTITY1)'@"
-      "DMPTMD called"}},
+     {"3|Entity name invalid@Parsing GFF entity string@'TPLUS_HALF' found in<NL>'NODES(TPLUS_HALF_ENTITY1)'@DMPTMD called"}},
     {"NODES(" + dots(99) + "TC)", 1, 0, 0, {2}, {0}, {}},
     {"NODES,", 1, 0, 0, {-1}, {0}, {}},
     {"NODES,  ",

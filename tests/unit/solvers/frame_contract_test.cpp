@@ -263,8 +263,7 @@ class FrameContract : public test::RuntimeTest, public ::testing::WithParamInter
     char i9[16];
     std::snprintf(i9, sizeof i9, "%9lld", words);
     return name() + ": Insufficient work space@An extra " + i9 +
-           " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION "
-           "block";
+           " words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block";
   }
 
   test::BlockRecorder rec;
@@ -444,9 +443,10 @@ TEST_P(FrameContract, EndNotAfterStartSkipsTheSolution) {
     EXPECT_EQ(b.severity, "FAILURE");
     EXPECT_EQ(b.number, 1);
     EXPECT_EQ(b.routine, name());
-    EXPECT_EQ(b.text, name() +
-                          ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant "
-                          "definitions");
+    EXPECT_EQ(
+        b.text,
+        name() +
+            ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
   }
   // The settings checks still run after the FAILURE.
   if (row().required.empty()) return;
@@ -472,11 +472,11 @@ TEST_P(FrameContract, OutintDefaultWarnsOnce) {
   EXPECT_EQ(m[0].severity, "WARNING");
   EXPECT_EQ(m[0].number, 2);
   EXPECT_EQ(m[0].routine, name());
-  EXPECT_EQ(m[0].text,
-            name() +
-                ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-                "description of " +
-                name() + " for a list of control constants");
+  EXPECT_EQ(
+      m[0].text,
+      name() +
+          ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
+          name() + " for a list of control constants");
 }
 
 // Each required constant left undefined ends the run before any block is

@@ -153,9 +153,10 @@ TEST_F(S3condTest, UnconnectedNodeWarnsAndKeepsItsTemperature) {
   const auto boxes = test::boxes_in(listing_.lines());
   ASSERT_EQ(boxes.size(), 1u) << listing_.text();
   EXPECT_EQ(boxes[0].severity, "WARNING");
-  EXPECT_EQ(test::flat(boxes[0].text),
-            test::flat("SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected "
-                       "node, Node=        5 Model=ASSEMBLY:PANEL"));
+  EXPECT_EQ(
+      test::flat(boxes[0].text),
+      test::flat(
+          "SOLVFM: Zero diagonal element in temperature matrix@Check for unconnected node, Node=        5 Model=ASSEMBLY:PANEL"));
   EXPECT_EQ(boxes[0].routine, "S3COND");
   EXPECT_EQ(boxes[0].number, 1);
 }

@@ -170,8 +170,7 @@ TEST_F(Steps, RetryThatNoLongerAdvancesEndsTheRun) {
   EXPECT_EQ(m.back().routine, "SLCRNC");
   EXPECT_EQ(
       m.back().text,
-      "SLCRNC: Time step too small, solution cannot advance@See User Manual description of SLCRNC for a list "
-      "of control constants");
+      "SLCRNC: Time step too small, solution cannot advance@See User Manual description of SLCRNC for a list of control constants");
 }
 
 TEST_F(Steps, RunawayTemperatures) {

@@ -162,8 +162,7 @@ TEST_F(FwbkSteps, RetryThatNoLongerAdvancesEndsTheRun) {
   EXPECT_EQ(m.back().routine, "SLFWBK");
   EXPECT_EQ(
       m.back().text,
-      "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a "
-      "list of control constants");
+      "SLFWBK: Time step too small, solution cannot advance@See User Manual description of SLFWBK for a list of control constants");
 }
 
 // An arithmetic node whose conductors are all switched off and which carries

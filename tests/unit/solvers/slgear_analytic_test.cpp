@@ -273,9 +273,9 @@ TEST(GearCorrector, JacobianThatDoesNotFit) {
   EXPECT_EQ(m[0].severity, "FATAL ERROR");
   EXPECT_EQ(m[0].number, 1);
   EXPECT_EQ(m[0].routine, "S5JINT");
-  EXPECT_EQ(m[0].text,
-            "SLGEAR: Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see "
-            "User Manual description of $EXECUTION block");
+  EXPECT_EQ(
+      m[0].text,
+      "SLGEAR: Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
   // One double more and it fits.
   s.FLAGS(flag::kWorkTop) -= 1;
   cc::TIMEO() = 0.0;

@@ -191,8 +191,7 @@ TEST_F(ModalSteps, RetryThatNoLongerAdvancesEndsTheRun) {
   cc::DTPMAX() = 0.0;
   expect_fatal_box(
       "SLMODE", 8,
-      "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a "
-      "list of control constants");
+      "SLMODE: Time step too small, solution cannot advance@See User Manual description of SLMODE for a list of control constants");
   EXPECT_EQ(rec.of('2').size(), 0u);
 }
 

@@ -245,9 +245,9 @@ TEST_F(Cycles, WorkSpaceShortage) {
   const std::vector<Box> m = boxes();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].number, 1);
-  EXPECT_EQ(m[0].text,
-            "SOLCYC: Insufficient work space@An extra         5 words needed, increase DYSTOR on "
-            "$EXECUTION record, see User Manual description of $EXECUTION block");
+  EXPECT_EQ(
+      m[0].text,
+      "SOLCYC: Insufficient work space@An extra         5 words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
   EXPECT_EQ(v1, 0);
 }
 

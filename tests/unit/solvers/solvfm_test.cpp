@@ -477,9 +477,9 @@ TEST_F(SolvfmSingle, UndefinedPhysicalConstants) {
     EXPECT_EQ(b[0].severity, "FATAL ERROR");
     EXPECT_EQ(
         test::flat(b[0].text),
-        test::flat("SOLVFM: Control constant " + std::string(c.constant) +
-                   " not specified@See User Manual description of SOLVFM for a list of required control "
-                   "constants"));
+        test::flat(
+            "SOLVFM: Control constant " + std::string(c.constant) +
+            " not specified@See User Manual description of SOLVFM for a list of required control constants"));
     EXPECT_EQ(b[0].routine, "SOLVFM");
     EXPECT_EQ(b[0].number, c.number);
     EXPECT_EQ(calls_.v1, 0);
@@ -561,9 +561,10 @@ TEST_F(SolvfmSingle, ProfileBeyondTheIntegerRangeIsShortRealSpace) {
   test::expect_fatal([e] { steady::report_short_space(e, 4); });
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(test::flat(b[0].text),
-            test::flat("SOLVFM: Insufficient work space@An extra    196615 words needed, increase DYSTOR "
-                       "on $EXECUTION record, see User Manual description of $EXECUTION block"));
+  EXPECT_EQ(
+      test::flat(b[0].text),
+      test::flat(
+          "SOLVFM: Insufficient work space@An extra    196615 words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block"));
   EXPECT_EQ(b[0].routine, "SOLVFM");
   EXPECT_EQ(b[0].number, 4);
 }

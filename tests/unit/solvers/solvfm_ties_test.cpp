@@ -117,8 +117,7 @@ TEST_F(SolvfmTies, UnsolvableTiesEndTheRun) {
          top.gl(1, 99, 1.0);
          top.gl(3, 4, 1.0e8);
        },
-       "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to "
-       "a boundary - including node         4 of submodel TIES",
+       "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a boundary - including node         4 of submodel TIES",
        1},
       {"ill-conditioned",
        [](mdb::Submodel& top) {

@@ -264,8 +264,7 @@ TEST_F(Dispatch, MoistAirEnthalpyAndTemperatureOnTheirRoads) {
   cc::TABS() = 273.15;
   cc::PABS() = 101325;
   const std::string invalid =
-      "Invalid input for fluid property.@Vapour quality between 0.0D0 and 1.0D0 specified for saturation "
-      "enthalpy of AIRW";
+      "Invalid input for fluid property.@Vapour quality between 0.0D0 and 1.0D0 specified for saturation enthalpy of AIRW";
   for (const auto& f : std::vector<std::function<void()>>{[] { XENTH(0, 20, 0.01, 4, kNode); },
                                                           [] { XTEMP(0, 5e4, 0.01, 4, kNode); }}) {
     test::WrapperLog log;

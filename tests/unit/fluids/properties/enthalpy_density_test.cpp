@@ -256,10 +256,11 @@ class Refrigerants : public test::FluidTest {
       if (m.routine != "PRHOL " || m.number != 2) continue;
       ++n;
       EXPECT_EQ(m.severity, 2);
-      EXPECT_EQ(m.trimmed().rfind("Liquid density correction not valid near the critical temperature@"
-                                  "Saturated-liquid density used",
-                                  0),
-                0u)
+      EXPECT_EQ(
+          m.trimmed().rfind(
+              "Liquid density correction not valid near the critical temperature@Saturated-liquid density used",
+              0),
+          0u)
           << m.trimmed();
     }
     clear_messages();
@@ -385,8 +386,7 @@ TEST_F(LiquidDensity, MessagesInTheOrderOfTheCalls) {
   clear_messages();
   ASSERT_EQ(
       prhol.trimmed(),
-      "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. "
-      "Temperature =    480.00 . Critical temperature assumed.");
+      "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. Temperature =    480.00 . Critical temperature assumed.");
   EXPECT_EQ(prhol.severity, 2);
   EXPECT_EQ(prhol.number, 1);
   EXPECT_EQ(prhol.routine, "PRHOL ");

@@ -167,9 +167,7 @@ TEST_F(MartinHou, VolumeAtTheCoVolumeEndsTheRun) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text.size(), 500u);
   expect_one(
-      "Problem in Cp calculation@Pressure( =   1.0000E+05) and/or temperature( =   2.9815E+02) out of range "
-      "in "
-      "Cp calculation for R22",
+      "Problem in Cp calculation@Pressure( =   1.0000E+05) and/or temperature( =   2.9815E+02) out of range in Cp calculation for R22",
       4, 1, "PCP04 ");
 }
 

@@ -24,34 +24,25 @@ TEST_F(SaturationPressure, AmmoniaAndWaterAtTheirEnds) {
 
   EXPECT_EQ(PSAT16(100, 273.15, 150), 11333000.0 - 100);
   expect_one(
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturated "
-      "pressure "
-      "of ammonia. Temperature =     150.00; critical pressure assumed.",
+      "Temperature greater than critical temperature@Temperature too high for calculation of saturated pressure of ammonia. Temperature =     150.00; critical pressure assumed.",
       1, 1, "PSAT16");
   EXPECT_EQ(PSAT16(100, 273.15, -273.15), -100);
   expect_one(
-      "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of "
-      "ammonia. Temperature =     -273.15; Zero pressure assumed.",
+      "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of ammonia. Temperature =     -273.15; Zero pressure assumed.",
       1, 2, "PSAT16");
 
   EXPECT_EQ(PSAT02(5, 0, 700), 22093000.0 - 5);
   expect_one(
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturation "
-      "pressure "
-      "of water. Temperature =     700.00; critical pressure assumed.",
+      "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of water. Temperature =     700.00; critical pressure assumed.",
       1, 1, "PSAT02");
   EXPECT_EQ(PSAT02(5, 0, 0), -5);
   expect_one(
-      "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of "
-      "water. "
-      "Temperature =       0.00; zero pressure assumed.",
+      "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of water. Temperature =       0.00; zero pressure assumed.",
       1, 2, "PSAT02");
   // A temperature too wide for F10.2 prints as asterisks.
   PSAT02(0, 0, 1e9);
   expect_one(
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturation "
-      "pressure "
-      "of water. Temperature = **********; critical pressure assumed.",
+      "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of water. Temperature = **********; critical pressure assumed.",
       1, 1, "PSAT02");
 }
 
@@ -72,15 +63,16 @@ TEST_F(SaturationPressure, RefrigerantsHoldTheirValueAboveTc) {
     EXPECT_GT(at_tc, 1e6);
     EXPECT_EQ(r.f(0, 0, 500), at_tc);
     expect_one(
-        std::string("Temperature greater than critical temperature@Temperature too high for calculation of "
-                    "saturation pressure of ") +
+        std::string(
+            "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of ") +
             r.fluid + ". Temperature =     500.00; critical pressure assumed.",
         1, 2, r.routine);
     EXPECT_EQ(r.f(7, 10, -10), -7);
-    expect_one(std::string("Temperature is less than absolute zero@Temperature too low for calculation of "
-                           "saturation pressure of ") +
-                   r.fluid + ". Temperature =     -10.00; zero pressure assumed.",
-               1, 1, r.routine);
+    expect_one(
+        std::string(
+            "Temperature is less than absolute zero@Temperature too low for calculation of saturation pressure of ") +
+            r.fluid + ". Temperature =     -10.00; zero pressure assumed.",
+        1, 1, r.routine);
   }
 }
 

@@ -63,9 +63,7 @@ TEST_F(TierA, ClosedFormValues) {
   }
   // Only PSAT10 above its critical temperature reported.
   expect_one(
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturation "
-      "pressure "
-      "of R22. Temperature =     380.00; critical pressure assumed.",
+      "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of R22. Temperature =     380.00; critical pressure assumed.",
       1, 2, "PSAT10");
 }
 

@@ -103,8 +103,7 @@ TEST_F(GffOne, ThermalNodeLinesOf297TextEntitiesReadBackWith318Fields) {
   // The parser's count of the fields of every thermal node line.
   const std::string command =
       "/usr/bin/python3 '" + std::string(READ_GFF_SCRIPT) +
-      "' MANY.GFF | /usr/bin/python3 -c \"import json, sys; "
-      "print(*[len(l['fields']) for l in json.load(sys.stdin)[0]['blocks'][0]['lines']])\"";
+      "' MANY.GFF | /usr/bin/python3 -c \"import json, sys; print(*[len(l['fields']) for l in json.load(sys.stdin)[0]['blocks'][0]['lines']])\"";
   std::FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::array<char, 256> buf{};

@@ -142,10 +142,10 @@ TEST_F(Pargff, TheWorkSpaceIsOneIntegerPerNodeAndOneForAnEmptyKind) {
   EXPECT_THROW(call(0, 1.0), test::RunEnded);
   s.FLAGS(flag::kDystor) = dystor;
   s.FLAGS(flag::kWorkiTop) = top;
-  EXPECT_EQ(said(),
-            (std::vector<std::string>{
-                "PARGFF 1 4: Insufficient space to generate parameter case GFF file@ Reserve more memory "
-                "using DYSTOR on the $EXECUTION line of the model file."}));
+  EXPECT_EQ(
+      said(),
+      (std::vector<std::string>{
+          "PARGFF 1 4: Insufficient space to generate parameter case GFF file@ Reserve more memory using DYSTOR on the $EXECUTION line of the model file."}));
 }
 
 TEST_F(Pargff, AFileThatCannotBeOpenedIsMessage2AfterTheOpenBox) {

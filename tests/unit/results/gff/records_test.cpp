@@ -101,8 +101,7 @@ TEST_F(GffRecords, ThermalNodeLinesCarryEveryNodeAndTheUserDefinedEntities) {
   // 21 attributes, two real, one integer and one character entity.
   EXPECT_EQ(
       lines[0],
-      "1 0.00000 1 1 1 \"inner panel\" 20.0000 100.000 0.0 0.0 5.00000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 "
-      "0.0 0.0 10.0000 101.000 1 \" \"");
+      "1 0.00000 1 1 1 \"inner panel\" 20.0000 100.000 0.0 0.0 5.00000 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 10.0000 101.000 1 \" \"");
   struct Row {
     int line;
     std::vector<std::pair<int, std::string>> fields;  // 0-based field, text

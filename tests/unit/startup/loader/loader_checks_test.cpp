@@ -42,14 +42,11 @@ void expect_box(const Box& b, const std::string& text, const char* routine, int 
 }
 
 const std::string kOldVersion =
-    "Different KORVEL version for MDB file and solution@Repreprocess input file to produce consistent  MDB "
-    "file";
+    "Different KORVEL version for MDB file and solution@Repreprocess input file to produce consistent  MDB file";
 const std::string kProgram =
-    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent  MDB "
-    "file";
+    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent  MDB file";
 const std::string kVersion =
-    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent MDB "
-    "file";
+    "Different Korvel version for MDB file and solution@Repreprocess input file to produce consistent MDB file";
 const std::string kUnreadable =
     "Error reading the header record of the model data file, unable to read from MDB file";
 const std::string kSubmodels = "The MDB file and the generated program have different numbers of submodels";
@@ -394,8 +391,7 @@ long long loading_minimum(const Flags& f) {
 
 std::string dystor_text(const std::string& action, long long n1) {
   return "Insufficient dynamic storage@" + action + "@Need at least " + std::to_string(n1) +
-         " storage locations.<NL>Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, "
-         "DYSTOR = " +
+         " storage locations.<NL>Set DYSTOR on the $EXECUTION line of the main model:<NL>   $EXECUTION, DYSTOR = " +
          std::to_string((n1 / 10000 + 1) * 10000) + "@Initialising model before solution";
 }
 

@@ -369,8 +369,7 @@ TEST_F(HydraulicTest, ZeroPivotEndsTheRunNamingTheNode) {
   char number[16];
   std::snprintf(number, sizeof number, "%9d", 9);
   const std::string expected =
-      "FLTNTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT"
-      " : Check boundary node definitions : Model=" +
+      "FLTNTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT : Check boundary node definitions : Model=" +
       store().NAMM(1).str() + ",Node=" + number;
   EXPECT_EQ(msg.text, expected + std::string(170 - expected.size(), ' '));
   EXPECT_EQ(msg.routine, "FLHYAS");

@@ -131,10 +131,10 @@ TEST_F(Entries, TimeCheck) {
   for (const char* solver : {"FLTNTF", "FLTNTS"}) {
     const Message m = fatal_keeping_tops(test::solver_entry(solver));
     EXPECT_EQ(m.number, 1);
-    EXPECT_EQ(m.trimmed(),
-              std::string(solver) +
-                  ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant "
-                  "definitions");
+    EXPECT_EQ(
+        m.trimmed(),
+        std::string(solver) +
+            ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions");
   }
 }
 
@@ -150,11 +150,11 @@ TEST_F(Entries, UndefinedOutputIntervalDefaultsWithAWarning) {
     EXPECT_EQ(m.severity, 2);
     EXPECT_EQ(m.number, 2);
     const std::string manual = std::string_view(solver) == "FLTMTS" ? "SLFRWD" : solver;
-    EXPECT_EQ(m.trimmed(),
-              std::string(solver) +
-                  ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
-                  "description of " +
-                  manual + " for a list of control constants");
+    EXPECT_EQ(
+        m.trimmed(),
+        std::string(solver) +
+            ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of " +
+            manual + " for a list of control constants");
     EXPECT_EQ(cc::OUTINT(), 10.0);
     EXPECT_EQ(cc::TIMEO(), 10.0);
   }
@@ -194,10 +194,10 @@ TEST_F(Entries, RealStorageShortByOneWord) {
     s.FLAGS(flag::kDystor) = static_cast<int>(s.FLAGS(flag::kWorkTop) + n.words - 1);
     const Message m = fatal_keeping_tops(test::solver_entry(n.solver));
     EXPECT_EQ(m.number, n.number);
-    EXPECT_EQ(m.trimmed(),
-              std::string(n.solver) +
-                  ": Insufficient work space@An extra         1 words needed, increase DYSTOR on "
-                  "$EXECUTION record, see User Manual description of $EXECUTION block");
+    EXPECT_EQ(
+        m.trimmed(),
+        std::string(n.solver) +
+            ": Insufficient work space@An extra         1 words needed, increase DYSTOR on $EXECUTION record, see User Manual description of $EXECUTION block");
     // With the word given, the run goes through.
     load_both();
     store().FLAGS(flag::kDystor) = static_cast<int>(store().FLAGS(flag::kWorkTop) + n.words);

@@ -405,11 +405,10 @@ TEST_F(TwoPhaseTest, SingularPressureSystemEndsTheRun) {
   EXPECT_EQ(msg.routine, "FGFITR");
   EXPECT_EQ(msg.number, 2);
   EXPECT_EQ(msg.text.size(), 250u);
-  EXPECT_EQ(msg.trimmed(),
-            "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check "
-            "boundary node "
-            "definitions: Model = " +
-                std::string(store().NAMM(1).view()) + ", node =       10");
+  EXPECT_EQ(
+      msg.trimmed(),
+      "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT. Check boundary node definitions: Model = " +
+          std::string(store().NAMM(1).view()) + ", node =       10");
 }
 
 TEST_F(TwoPhaseLoop, CyclicDriverRunsFgenfi) {

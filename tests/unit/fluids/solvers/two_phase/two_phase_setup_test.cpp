@@ -138,9 +138,9 @@ TEST_F(TwoPhaseTest, UndefinedOutputIntervalDefaultsWithAWarning) {
   EXPECT_EQ(w.severity, 2);
   EXPECT_EQ(w.number, 6);
   EXPECT_EQ(w.routine, "FGENFI");
-  EXPECT_EQ(w.trimmed(),
-            "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual "
-            "description of FGENFI for a list of control constants");
+  EXPECT_EQ(
+      w.trimmed(),
+      "FGENFI: Control constant OUTINT not specified@Default is TIMEND - TIMEO; see User Manual description of FGENFI for a list of control constants");
   EXPECT_EQ(w.text.size(), 250u);
   EXPECT_EQ(cc::OUTINT(), 5.0);
   EXPECT_EQ(cc::TIMEO(), 7.0);
@@ -172,8 +172,7 @@ TEST_F(TwoPhaseTest, RequiredConstants) {
       EXPECT_EQ(msg.number, c.number);
       const std::string expected =
           "FGENFI: Control constant " + name +
-          " not specified@See User Manual description of FGENFI for a list of required "
-          "control constants";
+          " not specified@See User Manual description of FGENFI for a list of required control constants";
       EXPECT_EQ(msg.trimmed(), expected);
       EXPECT_EQ(msg.text.size(), 250u);
     }

@@ -279,8 +279,7 @@ TEST_F(TimeLoop, StepThatCannotAdvanceEndsTheRun) {
   EXPECT_EQ(msg.number, 10);
   EXPECT_EQ(
       msg.trimmed(),
-      "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a list "
-      "of control constants");
+      "FGENFI: Time step too small, solution cannot advance@See User Manual description of FGENFI for a list of control constants");
   EXPECT_EQ(blocks_.times('O'), (std::vector<double>{0.0}));
 }
 
