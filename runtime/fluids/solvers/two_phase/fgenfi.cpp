@@ -19,7 +19,6 @@
 #include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
-#include "store/text.hpp"
 
 namespace tnet {
 
@@ -30,14 +29,19 @@ constexpr std::string_view kName = "FGENFI";
 constexpr std::string_view kNoFluidNodes =
     "FGENFI: No fluid nodes in the model@Nothing is solved; the times are set to TIMEND";
 
+// FGENFI's message texts are blank-padded to at least 250 characters.
+std::string padded(std::string_view text) {
+  std::string messg(text);
+  messg.resize(std::max<std::size_t>(messg.size(), 250), ' ');
+  return messg;
+}
+
 void report(std::string_view text, int severity, int number) {
-  std::string padded(text);
-  padded.resize(std::max<std::size_t>(padded.size(), 250), ' ');
-  SETERX(padded, severity, number, kName);
+  SETERX(padded(text), severity, number, kName);
 }
 
 void require(bool undefined, std::string_view constant, int number) {
-  if (undefined) fatal(text::padded(solver::not_specified_text(kName, constant, kName), 250), number, kName);
+  if (undefined) fatal(padded(solver::not_specified_text(kName, constant, kName)), number, kName);
 }
 
 // The settings checks in their order; false when the end time fails (the
