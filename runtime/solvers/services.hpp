@@ -134,8 +134,10 @@ struct OutputSchedule {
   // reached it; next from it, events after `at`.
   void advance(std::span<const int> events, double at);
   // After an accepted step: OUTPUT when TIMEN has reached `next`, then
-  // advance(TIMEN).
-  void output_rule(std::span<const int> events);
+  // advance from TIMEN as it stood before OUTPUT (the thermal solvers) or as
+  // OUTPUT left it (the fluid loops, whose OUTPUT block may move it).
+  enum class Clock { BeforeOutput, AfterOutput };
+  void output_rule(std::span<const int> events, Clock clock = Clock::BeforeOutput);
 };
 
 // While TIMEO is below TIMEND, a step (or macro-step) of length `step` that

@@ -69,11 +69,11 @@ void OutputSchedule::advance(std::span<const int> events, double at) {
   LEVTIM(events, "OUTPUT", count(events), at, next);
 }
 
-void OutputSchedule::output_rule(std::span<const int> events) {
+void OutputSchedule::output_rule(std::span<const int> events, Clock clock) {
   const double timen = cc::TIMEN();
   if (!(timen >= next)) return;
   OUTPUT();
-  advance(events, timen);
+  advance(events, clock == Clock::AfterOutput ? cc::TIMEN() : timen);
 }
 
 void check_advance(std::string_view name, int number, double step) {

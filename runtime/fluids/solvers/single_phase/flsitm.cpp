@@ -60,7 +60,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   copy(thermal_temperatures(), v.t0);
   copy(fluid_temperatures(), v.fn);
   copy(fluid_temperatures(), v.f0);
-  run.output.output_rule(run.events);
+  run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);
   stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
 

@@ -178,7 +178,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   if (run.thermal()) copy(v.tn, thermal_temperatures());
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
-  run.output.output_rule(run.events);
+  run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);
   stop_if_interrupted();
   cc::TIMEO() = cc::TIMEN();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());

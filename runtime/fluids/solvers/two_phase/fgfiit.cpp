@@ -207,7 +207,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
       cc::DTIMEU() = SRLMAX();
     }
     dtnew = next_step_length(S, nfc);
-    S.output.output_rule(W.events);
+    S.output.output_rule(W.events, solver::OutputSchedule::Clock::AfterOutput);
     stop_if_interrupted();
     cc::TIMEO() = cc::TIMEN();
   } else {
