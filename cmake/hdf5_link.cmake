@@ -89,7 +89,13 @@ int main(void) {
     message(WARNING "HDF5's static library or the static zlib, libsz or libaec is missing: linking the shared HDF5")
   endif()
 endif()
-if(NOT _tnet_hdf5_libraries)
+# The zlib that HDF5's deflate filter runs on, for code that compresses
+# alongside it (the tests' fresh copies of stored chunks): the static archive
+# when HDF5 is linked statically, empty when the shared HDF5 brings its own.
+set_property(GLOBAL PROPERTY TNET_HDF5_ZLIB "")
+if(_tnet_hdf5_libraries)
+  set_property(GLOBAL PROPERTY TNET_HDF5_ZLIB "${TNET_Z_STATIC_LIBRARY}")
+else()
   set(_tnet_hdf5_libraries ${HDF5_C_LIBRARIES} ${HDF5_LIBRARIES})
 endif()
 message(STATUS "HDF5 linked as: ${_tnet_hdf5_libraries}")

@@ -2,6 +2,7 @@
 // model's counts (a count of 0 still gives one element) and never resized.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -113,6 +114,27 @@ class Block {
 template <class T>
 class CountedBlock {
  public:
+  CountedBlock() = default;
+  ~CountedBlock() = default;
+  CountedBlock(const CountedBlock&) = default;
+  CountedBlock(CountedBlock&&) noexcept = default;
+  // An assigned block counts past both its own writes and those of the
+  // block it takes its values from: a store brought back from a copy never
+  // shows a count a reader saw with other values.
+  CountedBlock& operator=(const CountedBlock& other) {
+    if (this != &other) {
+      b_ = other.b_;
+      writes_ = std::max(writes_, other.writes_) + 1;
+    }
+    return *this;
+  }
+  CountedBlock& operator=(CountedBlock&& other) noexcept {
+    if (this != &other) {
+      b_ = std::move(other.b_);
+      writes_ = std::max(writes_, other.writes_) + 1;
+    }
+    return *this;
+  }
   void allocate(long long n, const T& fill = T{}) {
     ++writes_;
     b_.allocate(n, fill);

@@ -410,6 +410,7 @@ class IntcycTablesTest : public InterpolationTest {
     dup[3] = dup[2];
     auto y = [](double a, double b) {
       std::vector<double> v;
+      v.reserve(12);
       for (int i = 0; i < 12; ++i) v.push_back(a * std::sin(b * (i + 1)) + 0.1 * a * i);
       return v;
     };
@@ -457,6 +458,7 @@ class IntcycTablesTest : public InterpolationTest {
 
 std::vector<std::uint64_t> bits(const std::vector<double>& v) {
   std::vector<std::uint64_t> out;
+  out.reserve(v.size());
   for (double d : v) out.push_back(std::bit_cast<std::uint64_t>(d));
   return out;
 }
@@ -549,6 +551,24 @@ TEST_F(IntcycTablesTest, KeptDescriptorsAreReadAgainAfterARewrite) {
     EXPECT_EQ(got.boxes, want.boxes) << c.what;
     EXPECT_EQ(got.ended, want.ended) << c.what;
   }
+}
+
+// A store given the values of a copy (as a harness brings back a loaded
+// model) counts on from both: the same number of other rewrites after it
+// cannot bring back a count the last call saw with other descriptors.
+TEST_F(IntcycTablesTest, KeptDescriptorsAreReadAgainAfterAStoreIsAssigned) {
+  const std::vector<int> ys{4, 5, 6, 7};
+  auto word = [](int array, int k) -> int& { return store().AINF(store().ARPT(array) + k); };
+  const ModelStore saved = store();
+  word(5, 2) = word(7, 2);
+  const Outcome first = batched(40.0, 1, ys, 3, kPeriod);
+  store() = saved;
+  word(6, 2) = word(7, 2);  // as many writes, another array moved
+  const Outcome want = one_by_one(40.0, 1, ys, 3, kPeriod);
+  const Outcome got = batched(40.0, 1, ys, 3, kPeriod);
+  EXPECT_NE(bits(want.values), bits(first.values));
+  EXPECT_EQ(bits(got.values), bits(want.values));
+  EXPECT_EQ(got.boxes, want.boxes);
 }
 
 // A new store starts its write counts afresh: one laid out with as many
