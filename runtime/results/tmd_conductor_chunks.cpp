@@ -61,20 +61,9 @@ void read_chunk(hid_t dataset, hsize_t t, std::size_t first, KeptChunk& chunk, i
 void write_conductor_chunks(std::vector<double>& pairs, hid_t dataset, int n, KeptConductorData& kept,
                             int& status) {
   if (n <= 0) return;
-  hsize_t dims[3] = {0, 0, 0};
-  {
-    H5Space space(H5Dget_space(dataset));
-    if (!space.valid() || H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 0) {
-      status = -1;
-      return;
-    }
-  }
-  const hsize_t t = dims[0];
-  dims[0] = t + 1;
-  if (H5Dset_extent(dataset, dims) < 0) {
-    status = -1;
-    return;
-  }
+  const std::optional<hsize_t> last = extend_by_one(dataset, status);
+  if (!last) return;
+  const hsize_t t = *last;
   const std::size_t rows = chunk_rows(n);
   const std::size_t total = static_cast<std::size_t>(n);
   // The last output time wrote the kept pairs at index t - 1.

@@ -19,25 +19,32 @@ namespace tnet::results::TmdThermalModelDataFile {
 
 namespace L = layout;
 
-namespace {
-
-// Extends the first dimension of DATASET by one and writes BUFFER, of the
-// memory shape [1][n][a] (rank 3) or [1] (rank 1), at its new last place.
-void append_slab(const void* buffer, hid_t dataset, hid_t type, int rank, int a, int n, int& status) {
+std::optional<hsize_t> extend_by_one(hid_t dataset, int& status) {
   hsize_t dims[3] = {0, 0, 0};
   {
     H5Space space(H5Dget_space(dataset));
     if (!space.valid() || H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 0) {
       status = -1;
-      return;
+      return std::nullopt;
     }
   }
-  const hsize_t t = dims[0];
-  dims[0] = t + 1;
+  const hsize_t last = dims[0];
+  dims[0] = last + 1;
   if (H5Dset_extent(dataset, dims) < 0) {
     status = -1;
-    return;
+    return std::nullopt;
   }
+  return last;
+}
+
+namespace {
+
+// Extends the first dimension of DATASET by one and writes BUFFER, of the
+// memory shape [1][n][a] (rank 3) or [1] (rank 1), at its new last place.
+void append_slab(const void* buffer, hid_t dataset, hid_t type, int rank, int a, int n, int& status) {
+  const std::optional<hsize_t> last = extend_by_one(dataset, status);
+  if (!last) return;
+  const hsize_t t = *last;
   H5Space file_space(H5Dget_space(dataset));
   const hsize_t start[3] = {t, 0, 0};
   const hsize_t count[3] = {1, static_cast<hsize_t>(n), static_cast<hsize_t>(a)};

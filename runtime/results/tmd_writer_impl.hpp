@@ -4,6 +4,7 @@
 
 #include <hdf5.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ void integerdatawrite(std::span<const int> buffer, hid_t dataset, hid_t type, in
 void stringdatawrite(std::span<const char> buffer, hid_t dataset, hid_t type, int a, int n, int& status);
 void conductordatawrite(std::span<const double> pairs, hid_t dataset, int n, int& status);
 void timeswrite(int& status);
+// Extends the first dimension of DATASET (of rank 3 at most) by one: the
+// index of its new last place, or nothing with STATUS -1 when the extent
+// cannot be read or set.
+std::optional<hsize_t> extend_by_one(hid_t dataset, int& status);
 // The GL, GR and GF data (tmd_conductor_chunks.cpp): appends one [1][n][2]
 // slab, each chunk whose pairs equal those KEPT from the last output written
 // from the bytes stored then; PAIRS become the kept ones (swapped, not
