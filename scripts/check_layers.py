@@ -183,14 +183,23 @@ def self_test_impl_headers():
          ["runtime/a/s/y.cpp:2:"]),
         ("a public header of another folder", {"a/x.hpp": [], "b/y.cpp": ["a/x.hpp"]}, []),
     ]
+    return run_file_cases(
+        [(name, {f: "".join(f'#include "{i}"\n' for i in includes) for f, includes in files.items()}, expected)
+         for name, files, expected in cases],
+        check_impl_headers)
+
+
+def run_file_cases(cases, checker):
+    """Runs each case (name, {path under runtime/: text}, expected error
+    parts) through CHECKER on a tree of its own; the number that failed."""
     failed = 0
     for name, files, expected in cases:
-        root = Path(tempfile.mkdtemp(prefix="check_impl_"))
-        for f, includes in files.items():
-            full = root / "runtime" / f
-            full.parent.mkdir(parents=True, exist_ok=True)
-            full.write_text("".join(f'#include "{i}"\n' for i in includes), encoding="utf-8")
-        errors = check_impl_headers(root)
+        root = Path(tempfile.mkdtemp(prefix="check_layers_"))
+        for rel, text in files.items():
+            f = root / "runtime" / rel
+            f.parent.mkdir(parents=True, exist_ok=True)
+            f.write_text(text, encoding="utf-8")
+        errors = checker(root)
         shutil.rmtree(root)
         ok = len(errors) == len(expected) and all(any(e in x for x in errors) for e in expected)
         print(f"{'ok' if ok else 'FAILED'}: {name}")
@@ -326,21 +335,7 @@ def literal_fatal_self_test():
         ("comments and texts", {"a/a.hpp": '// SETERX(t, 4, 1, "R")\n/* SETERX(t, 4, 1, "R") */\n'
                                            'const char* s = "SETERX(t, 4, 1, \\"R\\")";\n'}, []),
     ]
-    failed = 0
-    for name, files, expected in cases:
-        root = Path(tempfile.mkdtemp(prefix="check_fatal_"))
-        for rel, text in files.items():
-            f = root / "runtime" / rel
-            f.parent.mkdir(parents=True, exist_ok=True)
-            f.write_text(text, encoding="utf-8")
-        errors = literal_fatal(root)
-        shutil.rmtree(root)
-        ok = len(errors) == len(expected) and all(any(e in x for x in errors) for e in expected)
-        print(f"{'ok' if ok else 'FAILED'}: {name}")
-        if not ok:
-            failed += 1
-            print("   expected:", expected, "\n   found:", errors)
-    return failed
+    return run_file_cases(cases, literal_fatal)
 
 
 def main():

@@ -50,22 +50,19 @@ constexpr Required kConstants[] = {
     {"TABS", 11, tabs_undefined},
     {"STEFAN", 12, stefan_undefined},
 };
-constexpr SolverPlan kSlgear{.name = "SLGEAR",
-                             .required = kRequired,
-                             .work_number = 5,
-                             .work = &gear_work,
-                             .too_small_number = 6,
-                             .middle_time = true,
-                             .constants = kConstants,
-                             .below_zero_number = 10};
-constexpr SolverPlan kSlgrdj{.name = "SLGRDJ",
-                             .required = kRequired,
-                             .work_number = 5,
-                             .work = &gear_work,
-                             .too_small_number = 6,
-                             .middle_time = true,
-                             .constants = kConstants,
-                             .below_zero_number = 10};
+// SLGEAR and SLGRDJ differ only in their name (and in how they factor).
+constexpr SolverPlan gear_plan(std::string_view name) {
+  return {.name = name,
+          .required = kRequired,
+          .work_number = 5,
+          .work = &gear_work,
+          .too_small_number = 6,
+          .middle_time = true,
+          .constants = kConstants,
+          .below_zero_number = 10};
+}
+constexpr SolverPlan kSlgear = gear_plan("SLGEAR");
+constexpr SolverPlan kSlgrdj = gear_plan("SLGRDJ");
 
 class Gear {
  public:
