@@ -5,10 +5,12 @@
 // is not a setting: it is 0.95 times the stability limit CSGMIN at the
 // temperatures the step starts from, bounded by DTMIN, DTMAX and the output
 // and event times. On a network with radiative conductors the limit takes
-// each at the largest slope of its flow (explicit_stability_search).
+// each at the largest slope of its flow (explicit_stability_search). A
+// DTMIN above the limit still sets the step, with one WARNING per call.
 #include <cmath>
 #include <string>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
@@ -64,6 +66,7 @@ class ForwardDifferences {
   void S7ARTH();
   void S7TIME();
   void stability_limit();
+  void warn_unstable_dtmin();
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -78,6 +81,7 @@ class ForwardDifferences {
   // With radiative conductors the limit depends on the temperatures and is
   // searched again after each step; without, the sums of the update give it.
   bool radiating_ = false;
+  bool dtmin_warned_ = false;  // the DTMIN WARNING of this call is out
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -109,6 +113,7 @@ void ForwardDifferences::run() {
   OUTPUT();
 
   frame_.first_step();
+  warn_unstable_dtmin();
 
   S7SLVE();
   cc::TIMEM() = cc::TIMEN() = cc::TIMEO() = cc::TIMEND();
@@ -213,6 +218,26 @@ void ForwardDifferences::S7TIME() {
   cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());
   cc::TIMEO() = cc::TIMEN();
   frame_.set_step_end();
+  warn_unstable_dtmin();
+}
+
+// The step just set exceeds 0.95 x CSGMIN because DTMIN raised it. Past
+// C / G the explicit update overshoots the node's balance at every step, and
+// past 2 C / G the overshoot grows. DTMIN still sets the step; the first
+// such step of the call says so, naming the node that sets the limit. Only
+// DTMIN can raise the step above DTIMEI: DTMAX and the output and event
+// times only shorten it.
+void ForwardDifferences::warn_unstable_dtmin() {
+  const double share = cc::DTIMEI();
+  if (dtmin_warned_ || !(cc::DTMIN() > share) || !(cc::DTIMEU() > share)) return;
+  dtmin_warned_ = true;
+  auto value = [](double x) {
+    std::string v = edit::PE(11, 4, x);
+    return v.erase(0, v.find_first_not_of(' '));
+  };
+  solver::node_warning(frame_.text("DTMIN exceeds the stability limit@DTMIN = " + value(cc::DTMIN()) +
+                                   ", 0.95 x CSGMIN = " + value(share) + "@"),
+                       cc::NCSGMN(), 8, "S7TIME");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -152,7 +153,7 @@ const Pair& pair_of(Model m) {
   return m == Model::kRadiators ? kRadiatorPair : m == Model::kStep ? kLoadStep : kOrbit;
 }
 
-class RadiatingAnswer : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {
+class RadiatingModel : public test::RuntimeTest {
  protected:
   // Nodes 1, 2 (internal 1, 2), boundaries 3 at 20 C and 4 in deep space.
   void load(const Pair& p, double end, double outint, double dtmax, double event) {
@@ -187,18 +188,23 @@ class RadiatingAnswer : public test::RuntimeTest, public ::testing::WithParamInt
   }
 
   // Runs f, which must return with no message above a WARNING; false
-  // (after the test failure) when it did not return.
+  // (after the test failure) when it did not return. The messages it gave
+  // are kept in `messages`.
   bool run(const std::function<void()>& f) {
     const test::RunEnd end = test::run_end(f);
     for (const test::Message& m : end.messages) EXPECT_LT(m.severity, 3) << m.trimmed();
     EXPECT_EQ(end.status, -1) << "the run ended";
+    messages = end.messages;
     return end.status == -1;
   }
 
   test::BlockRecorder rec;
+  std::vector<test::Message> messages;
   std::vector<Output> outputs;
   long long steps = 0;
 };
+
+class RadiatingAnswer : public RadiatingModel, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(RadiatingAnswer, WithinItsBoundOrAFatalError) {
   const Row& r = GetParam();
@@ -264,6 +270,59 @@ TEST_P(RadiatingAnswer, WithinItsBoundOrAFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RadiatingAnswer, ::testing::ValuesIn(kRows), test::NameBy<&Row::name>{});
+
+// SLFRWD with DTMIN above 0.95 x CSGMIN keeps DTMIN as its step and says so
+// once per call: the radiator pair in steps of 1000 s, where the limit lies
+// near 465 s (442 s at the start). The limit of a node is
+// C / (GL + 4 STEFAN GR Ta^3) at its temperature, the warmer node's the
+// smaller; the second call starts with node 2 the warmer, so its box names
+// node 2. Below the limit DTMIN changes nothing and no box appears.
+TEST_F(RadiatingModel, SlfrwdDtminAboveTheStabilityLimit) {
+  auto share = [](double t) {
+    const double ta = t + kTabs;
+    return 0.95 * kCap / (kRadiatorPair.g12 + kRadiatorPair.g_boundary + 4.0 * kStefan * kGr * ta * ta * ta);
+  };
+  auto e_format = [](double x) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%.4E", x);
+    return std::string(cell);
+  };
+  struct Case {
+    double dtmin;
+    bool warns;
+  };
+  for (const Case c : {Case{1000.0, true}, Case{400.0, false}}) {
+    SCOPED_TRACE(c.dtmin);
+    load(kRadiatorPair, 300000.0, 30000.0, kNaN, kNaN);
+    cc::DTMIN() = c.dtmin;
+    for (int call = 1; call <= 2; ++call) {
+      SCOPED_TRACE(call);
+      if (call == 2) {
+        store().TEMP(2) = store().TEMP(1) + 2.0;
+        cc::TIMEO() = 0.0;
+        cc::TIMEND() = 300000.0;
+      }
+      const int limiting = call == 1 ? 1 : 2;
+      const double expected_share = share(store().TEMP(limiting));
+      steps = 0;
+      if (!run(SLFRWD)) return;
+      std::vector<test::Message> boxes;
+      for (const test::Message& m : messages)
+        if (m.routine == "S7TIME" && m.number == 8) boxes.push_back(m);
+      if (!c.warns) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_GT(steps, 300);
+        continue;
+      }
+      EXPECT_EQ(steps, 300);  // every step is DTMIN
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].severity, 2);
+      EXPECT_EQ(boxes[0].trimmed(),
+                "SLFRWD: DTMIN exceeds the stability limit@DTMIN = 1.0000E+03, 0.95 x CSGMIN = " +
+                    e_format(expected_share) + "@ Node " + std::to_string(limiting) + " in main model");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tnet

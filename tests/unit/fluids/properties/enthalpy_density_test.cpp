@@ -373,6 +373,36 @@ TEST_F(Refrigerants, UnchangedAwayFromTheCriticalPoint) {
   EXPECT_EQ(fallback_warnings(), 0);
 }
 
+// R502 has no compressed-liquid equation: its liquid density is the
+// saturated-liquid density at the temperature, at every pressure. So its
+// liquid compressibility, a difference of that density over pressure, is 0
+// everywhere, and PRHOL, never called, has no correction to drop near the
+// critical temperature (355.31 K on its saturation line). The one message
+// there is the liquid density table's own range end at 355.064 K.
+TEST_F(Refrigerants, R502LiquidIsItsSaturatedLiquidAtEveryPressure) {
+  constexpr int kR502 = 10;
+  constexpr double kTc = 355.31 - 273.15;
+  struct Point {
+    double t, p;  // degrees C, Pa (NaN for the saturation pressure + 0.5 MPa)
+  };
+  const Point points[] = {{kTc - 1, kNaN}, {kTc - 3, kNaN}, {kTc - 6, kNaN}, {kTc - 1, 5e6},
+                          {kTc - 6, 1e6},  {20.0, 2e6},     {-40.0, 1e5},    {-40.0, 0.0}};
+  for (const Point& c : points) {
+    const double ps = XPRESS(c.t, kR502, 0);
+    const double p = std::isnan(c.p) ? ps + 5e5 : c.p;
+    SCOPED_TRACE(std::to_string(c.t) + " C " + std::to_string(p) + " Pa");
+    clear_messages();
+    const double rho = XRHO(p, c.t, 0.0, kR502, 0);
+    EXPECT_EQ(rho, PRHO13(0, c.t, 273.15));
+    EXPECT_EQ(rho, XRHOS(ps, c.t, 0.0, kR502, 0));
+    EXPECT_EQ(XKT(p, c.t, 0.0, kR502, 0), 0.0);
+    expect_none();
+  }
+  const double t = 355.2 - 273.15;
+  EXPECT_EQ(XRHO(5e6, t, 0.0, kR502, 0), 643.82f);
+  expect_one("Temperature out of range for liquid density function@", 2, 1, "PRHO13");
+}
+
 TEST_F(LiquidDensity, MessagesInTheOrderOfTheCalls) {
   EXPECT_NEAR(PROL03(0, 0, 1e6, 0, 480), 690.39, 1e-4);
   ASSERT_EQ(messages().size(), 3u);
