@@ -16,6 +16,9 @@ A parameters-file example is a fenced block whose info string begins with
                     characters)
   boxes=SEV:N       the listing holds N message boxes of severity SEV
                     (FATAL, FAILURE, WARNING, DIAGNOSTIC; repeatable)
+  lines=N           the listing (standard output) holds N lines
+  text=FILE:TEXT    the file FILE of the run's folder holds TEXT within one
+                    line (repeatable)
   mkdir=NAME        a folder made in the run's folder before the run
   repeat=N          the block's last line is written N times in all
   csv=FILE:TITLE=V1/V2/..
@@ -44,7 +47,8 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^```(\S*)(.*)$")
-PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "boxes", "mkdir", "repeat", "csv"}
+PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "lines", "text", "boxes", "mkdir", "repeat",
+            "csv"}
 PYTHON_KEYS = {"tmd", "node"}
 SEVERITIES = {"FATAL": "@@@@  FATAL ERROR", "FAILURE": "@@@@  FAILURE", "WARNING": "@@@@  WARNING",
               "DIAGNOSTIC": "@@@@  DIAGNOSTIC"}
@@ -160,6 +164,15 @@ def run_par(models, text, opts, work):
     for wanted in opts.get("listing", []):
         if wanted not in listing:
             problems.append(f"the listing does not hold {wanted!r}")
+    if "lines" in opts and len(listing.splitlines()) != int(opts["lines"][0]):
+        problems.append(f"the listing holds {len(listing.splitlines())} lines, the guide says {opts['lines'][0]}")
+    for claim in opts.get("text", []):
+        file, _, wanted = claim.partition(":")
+        path = os.path.join(folder, file)
+        if not os.path.exists(path):
+            problems.append(f"no file {file}")
+        elif wanted not in open(path, errors="replace").read():
+            problems.append(f"{file} does not hold {wanted!r}")
     for claim in opts.get("boxes", []):
         severity, _, count = claim.partition(":")
         got = sum(1 for line in listing.splitlines() if line.rstrip() == SEVERITIES[severity])
