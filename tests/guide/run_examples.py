@@ -28,10 +28,12 @@ A parameters-file example is a fenced block whose info string begins with
 
 The block is written to NAME.PAR beside a fresh model data file from
 modelgen, in a temporary folder, and the program runs there without
-arguments, its listing on standard output.
+arguments, its listing on standard output. An empty block stands for a run
+without a parameters file: none is written.
 
 A Python example (info string "python tmd=NAME.TMD node=N") runs in the
-folder of the first parameters-file example's run, with the TMD file named
+folder of the first parameters-file example's run that left the TMD file
+named
 there; it must print one line per output time, the time and the node's
 temperature, as the file holds them (read here on their own).
 """
@@ -142,8 +144,9 @@ def run_par(models, text, opts, work):
         lines = text.splitlines(keepends=True)
         text = "".join(lines[:-1] + lines[-1:] * int(opts["repeat"][0]))
     stem = model.upper()
-    with open(os.path.join(folder, stem + ".PAR"), "w") as f:
-        f.write(text)
+    if text.strip():
+        with open(os.path.join(folder, stem + ".PAR"), "w") as f:
+            f.write(text)
     with open(os.path.join(folder, "listing.txt"), "w") as out:
         r = subprocess.run([models.program(model)], cwd=folder, stdout=out, stderr=subprocess.PIPE,
                            stdin=subprocess.DEVNULL, timeout=300)
@@ -219,16 +222,18 @@ def main():
         cache = os.path.join(work, "mdb")
         os.mkdir(cache)
         models = Models(a.programs, a.modelgen, cache)
-        first_folder = None
+        folders = []  # the parameters-file examples' run folders, in order
         for lang, info, text, line in found:
             if lang == "par":
                 folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
-                first_folder = first_folder or folder
+                folders.append(folder)
             elif lang == "python" and info:
-                if first_folder is None:
-                    problems = ["a Python example before any parameters-file example"]
+                opts = options(info, PYTHON_KEYS)
+                holding = [f for f in folders if os.path.exists(os.path.join(f, opts["tmd"][0]))]
+                if not holding:
+                    problems = [f"no parameters-file example before it left {opts['tmd'][0]}"]
                 else:
-                    problems = run_python(text, options(info, PYTHON_KEYS), first_folder)
+                    problems = run_python(text, opts, holding[0])
                 listing = ""
             else:
                 continue
