@@ -47,4 +47,4 @@ if [ -n "$differ" ]; then
        "scripts/format.sh --apply formats them" >&2
   exit 1
 fi
-echo "format: ${#files[@]} files formatted"
+echo "format: ${#files[@]} files checked, none changed"

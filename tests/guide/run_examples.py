@@ -16,6 +16,9 @@ A parameters-file example is a fenced block whose info string begins with
                     characters)
   boxes=SEV:N       the listing holds N message boxes of severity SEV
                     (FATAL, FAILURE, WARNING, DIAGNOSTIC; repeatable)
+  lines=N           the listing (standard output) holds N lines
+  text=FILE:TEXT    the file FILE of the run's folder holds TEXT within one
+                    line (repeatable)
   mkdir=NAME        a folder made in the run's folder before the run
   repeat=N          the block's last line is written N times in all
   csv=FILE:TITLE=V1/V2/..
@@ -25,10 +28,12 @@ A parameters-file example is a fenced block whose info string begins with
 
 The block is written to NAME.PAR beside a fresh model data file from
 modelgen, in a temporary folder, and the program runs there without
-arguments, its listing on standard output.
+arguments, its listing on standard output. An empty block stands for a run
+without a parameters file: none is written.
 
 A Python example (info string "python tmd=NAME.TMD node=N") runs in the
-folder of the first parameters-file example's run, with the TMD file named
+folder of the first parameters-file example's run that left the TMD file
+named
 there; it must print one line per output time, the time and the node's
 temperature, as the file holds them (read here on their own).
 """
@@ -44,7 +49,8 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^```(\S*)(.*)$")
-PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "boxes", "mkdir", "repeat", "csv"}
+PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "lines", "text", "boxes", "mkdir", "repeat",
+            "csv"}
 PYTHON_KEYS = {"tmd", "node"}
 SEVERITIES = {"FATAL": "@@@@  FATAL ERROR", "FAILURE": "@@@@  FAILURE", "WARNING": "@@@@  WARNING",
               "DIAGNOSTIC": "@@@@  DIAGNOSTIC"}
@@ -138,8 +144,9 @@ def run_par(models, text, opts, work):
         lines = text.splitlines(keepends=True)
         text = "".join(lines[:-1] + lines[-1:] * int(opts["repeat"][0]))
     stem = model.upper()
-    with open(os.path.join(folder, stem + ".PAR"), "w") as f:
-        f.write(text)
+    if text.strip():
+        with open(os.path.join(folder, stem + ".PAR"), "w") as f:
+            f.write(text)
     with open(os.path.join(folder, "listing.txt"), "w") as out:
         r = subprocess.run([models.program(model)], cwd=folder, stdout=out, stderr=subprocess.PIPE,
                            stdin=subprocess.DEVNULL, timeout=300)
@@ -160,6 +167,15 @@ def run_par(models, text, opts, work):
     for wanted in opts.get("listing", []):
         if wanted not in listing:
             problems.append(f"the listing does not hold {wanted!r}")
+    if "lines" in opts and len(listing.splitlines()) != int(opts["lines"][0]):
+        problems.append(f"the listing holds {len(listing.splitlines())} lines, the guide says {opts['lines'][0]}")
+    for claim in opts.get("text", []):
+        file, _, wanted = claim.partition(":")
+        path = os.path.join(folder, file)
+        if not os.path.exists(path):
+            problems.append(f"no file {file}")
+        elif wanted not in open(path, errors="replace").read():
+            problems.append(f"{file} does not hold {wanted!r}")
     for claim in opts.get("boxes", []):
         severity, _, count = claim.partition(":")
         got = sum(1 for line in listing.splitlines() if line.rstrip() == SEVERITIES[severity])
@@ -206,16 +222,18 @@ def main():
         cache = os.path.join(work, "mdb")
         os.mkdir(cache)
         models = Models(a.programs, a.modelgen, cache)
-        first_folder = None
+        folders = []  # the parameters-file examples' run folders, in order
         for lang, info, text, line in found:
             if lang == "par":
                 folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
-                first_folder = first_folder or folder
+                folders.append(folder)
             elif lang == "python" and info:
-                if first_folder is None:
-                    problems = ["a Python example before any parameters-file example"]
+                opts = options(info, PYTHON_KEYS)
+                holding = [f for f in folders if os.path.exists(os.path.join(f, opts["tmd"][0]))]
+                if not holding:
+                    problems = [f"no parameters-file example before it left {opts['tmd'][0]}"]
                 else:
-                    problems = run_python(text, options(info, PYTHON_KEYS), first_folder)
+                    problems = run_python(text, opts, holding[0])
                 listing = ""
             else:
                 continue
