@@ -85,10 +85,9 @@ void tell_listing_lost(int status) {
 }
 
 // Both ends pass the run's last interrupt boundary first: a signal from
-// then on changes neither the end line nor the exit status.
-
-// A signal received before and not yet acted on is the one the process
-// dies by once the failed run has ended.
+// then on changes neither the end line nor the exit status. Here a signal
+// received before it and not yet acted on is the one the process dies by
+// once the failed run has ended.
 void FAILUR() {
   if (const int sig = close_interrupt_checks(); sig != 0 && run_state().interrupted_by == 0)
     run_state().interrupted_by = sig;
