@@ -3,6 +3,7 @@
 #include "diagnostics/interrupt.hpp"
 
 #include <signal.h>
+#include <time.h>
 
 #include <cerrno>
 #include <string>
@@ -16,21 +17,44 @@ namespace {
 
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Records the signal. SA_RESETHAND has given this signal back its default
-// action; the other interrupt signals still handled get theirs too, so that
-// any second signal, also of another kind (Ctrl-C, then SIGTERM), acts at
-// once. sigaction is async-signal-safe; errno is kept for the interrupted
-// code.
+// Gives `sig` its default action, unblocks it and raises it: for the three
+// interrupt signals the process ends here. Every call is async-signal-safe.
+void die_by(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  (void)sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  (void)raise(sig);
+}
+
+// Nanoseconds of the monotonic clock, never 0 (0 stands for "no signal
+// yet"). clock_gettime is async-signal-safe.
+std::int64_t monotonic_now() {
+  timespec ts{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &ts);
+  const std::int64_t ns = static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+  return ns > 0 ? ns : 1;
+}
+
+// Records the signal. The first one's time is kept; a later one while the
+// run still has boundaries ahead forces the end when it comes kForceAfterNs
+// or more after the first. The signal waiting for a boundary stays the
+// first one received. errno is kept for the interrupted code.
 extern "C" void record_signal(int sig) {
   const int saved_errno = errno;
-  detail::pending_signal.store(sig, std::memory_order_relaxed);
-  for (const int other : kInterruptSignals) {
-    struct sigaction cur {};
-    if (other == sig || sigaction(other, nullptr, &cur) != 0 || cur.sa_handler != record_signal) continue;
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    (void)sigaction(other, &dfl, nullptr);
+  if (detail::checks_over.load()) {
+    detail::late_signal.store(sig);
+  } else {
+    const std::int64_t now = monotonic_now();
+    std::int64_t first = 0;
+    if (!detail::first_signal_at.compare_exchange_strong(first, now) && now - first >= kForceAfterNs)
+      die_by(sig);
+    int none = 0;
+    (void)detail::pending_signal.compare_exchange_strong(none, sig);
   }
   errno = saved_errno;
 }
@@ -44,30 +68,32 @@ void install_interrupt_handlers() {
     struct sigaction act {};
     act.sa_handler = record_signal;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART | SA_RESETHAND;
+    act.sa_flags = SA_RESTART;
     (void)sigaction(sig, &act, nullptr);
   }
 }
 
-void end_interrupted() {
-  const int sig = detail::pending_signal.exchange(0, std::memory_order_relaxed);
+void end_interrupted(int sig) {
   run_state().interrupted_by = sig;
   fatal("Run interrupted by signal " + std::to_string(sig) + "@", 1, "INTRPT");
 }
 
+int close_interrupt_checks() {
+  if (detail::checks_over.exchange(true)) return 0;
+  return detail::pending_signal.exchange(0);
+}
+
 void die_if_interrupted() {
   int sig = run_state().interrupted_by;
-  if (sig == 0) sig = detail::pending_signal.load(std::memory_order_relaxed);
-  if (sig == 0) return;
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  (void)sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  (void)raise(sig);
+  if (sig == 0) sig = close_interrupt_checks();
+  if (sig != 0) die_by(sig);
+}
+
+void reset_interrupt_record() {
+  detail::checks_over.store(false);
+  detail::pending_signal.store(0);
+  detail::first_signal_at.store(0);
+  detail::late_signal.store(0);
 }
 
 }  // namespace tnet

@@ -58,8 +58,9 @@ void ERRNEW(std::string_view MESSG, int& ICLASS, int NUMBER, std::string_view RO
 // Unrecoverable error in routine ROUTIN: prints its lines and ends the run.
 [[noreturn]] void ERROR(std::string_view ROUTIN);
 
-// Abnormal and normal end of run: the run-end closers (the results files
-// close, each close checked), the listing's test (listing_lost), the
+// Abnormal and normal end of run: the run's last interrupt boundary
+// (close_interrupt_checks, interrupt.hpp), the run-end closers (the results
+// files close, each close checked), the listing's test (listing_lost), the
 // progress file's end line, then EEXIT. A lost listing ends the run as
 // failed.
 [[noreturn]] void FAILUR();

@@ -84,11 +84,20 @@ void tell_listing_lost(int status) {
   std::fprintf(stderr, " *** Listing could not be written: %s ***\n", reason_of(status).c_str());
 }
 
-void FAILUR() { end_run(1); }
+// Both ends pass the run's last interrupt boundary first: a signal from
+// then on changes neither the end line nor the exit status. Here a signal
+// received before it and not yet acted on is the one the process dies by
+// once the failed run has ended.
+void FAILUR() {
+  if (const int sig = close_interrupt_checks(); sig != 0 && run_state().interrupted_by == 0)
+    run_state().interrupted_by = sig;
+  end_run(1);
+}
 
-// A signal received and not yet acted on makes the end an interrupted one.
+// A signal received before and not yet acted on makes the end an
+// interrupted one.
 void SUCCES() {
-  stop_if_interrupted();
+  if (const int sig = close_interrupt_checks(); sig != 0) end_interrupted(sig);
   end_run(0);
 }
 

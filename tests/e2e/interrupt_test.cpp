@@ -1,7 +1,8 @@
 // Runs stopped by a signal, with the test programs run as a user runs them:
-// TMDMOD raises the signal itself at a chosen point (TMDMOD_SIGNAL), so that
-// nothing races; ORBIT stops itself in its second cycle (ORBIT_PAUSE), so
-// that the test sees what its listing has let out through a pipe by then.
+// TMDMOD and HOLD raise their signals themselves at a chosen point
+// (TMDMOD_SIGNAL, HOLD_SIGNALS), so that nothing races; ORBIT stops itself
+// in its second cycle (ORBIT_PAUSE), so that the test sees what its listing
+// has let out through a pipe by then.
 // Every run is a child process that an alarm ends should it hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -88,16 +89,18 @@ std::string end_line() {
   return mon.empty() ? "" : mon.back();
 }
 
-// A signal at a point of TMDMOD's run of three output times. SIGKILL leaves
+// Signals at a point of TMDMOD's run of three output times. SIGKILL leaves
 // the file as its last flush did; SIGTERM is acted on at the end of the
 // output under way (the step it belongs to has completed), so the file holds
 // that output too, then the run ends as failed and the process dies by the
-// signal.
+// signal. A second signal 2 ms after the first, of the same kind or another,
+// changes nothing of that: the run still ends at the boundary, by the first.
 struct SignalCase {
   const char* name;
-  int signal;
-  const char* point;  // TMDMOD_SIGNAL's point
-  int outputs;        // the output times the TMD file then holds
+  const char* signals;  // TMDMOD_SIGNAL's signals
+  const char* point;    // and its point
+  int ends_by;          // the signal the process dies by
+  int outputs;          // the output times the TMD file then holds
 };
 TNET_PRINT_CASE_AS(SignalCase, name)
 
@@ -110,27 +113,30 @@ TEST_P(Signals, KeepEveryOutputWrittenBeforeThem) {
   const SignalCase& c = GetParam();
   run_reference();
   test::write_tmd({.outputs = 3});
-  const Ended r = run_tmdmod(std::to_string(c.signal) + ":" + c.point);
-  ASSERT_EQ(r.signal, c.signal) << "exit status " << r.status;
+  const Ended r = run_tmdmod(std::string(c.signals) + ":" + c.point);
+  ASSERT_EQ(r.signal, c.ends_by) << "exit status " << r.status;
   expect_first_outputs("TMDMOD.TMD", "whole/TMDMOD.TMD", c.outputs);
-  if (c.signal == SIGKILL) return;
+  if (c.ends_by == SIGKILL) return;
   EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
   const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
   EXPECT_EQ(boxes[0].routine, "INTRPT");
   EXPECT_EQ(boxes[0].number, 1);
-  EXPECT_EQ(test::flat(boxes[0].text), "Run interrupted by signal " + std::to_string(c.signal));
+  EXPECT_EQ(test::flat(boxes[0].text), "Run interrupted by signal " + std::to_string(c.ends_by));
   // As at any failed end: the scratch and .DMP files are gone.
   EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
   EXPECT_FALSE(fs::exists("TMDMOD.COM"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Signals,
-                         ::testing::Values(SignalCase{"KillAtCreation", SIGKILL, "created", 0},
-                                           SignalCase{"TermAtCreation", SIGTERM, "created", 1},
-                                           SignalCase{"KillAfterSecondOutput", SIGKILL, "output2", 2},
-                                           SignalCase{"TermAfterSecondOutput", SIGTERM, "output2", 2}),
+                         ::testing::Values(SignalCase{"KillAtCreation", "9", "created", SIGKILL, 0},
+                                           SignalCase{"TermAtCreation", "15", "created", SIGTERM, 1},
+                                           SignalCase{"KillAfterSecondOutput", "9", "output2", SIGKILL, 2},
+                                           SignalCase{"TermAfterSecondOutput", "15", "output2", SIGTERM, 2},
+                                           SignalCase{"SameSignalTwice2msApart", "2,2", "output2", SIGINT, 2},
+                                           SignalCase{"TwoDifferentSignals2msApart", "15,1", "output2",
+                                                      SIGTERM, 2}),
                          test::NameBy<&SignalCase::name>{});
 
 // A signal ignored when the program starts stays ignored: the run goes on
@@ -144,6 +150,65 @@ TEST_F(Signals, IgnoredAtStartLeaveTheRunWhole) {
   EXPECT_TRUE(std::regex_match(end_line(), kEndSuccess)) << end_line();
   expect_first_outputs("TMDMOD.TMD", "whole/TMDMOD.TMD", 3);
 }
+
+// HOLD raises its signals itself (HOLD_SIGNALS), the second 2.5 s after the
+// first by its own clock. In VARIABLES1, which then holds the run 5 s with
+// no boundary, the second signal ends the process at once by its default
+// action: no end line, the run files left as by a kill. In a run-end closer,
+// after the last boundary, signals change nothing: the run ends as it would
+// have, END-SUCCESS and status 0.
+struct HoldCase {
+  const char* name;
+  const char* plan;  // HOLD_SIGNALS
+  int ends_by;       // the signal the process dies by, 0 for an exit 0
+};
+TNET_PRINT_CASE_AS(HoldCase, name)
+
+class HeldRuns : public ::testing::TestWithParam<HoldCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(HeldRuns, EndByTheSecondSignalOnlyBeforeTheLastBoundary) {
+  const HoldCase& c = GetParam();
+  test::write_orbit();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kAlarmSeconds);
+    setenv("HOLD_SIGNALS", c.plan, 1);
+    const int o = ::open("listing.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0) _exit(126);
+    dup2(o, 1);
+    close(o);
+    execl(HOLD_PROGRAM, HOLD_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  const Ended r = ended(st);
+  const auto mon = test::read_lines("ORBIT.MON");
+  const std::string last = mon.empty() ? "" : mon.back();
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  if (c.ends_by != 0) {
+    EXPECT_EQ(r.signal, c.ends_by) << "exit status " << r.status << "\n" << test::read_file("listing.txt");
+    EXPECT_EQ(last.find(",END-"), std::string::npos) << last;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists("ORBIT.DMP"));
+  } else {
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << test::read_file("listing.txt");
+    EXPECT_TRUE(std::regex_match(last, kEndSuccess)) << last;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(fs::exists("ORBIT.DMP"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeldRuns,
+                         ::testing::Values(HoldCase{"SameSignalInVariables1", "2,2:variables1", SIGINT},
+                                           HoldCase{"OtherSignalInVariables1", "15,1:variables1", SIGHUP},
+                                           HoldCase{"SignalAfterTheLastBoundary", "2:end", 0},
+                                           HoldCase{"TwoSignalsAfterTheLastBoundary", "2,15:end", 0}),
+                         test::NameBy<&HoldCase::name>{});
 
 // Through a pipe, each cycle report of SOLCYC is out as its cycle ends:
 // ORBIT stops itself at the start of its second cycle, and the pipe then

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "io/units.hpp"
 #include "startup/startup.hpp"
@@ -21,6 +22,7 @@ namespace tnet::test {
 void reset_all() {
   reset_store();
   reset_run_state();
+  reset_interrupt_record();
   io::reset_units();
   set_exit_hook([](int status) { throw RunEnded{status}; });
   stub_model() = StubModel{};

@@ -9,9 +9,9 @@
 // itself there (SIGSTOP) until it is continued. The environment variable
 // TMDMOD_SIGNAL="N:created" makes the program raise signal N once its TMD
 // file and datasets are created, before the first output time is written;
-// "N:output2" right after the second output time's DMPTMD.
+// "N:output2" right after the second output time's DMPTMD; "N,M:point"
+// raises N, then M 2 ms later.
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -22,6 +22,7 @@
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
+#include "support/signal_plan.hpp"
 
 namespace tnet {
 
@@ -62,14 +63,9 @@ void change_values(int k) {
   }
 }
 
-// The signal TMDMOD_SIGNAL asks for at `point`, 0 for none.
-int planned_signal(std::string_view point) {
-  const char* plan = std::getenv("TMDMOD_SIGNAL");
-  if (plan == nullptr) return 0;
-  const std::string_view p(plan);
-  const std::size_t colon = p.find(':');
-  if (colon == std::string_view::npos || p.substr(colon + 1) != point) return 0;
-  return std::atoi(plan);
+// Raises the signals TMDMOD_SIGNAL plans at `point`, 2 ms apart.
+void raise_planned(std::string_view point) {
+  test::raise_signals(test::planned_signals("TMDMOD_SIGNAL", point), test::kNsPerSecond / 500);
 }
 
 }  // namespace
@@ -80,8 +76,8 @@ void IN0001() {
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   cc::OPBLOK() = "";
-  if (const int sig = planned_signal("created"); sig != 0)
-    set_tmd_created_observer([sig] { std::raise(sig); });
+  if (!test::planned_signals("TMDMOD_SIGNAL", "created").empty())
+    set_tmd_created_observer([] { raise_planned("created"); });
 }
 
 void EXECTN() {
@@ -142,7 +138,7 @@ void OUTPUT() {
       DMPTMD(" ", "NODES, CONDUCTORS", 1, " ");
       break;
   }
-  if (const int sig = planned_signal("output2"); sig != 0 && cc::TIMEN() == 10.0) std::raise(sig);
+  if (cc::TIMEN() == 10.0) raise_planned("output2");
   cc::OPBLOK() = "";
   PARWRT("OUTPUTS");
 }

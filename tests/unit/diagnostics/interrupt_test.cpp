@@ -1,7 +1,10 @@
 // The interrupt handlers in a child process of their own (the test
-// process's signal actions stay as they are): the first signal is only
-// recorded; a second one, of the same kind or another, ends the process at
-// once by its default action, unless it was ignored at start.
+// process's signal actions stay as they are). A second signal within
+// kForceAfterNs of the first is recorded only and the first stays the one
+// waiting for a boundary; one that late ends the process at once by its
+// default action, unless it was ignored at start or the run end has passed
+// its last boundary. "That late" is had without waiting: the first signal's
+// recorded time is moved back by the window.
 #include "diagnostics/interrupt.hpp"
 
 #include <gtest/gtest.h>
@@ -18,28 +21,40 @@ struct Pair {
   const char* name;
   int first;
   int second;
+  bool late;            // the second comes kForceAfterNs after the first
   bool second_ignored;  // the second signal ignored before the handlers are installed
+  bool checks_closed;   // the run end passes its last boundary between the two
   int killed_by;        // the signal that ends the child, 0 when it lives on
 };
 TNET_PRINT_CASE_AS(Pair, name)
 
 class SecondSignals : public ::testing::TestWithParam<Pair> {};
 
-// Exit statuses of a child that lives on: 0 when the first signal was
-// recorded, 1 when it was not.
-TEST_P(SecondSignals, ActAtOnceUnlessIgnoredAtStart) {
+// Exit statuses of a child that lives on: 0 when the signals were recorded
+// as they should be, else the number of the first check that failed.
+int child(const Pair& c) {
+  alarm(30);
+  if (c.second_ignored) signal(c.second, SIG_IGN);
+  install_interrupt_handlers();
+  raise(c.first);
+  if (detail::pending_signal.load() != c.first || detail::first_signal_at.load() == 0) return 1;
+  if (c.late) detail::first_signal_at.fetch_sub(kForceAfterNs);
+  if (c.checks_closed && close_interrupt_checks() != c.first) return 2;
+  raise(c.second);
+  if (c.checks_closed) {
+    // Only recorded: nothing waits for a boundary any more.
+    if (detail::pending_signal.load() != 0 || detail::late_signal.load() != c.second) return 3;
+  } else if (detail::pending_signal.load() != c.first) {
+    return 4;  // the first stays the one the boundary acts on
+  }
+  return 0;
+}
+
+TEST_P(SecondSignals, ForceTheEndOnlyWhenLateAndBeforeTheLastBoundary) {
   const Pair& c = GetParam();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    alarm(30);
-    if (c.second_ignored) signal(c.second, SIG_IGN);
-    install_interrupt_handlers();
-    raise(c.first);
-    const bool recorded = detail::pending_signal.load() == c.first;
-    raise(c.second);
-    _exit(recorded ? 0 : 1);
-  }
+  if (pid == 0) _exit(child(c));
   int st = 0;
   ASSERT_EQ(waitpid(pid, &st, 0), pid);
   if (c.killed_by != 0) {
@@ -51,12 +66,16 @@ TEST_P(SecondSignals, ActAtOnceUnlessIgnoredAtStart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, SecondSignals,
-                         ::testing::Values(Pair{"SameKind", SIGINT, SIGINT, false, SIGINT},
-                                           Pair{"InterruptThenTerminate", SIGINT, SIGTERM, false, SIGTERM},
-                                           Pair{"TerminateThenHangup", SIGTERM, SIGHUP, false, SIGHUP},
-                                           Pair{"SecondIgnoredAtStart", SIGINT, SIGTERM, true, 0}),
-                         test::NameBy<&Pair::name>{});
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, SecondSignals,
+    ::testing::Values(Pair{"SameKindSoon", SIGINT, SIGINT, false, false, false, 0},
+                      Pair{"OtherKindSoon", SIGINT, SIGTERM, false, false, false, 0},
+                      Pair{"SameKindLate", SIGINT, SIGINT, true, false, false, SIGINT},
+                      Pair{"OtherKindLate", SIGTERM, SIGHUP, true, false, false, SIGHUP},
+                      Pair{"LateButIgnoredAtStart", SIGINT, SIGTERM, true, true, false, 0},
+                      Pair{"LateAfterTheLastBoundary", SIGINT, SIGINT, true, false, true, 0},
+                      Pair{"OtherKindLateAfterTheLastBoundary", SIGHUP, SIGTERM, true, false, true, 0}),
+    test::NameBy<&Pair::name>{});
 
 }  // namespace
 }  // namespace tnet

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/dates.hpp"
+#include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
 #include "io/units.hpp"
@@ -233,6 +236,54 @@ TEST_F(RunEnd, RealExitStatusAndFiles) {
       },
       ::testing::ExitedWithCode(0), "");
   expect_run_files_closed("09:03:07,END-SUCCESS");
+}
+
+// A signal at the run end, on the real exit path. One received before the
+// run end and not yet acted on is acted on there: the normal end becomes an
+// interrupted one (its FATAL ERROR of INTRPT), and either end dies by the
+// signal after the end line. One received while the run end closes its
+// files, after its last boundary, is recorded only: the end line and the
+// exit status stay.
+TEST_F(RunEnd, ASignalAtTheEndActsOnlyWhenItCameBeforeIt) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const struct {
+    const char* name;
+    void (*end)();
+    bool waiting;  // received before the end (else raised by a closer)
+    int killed_by;
+    int status;  // when it lives
+    const char* end_line;
+    bool intrpt_box;
+  } cases[] = {
+      {"NormalEndWithASignalWaiting", SUCCES, true, SIGTERM, 0, "09:03:07,END-FAILURE", true},
+      {"FailedEndWithASignalWaiting", FAILUR, true, SIGTERM, 0, "09:03:07,END-FAILURE", false},
+      {"SignalWhileTheNormalEndCloses", SUCCES, false, 0, 0, "09:03:07,END-SUCCESS", false},
+      {"SignalWhileTheFailedEndCloses", FAILUR, false, 0, 1, "09:03:07,END-FAILURE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_run_files();
+    io::flush_all();
+    const std::size_t listed = listing_.text().size();
+    EXPECT_EXIT(
+        {
+          set_exit_hook({});
+          install_interrupt_handlers();
+          if (c.waiting) {
+            raise(SIGTERM);
+          } else {
+            at_run_end("signals", [] { raise(SIGINT); });
+          }
+          c.end();
+        },
+        [&c](int st) {
+          return c.killed_by != 0 ? WIFSIGNALED(st) && WTERMSIG(st) == c.killed_by
+                                  : WIFEXITED(st) && WEXITSTATUS(st) == c.status;
+        },
+        "");
+    expect_run_files_closed(c.end_line);
+    EXPECT_EQ(listing_.text().find("(INTRPT,   1)", listed) != std::string::npos, c.intrpt_box);
+  }
 }
 
 TEST_F(RunEnd, RealExitAfterAFatalMessage) {
