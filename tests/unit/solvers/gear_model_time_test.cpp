@@ -149,7 +149,8 @@ TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
     record(3);
     if (!returns(GetParam().run)) return;
     ASSERT_EQ(outputs.size(), 21u) << start;
-    for (std::size_t k = 0; k < outputs.size(); ++k) EXPECT_EQ(outputs[k].time, start + 600.0 * k) << start;
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      EXPECT_EQ(outputs[k].time, start + 600.0 * static_cast<double>(k)) << start;
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(store().TEMP(i), outputs.back().t[i - 1], 1e-9) << start;
     if (start == 0.0) {
       from_zero = outputs;
@@ -157,13 +158,15 @@ TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
       std::array<double, 3> x{60.0, 20.0, 0.0};
       for (std::size_t k = 1; k < outputs.size(); ++k) {
         x = integrate(panel_rates, 0.0, x, 600.0);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(outputs[k].t[i], x[i], 0.02) << outputs[k].time << " node " << i + 1;
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(outputs[k].t[i], x[i], 0.02) << outputs[k].time << " node " << i + 1;
       }
       continue;
     }
     for (std::size_t k = 0; k < outputs.size(); ++k)
       for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(outputs[k].t[i], from_zero[k].t[i], 0.01) << start << " at +" << 600.0 * k << " node " << i + 1;
+        EXPECT_NEAR(outputs[k].t[i], from_zero[k].t[i], 0.01)
+            << start << " at +" << 600.0 * static_cast<double>(k) << " node " << i + 1;
   }
 }
 
@@ -244,7 +247,8 @@ double orbit_load(double t) {
 
 std::array<double, 3> orbit_rates(double t, const std::array<double, 3>& x) {
   const double t4 = (0.8 * x[0] + 1.2 * x[1]) / 2.0;  // the massless node's balance
-  return {(orbit_load(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) / 3000.0,
+  return {(orbit_load(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) /
+              3000.0,
           (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
           (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
 }
@@ -284,7 +288,8 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
         test::run_end([&] { SOLCYC(GetParam().name, 1.0e-3, 1.0e10, kPeriod, 200, " ", "NONE"); });
     ASSERT_EQ(cycles.status, -1) << "the run ended";
     for (const test::Message& m : cycles.messages)
-      EXPECT_TRUE(m.severity < 3 || m.trimmed().find("SOLCYC: Failed to converge within MAXCYC") != std::string::npos)
+      EXPECT_TRUE(m.severity < 3 ||
+                  m.trimmed().find("SOLCYC: Failed to converge within MAXCYC") != std::string::npos)
           << m.trimmed();
     cc::OUTINT() = 600.0;
     record(3);
@@ -292,7 +297,7 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
     ASSERT_EQ(outputs.size(), 10u) << start;
     double worst = 0.0;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-      EXPECT_EQ(outputs[k].time, start + 600.0 * k);
+      EXPECT_EQ(outputs[k].time, start + 600.0 * static_cast<double>(k));
       for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(outputs[k].t[i] - reference[k][i]));
     }
     off.push_back(worst);
