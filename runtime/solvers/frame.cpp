@@ -144,8 +144,11 @@ void Frame::check_absolute_zero(std::string_view routine) const {
   if (s.FLAGS(flag::kGR) == 0) return;
   const int n = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
+  // A margin never widens the test upward (a negative RELXCA gives none).
+  const double epsilon =
+      plan_.below_zero_relxca == 0.0 ? 0.0 : std::max(0.0, plan_.below_zero_relxca * cc::RELXCA());
   for (int i = 1; i <= n; ++i) {
-    if (s.STATUS(i) != 'D' || !(s.TEMP(i) + tabs <= 0.0) || !radiates(s, i)) continue;
+    if (s.STATUS(i) != 'D' || !(s.TEMP(i) + tabs < -epsilon) || !radiates(s, i)) continue;
     node_fatal(text("Temperature below absolute zero@"), i, plan_.below_zero_number, routine);
   }
 }

@@ -55,6 +55,11 @@ struct SolverPlan {
   bool middle_time;                     // every step end sets TIMEM to the step's middle
   std::span<const Required> constants;  // the physical constants read, checked after `required`
   int below_zero_number;                // of "Temperature below absolute zero"
+  // How far below 0 K, in units of RELXCA, an accepted temperature may lie
+  // before that FATAL ERROR: 0 for solvers whose steps meet an exact 0 K
+  // from above; the Gear correctors reach it from either side, within their
+  // tolerance.
+  double below_zero_relxca = 0.0;
 };
 
 // The physical constants a solver reads: undefined, they would spoil every
@@ -123,9 +128,12 @@ class Frame {
   void check_advance() const;
   // At the end of an accepted step, before VARIABLES2: the first diffusion
   // node in node order with an active radiative conductor whose TEMP + TABS
-  // is not above 0 ends the run with the "Temperature below absolute zero"
-  // FATAL ERROR (its flow, and every step after, would be meaningless). A
-  // node without radiation may use any temperature scale and is not tested.
+  // is below -epsilon (epsilon = the plan's below_zero_relxca x RELXCA) ends
+  // the run with the "Temperature below absolute zero" FATAL ERROR (its
+  // flow, and every step after, would be meaningless). A node at exactly
+  // 0 K, such as one that radiates only to a space node at 0 K and has no
+  // load, is a sound answer. A node without radiation may use any
+  // temperature scale and is not tested.
   void check_absolute_zero(std::string_view routine) const;
 
   // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke

@@ -10,6 +10,7 @@
 // history; steps end only at event times and at TIMEND.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -59,7 +60,8 @@ constexpr SolverPlan gear_plan(std::string_view name) {
           .too_small_number = 6,
           .middle_time = true,
           .constants = kConstants,
-          .below_zero_number = 10};
+          .below_zero_number = 10,
+          .below_zero_relxca = 10.0};
 }
 constexpr SolverPlan kSlgear = gear_plan("SLGEAR");
 constexpr SolverPlan kSlgrdj = gear_plan("SLGRDJ");
@@ -80,12 +82,17 @@ class Gear {
   void S5ORDR();
   void S5TSET(double h);
 
-  // Whether time t has reached target within a relative 1.0E-4. For runs
-  // that end at a positive time the test reads t x 1.0001 >= target; when
-  // TIMEND is 0 or below that would never hold (or hold at once), so the
-  // tolerance is taken on the target's magnitude instead.
+  // Whether time t has reached target: t >= target - max(1E-4 h, 4 units
+  // in the last place of target), h the last accepted step (0 before the
+  // first). The tolerance follows the step, not the model time, so that at
+  // long model times an output is never extrapolated ahead of the step nor
+  // the run ended short of TIMEND; the units in the last place absorb the
+  // rounding of step ends summed from TIMEO.
   bool reached(double t, double target) const {
-    return end_not_positive_ ? t >= target - 1.0e-4 * std::abs(target) : t * 1.0001 >= target;
+    const double a = std::abs(target);
+    const double ulp =
+        a == 0.0 ? 0.0 : std::ldexp(1.0, std::ilogb(a) - (std::numeric_limits<double>::digits - 1));
+    return t >= target - std::max(1.0e-4 * last_step_, 4.0 * ulp);
   }
   bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
   // TEMP of every node = phi_0 - TABS (the temperatures at t_n).
@@ -97,7 +104,7 @@ class Gear {
   History h_;
   int since_choice_ = 0;
   bool first_accepted_ = false;
-  bool end_not_positive_ = false;
+  double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
 };
 
 void Gear::run() {
@@ -107,7 +114,6 @@ void Gear::run() {
   const Opened w = frame_.open(n);
   h_.top = w.real_first;
   if (!w.solve) return;
-  end_not_positive_ = !(cc::TIMEND() > 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -138,6 +144,7 @@ void Gear::step_loop() {
   for (double& b : h_.beta) b = 0.0;
   since_choice_ = 0;
   first_accepted_ = false;
+  last_step_ = 0.0;
 
   for (long long j = 1;; ++j) {
     S5PRED();
@@ -222,6 +229,7 @@ void Gear::S5TSET(double h) {
 
 void Gear::S5STUP() {
   first_accepted_ = true;
+  last_step_ = cc::TIMEN() - cc::TIMEO();
   S5STAK();
   PassGuard outputs("S5STUP");
   while (reached(cc::TIMEN(), frame_.next_output())) {
@@ -297,7 +305,7 @@ void Gear::S5OUTP() {
   OUTPUT();
 
   if (tout >= cc::TIMEND()) {
-    frame_.set_next_output(end_not_positive_ ? SRLMAX() : 1.01 * cc::TIMEND());
+    frame_.set_next_output(SRLMAX());
   } else {
     frame_.advance_output_times(tout);
   }

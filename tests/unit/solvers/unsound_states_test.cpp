@@ -7,10 +7,12 @@
 // there, under every solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cyclic/cyclic.hpp"
@@ -21,6 +23,7 @@
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet {
 namespace {
@@ -187,6 +190,60 @@ TEST_P(SoundState, NodesWithoutActiveRadiationMayGoBelowAbsoluteZero) {
   EXPECT_LT(s.TEMP(2) + cc::TABS(), 0.0);
   EXPECT_LT(s.TEMP(3) + cc::TABS(), 0.0);
   EXPECT_GT(s.TEMP(1), 0.0);
+}
+
+// A massless antenna (node 3) radiating only to a space node at exactly 0 K:
+// in the sun (20 W until 500 s, an event time) it sits at its balance
+// (20 / (STEFAN GR))^(1/4), in eclipse at 0 K, a sound answer that ends no
+// run. Two bodies (nodes 1 and 2, C 100 and 200) tied to a 20 C boundary
+// keep a transient part.
+TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
+  const Solver& solver = GetParam();
+  test::Network n;
+  n.nodes = {1, 2, 3, 98, 99};
+  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
+  n.gr = {{3, 99, 0.01}};
+  test::load_network(n);
+  test::event_arrays({{5, {500.0}}});
+  ModelStore& s = store();
+  s.STATUS(4) = s.STATUS(5) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 200.0;
+  s.CAP(3) = 0.0;
+  s.TEMP(1) = 50.0;
+  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = 20.0;
+  s.TEMP(5) = -273.15;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 1000.0;
+  cc::OUTINT() = 50.0;
+  cc::DTIMEI() = solver.dtimei;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-6;
+  test::BlockRecorder rec;
+  rec.on_variables1 = [] { store().QSOL(3) = cc::TIMEM() < 500.0 ? 20.0 : 0.0; };
+  std::vector<std::pair<double, double>> antenna;  // output time, absolute temperature
+  rec.on_output = [&] { antenna.emplace_back(cc::TIMEN(), store().TEMP(3) + cc::TABS()); };
+  EXPECT_NO_THROW(solver.solve());
+  EXPECT_EQ(cc::TIMEN(), 1000.0);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
+  const double sunlit = std::pow(20.0 / (cc::STEFAN() * 0.01), 0.25);
+  // The Gear solvers interpolate their outputs through the switch, and their
+  // corrector reaches 0 K from either side within its tolerance.
+  const bool gear = solver.name == "SLGEAR" || solver.name == "SLGRDJ";
+  double lowest = 0.0;
+  for (const auto& [t, ta] : antenna) {
+    if (t > 0.0 && t <= 450.0) {
+      EXPECT_NEAR(ta, sunlit, 1e-3 * sunlit) << solver.name << " " << t;
+    }
+    if (t >= 600.0) {
+      EXPECT_NEAR(ta, 0.0, gear ? 1e-5 : 1e-9) << solver.name << " " << t;
+    }
+    lowest = std::min(lowest, ta);
+  }
+  EXPECT_GE(lowest, gear ? -10.0 : 0.0);
+  RecordProperty("lowest_K", std::to_string(lowest));
+  EXPECT_GE(s.TEMP(3) + cc::TABS(), gear ? -1e-5 : 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,

@@ -1,0 +1,321 @@
+// SLGEAR and SLGRDJ at late model times. Whether a step has reached an
+// output time or TIMEND is judged within a part of the step, not of the
+// model time, so that a run from a late start gives the run from 0:
+//   panels:  panel 1 (C 3000, 60 C, 100 W), box 2 (C 8000, 20 C, 60 W),
+//            radiator 3 (C 2000, 0 C), space 9 at -269.15 C; GL 1-2 0.8,
+//            2-3 1.5; GR 1-9 1.2, 3-9 0.6; 12000 s, outputs every 600 s;
+//   heater:  heater 1 (C 10) on plate 2 (C 500) by GL 2, the plate by GL 1
+//            to a 20 C boundary, 100 W on the heater from 90,000 s (an event
+//            time), an output every second: the exact answer is a sum of
+//            two exponentials;
+//   orbit:   the panels with a massless node 4 between panel and box and
+//            GR 1-2 0.05, the panel's load a 5400 s orbit, under SOLCYC.
+// The references of the panels and the orbit come from a fine-step (1 s)
+// Runge-Kutta integration in this file, independent of the solvers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cyclic/cyclic.hpp"
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/block_calls.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+constexpr double kTabs = 273.15;
+constexpr double kSpace = -269.15;
+
+struct Solver {
+  std::string name;
+  void (*run)();
+};
+TNET_PRINT_CASE_AS(Solver, name)
+
+// One output: its time and the diffusion nodes' temperatures.
+struct Output {
+  double time;
+  std::vector<double> t;
+};
+
+class GearModelTime : public test::RuntimeTest, public ::testing::WithParamInterface<Solver> {
+ protected:
+  // The controls every model here shares, from `start` to `start` + `span`.
+  static void controls(double start, double span, double outint, double relxca) {
+    test::undefined_controls();
+    cc::STEFAN() = kStefan;
+    cc::TABS() = kTabs;
+    cc::DAMPT() = 1.0;
+    cc::ARITH() = 0.5;
+    cc::NLOOP() = 500;
+    cc::TIMEO() = start;
+    cc::TIMEND() = start + span;
+    cc::OUTINT() = outint;
+    cc::RELXCA() = relxca;
+    cc::DTIMEI() = 1.0;
+  }
+  // Records nodes 1 .. n at every output.
+  void record(int n) {
+    outputs.clear();
+    rec.on_output = [this, n] {
+      std::vector<double> t;
+      for (int i = 1; i <= n; ++i) t.push_back(store().TEMP(i));
+      outputs.push_back({cc::TIMEN(), t});
+    };
+  }
+  // Runs f, which must return with no message above a WARNING.
+  static bool returns(const std::function<void()>& f) {
+    const test::RunEnd end = test::run_end(f);
+    for (const test::Message& m : end.messages) EXPECT_LT(m.severity, 3) << m.trimmed();
+    EXPECT_EQ(end.status, -1) << "the run ended";
+    return end.status == -1;
+  }
+
+  test::BlockRecorder rec;
+  std::vector<Output> outputs;
+};
+
+// Classical Runge-Kutta in steps of 1 s over [t, t + span] for rates f(t, x).
+template <std::size_t N, class F>
+std::array<double, N> integrate(F f, double t, std::array<double, N> x, double span) {
+  const int steps = static_cast<int>(std::lround(span));
+  auto plus = [](const std::array<double, N>& a, const std::array<double, N>& k, double h) {
+    std::array<double, N> r{};
+    for (std::size_t i = 0; i < N; ++i) r[i] = a[i] + h * k[i];
+    return r;
+  };
+  for (int s = 0; s < steps; ++s, t += 1.0) {
+    const auto k1 = f(t, x);
+    const auto k2 = f(t + 0.5, plus(x, k1, 0.5));
+    const auto k3 = f(t + 0.5, plus(x, k2, 0.5));
+    const auto k4 = f(t + 1.0, plus(x, k3, 1.0));
+    for (std::size_t i = 0; i < N; ++i) x[i] += (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]) / 6.0;
+  }
+  return x;
+}
+
+double radiation(double gr, double from, double to) {
+  return kStefan * gr * (std::pow(to + kTabs, 4) - std::pow(from + kTabs, 4));
+}
+
+// The panels model: nodes 1, 2, 3 and space 9 (internal 1 to 4).
+void load_panels() {
+  test::Network n;
+  n.nodes = {1, 2, 3, 9};
+  n.gl = {{1, 2, 0.8}, {2, 3, 1.5}};
+  n.gr = {{1, 9, 1.2}, {3, 9, 0.6}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(4) = 'B';
+  s.CAP(1) = 3000.0;
+  s.CAP(2) = 8000.0;
+  s.CAP(3) = 2000.0;
+  s.TEMP(1) = 60.0;
+  s.TEMP(2) = 20.0;
+  s.TEMP(3) = 0.0;
+  s.TEMP(4) = kSpace;
+  s.QSOL(1) = 100.0;
+  s.QINT(2) = 60.0;
+}
+
+std::array<double, 3> panel_rates(double, const std::array<double, 3>& x) {
+  return {(100.0 + 0.8 * (x[1] - x[0]) + radiation(1.2, x[0], kSpace)) / 3000.0,
+          (60.0 + 0.8 * (x[0] - x[1]) + 1.5 * (x[2] - x[1])) / 8000.0,
+          (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
+}
+
+// From every start time the outputs are those of the run from 0, each at
+// its own time: the test of a time reached no longer grows with the model
+// time (at 3E7 s it was 3000 s, so outputs were extrapolated that far ahead
+// of the last step and the call stopped 2516 s short of TIMEND). After the
+// call TEMP is the state at TIMEND that the last output showed.
+TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
+  std::vector<Output> from_zero;
+  for (const double start : {0.0, 86400.0, 1.0e7, 3.0e7}) {
+    load_panels();
+    controls(start, 12000.0, 600.0, 1.0e-5);
+    record(3);
+    if (!returns(GetParam().run)) return;
+    ASSERT_EQ(outputs.size(), 21u) << start;
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      EXPECT_EQ(outputs[k].time, start + 600.0 * static_cast<double>(k)) << start;
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(store().TEMP(i), outputs.back().t[i - 1], 1e-9) << start;
+    if (start == 0.0) {
+      from_zero = outputs;
+      // The run from 0 against the fine-step reference.
+      std::array<double, 3> x{60.0, 20.0, 0.0};
+      for (std::size_t k = 1; k < outputs.size(); ++k) {
+        x = integrate(panel_rates, 0.0, x, 600.0);
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(outputs[k].t[i], x[i], 0.02) << outputs[k].time << " node " << i + 1;
+      }
+      continue;
+    }
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(outputs[k].t[i], from_zero[k].t[i], 0.01)
+            << start << " at +" << 600.0 * static_cast<double>(k) << " node " << i + 1;
+  }
+}
+
+// The heater from its switch-on at 90,000 s, a step end: temperatures above
+// 20 C, the exact answer of the linear pair.
+double heater_exact(double since) {
+  // d(x1, x2)/dt = A (x1, x2) + (10, 0).
+  const double a11 = -0.2, a12 = 0.2, a21 = 2.0 / 500.0, a22 = -3.0 / 500.0;
+  const double tr = a11 + a22, det = a11 * a22 - a12 * a21;
+  const double root = std::sqrt(tr * tr / 4.0 - det);
+  const double l1 = tr / 2.0 + root, l2 = tr / 2.0 - root;
+  // Steady state: A x = -(10, 0).
+  const double s1 = -10.0 * a22 / det, s2 = 10.0 * a21 / det;
+  // x = s + c1 v1 e^(l1 t) + c2 v2 e^(l2 t), v = (a12, l - a11), x(0) = 0.
+  const double v1b = l1 - a11, v2b = l2 - a11;
+  // c1 a12 + c2 a12 = -s1; c1 v1b + c2 v2b = -s2.
+  const double c1 = (-s1 * v2b / a12 + s2) / (v2b - v1b);
+  const double c2 = -s1 / a12 - c1;
+  return 20.0 + s1 + a12 * (c1 * std::exp(l1 * since) + c2 * std::exp(l2 * since));
+}
+
+// The heater steps 100 W at 90,000 s, a kind-5 event time. With the test of
+// a time reached at 1E-4 of the model time (9 s) the outputs at 90,001 to
+// 90,009 s were all taken at the step end 90,000 and read 20.00 C. Now each
+// output lies in its step: within 1.5 K of the exact answer while the
+// history starts again at order 1 through the switch, within 0.05 K from
+// 90,020 s, and everywhere with steps of 0.1 s. (The run starts at 89,900 s:
+// before the switch the heater is in equilibrium at 20 C.)
+TEST_P(GearModelTime, OutputsAfterALoadSwitchAtALateTimeLieInTheirSteps) {
+  struct Case {
+    double dtmax, bound, bound_from_20s;
+  } cases[] = {{1.0, 1.5, 0.05}, {0.1, 0.05, 0.05}};
+  for (const Case& c : cases) {
+    test::Network n;
+    n.nodes = {1, 2, 3};
+    n.gl = {{1, 2, 2.0}, {2, 3, 1.0}};
+    test::load_network(n);
+    test::event_arrays({{5, {90000.0}}});
+    ModelStore& s = store();
+    s.STATUS(3) = 'B';
+    s.CAP(1) = 10.0;
+    s.CAP(2) = 500.0;
+    s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = 20.0;
+    controls(89900.0, 200.0, 1.0, 1.0e-6);
+    cc::DTMAX() = c.dtmax;
+    rec.on_variables1 = [] { store().QINT(1) = cc::TIMEM() >= 90000.0 ? 100.0 : 0.0; };
+    record(1);
+    if (!returns(GetParam().run)) return;
+    ASSERT_EQ(outputs.size(), 201u);
+    double worst = 0.0, worst_late = 0.0;
+    for (const Output& o : outputs) {
+      const double since = o.time - 90000.0;
+      const double exact = since <= 0.0 ? 20.0 : heater_exact(since);
+      const double e = std::abs(o.t[0] - exact);
+      worst = std::max(worst, e);
+      if (since >= 20.0) worst_late = std::max(worst_late, e);
+      if (since >= 1.0 && since <= 9.0) {
+        EXPECT_GT(o.t[0], 20.5) << o.time;
+      }
+    }
+    EXPECT_LE(worst, c.bound) << c.dtmax;
+    EXPECT_LE(worst_late, c.bound_from_20s) << c.dtmax;
+    RecordProperty("worst_dtmax_" + std::to_string(c.dtmax), std::to_string(worst));
+  }
+}
+
+// The orbit model under SOLCYC, started at 0 and at 30,002,400 s (5556
+// orbits later: the load's phase is the same), then one period at OUTINT
+// 600: the late start is no further from the periodic reference than the
+// early one, plus 1 K. (With the old test of a time reached, 3000 s at
+// that time, the orbit "converged" 445 K off.)
+constexpr double kPeriod = 5400.0;
+
+double orbit_load(double t) {
+  const double phase = std::fmod(t, kPeriod);
+  return phase < 300.0 ? 1.5 * phase : phase < 3300.0 ? 450.0 : 0.0;
+}
+
+std::array<double, 3> orbit_rates(double t, const std::array<double, 3>& x) {
+  const double t4 = (0.8 * x[0] + 1.2 * x[1]) / 2.0;  // the massless node's balance
+  return {(orbit_load(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) /
+              3000.0,
+          (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
+          (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
+}
+
+TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
+  // The periodic reference at the outputs of one period.
+  std::array<double, 3> x{60.0, 20.0, 0.0};
+  for (int k = 0; k < 40; ++k) x = integrate(orbit_rates, 0.0, x, kPeriod);
+  std::vector<std::array<double, 3>> reference{x};
+  for (int k = 1; k <= 9; ++k) reference.push_back(x = integrate(orbit_rates, 600.0 * (k - 1), x, 600.0));
+
+  std::vector<double> off;
+  for (const double start : {0.0, 5556.0 * kPeriod}) {
+    test::Network n;
+    n.nodes = {1, 2, 3, 4, 9};
+    n.gl = {{1, 4, 0.8}, {2, 4, 1.2}, {2, 3, 1.5}};
+    n.gr = {{1, 9, 1.2}, {3, 9, 0.6}, {1, 2, 0.05}};
+    test::load_network(n);
+    test::event_arrays({{5, {start + 3300.0}}});
+    ModelStore& s = store();
+    s.STATUS(5) = 'B';
+    s.CAP(1) = 3000.0;
+    s.CAP(2) = 8000.0;
+    s.CAP(3) = 2000.0;
+    s.CAP(4) = 0.0;
+    s.TEMP(1) = 60.0;
+    s.TEMP(2) = s.TEMP(4) = 20.0;
+    s.TEMP(3) = 0.0;
+    s.TEMP(5) = kSpace;
+    s.QINT(2) = 60.0;
+    controls(start, kPeriod, kPeriod, 1.0e-6);
+    rec.on_variables1 = [] { store().QSOL(1) = orbit_load(cc::TIMEM()); };
+    // Gear's cycles do not settle to DTCRIT: its choices of order and step
+    // depend on the start state by jumps, and changes of 0.1 to 0.4 K
+    // between cycles persist. SOLCYC then says so with its FAILURE.
+    const test::RunEnd cycles =
+        test::run_end([&] { SOLCYC(GetParam().name, 1.0e-3, 1.0e10, kPeriod, 200, " ", "NONE"); });
+    ASSERT_EQ(cycles.status, -1) << "the run ended";
+    for (const test::Message& m : cycles.messages)
+      EXPECT_TRUE(m.severity < 3 ||
+                  m.trimmed().find("SOLCYC: Failed to converge within MAXCYC") != std::string::npos)
+          << m.trimmed();
+    cc::OUTINT() = 600.0;
+    record(3);
+    if (!returns(GetParam().run)) return;
+    ASSERT_EQ(outputs.size(), 10u) << start;
+    double worst = 0.0;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      EXPECT_EQ(outputs[k].time, start + 600.0 * static_cast<double>(k));
+      for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(outputs[k].t[i] - reference[k][i]));
+    }
+    off.push_back(worst);
+    RecordProperty("off_from_" + std::to_string(start), std::to_string(worst));
+  }
+  ASSERT_EQ(off.size(), 2u);
+  // The largest error is after the eclipse step at 3300 s, where Gear's
+  // error is not bounded by RELXCA (SLGEAR 4.0 K from either start). SLGRDJ's
+  // give-ups of the corrector follow the rounding of the times, and from the
+  // same start state within 1E-3 K its period after the eclipse differs by
+  // 1.6 K between the two starts (1.6 and 3.2 K off).
+  const double slack = GetParam().name == "SLGEAR" ? 1.0 : 2.0;
+  EXPECT_LE(off[1], off[0] + slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, GearModelTime,
+                         ::testing::Values(Solver{"SLGEAR", &SLGEAR}, Solver{"SLGRDJ", &SLGRDJ}),
+                         test::NameBy<&Solver::name>{});
+
+}  // namespace
+}  // namespace tnet
