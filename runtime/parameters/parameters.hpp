@@ -11,7 +11,9 @@
 //                                 read_parameters_record, through which PARRD
 //                                 and the case driver read the file (a
 //                                 record's closing carriage return and the
-//                                 file's UTF-8 byte-order mark dropped);
+//                                 file's UTF-8 byte-order mark dropped, a
+//                                 record over 999,999 characters marked
+//                                 too long with only its start kept);
 //   reference_class_impl.hpp      classify_reference, the one rule that tells
 //                                 node, conductor, array and constant
 //                                 references apart (the CSV items use it too);
