@@ -291,7 +291,13 @@ int write(int unit, std::string_view record) { return write_text(unit, record, t
 int write_part(int unit, std::string_view piece) { return write_text(unit, piece, false); }
 
 int read(int unit, std::string& record) {
+  bool cut = false;
+  return read(unit, record, std::string::npos, cut);
+}
+
+int read(int unit, std::string& record, std::size_t keep, bool& cut) {
   record.clear();
+  cut = false;
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr || u.is_std) return kNotConnected;
@@ -302,7 +308,10 @@ int read(int unit, std::string& record) {
   while ((c = std::fgetc(u.f)) != EOF) {
     any = true;
     if (c == '\n') return 0;
-    record.push_back(static_cast<char>(c));
+    if (record.size() < keep)
+      record.push_back(static_cast<char>(c));
+    else
+      cut = true;
   }
   if (std::ferror(u.f)) return platform_error();
   return any ? 0 : kEndOfFile;

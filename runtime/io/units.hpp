@@ -102,6 +102,9 @@ int write(int unit, std::string_view record);
 // write_part continues it and the next write ends it.
 int write_part(int unit, std::string_view piece);
 int read(int unit, std::string& record);
+// As read, holding no more than `keep` characters of the record: the rest
+// is read and dropped, and `cut` tells that some was.
+int read(int unit, std::string& record, std::size_t keep, bool& cut);
 
 // One unformatted record.
 int write_bytes(int unit, std::span<const unsigned char> bytes);

@@ -27,6 +27,9 @@ inline constexpr int kValueBeforeOpen = 2;  // a value directly before "("
 inline constexpr int kNoValueBefore = 3;    // an operator with no value before it
 inline constexpr int kArithmetic = 4;       // a result that is not finite or beyond 32 bits
 inline constexpr int kStackFull = 5;        // more than kCapacity entries
+// A scan error: a ")" without its "(" before it, or a "(" still open at the
+// end of the text (the step itself would take both silently).
+inline constexpr int kUnbalanced = 6;
 
 template <class T>
 struct Arithmetic;
@@ -219,7 +222,8 @@ enum class Outcome { Value, EndsWithOperator, Operand, StepError };
 // to read(operand text, value) which returns the reader's status. With
 // exponent_signs, a "+" or "-" after "D", "E", "d" or "e" inside an operand
 // belongs to it. On Outcome::Operand `status` is the reader's status, on
-// Outcome::StepError the step error.
+// Outcome::StepError the step error, or kUnbalanced for parentheses that do
+// not pair (a surplus ")" as soon as it is met, a missing one at the end).
 template <class T, class Read>
 Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value, int& status) {
   T v[kCapacity];
@@ -227,6 +231,7 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
   int s = 0, r = 0, q = 0;
   const Stacks<T> k{std::span<T>(v), std::span<int>(c), kCapacity, s};
   bool pending = false, last_was_operator = false;
+  int depth = 0;  // "(" not yet closed
   T operand{};
   status = 0;
   const std::size_t n = text.size();
@@ -262,9 +267,18 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
     }
     status = step(p, q, r, k);
     if (status != 0) return Outcome::StepError;
+    if (!at_end) depth += p == kOpen ? 1 : p == kClose ? -1 : 0;
+    if (depth < 0) {
+      status = kUnbalanced;
+      return Outcome::StepError;
+    }
     ++i;
   }
-  // The end supplies every ")" still missing.
+  if (depth != 0) {
+    status = kUnbalanced;
+    return Outcome::StepError;
+  }
+  // The closing step at the end reduces what is left.
   for (int pass = 0; s > 1; ++pass) {
     status = pass < kCapacity ? step(kClose, q, r, k) : kLeftOver;
     if (status != 0) return Outcome::StepError;

@@ -11,7 +11,9 @@
 //                                 read_parameters_record, through which PARRD
 //                                 and the case driver read the file (a
 //                                 record's closing carriage return and the
-//                                 file's UTF-8 byte-order mark dropped);
+//                                 file's UTF-8 byte-order mark dropped, a
+//                                 record over 999,999 characters marked
+//                                 too long with only its start kept);
 //   reference_class_impl.hpp      classify_reference, the one rule that tells
 //                                 node, conductor, array and constant
 //                                 references apart (the CSV items use it too);
@@ -70,16 +72,22 @@ namespace tnet {
 // Forms the case base name of case ICASE into CASEBASE: the model name up to
 // its last non-blank (at most 8 characters), "_PAR", the case number in four
 // digits and, for a titled case, "_" and the title with its blanks made "-".
-// Then opens the case's files: with IOUTPUT 1 the case listing (base name
+// Returns 0, or io::kBadName after a SYSTEM ERROR box when the name holds
+// "/", "\", NUL or another control character (it could reach outside the
+// run folder or make an odd name). PARFIL forms the name with it, and the
+// case driver checks each title with it under CHECK, which opens no file.
+int case_base_name(std::string_view MODELNAME, int ICASE, std::string_view TITLE, TextRef CASEBASE);
+
+// Forms the case base name (case_base_name) into CASEBASE. Then opens the
+// case's files: with IOUTPUT 1 the case listing (base name
 // and ".out") on the listing unit IOUT, which switches to it only once it is
 // open; with ICSV 1 the CSV file on IUCSV and its header (PARHDC): at the
 // first case that runs (case 0, or case 1 under PARMONLY with ICSVOUT 0) the
 // one table of the run (the model part, "_PAR.csv") for ICSVOUT 0, and for
 // ICSVOUT 1 the case's own (base name and ".csv") at every case.
 // IERR is left as it came (0) when all went well; else it is the status of
-// the failed open (SOPSQ's box), of PARHDC, or io::kBadName for a base name
-// holding "/", "\", NUL or another control character (a SYSTEM ERROR box;
-// nothing is opened).
+// the failed open (SOPSQ's box), of PARHDC, or case_base_name's refusal
+// (nothing is opened).
 void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV,
             std::string_view CSVENT, TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT,
             int IUCSV, int& IERR);

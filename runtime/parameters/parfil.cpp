@@ -41,28 +41,50 @@ void open_case_file(const std::string& name, int unit, int& IERR) {
   SOPSQ(text::padded(name, kFileName), "FORMATTED", "UNKNOWN", unit, IERR);
 }
 
+// The model part of every case file name: the model name up to its last
+// non-blank, at most 8 characters.
+std::string model_part(std::string_view MODELNAME) {
+  return std::string(text::rtrim(MODELNAME).substr(0, 8));
+}
+
+std::string base_name(std::string_view MODELNAME, int ICASE, std::string_view TITLE) {
+  std::string title(text::rtrim(TITLE));
+  for (char& c : title)
+    if (c == ' ') c = '-';
+  // The case number plus 10000, written as five digits, of which the last
+  // four are used.
+  std::string base = model_part(MODELNAME) + "_PAR" + edit::I(5, ICASE + 10000).substr(1);
+  if (!title.empty()) base += "_" + title;
+  return base;
+}
+
+// 0, or io::kBadName after the refusal's box.
+int check_base_name(std::string_view base) {
+  for (char c : base)
+    if (!usable_in_file_name(c)) {
+      refuse_base_name(base);
+      return io::kBadName;
+    }
+  return 0;
+}
+
 }  // namespace
+
+int case_base_name(std::string_view MODELNAME, int ICASE, std::string_view TITLE, TextRef CASEBASE) {
+  const std::string base = base_name(MODELNAME, ICASE, TITLE);
+  CASEBASE = base;
+  return check_base_name(base);
+}
 
 void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, int ICSV,
             std::string_view CSVENT, TextRef CASEBASE, std::string_view TITLE, int IOUTPUT, int IOUT,
             int IUCSV, int& IERR) {
-  std::string title(text::rtrim(TITLE));
-  for (char& c : title)
-    if (c == ' ') c = '-';
-  const std::string model(text::rtrim(MODELNAME).substr(0, 8));
-  std::string base = model;
-  // The case number plus 10000, written as five digits, of which the last
-  // four are used.
-  base += "_PAR" + edit::I(5, ICASE + 10000).substr(1);
-  if (!title.empty()) base += "_" + title;
+  const std::string base = base_name(MODELNAME, ICASE, TITLE);
   CASEBASE = base;
-
-  for (char c : base)
-    if (!usable_in_file_name(c)) {
-      refuse_base_name(base);
-      IERR = io::kBadName;
-      return;
-    }
+  if (const int refused = check_base_name(base); refused != 0) {
+    IERR = refused;
+    return;
+  }
 
   // The case listing: the listing unit switches to it only once it is open.
   // The listing it leaves (the case before's file, or standard output) must
@@ -77,7 +99,7 @@ void PARFIL(int PARMONLY, std::string_view MODELNAME, int ICSVOUT, int ICASE, in
 
   const bool first = ICASE == 0 || (ICASE == 1 && PARMONLY == 1 && ICSVOUT == 0);
   if (!first && ICSVOUT != 1) return;  // SINGLE: the table opened at the first case goes on
-  const std::string name = (first && ICSVOUT == 0) ? model + "_PAR.csv" : base + ".csv";
+  const std::string name = (first && ICSVOUT == 0) ? model_part(MODELNAME) + "_PAR.csv" : base + ".csv";
   open_case_file(name, IUCSV, IERR);
   if (IERR == 0) PARHDC(CSVENT, 1, IUCSV, IERR);
 }

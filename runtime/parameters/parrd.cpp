@@ -68,21 +68,37 @@ Keyword keyword(std::string_view stmt) {
 
 }  // namespace
 
-int read_parameters_record(int IUPAR, std::string& record) {
-  const int ios = io::read(IUPAR, record);
+int read_parameters_record(int IUPAR, std::string& record, bool& too_long) {
+  // Room for the longest record with a byte-order mark before it and a
+  // carriage return after it: a record cut here is too long without them.
+  constexpr std::size_t kKeep = kLongestParametersRecord + kByteOrderMark.size() + 1;
+  bool cut = false;
+  too_long = false;
+  const int ios = io::read(IUPAR, record, kKeep, cut);
   if (ios != 0) return ios;
   bool& first_done = run_state().par.record_read;
   if (!first_done && record.starts_with(kByteOrderMark)) record.erase(0, kByteOrderMark.size());
   first_done = true;
   if (record.ends_with('\r')) record.pop_back();
+  too_long = cut || record.size() > kLongestParametersRecord;
+  if (too_long) {
+    record.resize(kLine);
+    record.shrink_to_fit();
+  }
   return 0;
+}
+
+std::string long_record_text(std::string_view record) {
+  return "Record longer than 256 characters@" +
+         std::string(record.substr(0, std::min(record.size(), kMessage)));
 }
 
 void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, int& ISTAT) {
   std::string record;
   for (;;) {
     record.clear();
-    IOS = read_parameters_record(IUPAR, record);
+    bool too_long = false;
+    IOS = read_parameters_record(IUPAR, record, too_long);
     if (IOS > 0) {
       ISTAT = 1;
       failure("Error reading from Parameter case file", 1);
@@ -98,7 +114,13 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     if (first != std::string::npos && buffer[first] == '!') {
       SDBLKH(buffer, inquote, LINE, LLEN);
       run_state().par.header_record = record;  // the driver checks its length
+      run_state().par.header_too_long = too_long;
       KEY = "NewCase";
+      return;
+    }
+    if (too_long) {
+      ISTAT = 3;
+      failure(long_record_text(record), 4);
       return;
     }
     if (IOS == 0 && cut_short(record)) {

@@ -173,9 +173,9 @@ void PARIGT(std::string_view TEXT, int& VALUE, int& ISTAT) {
       ISTAT = status;
       break;
     case expr::Outcome::StepError:
-      // The machine's own codes fail without a box; a result out of range
-      // and a full stack are reported.
-      if (status == expr::kArithmetic || status == expr::kStackFull) {
+      // The machine's own codes fail without a box; a result out of range,
+      // a full stack and unpaired parentheses are reported.
+      if (status == expr::kArithmetic || status == expr::kStackFull || status == expr::kUnbalanced) {
         ISTAT = 2;
         failure(uninterpretable(text), 2, "PARIGT");
       } else {

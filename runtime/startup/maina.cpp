@@ -1,9 +1,11 @@
+#include <string>
 #include <string_view>
 
 #include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "startup/startup.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -23,7 +25,11 @@ void report_failure(bool startup, int status) {
   switch (status) {
     case 1:
       write_lines({"", " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
-                   "       *** CONTACT KORVEL CENTRAL SUPPORT ***", "", ""});
+                   "       *** CONTACT KORVEL CENTRAL SUPPORT ***"});
+      // Which file, where, and why, when the loader could say.
+      if (const std::string& why = run_state().model_data_failure; !why.empty())
+        listing_write("       *** " + why + " ***");
+      write_lines({"", ""});
       break;
     case 2:
       write_lines({"", "", " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", "", ""});

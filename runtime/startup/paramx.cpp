@@ -23,7 +23,6 @@ namespace tnet {
 namespace {
 
 constexpr std::size_t kRecord = 256;  // the characters of a record that count
-constexpr std::size_t kQuoted = 150;  // a refused long record is quoted so far
 constexpr int kMaxCases = 9999;
 
 void failure(std::string_view text, int number) { SETERX(text, 3, number, "PARAMX"); }
@@ -53,9 +52,14 @@ bool longer_than_a_record(std::string_view record, int inquote, int kept) {
 int next_significant(Driver& d, int unit, int number) {
   for (;;) {
     std::string record;
-    const int ios = read_parameters_record(unit, record);
+    bool too_long = false;
+    const int ios = read_parameters_record(unit, record, too_long);
     if (ios != 0) {
       failure("Error reading from Parameter Case file@Run-time I/O status =" + edit::I(4, ios), number);
+      return number;
+    }
+    if (too_long) {  // refused before its text is looked at, a comment too
+      failure(long_record_text(record), number);
       return number;
     }
     const int entry_quote = d.inquote;
@@ -63,7 +67,7 @@ int next_significant(Driver& d, int unit, int number) {
            d.nout);
     if (d.nout <= 0) continue;
     if (longer_than_a_record(record, entry_quote, d.nout)) {
-      failure("Record longer than 256 characters@" + record.substr(0, kQuoted), number);
+      failure(long_record_text(record), number);
       return number;
     }
     return 0;
@@ -173,9 +177,17 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
 
     s.PRTINF(2) = 1;
     int failed = 0, ios = 0;
+    // CHECK opens no case file, but refuses the titles that the real run
+    // would refuse at PARFIL, with the same box: one more failed
+    // statement of the case.
+    int refused_title = 0;
+    if (check != 0) {
+      decltype(par.CASEBASE) base;  // not kept: no file is named from it
+      refused_title = case_base_name(MODELNAME, par.ICASE, cc::PARNAM().view(), base.ref()) != 0 ? 1 : 0;
+    }
     PARAMC(IUPAR, d.lunit, failed, ios, d.line.ref(), d.nout);
     if (check != 0) {
-      failed_checks += failed;
+      failed_checks += failed + refused_title;
       IERR = failed_checks;
     } else {
       IERR = failed;
@@ -185,9 +197,9 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
     if (IERR != 0 && check == 0) return;  // a case with failed statements stops the cases
     // The next header, read by the statement reader: refused, like the
     // first, when its compaction would cut it short.
-    if (longer_than_a_record(par.header_record, 0, d.nout)) {
+    if (par.header_too_long || longer_than_a_record(par.header_record, 0, d.nout)) {
       IERR = 3;
-      failure("Record longer than 256 characters@" + par.header_record.substr(0, kQuoted), 3);
+      failure(long_record_text(par.header_record), 3);
       return;
     }
   }

@@ -72,6 +72,11 @@ struct RunState {
   // PARNUM and PARCHR: the parameter-run options and the current case.
   ParameterBlocks par;
 
+  // The model data file that the loader could not open and why, as the
+  // failed start-up names it: "Model data file NAME.MDB in FOLDER: reason";
+  // empty when it opened or was never looked for.
+  std::string model_data_failure;
+
   // Humid air of the single-phase fluid solvers: HMDIPT has given its
   // non-convergence WARNING in the current solver run (cleared at each
   // run's humid-air start); and, between SFMCON's modes 2 and 3, each fluid

@@ -1,10 +1,14 @@
 // The test model program BASIC run as a user runs it: no arguments, in the
 // directory of its model data file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
+#include <string>
 
 #include "basic/model.hpp"
 #include "program.hpp"
@@ -43,14 +47,56 @@ TEST_F(BasicProgram, NormalRunWritesItsListingAndRunFiles) {
   EXPECT_TRUE(std::regex_match(mon[2], kEndSuccess)) << mon[2];
 }
 
-TEST_F(BasicProgram, MissingModelDataFileFailsWithItsFiveRecords) {
+// The line after the failure lines that names the model data file, the
+// folder it was looked for in and why it could not be used.
+std::string unavailable_line(const fs::path& folder, const std::string& reason) {
+  return "       *** Model data file BASIC.MDB in " + fs::canonical(folder).string() + ": " + reason +
+         " ***\n";
+}
+
+TEST_F(BasicProgram, MissingModelDataFileFailsWithItsSixRecords) {
   const auto r = run();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "\n *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***\n"
-            "       *** CONTACT KORVEL CENTRAL SUPPORT ***\n\n\n");
+            "       *** CONTACT KORVEL CENTRAL SUPPORT ***\n" +
+                unavailable_line(dir_.path(), "No such file or directory") + "\n\n");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
+
+// A name that is no model data file: the open's own box, then the same
+// lines with the reason; nothing else is written.
+struct NoModelDataFile {
+  const char* name;
+  std::function<void()> make;  // makes BASIC.MDB in the current folder
+  const char* reason;
+};
+TNET_PRINT_CASE_AS(NoModelDataFile, name)
+
+class BasicProgramNoModelDataFile : public BasicProgram,
+                                    public ::testing::WithParamInterface<NoModelDataFile> {};
+
+TEST_P(BasicProgramNoModelDataFile, NamesTheFileTheFolderAndTheReason) {
+  GetParam().make();
+  const auto before = std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator());
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("@@@@  SYSTEM ERROR"), std::string::npos) << r.out;
+  const std::string tail =
+      "\n *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***\n"
+      "       *** CONTACT KORVEL CENTRAL SUPPORT ***\n" +
+      unavailable_line(dir_.path(), GetParam().reason) + "\n\n";
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, BasicProgramNoModelDataFile,
+    ::testing::Values(
+        NoModelDataFile{"Directory", [] { fs::create_directory("BASIC.MDB"); }, "Is a directory"},
+        NoModelDataFile{"Fifo", [] { ASSERT_EQ(mkfifo("BASIC.MDB", 0600), 0); }, "not a model data file"}),
+    test::NameBy<&NoModelDataFile::name>{});
 
 TEST_F(BasicProgram, FatalErrorInABlockEndsTheRunWithEndFailure) {
   test::write_basic(1.0);

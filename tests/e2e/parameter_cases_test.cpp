@@ -16,6 +16,7 @@
 
 #include "orbiter/model.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 
 namespace tnet {
 namespace {
@@ -195,6 +196,72 @@ TEST_F(ParameterCases, UnderCheckAFailedFirstCaseFailsTheRunThoughTheLastIsClean
   EXPECT_TRUE(has(" *** PROGRAM FAILS IN READING PARAMETERS FILE ***"));
   EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
 }
+
+// Input the run refuses, each with its box, after which the cases stop
+// (under CHECK the checking goes on): status 1, the failure line, no case
+// executed and no text routine's guard reached.
+struct Refused {
+  const char* name;
+  std::string parameters;
+  std::vector<std::string> listed;  // lines of the listing, in order (their beginnings)
+};
+TNET_PRINT_CASE_AS(Refused, name)
+
+class RefusedInput : public ParameterCases, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedInput, FailsTheRunWithItsBox) {
+  const Refused& c = GetParam();
+  const auto r = run(c.parameters);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(last_progress_line().find("END-FAILURE"), std::string::npos);
+  EXPECT_EQ(r.out.find("EXECUTION CASE="), std::string::npos);
+  EXPECT_EQ(r.out.find("Unrecoverable error condition"), std::string::npos);
+  std::size_t at = 0;
+  for (const std::string& line : c.listed) {
+    const auto it = std::find_if(lines_.begin() + static_cast<std::ptrdiff_t>(at), lines_.end(),
+                                 [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    ASSERT_NE(it, lines_.end()) << line << "\n" << r.out.substr(0, 20'000);
+    at = static_cast<std::size_t>(it - lines_.begin()) + 1;
+  }
+  EXPECT_TRUE(has(" *** PROGRAM FAILS IN READING PARAMETERS FILE ***"));
+}
+
+const std::string kTwoMegabytes(2'000'000, ' ');
+const std::string kCase1 = "$PARAMETERS,PARMONLY\n!FINAL='ONE'\n";
+const std::string kProblem = "@     Problem............: ";
+const std::string kAction = "@" + std::string(26, ' ');  // the box's second field, under the first
+
+INSTANTIATE_TEST_SUITE_P(
+    Listing, RefusedInput,
+    ::testing::Values(
+        // A line of two million characters, a comment too: the box of a
+        // line longer than 256 characters, quoting its beginning.
+        Refused{
+            "StatementOfTwoMegabytes",
+            kCase1 + "CHANGE T12 = 5" + kTwoMegabytes + "6\nCHANGE T12 = 7\n",
+            {kProblem + "Record longer than 256 characters", kAction + "CHANGE T12 = 5", " CHANGE  T12=7"}},
+        Refused{"CommentOfTwoMegabytes",
+                kCase1 + "# " + std::string(2'000'000, 'c') + "\nCHANGE T12 = 7\n",
+                {kProblem + "Record longer than 256 characters", kAction + "#", kAction + "ccc",
+                 " CHANGE  T12=7"}},
+        // CHECK refuses a title the real run refuses, as a failed
+        // statement of its case, and goes on checking.
+        Refused{
+            "TitleUnderCheck",
+            "$PARAMETERS,CHECK\n!FINAL='A/B'\nCHANGE T12 = 5\n!FINAL='GOOD'\nCHANGE T12 = 6\n",
+            {" # Title: A/B", "@@@@  SYSTEM ERROR", kProblem + "Case base name cannot be used as a file name",
+             " CHANGE  T12=5", " # Title: GOOD", " CHANGE  T12=6"}},
+        // Parentheses that do not pair.
+        Refused{"SurplusClose",
+                kCase1 + "CHANGE T12 = 1+2)*5\n",
+                {" CHANGE  T12=1+2)*5", kProblem + "Unable to interpret expression", kAction + "1+2)*5"}},
+        Refused{"MissingClose",
+                kCase1 + "CHANGE T12 = (1+2\n",
+                {" CHANGE  T12=(1+2", kProblem + "Unable to interpret expression", kAction + "(1+2"}},
+        Refused{"OneOfTwoClosed",
+                kCase1 + "CHANGE T12 = ((2)\n",
+                {" CHANGE  T12=((2)", kProblem + "Unable to interpret expression", kAction + "((2)"}}),
+    test::NameBy<&Refused::name>{});
 
 TEST_F(ParameterCases, FileCListingsAndFilesPerCaseFromVariables2) {
   const auto r = run_fixture("C.PAR");

@@ -24,7 +24,9 @@ namespace tnet {
 
 // Loads the model data file named from the model name in JOBINF on unit
 // IUMDB. IERR: 0 loaded; 1 the file does not exist; the open's status when it
-// could not be opened. Every other failure ends the run with a FATAL ERROR.
+// could not be opened. Either way run_state().model_data_failure names the
+// file, the folder and the reason (the error's text, or "not a model data
+// file"). Every other failure ends the run with a FATAL ERROR.
 // On every return PRTINF word 1 becomes LENGTH.
 void SCOMLD(int IUMDB, int& IERR);
 

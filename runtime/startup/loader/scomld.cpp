@@ -1,8 +1,12 @@
 // SCOMLD: finds, checks and loads the model data file; the defaults the file
 // does not carry (SLDINC, SPRZER); the header record.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
@@ -13,6 +17,7 @@
 #include "startup/loader/scntrl.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -20,6 +25,32 @@ namespace tnet {
 namespace {
 
 constexpr int kOldestRefused = 10;  // versions up to this one are refused at once
+
+// Why the model data file could not be opened, from the status of the
+// failed existence test or open: the platform's text for its error, or "not
+// a model data file" for a FIFO, socket or block device (which the unit
+// layer refuses rather than waits on) and any other refusal of the unit
+// layer.
+std::string unavailable_reason(int status) {
+  if (status == io::kFileMissing) status = io::kPlatformBase + ENOENT;
+  if (status > io::kPlatformBase && status < io::kNotConnected && status != io::kPlatformBase + ENXIO)
+    return std::strerror(status - io::kPlatformBase);
+  return "not a model data file";
+}
+
+// Keeps, for the failed start-up's lines, the file and folder looked in and
+// the reason (a model name that forms no file name names nothing).
+void note_unavailable(std::string_view MODELNAME, int status) {
+  std::array<FStr<30>, 1> name;
+  int refused = 0;
+  SFLNAM(MODELNAME, 1, name, refused);
+  if (refused != 0) return;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  run_state().model_data_failure = "Model data file " + std::string(text::rtrim(name[0].view())) + " in " +
+                                   (ec ? std::string(".") : folder.string()) + ": " +
+                                   unavailable_reason(status);
+}
 
 }  // namespace
 
@@ -93,9 +124,12 @@ void SCOMLD(int IUMDB, int& IERR) {
   bool exists = false;
   SMODCH(s.JOBINF.model.view(), exists, IERR);
   if (!exists) {
+    // IERR: 0 absent, 1 a refused model name, else the test's own failure.
+    if (IERR != 1) note_unavailable(s.JOBINF.model.view(), IERR == 0 ? io::kPlatformBase + ENOENT : IERR);
     IERR = 1;
   } else {
     SOPEXT(s.JOBINF.model.view(), IUMDB, IERR);
+    if (IERR != 0) note_unavailable(s.JOBINF.model.view(), IERR);
     if (IERR == 0) {
       // A first look at the header: an old version is refused before the
       // program check.

@@ -27,8 +27,11 @@ struct ParameterBlocks {
   FStr<256> GFFENT;   // the "GFF_ENTITIES" text between its quotes
   FStr<256> TMDENT;   // the "TMD_ENTITIES" text between its quotes
   // The last case header the statement reader met, whole, so that the case
-  // driver can refuse one with text beyond its 256th character.
+  // driver can refuse one with text beyond its 256th character; of a header
+  // too long to be read at all only the first 256 characters, with
+  // header_too_long set.
   std::string header_record;
+  bool header_too_long = false;
   // A record of the parameters file was read: only the first may begin
   // with a byte-order mark.
   bool record_read = false;

@@ -54,6 +54,28 @@ TEST_F(Units, FormattedRecordsAreLinesReadBackInOrder) {
   EXPECT_EQ(io::read(9, rec), io::kEndOfFile);
 }
 
+// A capped read holds no more than it keeps of a long record, drops the
+// rest of it, and the next read starts at the next record.
+TEST_F(Units, ACappedReadKeepsTheStartOfARecordAndPassesOverTheRest) {
+  const std::string longest(2'000'000, 'x');
+  put_file("A.PAR", "0123456789" + longest + "\nabc\n0123\n");
+  ASSERT_EQ(io::open(3, "A.PAR", io::Form::Formatted, "OLD", io::Access::Read), 0);
+  std::string rec;
+  bool cut = false;
+  EXPECT_EQ(io::read(3, rec, 4, cut), 0);
+  EXPECT_EQ(rec, "0123");
+  EXPECT_TRUE(cut);
+  EXPECT_LE(rec.capacity(), 64u);  // never grown to hold the long record
+  EXPECT_EQ(io::read(3, rec, 4, cut), 0);
+  EXPECT_EQ(rec, "abc");
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(io::read(3, rec, 4, cut), 0);  // exactly as long as kept: nothing cut
+  EXPECT_EQ(rec, "0123");
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(io::read(3, rec, 4, cut), io::kEndOfFile);
+  EXPECT_FALSE(cut);
+}
+
 TEST_F(Units, UnformattedRecordsKeepTheirBytesAndFraming) {
   ASSERT_EQ(io::open(2, "A.COM", io::Form::Unformatted, "UNKNOWN"), 0);
   io::RecordWriter w;

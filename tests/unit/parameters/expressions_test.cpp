@@ -99,8 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"group_plus", "2*(3)+4", {0, 10}, {0, 10}},
         ExpressionCase{"nested_differences", "1-(2-(3-4))", {0, -2}, {0, -2}},
         ExpressionCase{"nested_groups", "2*(1+(3*(4-1)))", {0, 20}, {0, 20}},
-        ExpressionCase{"missing_close", "(1+2", {0, 3}, {0, 3}},
-        ExpressionCase{"surplus_close", "1+2)", {0, 3}, {0, 3}},
+        // Parentheses that do not pair are refused, in both evaluators
+        // with the box.
+        ExpressionCase{"missing_close", "(1+2", real_unable("(1+2"), int_unable("(1+2")},
+        ExpressionCase{"surplus_close", "1+2)", real_unable("1+2)"), int_unable("1+2)")},
+        ExpressionCase{"surplus_close_inside", "1+2)*5", real_unable("1+2)*5"), int_unable("1+2)*5")},
+        ExpressionCase{"one_of_two_closed", "((2)", real_unable("((2)"), int_unable("((2)")},
+        ExpressionCase{"closed_then_reopened", "(1))+((2)", real_unable("(1))+((2)"),
+                       int_unable("(1))+((2)")},
+        ExpressionCase{"blanks_removed_in_the_box", "( 1 + 2", real_unable("(1+2"),
+                       fails(1, {kNotInteger + " 1"})},
         ExpressionCase{"exponent_sign", "1.5E-3*2", {0, 0.003}, fails(1, {kNotInteger + "1.5E"})},
         ExpressionCase{"sign_after_digit", "1.5-3", {0, -1.5}, fails(1, {kNotInteger + "1.5"})},
         ExpressionCase{"value_before_open", "2(3)", real_unable("2(3)"), fails(2)},
@@ -155,10 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"long_power_of_minus_one", "(-1)**2147483647", {0, -1}, {0, -1}},
         ExpressionCase{"twenty_factors", factors(20), {0, 1}, {0, 1}},
         ExpressionCase{"twenty_one_factors", factors(21), real_unable(factors(21)), int_unable(factors(21))},
-        // Every missing ")" is supplied by the end; a ")" before any value
-        // is refused.
-        ExpressionCase{"two_missing_close", "((1+2", {0, 3}, {0, 3}},
-        ExpressionCase{"four_missing_close", "2*((((1+2", {0, 6}, {0, 6}},
+        // A missing ")" is not supplied by the end; a ")" before any value
+        // is refused by the machine itself, before the pairing test.
+        ExpressionCase{"two_missing_close", "((1+2", real_unable("((1+2"), int_unable("((1+2")},
+        ExpressionCase{"four_missing_close", "2*((((1+2", real_unable("2*((((1+2"), int_unable("2*((((1+2")},
+        ExpressionCase{"deep_pairs", "2*((((1+2))))", {0, 6}, {0, 6}},
         ExpressionCase{"close_first", ")1", real_unable(")1"), fails(3)}),
     test::NameBy<&ExpressionCase::name>{});
 

@@ -433,6 +433,37 @@ TEST_F(Statements, ALineLongerThan256CharactersIsNotApplied) {
   EXPECT_EQ(s.TEMP(3), 5.0);
 }
 
+// A record of more than 999,999 characters is refused whole, even a
+// comment or a blank line, before any text routine sees it (their guards
+// would end the run); one of 999,999 is read as any other. The statements
+// around it are applied. A header that long is handed back, marked, for
+// the driver to refuse.
+TEST_F(Statements, ARecordOfAMillionCharactersOrMoreIsRefusedWhole) {
+  const std::string statement = "CHANGE T1 = 1" + std::string(2'000'000, ' ') + "2";
+  const std::string comment = "# " + std::string(2'000'000, 'c');
+  const std::string blank(1'000'000, ' ');
+  const std::string longest_comment = "#" + std::string(999'998, 'c');
+  const std::string longest_blank(999'999, ' ');
+  const Case c = run({"CHANGE T2 = 4", statement, comment, blank, longest_comment, longest_blank + "\r",
+                      "CHANGE T3 = 5", "!FINAL='NEXT'" + std::string(2'000'000, ' ') + "X"});
+  EXPECT_EQ(c.failed, 3);
+  EXPECT_EQ(c.ios, 0);
+  const std::string head = "PARRD 4 3: Record longer than 256 characters@";
+  EXPECT_EQ(said(), (std::vector<std::string>{head + "CHANGE T1 = 1", head + comment.substr(0, 150), head}));
+  EXPECT_EQ(echoes(listing_.lines()), (std::vector<std::string>{" CHANGE  T2=4", " CHANGE  T3=5"}));
+  EXPECT_EQ(s.TEMP(1), 20.0);  // unchanged
+  EXPECT_EQ(s.TEMP(2), 4.0);
+  EXPECT_EQ(s.TEMP(3), 5.0);
+  EXPECT_EQ(c.line, "!FINAL='NEXT'");
+  EXPECT_TRUE(run_state().par.header_too_long);
+  EXPECT_EQ(run_state().par.header_record, "!FINAL='NEXT'" + std::string(243, ' '));
+
+  // The next header of normal length clears the mark.
+  run({"CHANGE T3 = 6", "!FINAL='LAST'"});
+  EXPECT_FALSE(run_state().par.header_too_long);
+  EXPECT_EQ(run_state().par.header_record, "!FINAL='LAST'");
+}
+
 // A carriage return ending a line (Windows line ends) is not part of it: a
 // statement or a case header of 256 characters before it is read whole,
 // and a refused line is quoted without it. A UTF-8 byte-order mark is

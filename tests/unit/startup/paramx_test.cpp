@@ -112,6 +112,9 @@ std::string long_later_header() {
   return "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO'" + std::string(250, ' ') + "X\n";
 }
 
+// Two million characters: more than any record that is read at all.
+std::string two_megabytes(char c) { return std::string(2'000'000, c); }
+
 // Cuts the scratch file in half while the base case runs.
 void truncate_scratch(std::string& calls) {
   test::stub_model().execution = [&calls] {
@@ -192,6 +195,44 @@ INSTANTIATE_TEST_SUITE_P(
                 "E",
                 "PARAMX 3: Record longer than 256 characters@!FINAL='TWO'",
                 "# Parameter Case No.:     2"},
+        // Records of more than 999,999 characters: the same box, whatever
+        // they hold, and no text routine's guard ends the run.
+        Failure{"CommentOfTwoMegabytesBeforeTheOptions",
+                "# " + two_megabytes('c') + "\n$PARAMETERS\n!FINAL='ONE'\n",
+                {},
+                "",
+                "PARAMX 1: Record longer than 256 characters@# ccc",
+                "# Parameter Case No.:"},
+        Failure{"OptionsOfTwoMegabytes",
+                "$PARAMETERS,PARMONLY" + two_megabytes(' ') + "X\n!FINAL='ONE'\n",
+                {},
+                "",
+                "PARAMX 1: Record longer than 256 characters@$PARAMETERS,PARMONLY",
+                "# Parameter Case No.:"},
+        Failure{"FirstHeaderOfTwoMegabytes",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'" + two_megabytes(' ') + "X\n",
+                {},
+                "",
+                "PARAMX 3: Record longer than 256 characters@!FINAL='ONE'",
+                "# Parameter Case No.:"},
+        Failure{"StatementOfTwoMegabytes",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5" + two_megabytes(' ') + "6\n!FINAL='TWO'\n",
+                {},
+                "",
+                "PARRD 4: Record longer than 256 characters@CHANGE T1=5",
+                "# Parameter Case No.:     2"},
+        Failure{"CommentOfTwoMegabytesInACase",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'\n#" + two_megabytes('#') + "\n!FINAL='TWO'\n",
+                {},
+                "",
+                "PARRD 4: Record longer than 256 characters@###",
+                "# Parameter Case No.:     2"},
+        Failure{"LaterHeaderOfTwoMegabytes",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\n!FINAL='TWO'" + two_megabytes(' ') + "X\n",
+                {},
+                "E",
+                "PARAMX 3: Record longer than 256 characters@!FINAL='TWO'",
+                "# Parameter Case No.:     2"},
         Failure{"CsvItemFailsInTheHeader",
                 "$PARAMETERS,CSV_ENTITIES=(T1,XYZ)\n!FINAL='ONE'\n",
                 {},
@@ -250,6 +291,39 @@ TEST_F(CaseDriver, ATitleWithASlashOpensNoFileAndStopsTheCases) {
   EXPECT_FALSE(listed("# Parameter Case No.:"));
   EXPECT_TRUE(listed(kFailureLine));
   EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-FAILURE");
+}
+
+// CHECK refuses the titles the real run would refuse, with the same box,
+// as a failed statement of that case; the checking goes on, and the run
+// ends as failed. No file is named from the title.
+TEST_F(CaseDriver, UnderCheckARefusedTitleIsAFailedStatementOfItsCase) {
+  EXPECT_EQ(run("$PARAMETERS,CHECK,OUTPUT=MULTIPLE\n!FINAL='x/../../ESCAPE'\nCHANGE T1=5\n"
+                "!INITIAL='FINE'\nCHANGE T2=6\n"),
+            1);
+  EXPECT_EQ(calls_, "");
+  const std::string text = listing_.text();
+  const std::size_t box = text.find("Case base name cannot be used as a file name");
+  const std::size_t banner1 = text.find("# Parameter Case No.:     1");
+  const std::size_t echo1 = text.find(" CHANGE  T1=5");
+  const std::size_t banner2 = text.find("# Parameter Case No.:     2");
+  ASSERT_NE(box, std::string::npos) << text;
+  EXPECT_LT(banner1, box);  // the box belongs to its case
+  EXPECT_LT(box, echo1);
+  EXPECT_LT(echo1, banner2);
+  EXPECT_NE(banner2, std::string::npos);
+  EXPECT_NE(text.find(" CHANGE  T2=6"), std::string::npos);  // the checking went on
+  EXPECT_EQ(text.find("Case base name", box + 1), std::string::npos) << "case 2's title is fine";
+  EXPECT_TRUE(listed("SYSTEM ERROR"));
+  EXPECT_TRUE(listed("ABC_PAR0001_x/../../ESCAPE"));
+  EXPECT_TRUE(listed(std::string("\n\n") + kFailureLine + "\n\n\n"));
+  EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-FAILURE");
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("_PAR"), std::string::npos);
+
+  // The same file with an acceptable title checks clean.
+  calls_.clear();
+  EXPECT_EQ(run("$PARAMETERS,CHECK,OUTPUT=MULTIPLE\n!FINAL='x-y'\nCHANGE T1=5\n"), 0);
+  EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-SUCCESS");
 }
 
 TEST_F(CaseDriver, ACaseListingThatCannotBeCreatedIsReportedOnTheListing) {

@@ -55,8 +55,14 @@ class StartupTest : public test::RuntimeTest {
 
 TEST_F(StartupTest, MissingModelDataFilePrintsItsLinesOpensNothingAndFails) {
   EXPECT_EQ(run(), 1);
-  const std::vector<std::string> expected = {"", " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
-                                             "       *** CONTACT KORVEL CENTRAL SUPPORT ***", "", ""};
+  const std::vector<std::string> expected = {"",
+                                             " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
+                                             "       *** CONTACT KORVEL CENTRAL SUPPORT ***",
+                                             "       *** Model data file ABC.MDB in " +
+                                                 fs::current_path().string() +
+                                                 ": No such file or directory ***",
+                                             "",
+                                             ""};
   EXPECT_EQ(listing_.lines(), expected);
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
   EXPECT_EQ(calls_, "");
