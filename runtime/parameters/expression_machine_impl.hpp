@@ -173,12 +173,14 @@ int step(int p, int q, int& r, const Stacks<T>& k) {
     if (p == kClose) --r;
     if (q == 1) {
       // A sign: a leading one acts on an implicit 0; "-" after an operator
-      // multiplies the next operand by -1.
+      // multiplies the next operand by -1. After "/" the -1 divides too, so
+      // that the run of products, reduced from the left, reads 8/-2 as
+      // 8 / (-1) / 2 and not 8 / (-1) * 2.
       if (s == 0 && !k.push(T{0}, kPlus)) return kStackFull;
       if (k.C(s) == kClose) {
         if (p != kClose) k.C(s) = p;
       } else if (p == kMinus) {
-        if (!k.push(T{-1}, kTimes)) return kStackFull;
+        if (!k.push(T{-1}, k.C(s) == kDivide ? kDivide : kTimes)) return kStackFull;
       }
       return 0;
     }
