@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "store/text.hpp"
@@ -17,6 +18,11 @@ namespace tnet {
 // that does not advance past the last one written under the name begins a
 // new solution, in the file BASENAME.TMD2, .TMD3 and so on.
 void DMPTMD(std::string_view NODESPEC, std::string_view ENTITIES, int MODEL, std::string_view BASENAME);
+
+// The name of the file DMPTMD writes first under a blank base name in the
+// main model: its own name and ".TMD"; empty when that name is refused as a
+// file name. Start-up tests it before the run writes any file.
+[[nodiscard]] std::string main_tmd_name();
 
 // DMPTMD's work, with the model's data passed in.
 void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, std::string_view JOBNAME,
