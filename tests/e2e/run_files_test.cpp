@@ -41,13 +41,14 @@ struct Child {
   std::string err;  // standard error
 };
 
-// How TMD_PROGRAM is started. limit: the largest file it may write
+// How TMD_PROGRAM (or program) is started. limit: the largest file it may write
 // (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write beyond it fails with
 // EFBIG), 0 for none; stdout_path: where standard output goes, empty for a
 // pipe read here; stderr_path: where standard error goes; args: its
 // arguments; closed: the standard descriptors it starts with closed;
 // killed_at_limit: SIGXFSZ left at its default action, so that a write
-// beyond the limit kills the program there (no core file).
+// beyond the limit kills the program there (no core file); program: the
+// test program run.
 struct Launch {
   rlim_t limit = 0;
   std::string stdout_path{};
@@ -55,13 +56,14 @@ struct Launch {
   std::vector<const char*> args{};
   std::vector<int> closed{};
   bool killed_at_limit = false;
+  const char* program = TMD_PROGRAM;
 };
 
 // Starts TMD_PROGRAM in the current directory, standard output going to
 // out_fd (unless launch names a file); the child's process id.
 pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   const std::string err = fs::absolute(launch.stderr_path);
-  std::vector<const char*> argv = {TMD_PROGRAM};
+  std::vector<const char*> argv = {launch.program};
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   argv.push_back(nullptr);
   const pid_t pid = fork();
@@ -84,7 +86,7 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   for (const int fd : {o, e, out_fd, unused_fd})
     if (fd > 2) close(fd);
   for (const int fd : launch.closed) close(fd);
-  execv(TMD_PROGRAM, const_cast<char* const*>(argv.data()));
+  execv(launch.program, const_cast<char* const*>(argv.data()));
   _exit(127);
 }
 
@@ -634,11 +636,12 @@ TEST_F(RunFiles, ARunInARenamedFolderDeletesOnlyItsOwnFiles) {
 // before any run file exists; a closed input or error descriptor is opened
 // on /dev/null, so that no run file takes its number: the progress file
 // holds the run's own lines alone, also when HDF5 reports on standard
-// error (MODE 2: a TMD file in a missing folder, a FATAL ERROR).
+// error (MODE 1 of the program without user defined entities: datasets
+// HDF5 refuses, a FATAL ERROR).
 struct Closed {
   const char* name;
   std::vector<int> fds;
-  int mode;
+  int mode;  // of the program without user defined entities when 1
   int status;
   const char* err;  // what standard error holds
 };
@@ -651,7 +654,9 @@ TEST_P(ClosedDescriptors, LeaveNoForeignTextInTheRunFiles) {
   fs::create_directory("run");
   fs::current_path("run");
   test::write_tmd({.mode = c.mode});
-  const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .closed = c.fds});
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt",
+                              .closed = c.fds,
+                              .program = c.mode == 1 ? TMD_PLAIN_PROGRAM : TMD_PROGRAM});
   ASSERT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_EQ(r.err, c.err);
@@ -670,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
     Descriptors, ClosedDescriptors,
     ::testing::Values(
         Closed{"Output", {1}, 0, 1, " *** Listing could not be written: Bad file descriptor ***\n"},
-        Closed{"OutputAndError", {1, 2}, 0, 1, ""}, Closed{"Error", {2}, 2, 1, ""},
+        Closed{"OutputAndError", {1, 2}, 0, 1, ""}, Closed{"Error", {2}, 1, 1, ""},
         Closed{"Input", {0}, 0, 0, ""}),
     test::NameBy<&Closed::name>{});
 
