@@ -1,6 +1,8 @@
 // The per-case TMD file: file index 100, every node of the model, one file
 // per case, and a further numbered file of the case whenever its output time
-// does not advance past the last one written.
+// does not advance past the last one written. A new file replaces an
+// existing one of its name only once its creation is on disk, and never one
+// that another process writes (message 5).
 #include <string>
 #include <vector>
 

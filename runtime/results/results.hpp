@@ -46,7 +46,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
 void PARWRT(std::string_view BLOCK);
 
 // Test seam: observer is called each time a TMD file and its datasets have
-// been created and flushed, before the file's first output time is written
+// been created and flushed and the file has taken its name, before the
+// file's first output time is written
 // (a test program stops itself there). An empty observer clears it; a reset
 // of the run state too.
 void set_tmd_created_observer(std::function<void()> observer);

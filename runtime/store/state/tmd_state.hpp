@@ -156,7 +156,8 @@ struct TmdRunState {
   DmptmdState dmptmd;
   ParTmdState partmd;
   // Test seam: called once a file and its datasets are created and on
-  // disk, before its first output time is written; empty: none.
+  // disk and the file stands under its name, before its first output time
+  // is written; empty: none.
   std::function<void()> created_observer;
 };
 
