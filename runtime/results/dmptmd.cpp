@@ -1,9 +1,13 @@
 // DMPTMD: the results routine. Keeps up to 99 base names, each owning one
 // open TMD file (file index = its place in the table), and begins a new
 // solution, a new numbered file, whenever the output time does not advance
-// past the last one written under the name. The files still open when the
-// run ends are closed by its closer, before the progress file's end line.
-// Also the test seam set_tmd_created_observer.
+// past the last one written under the name (main_tmd_name: the first name
+// of the main model's own file). A new file replaces an existing one of its
+// name only once its creation is on disk, and never one that another
+// process writes (message 7). The files still open when the run ends are
+// closed by its closer, before the progress file's end line. Also the test
+// seam set_tmd_created_observer.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
+#include "io/folders.hpp"
 #include "model/submodels.hpp"
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
@@ -167,6 +172,14 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
+    switch (file::publish_file(index)) {
+      case file::Publish::Done:
+        break;
+      case file::Publish::InUse:
+        fatal(7, "Results file ", name + " is in use by another process@" + io::run_folder_path(), context);
+      case file::Publish::Failed:
+        fatal(4, "Failed to open file ", name, context);
+    }
   }
 
   // 9. The time step.
@@ -175,6 +188,15 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   if (status != 0) fatal(6, "Error writing data to ", name, context);
   t.lasttimes[k] = TIMEN;
   stop_if_interrupted();
+}
+
+std::string main_tmd_name() {
+  FStr<256> path;
+  int len = 0, ierr = 0;
+  LSUBMD("SUBMODEL", 1, len, path.span(), ierr);
+  const std::string_view base = path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 255)));
+  if (ierr != 0 || text::is_blank(base) || !safe_file_name(text::rtrim(base))) return {};
+  return file_name(base, 1);
 }
 
 void set_tmd_created_observer(std::function<void()> observer) {

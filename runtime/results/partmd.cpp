@@ -1,11 +1,14 @@
 // The per-case TMD file: file index 100, every node of the model, one file
 // per case, and a further numbered file of the case whenever its output time
-// does not advance past the last one written.
+// does not advance past the last one written. A new file replaces an
+// existing one of its name only once its creation is on disk, and never one
+// that another process writes (message 5).
 #include <string>
 #include <vector>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
+#include "io/folders.hpp"
 #include "results/results.hpp"
 #include "results/tmd_writer.hpp"
 #include "results/tmd_writer_impl.hpp"
@@ -20,10 +23,12 @@ namespace {
 constexpr std::string_view kRoutine = "ParTmdBase";
 constexpr std::size_t kMessageLength = 3000;
 
-// A FATAL message of the current file (ends the run).
-[[noreturn]] void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title) {
+// A FATAL message of the current file (ends the run): ACTION, the file's
+// name, then what follows the name in the message's first line.
+[[noreturn]] void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title,
+                        std::string_view after_name = "") {
   const results::ParTmdState& p = results::tmd_state().partmd;
-  std::string text = std::string(action) + std::string(p.filename.trim()) +
+  std::string text = std::string(action) + std::string(p.filename.trim()) + std::string(after_name) +
                      "@Writing thermal model data (TMD) for parameter case@HDF error " +
                      FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(icase) + ": " +
                      title.str();
@@ -112,6 +117,14 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fail(3, "Failed writing to file ", status);
+    switch (file::publish_file(kCaseFileIndex)) {
+      case file::Publish::Done:
+        break;
+      case file::Publish::InUse:
+        fatal(5, "Results file ", -1, ICASE, title, " is in use by another process@" + io::run_folder_path());
+      case file::Publish::Failed:
+        fail(2, "Failed to open file ", -1);
+    }
   }
 
   // 6. The time step.

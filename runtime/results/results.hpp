@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "store/text.hpp"
@@ -17,6 +18,11 @@ namespace tnet {
 // that does not advance past the last one written under the name begins a
 // new solution, in the file BASENAME.TMD2, .TMD3 and so on.
 void DMPTMD(std::string_view NODESPEC, std::string_view ENTITIES, int MODEL, std::string_view BASENAME);
+
+// The name of the file DMPTMD writes first under a blank base name in the
+// main model: its own name and ".TMD"; empty when that name is refused as a
+// file name. Start-up tests it before the run writes any file.
+[[nodiscard]] std::string main_tmd_name();
 
 // DMPTMD's work, with the model's data passed in.
 void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, std::string_view JOBNAME,
@@ -40,7 +46,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
 void PARWRT(std::string_view BLOCK);
 
 // Test seam: observer is called each time a TMD file and its datasets have
-// been created and flushed, before the file's first output time is written
+// been created and flushed and the file has taken its name, before the
+// file's first output time is written
 // (a test program stops itself there). An empty observer clears it; a reset
 // of the run state too.
 void set_tmd_created_observer(std::function<void()> observer);

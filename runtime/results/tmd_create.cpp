@@ -295,9 +295,9 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
       status = -1;
   }
   if (status == 0) {
-    const std::string file(text::rtrim(name));
-    f.fileid = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get());
-    if (f.fileid < 0) {
+    const std::string file = begin_file(name, f, status);
+    if (status == 0) f.fileid = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get());
+    if (status == 0 && f.fileid < 0) {
       f.fileid = kNoId;
       status = -1;
     }
@@ -422,10 +422,10 @@ void tmdcreatedatasets(int& status) {
   }
   // The rows are not needed once their tables are written.
   for (auto& rows : st.rows) rows.clear();
-  // The file goes to disk before its first output time: a run killed
-  // before that output leaves a file that opens, with no time in it.
+  // The file goes to disk before it takes its name (publish_file): a run
+  // killed before its first output time leaves a file that opens, with no
+  // time in it.
   if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
-  if (status == 0 && st.created_observer) st.created_observer();
 }
 
 }  // namespace tnet::results::TmdThermalModelDataFile

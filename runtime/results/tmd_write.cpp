@@ -241,7 +241,10 @@ void tmdwritedata(int& status) {
 void tmdclosefile(int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
-  if (f.fileid == kNoId) return;
+  if (f.fileid == kNoId) {
+    end_file(f);  // a creation that failed at its start
+    return;
+  }
   // Every object of the file first: a file stays open while any of its
   // objects is.
   for (h5id* id : {&f.timesdatasetid, &f.thermalnodesrealdatasetid, &f.thermalnodesstringdatasetid,
@@ -261,6 +264,7 @@ void tmdclosefile(int index, int& status) {
   f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;
   f.selection = TmdSelection{};
   f.kept = {};
+  end_file(f);
 }
 
 void tmdcloseall() {

@@ -42,14 +42,33 @@ struct ConductorPairs {
 
 namespace TmdThermalModelDataFile {
 
-// Creates file NAME (trailing blanks not part of it) under file index
-// INDEX, truncating an existing one, with the groups AnalysisSet1 and
-// DataGroup1.
+// Creates the file of NAME (trailing blanks not part of it) under file
+// index INDEX, with the groups AnalysisSet1 and DataGroup1: under its
+// temporary name NAME.<pid>.new in the folder that will hold it (the run
+// folder, or, when NAME is a symbolic link, its target's folder, the name
+// then the target's), so that an existing file of the name stays as it is
+// until publish_file replaces it.
 void tmdcreatefile(std::string_view name, int index, int& status);
 
 // Writes the attributes and descriptive tables of the file of the writer
-// state's index and creates its time-dependent datasets.
+// state's index and creates its time-dependent datasets, then flushes the
+// file: what is on disk reads as a whole file without output times.
 void tmdcreatedatasets(int& status);
+
+// What publish_file did.
+enum class Publish {
+  Done,    // the file stands under its name
+  InUse,   // an existing file of the name is written by another process
+  Failed,  // the rename failed
+};
+
+// Gives the file just created under INDEX (its datasets created and
+// flushed) its name, replacing an existing file of the name in one step
+// (a reader of that file goes on reading it whole), unless another process
+// writes that file (its exclusive lock held, as HDF5 holds it on a file it
+// writes): then nothing changes, and the file stays under its temporary
+// name, which closing it removes. Done calls the created observer.
+[[nodiscard]] Publish publish_file(int index);
 
 // Appends one output time to the file of the writer state's index, then
 // flushes the file, so that what is on disk reads as a whole file holding

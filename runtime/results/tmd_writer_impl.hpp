@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,14 @@ TmdRunState& tmd_state();
 TmdFileState& current_file();
 
 namespace TmdThermalModelDataFile {
+
+// The temporary file of a new file of NAME (tmdcreatefile): F's folder,
+// name and temporary name set, the path under which HDF5 creates it
+// returned; STATUS -1 (and an empty path) when the folder cannot be found.
+std::string begin_file(std::string_view name, TmdFileState& f, int& status);
+// The end of F's file that closing it makes (tmdclosefile): a file never
+// published is removed, and its folder let go.
+void end_file(TmdFileState& f);
 
 // One chunked, deflated dataset with fill time at allocation.
 void hsrdatasetcreate(hid_t loc, std::span<const hsize_t> chunk, int rank, std::span<const hsize_t> dims,

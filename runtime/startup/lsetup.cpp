@@ -1,11 +1,12 @@
 #include <array>
-#include <filesystem>
 #include <string>
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "io/folders.hpp"
 #include "io/units.hpp"
+#include "results/results.hpp"
 #include "runfiles/files.hpp"
 #include "startup/dump.hpp"
 #include "startup/loader/loader.hpp"
@@ -25,17 +26,26 @@ constexpr int kDmpName = 10, kParName = 12, kComName = 13, kMonName = 20, kTraNa
 // run stops at once with one FATAL box and status 1, touching no file of
 // the other run (the run end would write its end line into the other run's
 // progress file). A file system without locks leaves the run unlocked.
+// Then the main model's TMD file: while another process writes it (another
+// run whose progress file was removed, say), the run stops the same way,
+// removing the progress file only when its own open created it.
 void own_run_files(std::string_view name, int IUMON, int& IERR) {
+  bool existed = false;
+  int exists_status = 0;
+  SFLXST(name, existed, exists_status);
   SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
   if (IERR != 0) return;
   if (io::lock(IUMON) == io::kLockHeld) {
     const std::string_view file = text::rtrim(name);
     const std::string_view stem = file.substr(0, file.size() - std::string_view(".MON").size());
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
-    fatal_box("Run files of " + std::string(stem) + " are in use by another run@" +
-                  (ec ? std::string(".") : folder.string()),
-              1, "LSETUP");
+    fatal_box("Run files of " + std::string(stem) + " are in use by another run@" + io::run_folder_path(), 1,
+              "LSETUP");
+    EEXIT(1);
+  }
+  if (const std::string tmd = main_tmd_name();
+      !tmd.empty() && io::in_use(io::run_folder(), tmd) == io::kLockHeld) {
+    (void)io::close(IUMON, existed || exists_status != 0);
+    fatal_box("Results file " + tmd + " is in use by another process@" + io::run_folder_path(), 2, "LSETUP");
     EEXIT(1);
   }
   (void)io::rewind(IUMON);

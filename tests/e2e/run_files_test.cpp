@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,30 +41,39 @@ struct Child {
   std::string err;  // standard error
 };
 
-// How TMD_PROGRAM is started. limit: the largest file it may write
+// How TMD_PROGRAM (or program) is started. limit: the largest file it may write
 // (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write beyond it fails with
 // EFBIG), 0 for none; stdout_path: where standard output goes, empty for a
 // pipe read here; stderr_path: where standard error goes; args: its
-// arguments; closed: the standard descriptors it starts with closed.
+// arguments; closed: the standard descriptors it starts with closed;
+// killed_at_limit: SIGXFSZ left at its default action, so that a write
+// beyond the limit kills the program there (no core file); program: the
+// test program run.
 struct Launch {
   rlim_t limit = 0;
   std::string stdout_path{};
   std::string stderr_path = "stderr.txt";
   std::vector<const char*> args{};
   std::vector<int> closed{};
+  bool killed_at_limit = false;
+  const char* program = TMD_PROGRAM;
 };
 
 // Starts TMD_PROGRAM in the current directory, standard output going to
 // out_fd (unless launch names a file); the child's process id.
 pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   const std::string err = fs::absolute(launch.stderr_path);
-  std::vector<const char*> argv = {TMD_PROGRAM};
+  std::vector<const char*> argv = {launch.program};
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(kAlarmSeconds);
-  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGXFSZ, launch.killed_at_limit ? SIG_DFL : SIG_IGN);
+  if (launch.killed_at_limit) {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_CORE, &none) != 0) _exit(126);
+  }
   if (launch.limit != 0) {
     const rlimit r{launch.limit, launch.limit};
     if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
@@ -76,7 +86,7 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   for (const int fd : {o, e, out_fd, unused_fd})
     if (fd > 2) close(fd);
   for (const int fd : launch.closed) close(fd);
-  execv(TMD_PROGRAM, const_cast<char* const*>(argv.data()));
+  execv(launch.program, const_cast<char* const*>(argv.data()));
   _exit(127);
 }
 
@@ -115,6 +125,48 @@ std::string end_line() {
 }
 
 const std::regex kEndFailure("^\\d\\d:\\d\\d:\\d\\d,END-FAILURE$");
+
+// The names of the temporary TMD files ("*.new") in a folder.
+std::vector<std::string> temporary_files(const fs::path& folder = ".") {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".new") names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Checks with h5py that `file` opens and holds the output times `times`
+// (as "0 10 20"), every dataset equal to the first rows of `reference`.
+void expect_tmd(const std::string& file, const std::string& reference, const std::string& times) {
+  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) + " " +
+                                 test::quoted(file) + " " + test::quoted(reference) + " " + times);
+  EXPECT_EQ(check.status, 0) << file << ": " << check.out;
+}
+
+// Every file of the current folder: its bytes and modification time.
+struct FileState {
+  std::string bytes;
+  timespec mtime;
+};
+std::map<std::string, FileState> snapshot() {
+  std::map<std::string, FileState> files;
+  for (const auto& e : fs::directory_iterator(".")) {
+    struct stat st {};
+    ::stat(e.path().c_str(), &st);
+    files[e.path().filename().string()] = FileState{test::read_file(e.path()), st.st_mtim};
+  }
+  return files;
+}
+
+void expect_unchanged(const std::map<std::string, FileState>& before,
+                      const std::map<std::string, FileState>& after) {
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [name, file] : before) {
+    ASSERT_EQ(after.count(name), 1u) << name;
+    EXPECT_EQ(after.at(name).bytes, file.bytes) << name;
+    EXPECT_EQ(after.at(name).mtime.tv_sec, file.mtime.tv_sec) << name;
+    EXPECT_EQ(after.at(name).mtime.tv_nsec, file.mtime.tv_nsec) << name;
+  }
+}
 
 class RunFiles : public ::testing::Test {
  protected:
@@ -217,6 +269,10 @@ TEST_P(SizeLimits, EndTheRunAsFailedWithTheTmdFileNamed) {
   // Only the TMD file reached the limit: the other run files stay below it
   // (the model data file is only read).
   for (const char* name : {"TMDMOD.MON", "TMDMOD.TRA"}) EXPECT_LT(fs::file_size(name), limit) << name;
+  // A file whose creation failed never took its name, and its temporary
+  // file is gone.
+  EXPECT_EQ(fs::exists("TMDMOD.TMD"), !GetParam().below_creation);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SizeLimits,
@@ -269,6 +325,67 @@ INSTANTIATE_TEST_SUITE_P(Kills, KilledRuns,
                                            Kill{"AfterTheSecondOutputTime", 4, "0 10"}),
                          test::NameBy<&Kill::name>{});
 
+// The size of the TMD file of a run killed once its file is created (MODE
+// 5), before its first output time: what the creation writes.
+std::uintmax_t created_size() {
+  const fs::path here = fs::current_path();
+  fs::create_directory("created");
+  fs::current_path("created");
+  test::write_tmd({.mode = 5});
+  const Child r = run_tmdmod();
+  const std::uintmax_t size =
+      r.signal == SIGKILL && fs::exists("TMDMOD.TMD") ? fs::file_size("TMDMOD.TMD") : 0;
+  fs::current_path(here);
+  return size;
+}
+
+// A run killed while its TMD file is being created (a file-size limit that
+// the creation crosses, SIGXFSZ at its default action, as a full disk or a
+// kill may stop it there) leaves NAME.TMD as it was: absent when there was
+// none, else the previous run's file, byte for byte, which reads whole.
+// Limits: 1 KB, half what the creation writes, one byte less than that.
+struct CreationKill {
+  const char* name;
+  int share;  // the limit in percent of the created file's size; 0: 1 KB; -1: that size less one byte
+  bool previous;
+};
+TNET_PRINT_CASE_AS(CreationKill, name)
+
+class CreationKills : public RunFiles, public ::testing::WithParamInterface<CreationKill> {};
+
+TEST_P(CreationKills, LeaveTheTmdFileAsItWas) {
+  const CreationKill& c = GetParam();
+  const std::uintmax_t created = created_size();
+  ASSERT_GT(created, 2048u);
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  test::write_tmd({});
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::current_path("..");
+  test::write_tmd({});
+  if (c.previous) fs::copy_file("whole/TMDMOD.TMD", "TMDMOD.TMD");
+  const rlim_t limit = c.share == 0    ? 1024
+                       : c.share == -1 ? static_cast<rlim_t>(created - 1)
+                                       : static_cast<rlim_t>(created * static_cast<unsigned>(c.share) / 100);
+  const Child r = run_tmdmod({.limit = limit, .killed_at_limit = true});
+  ASSERT_EQ(r.signal, SIGXFSZ) << "exit status " << r.status << "\n" << r.out;
+  if (!c.previous) {
+    EXPECT_FALSE(fs::exists("TMDMOD.TMD"));
+    return;
+  }
+  EXPECT_EQ(test::read_file("TMDMOD.TMD"), test::read_file("whole/TMDMOD.TMD"));
+  expect_tmd("TMDMOD.TMD", "whole/TMDMOD.TMD", "0 10 20");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CreationKills,
+                         ::testing::Values(CreationKill{"OneKilobyte", 0, false},
+                                           CreationKill{"OneKilobyteOverAPreviousFile", 0, true},
+                                           CreationKill{"HalfTheCreation", 50, false},
+                                           CreationKill{"HalfTheCreationOverAPreviousFile", 50, true},
+                                           CreationKill{"JustBelowTheCreation", -1, false},
+                                           CreationKill{"JustBelowTheCreationOverAPreviousFile", -1, true}),
+                         test::NameBy<&CreationKill::name>{});
+
 // Starts TMD_PROGRAM in MODE 6 (standard output to a file) and waits
 // until it has stopped itself, its TMD file created; 0 when it did not.
 pid_t start_stopped(const Launch& launch) {
@@ -289,11 +406,27 @@ void expect_own_lines_only(const std::vector<std::string>& mon, bool success) {
       << mon[1];
 }
 
-// A second run started in the folder while the first writes its TMD file
-// (the first stopped with the file open) stops at once with one FATAL box
-// naming the model and the folder, and status 1; the first goes on to a
-// TMD file equal to an undisturbed run's, and a progress file of its own.
-TEST_F(RunFiles, ASecondRunInTheFolderStopsAndLeavesTheFirstWhole) {
+// Two runs of TMDMOD in one folder: the second starts while the first
+// writes its TMD file (the first stopped with the file open). The second
+// stops at once with one FATAL box naming what is in use and the folder,
+// and status 1; the first goes on to a TMD file equal to an undisturbed
+// run's. Row 1: the first holds its progress file's lock (the first's
+// progress file holds its own lines alone). Row 2: that progress file was
+// removed before the second start, so that the second locks one of its own;
+// the first's TMD file, which HDF5 holds locked while the first writes it,
+// refuses the second, which removes the progress file it made.
+struct TwoRun {
+  const char* name;
+  bool remove_progress_file;
+  int number;        // LSETUP's message
+  const char* text;  // its text before the folder
+};
+TNET_PRINT_CASE_AS(TwoRun, name)
+
+class TwoRuns : public RunFiles, public ::testing::WithParamInterface<TwoRun> {};
+
+TEST_P(TwoRuns, TheSecondStopsAndLeavesTheFirstWhole) {
+  const TwoRun& c = GetParam();
   fs::create_directory("whole");
   fs::current_path("whole");
   test::write_tmd({});
@@ -303,6 +436,7 @@ TEST_F(RunFiles, ASecondRunInTheFolderStopsAndLeavesTheFirstWhole) {
   const Launch first{.stdout_path = "first.txt", .stderr_path = "first-err.txt"};
   const pid_t pid = start_stopped(first);
   ASSERT_GT(pid, 0);
+  if (c.remove_progress_file) fs::remove("TMDMOD.MON");
   const Child second = run_tmdmod({.stderr_path = "second-err.txt"});
   kill(pid, SIGCONT);
   const Child r = end_of(pid, first);
@@ -314,18 +448,160 @@ TEST_F(RunFiles, ASecondRunInTheFolderStopsAndLeavesTheFirstWhole) {
   ASSERT_EQ(boxes.size(), 1u) << second.out;
   EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
   EXPECT_EQ(boxes[0].routine, "LSETUP");
-  EXPECT_EQ(test::flat(boxes[0].text),
-            test::flat("Run files of TMDMOD are in use by another run" + fs::current_path().string()))
-      << boxes[0].text;
+  EXPECT_EQ(boxes[0].number, c.number);
+  EXPECT_EQ(test::flat(boxes[0].text), test::flat(c.text + fs::current_path().string())) << boxes[0].text;
 
   ASSERT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0) << r.out;
-  const auto check = test::shell("/usr/bin/python3 " + test::quoted(SAME_TMD_DATA_SCRIPT) +
-                                 " TMDMOD.TMD whole/TMDMOD.TMD 0 10 20");
-  EXPECT_EQ(check.status, 0) << check.out;
-  expect_own_lines_only(test::read_lines("TMDMOD.MON"), true);
+  expect_tmd("TMDMOD.TMD", "whole/TMDMOD.TMD", "0 10 20");
+  if (c.remove_progress_file)
+    EXPECT_FALSE(fs::exists("TMDMOD.MON"));
+  else
+    expect_own_lines_only(test::read_lines("TMDMOD.MON"), true);
   EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, TwoRuns,
+                         ::testing::Values(TwoRun{"TheFirstHoldsItsProgressFile", false, 1,
+                                                  "Run files of TMDMOD are in use by another run@"},
+                                           TwoRun{"ProgressFileRemovedBeforeTheSecondStart", true, 2,
+                                                  "Results file TMDMOD.TMD is in use by another process@"}),
+                         test::NameBy<&TwoRun::name>{});
+
+// A TMD file that another process writes (its exclusive lock held, as HDF5
+// holds it) refuses a run at its start, before it writes any file: one FATAL
+// box naming the file and the folder, status 1, and every file of the
+// folder as it was (bytes and times): the progress, .DMP and scratch files
+// of the other process's run among them.
+TEST_F(RunFiles, ATmdFileWrittenByAnotherProcessRefusesTheRunAtItsStart) {
+  fs::create_directory("run");
+  fs::current_path("run");
+  test::write_tmd({});
+  std::ofstream("TMDMOD.PAR") << "$PARAMETERS\n!FINAL='ONE'\n";
+  for (const char* name : {"TMDMOD.MON", "TMDMOD.DMP", "TMDMOD.COM", "TMDMOD.TMD"})
+    std::ofstream(name) << "the other run's " << name << "\n";
+  const int held = ::open("TMDMOD.TMD", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto before = snapshot();
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt"});
+  ::close(held);
+  const auto after = snapshot();
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::ofstream("../listing.txt") << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("../listing.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << r.out;
+  EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].routine, "LSETUP");
+  EXPECT_EQ(boxes[0].number, 2);
+  EXPECT_EQ(test::flat(boxes[0].text),
+            test::flat("Results file TMDMOD.TMD is in use by another process@" + fs::current_path().string()))
+      << boxes[0].text;
+  expect_unchanged(before, after);
+}
+
+// Starts /usr/bin/python3 with ARGS, its standard input and output on
+// pipes (to_child, from_child); the child's process id.
+pid_t start_python(const std::vector<std::string>& args, int& to_child, int& from_child) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return -1;
+  std::vector<const char*> argv = {"/usr/bin/python3"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kAlarmSeconds);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (const int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    execv(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  to_child = in[1];
+  from_child = out[0];
+  return pid;
+}
+
+// What is left to read from FD, up to its end.
+std::string read_all(int fd) {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+// A reader that holds a TMD file open (h5py, HDF5's shared lock) while a
+// new run replaces it reads the old file whole afterwards: its three output
+// times, every dataset as written. The new run ends as usual, its file
+// standing under the name with its own two output times.
+TEST_F(RunFiles, AReaderOfTheOldTmdFileReadsItWholeWhileANewRunReplacesIt) {
+  test::write_tmd({.outputs = 3});
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::copy_file("TMDMOD.TMD", "old.TMD");
+  int to_reader = -1, from_reader = -1;
+  const pid_t reader = start_python(
+      {SAME_TMD_DATA_SCRIPT, "--hold", "TMDMOD.TMD", "old.TMD", "0", "10", "20"}, to_reader, from_reader);
+  ASSERT_GT(reader, 0);
+  std::string seen;
+  char ch = 0;
+  while (seen.find('\n') == std::string::npos && ::read(from_reader, &ch, 1) == 1) seen.push_back(ch);
+  ASSERT_EQ(seen, "open\n");
+
+  test::write_tmd({.outputs = 2});
+  const Child r = run_tmdmod();
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out;
+
+  ASSERT_EQ(::write(to_reader, "\n", 1), 1);
+  close(to_reader);
+  const std::string said = read_all(from_reader);
+  close(from_reader);
+  int st = 0;
+  waitpid(reader, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  expect_tmd("TMDMOD.TMD", "old.TMD", "0 10");
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+}
+
+// A TMD file name that is a symbolic link keeps its link: the new file is
+// made in the target's folder under the target's name, whether a file
+// stood there or not, and no temporary file stays in either folder.
+struct Linked {
+  const char* name;
+  bool target_exists;
+};
+TNET_PRINT_CASE_AS(Linked, name)
+
+class LinkedTmdFiles : public RunFiles, public ::testing::WithParamInterface<Linked> {};
+
+TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceItsTarget) {
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  test::write_tmd({});
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::current_path("..");
+  fs::create_directory("elsewhere");
+  if (GetParam().target_exists) std::ofstream("elsewhere/result.h5") << "an old file\n";
+  fs::create_symlink("elsewhere/result.h5", "TMDMOD.TMD");
+  test::write_tmd({});
+  const Child r = run_tmdmod();
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out;
+  ASSERT_TRUE(fs::is_symlink("TMDMOD.TMD"));
+  EXPECT_EQ(fs::read_symlink("TMDMOD.TMD"), fs::path("elsewhere/result.h5"));
+  expect_tmd("elsewhere/result.h5", "whole/TMDMOD.TMD", "0 10 20");
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files("elsewhere"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedTmdFiles,
+                         ::testing::Values(Linked{"ToAnOldFile", true}, Linked{"ToNoFileYet", false}),
+                         test::NameBy<&Linked::name>{});
 
 // A run whose folder is renamed while it runs, and a new folder made at the
 // old path, deletes its own .DMP file at its end and no file of the new
@@ -360,11 +636,12 @@ TEST_F(RunFiles, ARunInARenamedFolderDeletesOnlyItsOwnFiles) {
 // before any run file exists; a closed input or error descriptor is opened
 // on /dev/null, so that no run file takes its number: the progress file
 // holds the run's own lines alone, also when HDF5 reports on standard
-// error (MODE 2: a TMD file in a missing folder, a FATAL ERROR).
+// error (MODE 1 of the program without user defined entities: datasets
+// HDF5 refuses, a FATAL ERROR).
 struct Closed {
   const char* name;
   std::vector<int> fds;
-  int mode;
+  int mode;  // of the program without user defined entities when 1
   int status;
   const char* err;  // what standard error holds
 };
@@ -377,7 +654,9 @@ TEST_P(ClosedDescriptors, LeaveNoForeignTextInTheRunFiles) {
   fs::create_directory("run");
   fs::current_path("run");
   test::write_tmd({.mode = c.mode});
-  const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .closed = c.fds});
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt",
+                              .closed = c.fds,
+                              .program = c.mode == 1 ? TMD_PLAIN_PROGRAM : TMD_PROGRAM});
   ASSERT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_EQ(r.err, c.err);
@@ -396,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
     Descriptors, ClosedDescriptors,
     ::testing::Values(
         Closed{"Output", {1}, 0, 1, " *** Listing could not be written: Bad file descriptor ***\n"},
-        Closed{"OutputAndError", {1, 2}, 0, 1, ""}, Closed{"Error", {2}, 2, 1, ""},
+        Closed{"OutputAndError", {1, 2}, 0, 1, ""}, Closed{"Error", {2}, 1, 1, ""},
         Closed{"Input", {0}, 0, 0, ""}),
     test::NameBy<&Closed::name>{});
 
@@ -408,19 +687,6 @@ TEST_F(RunFiles, AnArgumentIsRefusedAndTouchesNoFile) {
   fs::current_path("run");
   test::write_tmd({});
   ASSERT_EQ(run_tmdmod({.stderr_path = "../stderr.txt"}).status, 0);
-  struct File {
-    std::string bytes;
-    timespec mtime;
-  };
-  auto snapshot = [] {
-    std::map<std::string, File> files;
-    for (const auto& e : fs::directory_iterator(".")) {
-      struct stat st {};
-      ::stat(e.path().c_str(), &st);
-      files[e.path().filename().string()] = File{test::read_file(e.path()), st.st_mtim};
-    }
-    return files;
-  };
   const auto before = snapshot();
   ASSERT_EQ(before.size(), 4u);  // the model data file, the TMD, progress and trace files
   for (const char* arg : {"--help", "TMDMOD", ""}) {
@@ -428,13 +694,8 @@ TEST_F(RunFiles, AnArgumentIsRefusedAndTouchesNoFile) {
     EXPECT_EQ(r.status, 2) << arg;
     EXPECT_EQ(r.out, "") << arg;
     EXPECT_EQ(r.err, "tmd_program: takes no arguments; run it in the folder of its model data file\n") << arg;
-    const auto after = snapshot();
-    ASSERT_EQ(after.size(), before.size()) << arg;
-    for (const auto& [name, file] : before) {
-      EXPECT_EQ(after.at(name).bytes, file.bytes) << name;
-      EXPECT_EQ(after.at(name).mtime.tv_sec, file.mtime.tv_sec) << name;
-      EXPECT_EQ(after.at(name).mtime.tv_nsec, file.mtime.tv_nsec) << name;
-    }
+    SCOPED_TRACE(arg);
+    expect_unchanged(before, snapshot());
   }
 }
 

@@ -5,7 +5,11 @@ given. A dataset that grows by output time is compared with the
 reference's first rows (as many as the first file holds), so the
 reference may be a run with more output times.
 
-Usage: /usr/bin/python3 same_tmd_data.py FILE REFERENCE TIME...
+With --hold, both files are opened, "open" is printed, and the checks
+wait for a line on standard input: a reader that holds FILE open while
+another program replaces it.
+
+Usage: /usr/bin/python3 same_tmd_data.py [--hold] FILE REFERENCE TIME...
 Exit status 0 when every check passes; what differs is printed.
 """
 import sys
@@ -22,9 +26,15 @@ def datasets(f):
 
 def main():
     args = sys.argv[1:]
+    hold = args[:1] == ["--hold"]
+    if hold:
+        args = args[1:]
     file, reference, times = args[0], args[1], [float(t) for t in args[2:]]
     failures = []
     with h5py.File(file, "r") as a, h5py.File(reference, "r") as b:
+        if hold:
+            print("open", flush=True)
+            sys.stdin.readline()
         names = datasets(a)
         if names != datasets(b):
             failures.append(f"datasets {names} != {datasets(b)}")

@@ -105,17 +105,17 @@ TEST_F(TmdProgram, AFileThatCannotBeCreatedEndsTheRunWithMessage4) {
 }
 
 // The empty real attribute-name list has a chunk of 0, which HDF5 refuses:
-// the run ends, and the file holds what was made before.
+// the run ends, the file made so far never takes its name (its temporary
+// file is removed), and the file of an earlier run stays as it was.
 TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
+  ASSERT_EQ(run({}, TMD_PLAIN_PROGRAM).status, 0);
+  const std::string earlier = test::read_file("TMDMOD.TMD");
   const auto r = run({.mode = 1}, TMD_PLAIN_PROGRAM);
   EXPECT_EQ(r.status, 1);
   expect_fatal_box(r.out, 5, "Failed to create datasets in TMDMOD.TMD", "DMPTMD called in TMDMOD");
-  const auto dump = test::shell("h5dump -n TMDMOD.TMD");
-  ASSERT_EQ(dump.status, 0) << dump.out;
-  for (const char* o :
-       {"/AnalysisSet1/models", "/AnalysisSet1/DataGroup1/times", "/AnalysisSet1/thermalNodes"})
-    EXPECT_NE(dump.out.find(std::string(o) + "\n"), std::string::npos) << o << "\n" << dump.out;
-  EXPECT_EQ(dump.out.find("RealData"), std::string::npos) << dump.out;
+  EXPECT_EQ(test::read_file("TMDMOD.TMD"), earlier);
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().extension(), ".new") << e.path();
 }
 
 // A file name made from a submodel's name (a blank base name) stays in the

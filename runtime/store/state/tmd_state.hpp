@@ -108,6 +108,13 @@ struct TmdFileState {
   TmdSelection selection;
   // GL, GR and GF; dropped when the file closes.
   std::array<KeptConductorData, kKeptConductorKinds> kept{};
+  // A file created but not yet renamed to its name: a descriptor of the
+  // folder that will hold it, its name there and its temporary name (the
+  // name, the process id and ".new"); -1 and empty once it stands under its
+  // name. Closing the file removes a temporary file and lets the folder go.
+  int folder = -1;
+  std::string target;
+  std::string temporary;
 };
 
 // DmptmdReal's table of base names.
@@ -149,7 +156,8 @@ struct TmdRunState {
   DmptmdState dmptmd;
   ParTmdState partmd;
   // Test seam: called once a file and its datasets are created and on
-  // disk, before its first output time is written; empty: none.
+  // disk and the file stands under its name, before its first output time
+  // is written; empty: none.
   std::function<void()> created_observer;
 };
 

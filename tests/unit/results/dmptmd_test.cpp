@@ -1,10 +1,14 @@
 // DMPTMD's files and solutions, the per-case file and PARWRT, on TMDMOD
 // loaded in-process; files read back through HDF5's own API.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -361,6 +365,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CaseFailure{"Open", false, "missing-dir/CASE", "NODES(T)", 2, "Failed to open file "},
                       CaseFailure{"Datasets", true, "CASE", "NODES(L)", 3, "Failed writing to file "}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A new file that cannot take its name ends the run with its driver's
+// FATAL message; what stood under the name stays as it was, and the new
+// file's temporary file is gone. In use: another process holds the existing
+// file's exclusive lock, as HDF5 holds a file it writes. Not renamed: a
+// folder stands under the name.
+struct Replacement {
+  const char* name;
+  bool per_case;
+  bool folder;  // a folder under the name, else a file held locked
+  int number;
+  std::string head;  // the text's first line; "<folder>" stands for the run folder
+};
+TNET_PRINT_CASE_AS(Replacement, name)
+
+class Replacements : public PerCase, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(Replacements, EndTheRunAndLeaveTheOldFile) {
+  const Replacement& c = GetParam();
+  load();
+  const std::string file = c.per_case ? "CASE.TMD" : "TMDMOD.TMD";
+  int held = -1;
+  if (c.folder) {
+    fs::create_directory(file);
+  } else {
+    std::ofstream(file) << "the other process's file\n";
+    held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  }
+  const test::Message m = test::expect_fatal([&] {
+                            if (c.per_case) {
+                              ask_for_tmd();
+                              start_case(3, "CASE", "HOT");
+                              output(0);
+                            } else {
+                              write_at(0);
+                            }
+                          }).fatal();
+  if (held >= 0) ::close(held);
+  std::string head = c.head;
+  if (const auto at = head.find("<folder>"); at != std::string::npos)
+    head.replace(at, 8, fs::current_path().string());
+  const std::string tail = c.per_case
+                               ? "@Writing thermal model data (TMD) for parameter case@HDF error -1        "
+                                 "@Running parameter case 3: HOT"
+                               : "@Writing TMD output@HDF error.@DMPTMD called in TMDMOD";
+  EXPECT_EQ(m.number, c.number);
+  EXPECT_EQ(m.routine, c.per_case ? "ParTmdBase" : "DmptmdReal");
+  EXPECT_EQ(m.trimmed(), head + tail);
+  if (c.folder)
+    EXPECT_TRUE(fs::is_directory(file) && fs::is_empty(file));
+  else
+    EXPECT_EQ(test::read_file(file), "the other process's file\n");
+  for (const auto& e : fs::directory_iterator(".")) EXPECT_NE(e.path().extension(), ".new") << e.path();
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Replacements,
+    ::testing::Values(Replacement{"InUse", false, false, 7,
+                                  "Results file TMDMOD.TMD is in use by another process@<folder>"},
+                      Replacement{"FolderInTheWay", false, true, 4, "Failed to open file TMDMOD.TMD"},
+                      Replacement{"PerCaseInUse", true, false, 5,
+                                  "Results file CASE.TMD is in use by another process@<folder>"},
+                      Replacement{"PerCaseFolderInTheWay", true, true, 2, "Failed to open file CASE.TMD"}),
+    test::NameBy<&Replacement::name>{});
 
 // The run end closes every TMD file still open (DMPTMD's under two base
 // names, the per-case file), each close checked. A close that fails (here a

@@ -114,14 +114,26 @@ TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeleted
 }
 
 // While another open of the progress file holds its lock (another run of
-// the model in the folder), the run prints one FATAL box naming the model
-// and the folder and ends with status 1 without the run end: the progress
-// file keeps the other run's lines, no other run file is made, no block
-// runs.
-TEST_F(StartupTest, RunFilesLockedByAnotherRunEndTheRunTouchingNoFile) {
+// the model in the folder), or of the main model's TMD file (another
+// process writes it, HDF5 holding its lock), the run prints one FATAL box
+// naming what is in use and the folder and ends with status 1 without the
+// run end: the locked file keeps its lines, no other run file is left (a
+// progress file the run made is removed), no block runs.
+struct HeldFile {
+  const char* name;
+  const char* file;
+  int number;
+  const char* text;  // before the folder
+};
+TNET_PRINT_CASE_AS(HeldFile, name)
+
+class HeldFiles : public StartupTest, public ::testing::WithParamInterface<HeldFile> {};
+
+TEST_P(HeldFiles, EndTheRunTouchingNoFile) {
+  const HeldFile& c = GetParam();
   model_file();
-  touch("ABC.MON", "the other run's header\n");
-  const int other = ::open("ABC.MON", O_RDONLY);
+  touch(c.file, "the other run's header\n");
+  const int other = ::open(c.file, O_RDONLY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   const test::MessageRecorder recorder;
@@ -129,17 +141,25 @@ TEST_F(StartupTest, RunFilesLockedByAnotherRunEndTheRunTouchingNoFile) {
   ::close(other);
   const auto& messages = recorder.messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Run files of ABC are in use by another run@" + fs::current_path().string());
+  EXPECT_EQ(messages[0].text, c.text + fs::current_path().string());
   EXPECT_EQ(messages[0].severity, 4);
+  EXPECT_EQ(messages[0].number, c.number);
   EXPECT_EQ(messages[0].routine, "LSETUP");
   EXPECT_EQ(calls_, "");
-  EXPECT_EQ(test::read_file("ABC.MON"), "the other run's header\n");
+  EXPECT_EQ(test::read_file(c.file), "the other run's header\n");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ABC.MDB", "ABC.MON"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ABC.MDB", c.file}));
   EXPECT_NE(listing_.text().find("FATAL ERROR"), std::string::npos) << listing_.text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldFiles,
+                         ::testing::Values(HeldFile{"ProgressFile", "ABC.MON", 1,
+                                                    "Run files of ABC are in use by another run@"},
+                                           HeldFile{"TmdFile", "ABC.TMD", 2,
+                                                    "Results file ABC.TMD is in use by another process@"}),
+                         test::NameBy<&HeldFile::name>{});
 
 // Each start-up failure after the load: the file made unusable, the line
 // MAINA prints between its empty lines, whether a SYSTEM ERROR box comes

@@ -1,0 +1,120 @@
+#include "io/folders.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "store/run_state.hpp"
+#include "store/text.hpp"
+
+namespace tnet::io {
+
+namespace {
+
+int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
+
+// Symbolic links followed at most, as the system follows them in a path.
+constexpr int kLinkHops = 40;
+
+// The folder part (up to the last "/", "/" alone for a file of the root;
+// empty without one) and the name part of PATH.
+std::pair<std::string, std::string> split(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(path)};
+  return {std::string(slash == 0 ? std::string_view("/") : path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
+}
+
+// A descriptor of FOLDER (empty: the folder itself) taken from FROM.
+int open_folder(int from, const std::string& folder) {
+  return ::openat(from, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+int run_folder() { return run_state().units.folder >= 0 ? run_state().units.folder : AT_FDCWD; }
+
+std::string run_folder_path() {
+  std::error_code ec;
+  if (run_state().units.folder >= 0) {
+    const auto path = std::filesystem::read_symlink(path_in(run_state().units.folder, ""), ec);
+    if (!ec) return path.string();
+  }
+  const auto path = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : path.string();
+}
+
+int place_of(std::string_view name, Place& place) {
+  close_folder(place.folder);
+  place = Place{};
+  auto [folder_part, file] = split(text::rtrim(name));
+  int folder = open_folder(run_folder(), folder_part);
+  if (folder < 0) return platform_error();
+  for (int hop = 0;; ++hop) {
+    struct stat st {};
+    if (file.empty() || file == "." || file == "..") {
+      // A name that can only be a folder.
+      close_folder(folder);
+      return kPlatformBase + EISDIR;
+    }
+    if (fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hop == kLinkHops) {
+      close_folder(folder);
+      return kPlatformBase + ELOOP;
+    }
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(folder, file.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+      const int status = n < 0 ? platform_error() : kPlatformBase + ENAMETOOLONG;
+      close_folder(folder);
+      return status;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    auto [target_folder, target_file] = split(target);
+    const int next = open_folder(folder, target_folder);
+    const int status = next < 0 ? platform_error() : 0;
+    close_folder(folder);
+    if (status != 0) return status;
+    folder = next;
+    file = std::move(target_file);
+  }
+  place.folder = folder;
+  place.name = std::move(file);
+  return 0;
+}
+
+void close_folder(int folder) {
+  if (folder >= 0) ::close(folder);
+}
+
+std::string path_in(int folder, std::string_view name) {
+  if (folder == AT_FDCWD) return std::string(name);
+  std::string path = "/proc/self/fd/" + std::to_string(folder);
+  if (!name.empty()) path += "/" + std::string(name);
+  return path;
+}
+
+int in_use(int folder, std::string_view name) {
+  const int fd = ::openat(folder, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const bool refused = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return refused ? kLockHeld : 0;
+}
+
+int rename_in(int folder, std::string_view from, std::string_view to) {
+  return ::renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) == 0
+             ? 0
+             : platform_error();
+}
+
+int remove_in(int folder, std::string_view name) {
+  return ::unlinkat(folder, std::string(name).c_str(), 0) == 0 ? 0 : platform_error();
+}
+
+}  // namespace tnet::io

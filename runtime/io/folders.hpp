@@ -1,0 +1,62 @@
+// Files named in the run folder that are not record units: where a file
+// that is about to be replaced lives (its symbolic links followed), the
+// test of whether another process writes a file, the path under which a
+// library that opens files by path reaches a file of a folder descriptor,
+// and the rename and removal of such files by name in their folder.
+//
+// Statuses as in units.hpp: 0, or kPlatformBase + errno.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/units.hpp"
+
+namespace tnet::io {
+
+// The run folder's descriptor (units.hpp: take_run_folder), AT_FDCWD while
+// none is taken.
+[[nodiscard]] int run_folder();
+
+// The absolute path of the run folder as the system names it now (also
+// after the folder was renamed), the current directory while none is taken;
+// "." when neither can be read. For messages.
+[[nodiscard]] std::string run_folder_path();
+
+// Where a file lives: a descriptor of its folder (the caller's to close
+// with close_folder) and its name there.
+struct Place {
+  int folder = -1;
+  std::string name;
+};
+
+// The place of the file NAME names (relative to the run folder, or
+// absolute; trailing blanks not part of it). When the file is a symbolic
+// link it is followed, up to 40 links deep, each relative target taken from
+// the folder of its link, to the last target's folder and name, whether
+// that target exists or not. 0, or the status of the first step that
+// failed (a missing folder, a link to a folder).
+[[nodiscard]] int place_of(std::string_view name, Place& place);
+
+// Closes a folder descriptor of a Place; nothing for -1.
+void close_folder(int folder);
+
+// The path that reaches NAME in FOLDER for a library that opens files by
+// path: through /proc/self/fd, so that the folder the descriptor holds is
+// meant however it is named now; NAME itself for AT_FDCWD.
+[[nodiscard]] std::string path_in(int folder, std::string_view name);
+
+// Whether another process writes the file NAME of FOLDER, as a writer that
+// holds its file's exclusive lock (flock) does: the file is opened for
+// reading only (never created, never cut, never waited for), its shared
+// lock tried without waiting, and closed. kLockHeld when the lock is
+// refused; 0 otherwise, also when there is no such file or the file system
+// takes no locks.
+[[nodiscard]] int in_use(int folder, std::string_view name);
+
+// Renames FROM to TO within FOLDER (an existing TO is replaced at once, as
+// one step); removes NAME from FOLDER. 0 or the failure's status.
+[[nodiscard]] int rename_in(int folder, std::string_view from, std::string_view to);
+[[nodiscard]] int remove_in(int folder, std::string_view name);
+
+}  // namespace tnet::io
