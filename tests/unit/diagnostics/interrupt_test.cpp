@@ -34,6 +34,9 @@ class SecondSignals : public ::testing::TestWithParam<Pair> {};
 // as they should be, else the number of the first check that failed.
 int child(const Pair& c) {
   alarm(30);
+  // Tests run before this one in the same process may have ended runs and
+  // so closed the checks: the child starts from a fresh record.
+  reset_interrupt_record();
   if (c.second_ignored) signal(c.second, SIG_IGN);
   install_interrupt_handlers();
   raise(c.first);
