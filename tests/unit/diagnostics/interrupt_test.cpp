@@ -43,10 +43,11 @@ int child(const Pair& c) {
   if (detail::pending_signal.load() != c.first || detail::first_signal_at.load() == 0) return 1;
   if (c.late) detail::first_signal_at.fetch_sub(kForceAfterNs);
   if (c.checks_closed && close_interrupt_checks() != c.first) return 2;
+  const std::int64_t first_at = detail::first_signal_at.load();
   raise(c.second);
   if (c.checks_closed) {
-    // Only recorded: nothing waits for a boundary any more.
-    if (detail::pending_signal.load() != 0 || detail::late_signal.load() != c.second) return 3;
+    // Caught and nothing more: nothing waits for a boundary any more.
+    if (detail::pending_signal.load() != 0 || detail::first_signal_at.load() != first_at) return 3;
   } else if (detail::pending_signal.load() != c.first) {
     return 4;  // the first stays the one the boundary acts on
   }
