@@ -63,9 +63,13 @@ void install_interrupt_handlers() {
   for (const int sig : kInterruptSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // The handler blocks all three while it runs: one of another kind
+    // arriving between its two records waits, so that the first signal is
+    // the one both its time and the waiting signal belong to.
     struct sigaction act {};
     act.sa_handler = record_signal;
     sigemptyset(&act.sa_mask);
+    for (const int other : kInterruptSignals) sigaddset(&act.sa_mask, other);
     act.sa_flags = SA_RESTART;
     (void)sigaction(sig, &act, nullptr);
   }

@@ -81,5 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"OtherKindLateAfterTheLastBoundary", SIGHUP, SIGTERM, true, false, true, 0}),
     test::NameBy<&Pair::name>{});
 
+// While the handler runs for one of the three signals, the other two wait:
+// a signal of another kind cannot come between the first one's time and its
+// record as the signal waiting for a boundary.
+TEST(InterruptHandlers, HoldTheOtherTwoBackWhileOneIsHandled) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    install_interrupt_handlers();
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction cur {};
+      if (sigaction(sig, nullptr, &cur) != 0) _exit(1);
+      for (const int other : {SIGINT, SIGTERM, SIGHUP})
+        if (other != sig && sigismember(&cur.sa_mask, other) != 1) _exit(2);
+    }
+    _exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
 }  // namespace
 }  // namespace tnet
