@@ -43,19 +43,17 @@ std::int64_t monotonic_now() {
 // Records the signal. The first one's time is kept; a later one while the
 // run still has boundaries ahead forces the end when it comes kForceAfterNs
 // or more after the first. The signal waiting for a boundary stays the
-// first one received. errno is kept for the interrupted code.
+// first one received. Once the checks are over a signal changes nothing.
+// errno is kept for the interrupted code.
 extern "C" void record_signal(int sig) {
+  if (detail::checks_over.load()) return;
   const int saved_errno = errno;
-  if (detail::checks_over.load()) {
-    detail::late_signal.store(sig);
-  } else {
-    const std::int64_t now = monotonic_now();
-    std::int64_t first = 0;
-    if (!detail::first_signal_at.compare_exchange_strong(first, now) && now - first >= kForceAfterNs)
-      die_by(sig);
-    int none = 0;
-    (void)detail::pending_signal.compare_exchange_strong(none, sig);
-  }
+  const std::int64_t now = monotonic_now();
+  std::int64_t first = 0;
+  if (!detail::first_signal_at.compare_exchange_strong(first, now) && now - first >= kForceAfterNs)
+    die_by(sig);
+  int none = 0;
+  (void)detail::pending_signal.compare_exchange_strong(none, sig);
   errno = saved_errno;
 }
 
@@ -65,9 +63,13 @@ void install_interrupt_handlers() {
   for (const int sig : kInterruptSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // The handler blocks all three while it runs: one of another kind
+    // arriving between its two records waits, so that the first signal is
+    // the one both its time and the waiting signal belong to.
     struct sigaction act {};
     act.sa_handler = record_signal;
     sigemptyset(&act.sa_mask);
+    for (const int other : kInterruptSignals) sigaddset(&act.sa_mask, other);
     act.sa_flags = SA_RESTART;
     (void)sigaction(sig, &act, nullptr);
   }
@@ -93,7 +95,6 @@ void reset_interrupt_record() {
   detail::checks_over.store(false);
   detail::pending_signal.store(0);
   detail::first_signal_at.store(0);
-  detail::late_signal.store(0);
 }
 
 }  // namespace tnet

@@ -14,8 +14,8 @@
 // (model code that never returns, say), forces the end: the signal's
 // default action, at once. Once the run end has passed its last boundary
 // (close_interrupt_checks) and writes its end line next, every signal is
-// only recorded: the end line and the exit status stay what the run made
-// them.
+// caught and changes nothing: the end line and the exit status stay what
+// the run made them.
 #pragma once
 
 #include <atomic>
@@ -40,11 +40,8 @@ namespace detail {
 inline constinit std::atomic<int> pending_signal{0};
 // When the first signal came, in nanoseconds of CLOCK_MONOTONIC; 0 for none.
 inline constinit std::atomic<std::int64_t> first_signal_at{0};
-// The run end has passed its last boundary: signals are only recorded.
+// The run end has passed its last boundary: signals change nothing.
 inline constinit std::atomic<bool> checks_over{false};
-// The last signal received once the checks were over, 0 for none; nothing
-// acts on it.
-inline constinit std::atomic<int> late_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -68,8 +65,8 @@ inline void stop_if_interrupted() {
 }
 
 // The run end's last boundary, passed once before its end line: from here
-// on the handler records signals only (no forced end, and the exit does not
-// die by them). Takes and returns the signal received before and not yet
+// on the handler catches signals and does nothing more (no forced end, and
+// the exit does not die by them). Takes and returns the signal received before and not yet
 // acted on, 0 for none; 0 on every call after the first.
 [[nodiscard]] int close_interrupt_checks();
 

@@ -34,16 +34,20 @@ class SecondSignals : public ::testing::TestWithParam<Pair> {};
 // as they should be, else the number of the first check that failed.
 int child(const Pair& c) {
   alarm(30);
+  // Tests run before this one in the same process may have ended runs and
+  // so closed the checks: the child starts from a fresh record.
+  reset_interrupt_record();
   if (c.second_ignored) signal(c.second, SIG_IGN);
   install_interrupt_handlers();
   raise(c.first);
   if (detail::pending_signal.load() != c.first || detail::first_signal_at.load() == 0) return 1;
   if (c.late) detail::first_signal_at.fetch_sub(kForceAfterNs);
   if (c.checks_closed && close_interrupt_checks() != c.first) return 2;
+  const std::int64_t first_at = detail::first_signal_at.load();
   raise(c.second);
   if (c.checks_closed) {
-    // Only recorded: nothing waits for a boundary any more.
-    if (detail::pending_signal.load() != 0 || detail::late_signal.load() != c.second) return 3;
+    // Caught and nothing more: nothing waits for a boundary any more.
+    if (detail::pending_signal.load() != 0 || detail::first_signal_at.load() != first_at) return 3;
   } else if (detail::pending_signal.load() != c.first) {
     return 4;  // the first stays the one the boundary acts on
   }
@@ -76,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"LateAfterTheLastBoundary", SIGINT, SIGINT, true, false, true, 0},
                       Pair{"OtherKindLateAfterTheLastBoundary", SIGHUP, SIGTERM, true, false, true, 0}),
     test::NameBy<&Pair::name>{});
+
+// While the handler runs for one of the three signals, the other two wait:
+// a signal of another kind cannot come between the first one's time and its
+// record as the signal waiting for a boundary.
+TEST(InterruptHandlers, HoldTheOtherTwoBackWhileOneIsHandled) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    install_interrupt_handlers();
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction cur {};
+      if (sigaction(sig, nullptr, &cur) != 0) _exit(1);
+      for (const int other : {SIGINT, SIGTERM, SIGHUP})
+        if (other != sig && sigismember(&cur.sa_mask, other) != 1) _exit(2);
+    }
+    _exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+}
 
 }  // namespace
 }  // namespace tnet
