@@ -13,6 +13,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
@@ -231,10 +232,7 @@ void ForwardDifferences::warn_unstable_dtmin() {
   const double share = cc::DTIMEI();
   if (dtmin_warned_ || !(cc::DTMIN() > share) || !(cc::DTIMEU() > share)) return;
   dtmin_warned_ = true;
-  auto value = [](double x) {
-    std::string v = edit::PE(11, 4, x);
-    return v.erase(0, v.find_first_not_of(' '));
-  };
+  auto value = [](double x) { return LTRIM(edit::PE(11, 4, x)); };
   solver::node_warning(frame_.text("DTMIN exceeds the stability limit@DTMIN = " + value(cc::DTMIN()) +
                                    ", 0.95 x CSGMIN = " + value(share) + "@"),
                        cc::NCSGMN(), 8, "S7TIME");

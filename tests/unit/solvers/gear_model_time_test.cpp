@@ -139,11 +139,12 @@ std::array<double, 3> panel_rates(double, const std::array<double, 3>& x) {
 // From every start time the outputs are those of the run from 0, each at
 // its own time: the test of a time reached no longer grows with the model
 // time (at 3E7 s it was 3000 s, so outputs were extrapolated that far ahead
-// of the last step and the call stopped 2516 s short of TIMEND). After the
-// call TEMP is the state at TIMEND that the last output showed.
+// of the last step and the call stopped 2516 s short of TIMEND). The same
+// holds at negative times, a run that ends at 0 among them. After the call
+// TEMP is the state at TIMEND that the last output showed.
 TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
   std::vector<Output> from_zero;
-  for (const double start : {0.0, 86400.0, 1.0e7, 3.0e7}) {
+  for (const double start : {0.0, 86400.0, 1.0e7, 3.0e7, -12000.0, -3.0e7}) {
     load_panels();
     controls(start, 12000.0, 600.0, 1.0e-5);
     record(3);

@@ -17,6 +17,7 @@
 
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
+#include "solvers/frame.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -250,6 +251,59 @@ INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,
                          ::testing::Values(kModal, kCrankNicolson, kCycles, kGrdj, kGear, kForward,
                                            kForwardBackward),
                          test::NameBy<&Solver::name>{});
+
+// The margin below 0 K that an accepted state may take before the FATAL
+// ERROR: none for a plan without one (an exact 0 K passes, the least step
+// below does not), 10 x RELXCA for a plan of 10 (the Gear correctors'), and
+// none again when RELXCA is negative. Node 1 of the small model radiates.
+struct Margin {
+  std::string name;
+  double relxcas;  // the plan's below_zero_relxca
+  double relxca;
+  double kelvin;  // TEMP(1) + TABS
+  bool fires;
+};
+TNET_PRINT_CASE_AS(Margin, name)
+
+class AbsoluteZeroMargin : public test::RuntimeTest, public ::testing::WithParamInterface<Margin> {};
+
+TEST_P(AbsoluteZeroMargin, FiresOnlyBelowIt) {
+  const Margin& m = GetParam();
+  small_model(1.0);
+  cc::TABS() = 273.15;
+  cc::RELXCA() = m.relxca;
+  store().TEMP(1) = m.kelvin - cc::TABS();
+  const solver::SolverPlan plan{.name = "SLTEST",
+                                .required = {},
+                                .work_number = 5,
+                                .work = nullptr,
+                                .too_small_number = 6,
+                                .middle_time = false,
+                                .constants = {},
+                                .below_zero_number = 10,
+                                .below_zero_relxca = m.relxcas};
+  const solver::Frame frame(plan);
+  const test::RunEnd end = test::run_end([&] { frame.check_absolute_zero("S0TEST"); });
+  if (!m.fires) {
+    EXPECT_EQ(end.status, -1) << "the run ended";
+    return;
+  }
+  EXPECT_EQ(end.status, 1);
+  ASSERT_EQ(end.messages.size(), 1u);
+  EXPECT_EQ(end.messages[0].routine, "S0TEST");
+  EXPECT_EQ(end.messages[0].number, 10);
+  EXPECT_EQ(end.messages[0].trimmed(), "SLTEST: Temperature below absolute zero@ Node 1 in main model");
+}
+
+const Margin kMargins[] = {
+    {"None_Exact0K", 0.0, 1e-6, 0.0, false},         {"None_JustBelow", 0.0, 1e-6, -1e-12, true},
+    {"None_JustAbove", 0.0, 1e-6, 1e-12, false},     {"Ten_Within", 10.0, 1e-6, -9e-6, false},
+    {"Ten_Beyond", 10.0, 1e-6, -1.1e-5, true},       {"Ten_WithinLooser", 10.0, 1e-3, -9e-3, false},
+    {"Ten_BeyondLooser", 10.0, 1e-3, -1.1e-2, true}, {"Ten_NegativeRelxca", 10.0, -1e-6, -1e-12, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, AbsoluteZeroMargin, ::testing::ValuesIn(kMargins),
+                         test::NameBy<&Margin::name>{});
 
 }  // namespace
 }  // namespace tnet
