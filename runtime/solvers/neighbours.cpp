@@ -171,6 +171,10 @@ void Neighbours::build() {
   build_kind(gl_, Section::GL, false);
   build_kind(gr_, Section::GR, false);
   build_kind(gf_, Section::GF, true);
+  gf_two_way_.assign(static_cast<std::size_t>(std::max(1, s.FLAGS(flag::kGF))), 0);
+  for (const int c : gf_.cond)
+    if (c >= 0) ++gf_two_way_[static_cast<std::size_t>(c)];
+  for (char& w : gf_two_way_) w = w >= 2 ? 1 : 0;
   gathered_writes_ = s.conductor_writes() - 1;  // never equal: copy now
   update_conductances();
   all_active_ = false;
