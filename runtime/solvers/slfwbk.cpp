@@ -234,10 +234,10 @@ bool ForwardBackward::joint_step(int g, bool per_node) {
   for (const int i : members) {
     const double c = s_.CAP(i);
     if (SMINRL(c)) {
-      joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i));
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i));
     } else {
       const double a = c / dtimeu;
-      joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i));
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i));
     }
   }
   if (!joint_.solve()) return false;

@@ -165,7 +165,7 @@ void JointStep::start(int m) {
   std::fill_n(a_.begin(), static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0.0);
 }
 
-void JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
+double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
                     double w, double a, double rest) {
   const int g = groups.group_of(i);
   const std::size_t r = static_cast<std::size_t>(groups.slot(i));
@@ -189,6 +189,7 @@ void JointStep::row(const Neighbours& net, const Flags& f, double stefan, const 
   });
   row[r] += w * diagonal + a;
   rhs_[r] = w * residual + rest - a * ti;
+  return residual;
 }
 
 bool JointStep::solve() {

@@ -107,9 +107,10 @@ class JointStep {
   void size();
   // Clears the matrix of a group of m members.
   void start(int m);
-  // Adds the row of member i of group `g` (TiedGroups) with weight w and
-  // coefficient a; rest is b - a Ti. The temperatures are the table's.
-  void row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
+  // Adds the row of member i of its group (TiedGroups) with weight w and
+  // coefficient a; `rest` is b. The temperatures are the table's. Returns
+  // the member's conductor heat flow (the bracket, unweighted).
+  double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
            double a, double rest);
   // Solves the rows added; false when a pivot is zero or a change is not
   // finite (the group is then to be swept node by node).

@@ -300,21 +300,21 @@ std::vector<Row> rows() {
       for (const double dtimei : {60.0, 600.0}) {
         const std::string at = tol(relxca) + "Dt" + std::to_string(static_cast<int>(dtimei));
         r.push_back({"Slfwbk" + sh.name + at, sh.model, false, relxca, dtimei, 0.5});
-        // SLCRNC_ROWS r.push_back({"Slcrnc" + sh.name + at, sh.model, true, relxca, dtimei, 0.5});
-        // SLCRNC_ROWS r.push_back({"SlcrncArith0" + sh.name + at, sh.model, true, relxca, dtimei, 0.0});
+        r.push_back({"Slcrnc" + sh.name + at, sh.model, true, relxca, dtimei, 0.5});
+        r.push_back({"SlcrncArith0" + sh.name + at, sh.model, true, relxca, dtimei, 0.0});
       }
   for (const double tie : {1.0e4, 1.0e6, 1.0e8})
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       const std::string at = "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
       const Model m = pair(10.0, 10.0, tie, 5.0, 20.0);
       r.push_back({"SlfwbkPair" + at, m, false, relxca, 10.0, 0.5});
-      // SLCRNC_ROWS r.push_back({"SlcrncPair" + at, m, true, relxca, 10.0, 0.5});
-      // SLCRNC_ROWS r.push_back({"SlcrncArith0Pair" + at, m, true, relxca, 10.0, 0.0});
+      r.push_back({"SlcrncPair" + at, m, true, relxca, 10.0, 0.5});
+      r.push_back({"SlcrncArith0Pair" + at, m, true, relxca, 10.0, 0.0});
     }
   for (const double relxca : {1.0e-3, 1.0e-6}) {
     const Model m = pair(1000.0, 1.0, 1.0e4, 0.0, 100.0);
     r.push_back({"SlfwbkMassAndJoint" + tol(relxca), m, false, relxca, 10.0, 0.5});
-    // SLCRNC_ROWS r.push_back({"SlcrncMassAndJoint" + tol(relxca), m, true, relxca, 10.0, 0.5});
+    r.push_back({"SlcrncMassAndJoint" + tol(relxca), m, true, relxca, 10.0, 0.5});
   }
   return r;
 }
