@@ -196,6 +196,88 @@ Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt,
   return t;
 }
 
+// What a run gives against the exact steps: the largest difference at an
+// output (K) and the iterations per accepted step.
+struct Outcome {
+  double worst = 0.0;
+  double iterations = 0.0;
+};
+
+class TiedRuns : public test::RuntimeTest {
+ protected:
+  // Runs the model under SLCRNC or SLFWBK (no step limits) and compares
+  // every output with the exact steps.
+  Outcome run(const Model& m, bool crank_nicolson, double relxca, double dtimei, double arith,
+              int nloop = 500) {
+    test::Network net;
+    std::map<int, int> at;
+    for (const Node& nd : m.nodes) {
+      at[nd.user] = static_cast<int>(net.nodes.size());
+      net.nodes.push_back(nd.user);
+    }
+    net.gl = m.gl;
+    net.gr = m.gr;
+    test::load_network(net);
+    ModelStore& s = store();
+    const int n = static_cast<int>(m.nodes.size());
+    Eigen::VectorXd t0(n);
+    for (int i = 1; i <= n; ++i) {
+      const Node& nd = m.nodes[static_cast<std::size_t>(i - 1)];
+      s.STATUS(i) = nd.boundary ? 'B' : 'D';
+      s.CAP(i) = nd.c;
+      s.TEMP(i) = nd.t;
+      s.QINT(i) = nd.q;
+      t0[i - 1] = nd.t;
+    }
+    test::undefined_controls();
+    cc::STEFAN() = kStefan;
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = m.timend;
+    cc::OUTINT() = m.outint;
+    cc::DTIMEI() = dtimei;
+    cc::NLOOP() = nloop;
+    cc::RELXCA() = relxca;
+    cc::ARITH() = arith;
+    // The accepted steps (their start, end and iterations) and the outputs,
+    // each after the step it ends.
+    struct Step {
+      double from, to;
+      int loops;
+    };
+    std::vector<Step> steps;
+    std::vector<std::pair<std::size_t, Eigen::VectorXd>> outputs;
+    test::stub_model().variables2 = [&] { steps.push_back({cc::TIMEO(), cc::TIMEN(), cc::LOOPCT()}); };
+    test::stub_model().outputs = [&] {
+      Eigen::VectorXd t(n);
+      for (int i = 1; i <= n; ++i) t[i - 1] = store().TEMP(i);
+      outputs.emplace_back(steps.size(), t);
+    };
+    if (crank_nicolson) {
+      SLCRNC();
+    } else {
+      SLFWBK();
+    }
+    Outcome o;
+    EXPECT_FALSE(steps.empty());
+    if (steps.empty()) return o;
+    EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
+    Eigen::VectorXd t = t0;
+    std::size_t done = 0;
+    long long loops = 0;
+    for (const auto& [after, out] : outputs) {
+      for (; done < after; ++done) {
+        const Step& st = steps[done];
+        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at);
+        // LOOPCT starts each step at 1.
+        loops += st.loops - 1;
+      }
+      o.worst = std::max(o.worst, (out - t).cwiseAbs().maxCoeff());
+    }
+    o.iterations = static_cast<double>(loops) / static_cast<double>(done);
+    return o;
+  }
+};
+
 struct Row {
   std::string name;
   Model model;
@@ -205,82 +287,40 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class TiedSweeps : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {};
+class TiedSweeps : public TiedRuns, public ::testing::WithParamInterface<Row> {};
+class TiedSweepsPastTheLimit : public TiedRuns {};
 
 TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
   const Row& row = GetParam();
-  const Model& m = row.model;
-  test::Network net;
-  std::map<int, int> at;
-  for (const Node& nd : m.nodes) {
-    at[nd.user] = static_cast<int>(net.nodes.size());
-    net.nodes.push_back(nd.user);
-  }
-  net.gl = m.gl;
-  net.gr = m.gr;
-  test::load_network(net);
-  ModelStore& s = store();
-  const int n = static_cast<int>(m.nodes.size());
-  Eigen::VectorXd t0(n);
-  for (int i = 1; i <= n; ++i) {
-    const Node& nd = m.nodes[static_cast<std::size_t>(i - 1)];
-    s.STATUS(i) = nd.boundary ? 'B' : 'D';
-    s.CAP(i) = nd.c;
-    s.TEMP(i) = nd.t;
-    s.QINT(i) = nd.q;
-    t0[i - 1] = nd.t;
-  }
-  test::undefined_controls();
-  cc::STEFAN() = kStefan;
-  cc::TIMEO() = 0.0;
-  cc::TIMEND() = m.timend;
-  cc::OUTINT() = m.outint;
-  cc::DTIMEI() = row.dtimei;
-  cc::NLOOP() = 500;
-  cc::RELXCA() = row.relxca;
-  cc::ARITH() = row.arith;
-  // The accepted steps (their start, end and iterations) and the outputs,
-  // each after the step it ends.
-  struct Step {
-    double from, to;
-    int loops;
-  };
-  std::vector<Step> steps;
-  std::vector<std::pair<std::size_t, Eigen::VectorXd>> outputs;
-  test::stub_model().variables2 = [&] { steps.push_back({cc::TIMEO(), cc::TIMEN(), cc::LOOPCT()}); };
-  test::stub_model().outputs = [&] {
-    Eigen::VectorXd t(n);
-    for (int i = 1; i <= n; ++i) t[i - 1] = store().TEMP(i);
-    outputs.emplace_back(steps.size(), t);
-  };
-  if (row.crank_nicolson) {
-    SLCRNC();
-  } else {
-    SLFWBK();
-  }
+  const Outcome o = run(row.model, row.crank_nicolson, row.relxca, row.dtimei, row.arith);
   EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
-  ASSERT_FALSE(steps.empty());
-  EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
-  const double bound = row.relxca > 1.0e-4 ? 0.05 : 0.001;
-  Eigen::VectorXd t = t0;
-  std::size_t done = 0;
-  double worst = 0.0;
-  long long loops = 0;
-  for (const auto& [after, out] : outputs) {
-    for (; done < after; ++done) {
-      const Step& st = steps[done];
-      t = exact_step(m, t, st.to - st.from, row.crank_nicolson, row.arith, at);
-      loops += st.loops - 1;
-    }
-    for (int i = 0; i < n; ++i) {
-      EXPECT_NEAR(out[i], t[i], bound) << "node " << m.nodes[static_cast<std::size_t>(i)].user << " at "
-                                       << (done == 0 ? 0.0 : steps[done - 1].to);
-      worst = std::max(worst, std::abs(out[i] - t[i]));
-    }
+  EXPECT_LE(o.worst, row.relxca > 1.0e-4 ? 0.05 : 0.001);
+  // For the record.
+  RecordProperty("iterations_per_step", std::to_string(o.iterations));
+  RecordProperty("worst_kelvin", std::to_string(o.worst));
+}
+
+// Past the joint limit: a chain of 65 nodes (C 100 J/K each, 10 W on node
+// 1) tied by 1E5, node 65 by 1 W/K to 0 C, is swept node by node. The
+// sweeps then stop node by node, and where they cannot resolve the tie in
+// NLOOP (100) iterations the run says so: every output within 0.05 K of
+// the exact steps, or a FAILURE for the steps that did not converge.
+TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
+  for (const bool crank_nicolson : {false, true}) {
+    SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
+    test::reset_all();
+    Model m;
+    for (int k = 1; k <= 65; ++k) m.nodes.push_back({k, 100.0, 20.0, k == 1 ? 10.0 : 0.0});
+    m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
+    for (int k = 1; k < 65; ++k) m.gl.push_back({k, k + 1, 1.0e5});
+    m.gl.push_back({65, 99, 1.0});
+    m.timend = 1000.0;
+    m.outint = 500.0;
+    const Outcome o = run(m, crank_nicolson, 1.0e-3, 500.0, 0.5, 100);
+    int failures = 0;
+    for (const test::Box& b : test::boxes_in(listing_.lines())) failures += b.severity == "FAILURE" ? 1 : 0;
+    EXPECT_TRUE(o.worst <= 0.05 || failures > 0) << "worst " << o.worst;
   }
-  // The iterations per step, for the record (LOOPCT starts each step at 1).
-  RecordProperty("iterations_per_step", std::to_string(static_cast<double>(loops) / static_cast<double>(done)));
-  RecordProperty("worst_kelvin", std::to_string(worst));
 }
 
 std::vector<Row> rows() {
@@ -303,7 +343,7 @@ std::vector<Row> rows() {
         r.push_back({"Slcrnc" + sh.name + at, sh.model, true, relxca, dtimei, 0.5});
         r.push_back({"SlcrncArith0" + sh.name + at, sh.model, true, relxca, dtimei, 0.0});
       }
-  for (const double tie : {1.0e4, 1.0e6, 1.0e8})
+  for (const double tie : {1.0e4, 1.0e6, 1.0e8, 1.0e10})
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       const std::string at = "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
       const Model m = pair(10.0, 10.0, tie, 5.0, 20.0);
