@@ -394,7 +394,8 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
   return true;
 }
 
-bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest, int& node) {
+bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest,
+                                int& node) {
   joint_rows(g, stefan, dtimeu);
   if (!joint_.solve()) return false;
   for (const int i : groups_.members(g)) {

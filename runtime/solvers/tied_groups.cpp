@@ -166,7 +166,7 @@ void JointStep::start(int m) {
 }
 
 double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
-                    double w, double a, double rest) {
+                      double w, double a, double rest) {
   const int g = groups.group_of(i);
   const std::size_t r = static_cast<std::size_t>(groups.slot(i));
   double* row = a_.data() + r * static_cast<std::size_t>(m_);

@@ -111,7 +111,7 @@ class JointStep {
   // coefficient a; `rest` is b. The temperatures are the table's. Returns
   // the member's conductor heat flow (the bracket, unweighted).
   double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
-           double a, double rest);
+             double a, double rest);
   // Solves the rows added; false when a pivot is zero or a change is not
   // finite (the group is then to be swept node by node).
   [[nodiscard]] bool solve();

@@ -139,8 +139,8 @@ TEST_F(TiedNodes, TiedPairConvergesOrSaysSo) {
     bool may_fail;
   };
   for (const Solver& solver : {kCrankNicolson, kForwardBackward}) {
-    for (const Case c :
-         {Case{1.0e4, false}, Case{1.0e6, false}, Case{1.0e8, false}, Case{1.0e10, false}, Case{1.0e12, true}}) {
+    for (const Case c : {Case{1.0e4, false}, Case{1.0e6, false}, Case{1.0e8, false}, Case{1.0e10, false},
+                         Case{1.0e12, true}}) {
       SCOPED_TRACE(solver.name + " tie " + std::to_string(c.tie));
       const Pair pair{10.0, 10.0, c.tie, 1.0, 5.0, 20.0, 20.0};
       // A fresh run for each case: the listing stops printing a FAILURE

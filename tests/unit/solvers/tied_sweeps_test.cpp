@@ -49,7 +49,9 @@ struct Model {
 // 1 W/K, or (radiating) by GR 0.4 to space at -270 C; all from 20 C.
 Model board(bool radiating) {
   Model m;
-  m.nodes = {{1, 20000.0, 20.0, 0.0}, {10, 500.0, 20.0, 40.0}, {20, 0.0, 20.0, 0.0},
+  m.nodes = {{1, 20000.0, 20.0, 0.0},
+             {10, 500.0, 20.0, 40.0},
+             {20, 0.0, 20.0, 0.0},
              {99, 0.0, radiating ? -270.0 : 0.0, 0.0, true}};
   m.gl = {{10, 20, 1.0e5}, {20, 1, 0.5}};
   if (radiating) {
