@@ -277,6 +277,9 @@ void CrankNicolson::S9LOP1() {
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
+    // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
+    // share of g.
+    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double c = cap_(i);
     double& tau = tau_(i);
     if (SMINRL(c)) {

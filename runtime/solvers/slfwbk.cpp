@@ -173,6 +173,9 @@ void ForwardBackward::S4LOP1() {
     if (!capacitive(i)) continue;
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
+    // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
+    // share of g.
+    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double t0 = t0_(i);
     const double c = s_.CAP(i);
     e_(i) = h - t0 * g;
@@ -219,6 +222,8 @@ void ForwardBackward::rebuild_groups() {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     swept[k] = s_.STATUS(i) == 'D' ? 1 : 0;
     anchor[k] = swept[k] != 0 && !SMINRL(s_.CAP(i)) ? s_.CAP(i) / dtimeu : 0.0;
+    // S4LOP1 bounded the conductances of the nodes with a capacitance.
+    if (!capacitive(i)) groups_.bound()[k] = -1.0;
     st1_[k] = t0_(i) + tabs;
   }
   groups_.rebuild(net_, flags_, cc::STEFAN(), st1_);

@@ -30,6 +30,8 @@ void TiedGroups::size(int n) {
   swept_.assign(u, 0);
   own_anchor_.assign(u, 0.0);
   own_outside_.assign(u, 0.0);
+  bound_.assign(u, -1.0);
+  walked_.assign(u, 0);
   anchor_.assign(u, 0.0);
   outside_.assign(u, 0.0);
   kappa_.assign(u, 0.0);
@@ -60,10 +62,18 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
   for (int i = 1; i <= n_; ++i) {
     at(group_, i) = 0;
     at(parent_, i) = i;
+    at(walked_, i) = 0;
     if (at(swept_, i) == 0) {
       at(anchor_, i) = at(outside_, i) = at(kappa_, i) = 0.0;
       continue;
     }
+    const double bound = at(bound_, i), own = at(own_anchor_, i);
+    if (bound >= 0.0 && bound <= own && at(own_outside_, i) == 0.0) {
+      at(anchor_, i) = own;
+      at(outside_, i) = bound;
+      continue;
+    }
+    at(walked_, i) = 1;
     const double tai = at(ta, i);
     double anchor = at(own_anchor_, i), outside = at(own_outside_, i), strongest = 0.0;
     net.for_each_active(i, f, [&](int j, double value, Link link) {
@@ -83,10 +93,10 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
   first_[0] = 0;
   if (candidates) {
     for (int i = 1; i <= n_; ++i) {
-      if (at(swept_, i) == 0) continue;
+      if (at(walked_, i) == 0) continue;
       const double tai = at(ta, i), ai = at(anchor_, i);
       net.for_each_active(i, f, [&](int j, double value, Link link) {
-        if (link == Link::GF_ONE_WAY || at(swept_, j) == 0) return;
+        if (link == Link::GF_ONE_WAY || at(walked_, j) == 0) return;
         const double g = linearised(value, link, stefan, tai, at(ta, j));
         if (g < kStrong * std::max(ai, at(anchor_, j))) return;
         const int a = find(i), b = find(j);

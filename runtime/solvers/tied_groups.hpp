@@ -51,6 +51,13 @@ class TiedGroups {
   std::span<char> swept() { return swept_; }
   std::span<double> own_anchor() { return own_anchor_; }
   std::span<double> own_outside() { return own_outside_; }
+  // Optional, filled by the caller (else -1): an upper bound of node i's
+  // linearised conductances to the nodes of the table. A node whose bound is
+  // within its own anchor has κ <= 0.5 and no strong conductance (neither at
+  // its end nor at the other, whose anchor would have to be 10 times as
+  // large), so its conductances are not walked: its κ is then the bound's
+  // (bound / (bound + own anchor), at most 0.5) and its anchor its own.
+  std::span<double> bound() { return bound_; }
 
   // Forms the groups and every unit's κ from the caller's tables, the
   // active conductances of `net` under flags f, and the absolute
@@ -73,7 +80,7 @@ class TiedGroups {
   // Node i's row within its group (0-based), for a jointly solved node.
   [[nodiscard]] int slot(int i) const { return slot_[static_cast<std::size_t>(i - 1)]; }
   // κ of node i's unit (its group's when it is jointly solved; 0 for a node
-  // that is not swept).
+  // that is not swept; the bound's for a node whose bound settled it).
   [[nodiscard]] double kappa(int i) const { return kappa_[static_cast<std::size_t>(i - 1)]; }
   // The anchor of node i at the last rebuild.
   [[nodiscard]] double anchor(int i) const { return anchor_[static_cast<std::size_t>(i - 1)]; }
@@ -83,7 +90,8 @@ class TiedGroups {
 
   int n_ = 0;
   std::vector<char> swept_;
-  std::vector<double> own_anchor_, own_outside_;
+  std::vector<double> own_anchor_, own_outside_, bound_;
+  std::vector<char> walked_;
   std::vector<double> anchor_, outside_, kappa_;
   std::vector<int> parent_, group_, slot_, members_, first_;
   int groups_ = 0;
