@@ -248,8 +248,8 @@ void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& 
   }
 }
 
-void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h,
-                       std::span<const char> swept, TieSums& ties) const {
+void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h, std::span<const char> swept,
+                       TieSums& ties) const {
   const char* w = swept.data();
   if (wide_) {
     if (all_active_) {
