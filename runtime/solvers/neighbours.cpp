@@ -237,30 +237,14 @@ NodeSums1 Neighbours::form1_dispatch(int i, const Flags& f, double stefan) {
 void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h) const {
   if (wide_) {
     if (all_active_) {
-      form4_sums<std::uint32_t, true, false>(i, f, stefan, g, h, nullptr, nullptr);
+      form4_sums<std::uint32_t, true>(i, f, stefan, g, h);
     } else {
-      form4_sums<std::uint32_t, false, false>(i, f, stefan, g, h, nullptr, nullptr);
+      form4_sums<std::uint32_t, false>(i, f, stefan, g, h);
     }
   } else if (all_active_) {
-    form4_sums<std::uint16_t, true, false>(i, f, stefan, g, h, nullptr, nullptr);
+    form4_sums<std::uint16_t, true>(i, f, stefan, g, h);
   } else {
-    form4_sums<std::uint16_t, false, false>(i, f, stefan, g, h, nullptr, nullptr);
-  }
-}
-
-void Neighbours::form4(int i, const Flags& f, double stefan, double& g, double& h, std::span<const char> swept,
-                       TieSums& ties) const {
-  const char* w = swept.data();
-  if (wide_) {
-    if (all_active_) {
-      form4_sums<std::uint32_t, true, true>(i, f, stefan, g, h, w, &ties);
-    } else {
-      form4_sums<std::uint32_t, false, true>(i, f, stefan, g, h, w, &ties);
-    }
-  } else if (all_active_) {
-    form4_sums<std::uint16_t, true, true>(i, f, stefan, g, h, w, &ties);
-  } else {
-    form4_sums<std::uint16_t, false, true>(i, f, stefan, g, h, w, &ties);
+    form4_sums<std::uint16_t, false>(i, f, stefan, g, h);
   }
 }
 
@@ -378,9 +362,8 @@ void Neighbours::prepare_form4(std::span<const double> t, double tabs) {
   }
 }
 
-template <class Index, bool AllActive, bool Ties>
-void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, double& H, const char* swept,
-                            TieSums* ties) const {
+template <class Index, bool AllActive>
+void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const {
   const std::size_t k = static_cast<std::size_t>(i - 1);
   const int* lnode = f.node.data();
   const double* tt = t_form4_.data();
@@ -390,16 +373,6 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
   // Local sums: the outputs could alias the arrays read, which would keep
   // them in memory through the loops.
   Lanes<2> gh;  // g, h
-  // The tie sums (TieSums) beside them, when asked for.
-  double held = 0.0, inside = 0.0, strongest = 0.0;
-  auto tie = [&](double g, std::size_t j, bool counts) {
-    if (swept[j] != 0) {
-      inside += g;
-      if (counts) strongest = std::max(strongest, g);
-    } else if (counts) {
-      held += g;
-    }
-  };
   {
     const int* cond = gr_.cond.data() + gr_.first[k];
     const int* lgr = f.gr.data();
@@ -410,7 +383,6 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
                      const double x = stefan * c * (tai2 + ta2[j]) * (tai + ta[j]);
                      gh.v[0][l] += x;
                      gh.v[1][l] += x * tt[j];
-                     if constexpr (Ties) tie(4.0 * stefan * c * pow3(std::max(tai, ta[j])), j, true);
                    });
   }
   gh.next_run(gr_.count[k]);
@@ -422,7 +394,6 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
                      if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
                      gh.v[0][l] += c;
                      gh.v[1][l] += c * tt[j];
-                     if constexpr (Ties) tie(c, j, true);
                    });
   }
   gh.next_run(gl_.count[k]);
@@ -434,12 +405,10 @@ void Neighbours::form4_sums(int i, const Flags& f, double stefan, double& G, dou
                      if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
                      gh.v[0][l] += c;
                      gh.v[1][l] += c * tt[j];
-                     if constexpr (Ties) tie(c, j, gf_two_way_[static_cast<std::size_t>(cond[e])] != 0);
                    });
   }
   G = gh.total(0);
   H = gh.total(1);
-  if constexpr (Ties) *ties = {held, inside, strongest};
 }
 
 template <class Index>
@@ -478,63 +447,6 @@ double Neighbours::slope_sum(int i, const Flags& f, double stefan) const {
 
 double Neighbours::slope_conductance(int i, const Flags& f, double stefan) const {
   return wide_ ? slope_sum<std::uint32_t>(i, f, stefan) : slope_sum<std::uint16_t>(i, f, stefan);
-}
-
-template <class Index, bool AllActive>
-Neighbours::TieSums Neighbours::tie_sums_of(int i, const Flags& f, double stefan, const double* ta,
-                                            const char* swept) const {
-  const std::size_t k = static_cast<std::size_t>(i - 1);
-  const int* lnode = f.node.data();
-  const double tai = ta[k];
-  double held = 0.0, inside = 0.0, strongest = 0.0;
-  auto add = [&](double g, std::size_t j, bool counts) {
-    if (swept[j] != 0) {
-      inside += g;
-      if (counts) strongest = std::max(strongest, g);
-    } else if (counts) {
-      held += g;
-    }
-  };
-  {
-    const int* cond = gr_.cond.data() + gr_.first[k];
-    const int* lgr = f.gr.data();
-    double r = 0.0;
-    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
-                   [&](int e, int, double c, std::size_t j) {
-                     if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
-                     r = 4.0 * stefan * c * pow3(std::max(tai, ta[j]));
-                     add(r, j, true);
-                   });
-  }
-  {
-    const int* cond = gl_.cond.data() + gl_.first[k];
-    const int* lgl = f.gl.data();
-    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
-                   [&](int e, int, double c, std::size_t j) {
-                     if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
-                     add(c, j, true);
-                   });
-  }
-  {
-    const int* cond = gf_.cond.data() + gf_.first[k];
-    const int* lgf = f.gf.data();
-    const char* two_way = gf_two_way_.data();
-    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
-                   [&](int e, int, double c, std::size_t j) {
-                     if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
-                     add(c, j, two_way[cond[e]] != 0);
-                   });
-  }
-  return {held, inside, strongest};
-}
-
-Neighbours::TieSums Neighbours::tie_sums(int i, const Flags& f, double stefan, std::span<const double> ta,
-                                         std::span<const char> swept) const {
-  if (wide_)
-    return all_active_ ? tie_sums_of<std::uint32_t, true>(i, f, stefan, ta.data(), swept.data())
-                       : tie_sums_of<std::uint32_t, false>(i, f, stefan, ta.data(), swept.data());
-  return all_active_ ? tie_sums_of<std::uint16_t, true>(i, f, stefan, ta.data(), swept.data())
-                     : tie_sums_of<std::uint16_t, false>(i, f, stefan, ta.data(), swept.data());
 }
 
 }  // namespace tnet::solver

@@ -274,13 +274,9 @@ void CrankNicolson::S9LOP1() {
   double csgmin = SRLMAX();
   int ncsgmn = cc::NCSGMN();
   net_.prepare_form4(t0_.span(), tabs);
-  // The tie sums of the groups come from the same pass.
-  const std::span<char> swept = groups_.swept();
-  for (int i = 1; i <= n_; ++i) swept[static_cast<std::size_t>(i - 1)] = status_(i) == 'D' ? 1 : 0;
-  const std::span<solver::Neighbours::TieSums> ties = groups_.given();
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
-    net_.form4(i, flags_, stefan, g, h, swept, ties[static_cast<std::size_t>(i - 1)]);
+    net_.form4(i, flags_, stefan, g, h);
     // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
     // share of g.
     groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;

@@ -167,21 +167,12 @@ void ForwardBackward::S4LOP1() {
   for (int i = 1; i <= n_; ++i) t0_(i) = s_.TEMP(i);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
   net_.prepare_form4(t0_.span(), tabs);
-  // The tie sums of the groups come from the same pass, for the nodes it
-  // takes.
-  const std::span<char> swept = groups_.swept();
-  const std::span<solver::Neighbours::TieSums> ties = groups_.given();
-  for (int i = 1; i <= n_; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    swept[k] = s_.STATUS(i) == 'D' ? 1 : 0;
-    ties[k].strongest = -1.0;
-  }
   // Nodes with a capacitance: their sums at the saved temperatures only, so
   // the order of the nodes does not matter.
   for (int i = 1; i <= n_; ++i) {
     if (!capacitive(i)) continue;
     double g = 0.0, h = 0.0;
-    net_.form4(i, flags_, stefan, g, h, swept, ties[static_cast<std::size_t>(i - 1)]);
+    net_.form4(i, flags_, stefan, g, h);
     // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
     // share of g.
     groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;

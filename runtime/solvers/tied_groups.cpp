@@ -32,7 +32,6 @@ void TiedGroups::size(int n) {
   own_outside_.assign(u, 0.0);
   bound_.assign(u, -1.0);
   walked_.assign(u, 0);
-  given_.assign(u, Neighbours::TieSums{0.0, 0.0, -1.0});
   anchor_.assign(u, 0.0);
   outside_.assign(u, 0.0);
   kappa_.assign(u, 0.0);
@@ -75,12 +74,20 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
       continue;
     }
     at(walked_, i) = 1;
-    const Neighbours::TieSums x =
-        at(given_, i).strongest >= 0.0 ? at(given_, i) : net.tie_sums(i, f, stefan, ta, swept_);
-    const double anchor = own + x.held;
+    const double tai = at(ta, i);
+    double anchor = at(own_anchor_, i), outside = at(own_outside_, i), strongest = 0.0;
+    net.for_each_active(i, f, [&](int j, double value, Link link) {
+      const double g = linearised(value, link, stefan, tai, at(ta, j));
+      if (at(swept_, j) != 0) {
+        outside += g;
+        if (link != Link::GF_ONE_WAY) strongest = std::max(strongest, g);
+      } else if (link != Link::GF_ONE_WAY) {
+        anchor += g;
+      }
+    });
     at(anchor_, i) = anchor;
-    at(outside_, i) = at(own_outside_, i) + x.swept;
-    if (x.strongest >= kStrong * anchor) candidates = true;
+    at(outside_, i) = outside;
+    if (strongest >= kStrong * anchor) candidates = true;
   }
   groups_ = 0;
   first_[0] = 0;

@@ -58,11 +58,6 @@ class TiedGroups {
   // large), so its conductances are not walked: its κ is then the bound's
   // (bound / (bound + own anchor), at most 0.5) and its anchor its own.
   std::span<double> bound() { return bound_; }
-  // Optional, filled by the caller: node i's tie sums (Neighbours::form4
-  // with the swept flags above) at the temperatures of the rebuild, so that
-  // the rebuild need not walk its conductances again; `strongest` < 0 for a
-  // node whose sums are not given.
-  std::span<Neighbours::TieSums> given() { return given_; }
 
   // Forms the groups and every unit's κ from the caller's tables, the
   // active conductances of `net` under flags f, and the absolute
@@ -97,7 +92,6 @@ class TiedGroups {
   std::vector<char> swept_;
   std::vector<double> own_anchor_, own_outside_, bound_;
   std::vector<char> walked_;
-  std::vector<Neighbours::TieSums> given_;
   std::vector<double> anchor_, outside_, kappa_;
   std::vector<int> parent_, group_, slot_, members_, first_;
   int groups_ = 0;
