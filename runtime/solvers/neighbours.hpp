@@ -127,6 +127,17 @@ class Neighbours {
   int nodes() const { return n_; }
   long long entries() const { return gr_.entries + gl_.entries + gf_.entries; }
 
+  // Node i's active conductances linearised at the absolute temperatures ta
+  // (element j at [j - 1]), a GR at 4 STEFAN GR max(Tai, Taj)^3, summed by
+  // whether the neighbour is swept (swept[j - 1] != 0): `held` over the
+  // others (a one-way GF left out), `swept` over the swept ones, and the
+  // largest of those that is not a one-way GF.
+  struct TieSums {
+    double held, swept, strongest;
+  };
+  TieSums tie_sums(int i, const Flags& f, double stefan, std::span<const double> ta,
+                   std::span<const char> swept) const;
+
   // The kinds of an entry of node i's lists: a GR (its value before
   // STEFAN), a GL, a GF that carries heat into i only, or one that carries
   // it both ways (its word is positive in both nodes' lists).
@@ -185,6 +196,8 @@ class Neighbours {
   void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
   template <class Index>
   double slope_sum(int i, const Flags& f, double stefan) const;
+  template <class Index, bool AllActive>
+  TieSums tie_sums_of(int i, const Flags& f, double stefan, const double* ta, const char* swept) const;
 
   int n_ = 0;
   bool wide_ = false;  // 32-bit neighbours

@@ -74,20 +74,11 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
       continue;
     }
     at(walked_, i) = 1;
-    const double tai = at(ta, i);
-    double anchor = at(own_anchor_, i), outside = at(own_outside_, i), strongest = 0.0;
-    net.for_each_active(i, f, [&](int j, double value, Link link) {
-      const double g = linearised(value, link, stefan, tai, at(ta, j));
-      if (at(swept_, j) != 0) {
-        outside += g;
-        if (link != Link::GF_ONE_WAY) strongest = std::max(strongest, g);
-      } else if (link != Link::GF_ONE_WAY) {
-        anchor += g;
-      }
-    });
+    const Neighbours::TieSums x = net.tie_sums(i, f, stefan, ta, swept_);
+    const double anchor = own + x.held;
     at(anchor_, i) = anchor;
-    at(outside_, i) = outside;
-    if (strongest >= kStrong * anchor) candidates = true;
+    at(outside_, i) = at(own_outside_, i) + x.swept;
+    if (x.strongest >= kStrong * anchor) candidates = true;
   }
   groups_ = 0;
   first_[0] = 0;
