@@ -171,6 +171,10 @@ void Neighbours::build() {
   build_kind(gl_, Section::GL, false);
   build_kind(gr_, Section::GR, false);
   build_kind(gf_, Section::GF, true);
+  gf_two_way_.assign(static_cast<std::size_t>(std::max(1, s.FLAGS(flag::kGF))), 0);
+  for (const int c : gf_.cond)
+    if (c >= 0) ++gf_two_way_[static_cast<std::size_t>(c)];
+  for (char& w : gf_two_way_) w = w >= 2 ? 1 : 0;
   gathered_writes_ = s.conductor_writes() - 1;  // never equal: copy now
   update_conductances();
   all_active_ = false;
@@ -443,6 +447,61 @@ double Neighbours::slope_sum(int i, const Flags& f, double stefan) const {
 
 double Neighbours::slope_conductance(int i, const Flags& f, double stefan) const {
   return wide_ ? slope_sum<std::uint32_t>(i, f, stefan) : slope_sum<std::uint16_t>(i, f, stefan);
+}
+
+template <class Index, bool AllActive>
+Neighbours::TieSums Neighbours::tie_sums_of(int i, const Flags& f, double stefan, const double* ta,
+                                            const char* swept) const {
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  const int* lnode = f.node.data();
+  const double tai = ta[k];
+  double held = 0.0, inside = 0.0, strongest = 0.0;
+  auto add = [&](double g, std::size_t j, bool counts) {
+    if (swept[j] != 0) {
+      inside += g;
+      if (counts) strongest = std::max(strongest, g);
+    } else if (counts) {
+      held += g;
+    }
+  };
+  {
+    const int* cond = gr_.cond.data() + gr_.first[k];
+    const int* lgr = f.gr.data();
+    for_each_entry(gr_.quads<Index>() + gr_.first[k] / 4, gr_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (!AllActive && (lgr[cond[e]] != 1 || lnode[j] != 1)) return;
+                     add(4.0 * stefan * c * pow3(std::max(tai, ta[j])), j, true);
+                   });
+  }
+  {
+    const int* cond = gl_.cond.data() + gl_.first[k];
+    const int* lgl = f.gl.data();
+    for_each_entry(gl_.quads<Index>() + gl_.first[k] / 4, gl_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (!AllActive && (lgl[cond[e]] != 1 || lnode[j] != 1)) return;
+                     add(c, j, true);
+                   });
+  }
+  {
+    const int* cond = gf_.cond.data() + gf_.first[k];
+    const int* lgf = f.gf.data();
+    const char* two_way = gf_two_way_.data();
+    for_each_entry(gf_.quads<Index>() + gf_.first[k] / 4, gf_.count[k],
+                   [&](int e, int, double c, std::size_t j) {
+                     if (!AllActive && (lgf[cond[e]] != 1 || lnode[j] != 1)) return;
+                     add(c, j, two_way[cond[e]] != 0);
+                   });
+  }
+  return {held, inside, strongest};
+}
+
+Neighbours::TieSums Neighbours::tie_sums(int i, const Flags& f, double stefan, std::span<const double> ta,
+                                         std::span<const char> swept) const {
+  if (wide_)
+    return all_active_ ? tie_sums_of<std::uint32_t, true>(i, f, stefan, ta.data(), swept.data())
+                       : tie_sums_of<std::uint32_t, false>(i, f, stefan, ta.data(), swept.data());
+  return all_active_ ? tie_sums_of<std::uint16_t, true>(i, f, stefan, ta.data(), swept.data())
+                     : tie_sums_of<std::uint16_t, false>(i, f, stefan, ta.data(), swept.data());
 }
 
 }  // namespace tnet::solver

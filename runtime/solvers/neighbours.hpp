@@ -99,6 +99,7 @@ class Neighbours {
   }
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
+  double temp(int i) const { return temp_[static_cast<std::size_t>(i - 1)]; }
 
   // Copies GLIN, GRAD and GFLO into the table again when the store's
   // conductor write counter has moved since the last copy; true if it did.
@@ -125,6 +126,45 @@ class Neighbours {
 
   int nodes() const { return n_; }
   long long entries() const { return gr_.entries + gl_.entries + gf_.entries; }
+
+  // Node i's active conductances linearised at the absolute temperatures ta
+  // (element j at [j - 1]), a GR at 4 STEFAN GR max(Tai, Taj)^3, summed by
+  // whether the neighbour is swept (swept[j - 1] != 0): `held` over the
+  // others (a one-way GF left out), `swept` over the swept ones, and the
+  // largest of those that is not a one-way GF.
+  struct TieSums {
+    double held, swept, strongest;
+  };
+  TieSums tie_sums(int i, const Flags& f, double stefan, std::span<const double> ta,
+                   std::span<const char> swept) const;
+
+  // The kinds of an entry of node i's lists: a GR (its value before
+  // STEFAN), a GL, a GF that carries heat into i only, or one that carries
+  // it both ways (its word is positive in both nodes' lists).
+  enum class Link : unsigned char { GR, GL, GF_ONE_WAY, GF_TWO_WAY };
+  // Calls fn(j, value, link) for each active entry of node i's lists (the
+  // conductor and neighbour flags of f), j the neighbour's internal number:
+  // the terms of form 1, one by one, for code that needs them apart.
+  template <class F>
+  void for_each_active(int i, const Flags& f, F&& fn) const {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    auto walk = [&](const Kind& kind, std::span<const int> flags, auto&& link_of) {
+      const int first = kind.first[k];
+      for (int e = first, end = first + kind.count[k]; e < end; ++e) {
+        const std::size_t u = static_cast<std::size_t>(e);
+        const int c = kind.cond[u];
+        const std::size_t j = wide_ ? kind.wide[u / 4].nb[u % 4] : kind.narrow[u / 4].nb[u % 4];
+        if (flags[static_cast<std::size_t>(c)] != 1 || f.node[j] != 1) continue;
+        fn(static_cast<int>(j) + 1, wide_ ? kind.wide[u / 4].g[u % 4] : kind.narrow[u / 4].g[u % 4],
+           link_of(c));
+      }
+    };
+    walk(gr_, f.gr, [](int) { return Link::GR; });
+    walk(gl_, f.gl, [](int) { return Link::GL; });
+    walk(gf_, f.gf, [&](int c) {
+      return gf_two_way_[static_cast<std::size_t>(c)] != 0 ? Link::GF_TWO_WAY : Link::GF_ONE_WAY;
+    });
+  }
 
  private:
   // Four consecutive entries of a kind: their conductances, then their
@@ -156,12 +196,15 @@ class Neighbours {
   void form4_sums(int i, const Flags& f, double stefan, double& G, double& H) const;
   template <class Index>
   double slope_sum(int i, const Flags& f, double stefan) const;
+  template <class Index, bool AllActive>
+  TieSums tie_sums_of(int i, const Flags& f, double stefan, const double* ta, const char* swept) const;
 
   int n_ = 0;
   bool wide_ = false;  // 32-bit neighbours
   Kind gr_, gl_, gf_;
   unsigned long long gathered_writes_ = 0;  // the store's conductor_writes() at the last copy
   std::vector<int> neighbour_mask_;         // per node: ~0 when some node's neighbour, else 0
+  std::vector<char> gf_two_way_;            // per GF conductor: 1 when both its nodes' lists hold it
   bool all_active_ = false;
   // Per node: form 1's sums G and R (before STEFAN), valid while
   // `generation` equals generation_, which moves on at every change of the

@@ -3,13 +3,20 @@
 // Transient nodes are advanced by a damped node-by-node Newton iteration on
 // the trapezoidal heat balance (Gauss-Seidel order); quasi-steady nodes,
 // whose time constant is at most ARITH steps, are brought into balance by
-// sweeps within the step. The step follows DTPMAX and DTROCA; a step that
+// sweeps within the step. Nodes tied by strong conductances are solved
+// together, a group in one Newton step of its balances per iteration or
+// sweep (tied_groups.hpp): a group that holds a transient node in the
+// iterations, one of quasi-steady nodes only in the sweeps. Where a unit's
+// iterations may leave most of its error behind a small correction, both
+// loops stop when every node is settled by its own corrections, and
+// nothing is extrapolated. The step follows DTPMAX and DTROCA; a step that
 // breaks one of them is shrunk and repeated.
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
@@ -20,6 +27,7 @@
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/span1.hpp"
@@ -104,6 +112,18 @@ class CrankNicolson {
   };
   void S9TCLC(int i, const solver::NodeSums1& x, IterationState& it);
   void S9ARTH();
+  // The change that S9ARTH's sweep gives quasi-steady node i (applied).
+  double arith_node(int i, double stefan, double tabs, double dampt, double dtimeu);
+  // The groups of the step and every unit's κ, at the step's start
+  // temperatures; again whenever DTIMEU changes.
+  void rebuild_groups();
+  // Adds group g's rows to the joint step (the conductor residual of each
+  // member, F, in conductor_flow_).
+  void joint_rows(int g, double stefan, double dtimeu);
+  // One joint step of group g: in the iterations (a group with a transient
+  // node) or in the sweeps. False when a pivot failed (nothing moved).
+  bool joint_iteration(int g, IterationState& it);
+  bool joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest, int& node);
   bool S9TIME(double dtmax);
 
   void place_work(const solver::Opened& w);
@@ -136,6 +156,22 @@ class CrankNicolson {
   int runaway_node_ = 0;
   // The last ratio of two sweeps measured within the step (-1 for none).
   double known_ratio_ = -1.0;
+  // Tied groups, their joint step and the per-node stop tests of the
+  // iterations and of the sweeps, sized at the opening, outside WORK; per
+  // group, whether the iterations solve it (it holds a transient node).
+  solver::TiedGroups groups_;
+  solver::JointStep joint_;
+  solver::NodeStop iterations_stop_, sweeps_stop_;
+  std::vector<char> in_iterations_;
+  std::vector<double> start_abs_, conductor_flow_;
+  bool per_node_ = false;
+  // The last sweeps ended settled (per-node stop).
+  bool sweeps_settled_ = true;
+  // True when node i belongs to a group that the iterations solve.
+  bool iterated_group(int i) const {
+    const int g = groups_.group_of(i);
+    return g != 0 && in_iterations_[static_cast<std::size_t>(g - 1)] != 0;
+  }
 };
 
 void CrankNicolson::place_work(const solver::Opened& w) {
@@ -169,6 +205,13 @@ void CrankNicolson::run() {
   status_ = Span1<const char>(s_.STATUS.data(), n_);
   loads_ = solver::NodeLoads(s_);
   net_.build();
+  groups_.size(n_);
+  joint_.size();
+  iterations_stop_.size(n_);
+  sweeps_stop_.size(n_);
+  in_iterations_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
+  start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
+  conductor_flow_.assign(static_cast<std::size_t>(solver::TiedGroups::kJointLimit), 0.0);
 
   cc::TIMEM() = cc::TIMEO();
   frame_.first_step();
@@ -201,7 +244,10 @@ void CrankNicolson::S9SLVE() {
       const bool relx = cc::RELXCC() > cc::RELXCA();
       const bool exceed_p = dtmax > cc::DTPMAX();
       const bool exceed_r = cc::DTROCC() > cc::DTROCA();
-      if (!S9TIME(dtmax)) continue;
+      if (!S9TIME(dtmax)) {
+        rebuild_groups();
+        continue;
+      }
       if (relx) ++count_relx;
       if (exceed_p) ++count_dtp;
       if (exceed_r) ++count_dtr;
@@ -231,6 +277,9 @@ void CrankNicolson::S9LOP1() {
   for (int i = 1; i <= n_; ++i) {
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
+    // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
+    // share of g.
+    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double c = cap_(i);
     double& tau = tau_(i);
     if (SMINRL(c)) {
@@ -267,7 +316,100 @@ void CrankNicolson::S9LOP1() {
   cc::NCSGMN() = ncsgmn;
   net_.refresh();
   known_ratio_ = -1.0;
+  rebuild_groups();
   S9ARTH();
+}
+
+// Every diffusion node is swept, transient and quasi-steady alike; its
+// anchor is C / DTIMEU and its conductances to the other nodes.
+void CrankNicolson::rebuild_groups() {
+  const double dtimeu = cc::DTIMEU(), tabs = cc::TABS();
+  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> anchor = groups_.own_anchor();
+  for (int i = 1; i <= n_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    swept[k] = status_(i) == 'D' ? 1 : 0;
+    anchor[k] = swept[k] != 0 && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0;
+    start_abs_[k] = t0_(i) + tabs;
+  }
+  groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
+  for (int g = 1; g <= groups_.groups(); ++g) {
+    char transient_member = 0;
+    for (const int i : groups_.members(g))
+      if (transient(i, quasi_steady_tau)) transient_member = 1;
+    in_iterations_[static_cast<std::size_t>(g - 1)] = transient_member;
+  }
+  per_node_ = !groups_.loose();
+}
+
+// Each member's row is its own balance as its loop forms it: S9TCLC's
+// trapezoid (implicit half) for a transient node, S9ARTH's backward Euler
+// balance for a quasi-steady node with a capacitance, the full balance for
+// a node without one.
+void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
+  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const std::span<const int> members = groups_.members(g);
+  joint_.start(static_cast<int>(members.size()));
+  for (const int i : members) {
+    const double c = cap_(i), q = load(i);
+    double flow = 0.0;
+    if (SMINRL(c)) {
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, q);
+    } else if (transient(i, quasi_steady_tau)) {
+      const double a = c / dtimeu;
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i));
+    } else {
+      const double a = c / dtimeu;
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, a, q + a * t0_(i));
+    }
+    conductor_flow_[static_cast<std::size_t>(groups_.slot(i))] = flow;
+  }
+}
+
+bool CrankNicolson::joint_iteration(int g, IterationState& it) {
+  const double stefan = cc::STEFAN();
+  joint_rows(g, stefan, it.dtimeu);
+  if (!joint_.solve()) return false;
+  for (const int i : groups_.members(g)) {
+    const std::size_t r = static_cast<std::size_t>(groups_.slot(i));
+    const double t = temp_(i), c = cap_(i);
+    const bool is_transient = transient(i, it.quasi_steady_tau);
+    if (is_transient) {
+      // S9TCLC's rate test, at the temperatures before the step.
+      const double u = std::abs((conductor_flow_[r] + load(i)) / c - r0_(i)) * it.dtimeu;
+      if (u > it.dtrocc) {
+        it.dtrocc = u;
+        it.ndtroc = i;
+      }
+    }
+    const double v = joint_.change(static_cast<int>(r));
+    net_.set(i, t + it.dampt * v);
+    if (!is_transient) r0_(i) = (temp_(i) - t0_(i)) / it.dtimeu;
+    solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
+    if (per_node_) iterations_stop_.note(i, v);
+    if (solver::runaway(temp_(i)) && runaway_node_ == 0) {
+      it.store();
+      PRTWAR(i);
+      runaway_node_ = i;
+    }
+  }
+  return true;
+}
+
+bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest,
+                                int& node) {
+  joint_rows(g, stefan, dtimeu);
+  if (!joint_.solve()) return false;
+  for (const int i : groups_.members(g)) {
+    const double d = joint_.change(groups_.slot(i));
+    net_.set(i, temp_(i) + dampt * d);
+    r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+    solver::keep_largest(d, i, largest, node);
+    if (per_node_) sweeps_stop_.note(i, d);
+    if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
+  }
+  return true;
 }
 
 void CrankNicolson::S9NEWT() {
@@ -283,13 +425,57 @@ void CrankNicolson::S9NEWT() {
     const double stefan = cc::STEFAN();
     IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
                       cc::NDTROC()};
+    if (k == 1 && per_node_) iterations_stop_.forget();
     for (int i = 1; i <= n_; ++i) {
+      if (iterated_group(i)) {
+        // A group is solved at its first member, in one joint step; its
+        // members are swept one by one when a pivot fails.
+        const int g = groups_.group_of(i);
+        if (groups_.members(g).front() != i || joint_iteration(g, it)) continue;
+        for (const int m : groups_.members(g)) {
+          if (transient(m, it.quasi_steady_tau)) {
+            S9TCLC(m, net_.form1(m, flags_, stefan), it);
+          } else {
+            const double v = arith_node(m, stefan, cc::TABS(), it.dampt, it.dtimeu);
+            solver::keep_largest(v, m, it.relxcc, it.nrlxcc);
+            if (per_node_) iterations_stop_.note(m, v);
+          }
+        }
+        continue;
+      }
       if (!transient(i, it.quasi_steady_tau)) continue;
       S9TCLC(i, net_.form1(i, flags_, stefan), it);
     }
     it.store();
     S9ARTH();
     if (runaway_node_ != 0) runaway_fatal(runaway_node_, "S9NewT");
+    if (per_node_) {
+      // Every diffusion node judged by its corrections over the iterations
+      // (a quasi-steady node's over each call of the sweeps), and the last
+      // sweeps settled.
+      solver::NodeStop::Sweep sweep;
+      double scale = 0.0;
+      for (int i = 1; i <= n_; ++i)
+        if (status_(i) == 'D') scale = std::max(scale, std::abs(net_.abs_temp(i)));
+      const double floor = solver::NodeStop::floor_of(scale);
+      for (int i = 1; i <= n_; ++i)
+        if (status_(i) == 'D') iterations_stop_.add(i, floor, relxca, sweep);
+      if (sweep.settled && sweeps_settled_) {
+        cc::RELXCC() = sweep.largest;
+        if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+        return;
+      }
+      if (cc::LOOPCT() >= cc::NLOOP()) {
+        if (sweep.largest > cc::RELXCC()) {
+          cc::RELXCC() = sweep.largest;
+          cc::NRLXCC() = sweep.node;
+        }
+        SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
+        return;
+      }
+      if (cc::RELXCC() < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) return;
+      continue;
+    }
     if (cc::RELXCC() <= relxca) return;
     if (cc::LOOPCT() >= cc::NLOOP()) {
       SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
@@ -317,6 +503,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   const double v = ((f + r0) / 2.0 * dt + t0_(i) - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
   net_.set(i, t + it.dampt * v);
   solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
+  if (per_node_) iterations_stop_.note(i, v);
   if (solver::runaway(temp_(i))) {
     it.store();
     PRTWAR(i);
@@ -339,6 +526,8 @@ void CrankNicolson::S9ARTH() {
   solver::SweepStop stop(relxca, known_ratio_);
   bool converged = false;
   int worst = 0;
+  if (per_node_) sweeps_stop_.forget();
+  solver::NodeStop::Sweep unsettled;
   // The temperatures before the last sweep and before the one ahead of it,
   // for the extrapolation of settled sweeps.
   std::span<double> before = sw1_, older = sw2_;
@@ -347,23 +536,42 @@ void CrankNicolson::S9ARTH() {
     double largest = 0.0, scale = 0.0;
     int node = 0;
     for (int i = 1; i <= n_; ++i) {
-      if (!quasi_steady(i, quasi_steady_tau)) continue;
-      const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
-      const double q = load(i);
-      const double t = temp_(i);
-      before[static_cast<std::size_t>(i - 1)] = t;
+      if (!quasi_steady(i, quasi_steady_tau) || iterated_group(i)) continue;
+      const int g = groups_.group_of(i);
+      if (g != 0) {
+        // A group of quasi-steady nodes only, solved at its first member.
+        const std::span<const int> members = groups_.members(g);
+        if (members.front() != i) continue;
+        for (const int m : members) {
+          before[static_cast<std::size_t>(m - 1)] = temp_(m);
+          scale = std::max(scale, std::abs(net_.abs_temp(m)));
+        }
+        if (joint_sweep(g, stefan, dampt, dtimeu, largest, node)) continue;
+        for (const int m : members) {
+          const double d = arith_node(m, stefan, tabs, dampt, dtimeu);
+          solver::keep_largest(d, m, largest, node);
+          if (per_node_) sweeps_stop_.note(m, d);
+        }
+        continue;
+      }
+      before[static_cast<std::size_t>(i - 1)] = temp_(i);
       scale = std::max(scale, std::abs(net_.abs_temp(i)));
-      const double c = cap_(i);
-      const double d = SMINRL(c)
-                           ? solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs)
-                           : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
-                                                               tabs, c / dtimeu, t0_(i) + tabs);
-      net_.set(i, t + dampt * d);
-      r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+      const double d = arith_node(i, stefan, tabs, dampt, dtimeu);
       solver::keep_largest(d, i, largest, node);
-      if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
+      if (per_node_) sweeps_stop_.note(i, d);
     }
     worst = node;
+    if (per_node_) {
+      // Each node by its own corrections; nothing extrapolated.
+      unsettled = {};
+      const double floor = solver::NodeStop::floor_of(scale);
+      for (int i = 1; i <= n_; ++i)
+        if (quasi_steady(i, quasi_steady_tau) && !iterated_group(i))
+          sweeps_stop_.add(i, floor, relxca, unsettled);
+      converged = unsettled.settled;
+      if (converged || j >= nloop) break;
+      continue;
+    }
     converged = stop.converged(largest, scale);
     if (converged || j >= nloop) break;
     // No extrapolation just before the last sweep, which then still gives a
@@ -383,10 +591,37 @@ void CrankNicolson::S9ARTH() {
   double relxcc = cc::RELXCC();
   int nrlxcc = cc::NRLXCC();
   known_ratio_ = stop.known();
-  if (!converged) solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
-  for (int i = 1; i <= n_; ++i) solver::keep_largest(temp_(i) - entry_(i), i, relxcc, nrlxcc);
+  sweeps_settled_ = converged;
+  if (!converged) {
+    if (per_node_) {
+      solver::keep_largest(unsettled.largest, unsettled.node, relxcc, nrlxcc);
+    } else {
+      solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
+    }
+  }
+  for (int i = 1; i <= n_; ++i) {
+    const double moved = temp_(i) - entry_(i);
+    solver::keep_largest(moved, i, relxcc, nrlxcc);
+    // A quasi-steady node's correction over the iterations is what the
+    // sweeps moved it by.
+    if (per_node_ && quasi_steady(i, quasi_steady_tau) && !iterated_group(i)) iterations_stop_.note(i, moved);
+  }
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;
+}
+
+double CrankNicolson::arith_node(int i, double stefan, double tabs, double dampt, double dtimeu) {
+  const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
+  const double q = load(i);
+  const double t = temp_(i);
+  const double c = cap_(i);
+  const double d = SMINRL(c) ? solver::balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i), tabs)
+                             : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
+                                                                 tabs, c / dtimeu, t0_(i) + tabs);
+  net_.set(i, t + dampt * d);
+  r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+  if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
+  return d;
 }
 
 // True when the attempt is accepted (the next step then set up); false when

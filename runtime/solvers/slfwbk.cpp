@@ -5,9 +5,13 @@
 // the conductor heat flow at the start of the step, computed once per step
 // and frozen, and its backward half iterated node by node (Gauss-Seidel
 // order) at the end-of-step temperatures; the loads are taken at the middle
-// of the step. Nodes without capacitance are brought into balance. The step
-// follows DTPMAX; a step that breaks it is taken again from its start with a
-// shorter step.
+// of the step. Nodes without capacitance are brought into balance. Nodes
+// tied by strong conductances are solved together, a group in one Newton
+// step of its balances per iteration (tied_groups.hpp); where a node's
+// iterations may leave most of its error behind a small correction, the
+// iterations stop when every node is settled by its own corrections. The
+// step follows DTPMAX; a step that breaks it is taken again from its start
+// with a shorter step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +29,7 @@
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/span1.hpp"
@@ -65,6 +70,11 @@ class ForwardBackward {
   void S4SLVE();
   void S4LOP1();
   void S4NEWT();
+  // The groups of the step and every unit's κ, at the step's start
+  // temperatures.
+  void rebuild_groups();
+  // One joint Newton step of group g (false: a pivot failed, nothing moved).
+  bool joint_step(int g, bool per_node);
   // True when the step is accepted (and the next one set up); false when it
   // is to be taken again from its start with the shorter step.
   bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
@@ -91,6 +101,11 @@ class ForwardBackward {
   int save_ = 0, half_ = 0;
   Span1<double> t0_, e_;
   std::span<double> st1_, st2_;
+  // Tied groups, their joint step and the per-node stop test: sized at the
+  // opening, outside WORK.
+  solver::TiedGroups groups_;
+  solver::JointStep joint_;
+  solver::NodeStop stop_;
 };
 
 void ForwardBackward::place_work(const solver::Opened& w) {
@@ -109,6 +124,9 @@ void ForwardBackward::run() {
   if (!w.solve) return;
   place_work(w);
   net_.build();
+  groups_.size(n_);
+  joint_.size();
+  stop_.size(n_);
 
   frame_.first_step();
 
@@ -155,6 +173,9 @@ void ForwardBackward::S4LOP1() {
     if (!capacitive(i)) continue;
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
+    // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
+    // share of g.
+    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double t0 = t0_(i);
     const double c = s_.CAP(i);
     e_(i) = h - t0 * g;
@@ -186,6 +207,53 @@ void ForwardBackward::S4LOP1() {
     net_.set(i, t);
     if (solver::runaway(t)) runaway_fatal(i, 2);
   }
+  rebuild_groups();
+}
+
+// Every diffusion node is swept; its anchor is C / DTIMEU and its
+// conductances to the other nodes.
+void ForwardBackward::rebuild_groups() {
+  const double dtimeu = cc::DTIMEU(), tabs = cc::TABS();
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> anchor = groups_.own_anchor();
+  // The absolute start temperatures, in the stop test's table until the
+  // sweeps forget it.
+  for (int i = 1; i <= n_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    swept[k] = s_.STATUS(i) == 'D' ? 1 : 0;
+    anchor[k] = swept[k] != 0 && !SMINRL(s_.CAP(i)) ? s_.CAP(i) / dtimeu : 0.0;
+    // S4LOP1 bounded the conductances of the nodes with a capacitance.
+    if (!capacitive(i)) groups_.bound()[k] = -1.0;
+    st1_[k] = t0_(i) + tabs;
+  }
+  groups_.rebuild(net_, flags_, cc::STEFAN(), st1_);
+}
+
+// Each member's row is its own balance as S4TCLC forms it: the trapezoid's
+// implicit half for a node with a capacitance (the forward half frozen at
+// the step start), the full balance for one without.
+bool ForwardBackward::joint_step(int g, bool per_node) {
+  const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU(), dampt = cc::DAMPT();
+  const std::span<const int> members = groups_.members(g);
+  joint_.start(static_cast<int>(members.size()));
+  for (const int i : members) {
+    const double c = s_.CAP(i);
+    if (SMINRL(c)) {
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i));
+    } else {
+      const double a = c / dtimeu;
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i));
+    }
+  }
+  if (!joint_.solve()) return false;
+  for (const int i : members) {
+    const double v = joint_.change(groups_.slot(i));
+    net_.set(i, s_.TEMP(i) + dampt * v);
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    if (per_node) stop_.note(i, v);
+    if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal("", i, 1, "S4TCLC");
+  }
+  return true;
 }
 
 void ForwardBackward::S4NEWT() {
@@ -201,6 +269,11 @@ void ForwardBackward::S4NEWT() {
   // last correction alone (solver::SweepStop); reaching NLOOP unconverged
   // raises RELXCC to that estimate for the step test's statistics.
   solver::SweepStop stop(relxca);
+  // Where some unit's iterations may leave most of its error behind a small
+  // correction, each node is judged by its own corrections, and nothing is
+  // extrapolated.
+  const bool per_node = !groups_.loose();
+  if (per_node) stop_.forget();
   // The temperatures before the last iteration and before the one ahead of
   // it, for the extrapolation of settled iterations.
   std::span<double> before = st1_, older = st2_;
@@ -209,16 +282,51 @@ void ForwardBackward::S4NEWT() {
     cc::LOOPCT() += 1;
     std::swap(before, older);
     double scale = 0.0;
-    for (int i = 1; i <= n_; ++i) {
-      if (s_.STATUS(i) != 'D') continue;
-      const double t = temp[static_cast<std::size_t>(i - 1)];
-      before[static_cast<std::size_t>(i - 1)] = t;
-      scale = std::max(scale, std::abs(t + tabs));
+    auto sweep_node = [&](int i) {
       const solver::NodeSums1 x = net_.form1(i, flags_, stefan);
       double change = 0.0;
       S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h,
              x.r, x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
       net_.refresh(i);
+      if (per_node) stop_.note(i, change);
+    };
+    for (int i = 1; i <= n_; ++i) {
+      if (s_.STATUS(i) != 'D') continue;
+      const int g = groups_.group_of(i);
+      if (g != 0) {
+        // A group is solved at its first member, in one joint step.
+        const std::span<const int> members = groups_.members(g);
+        if (members.front() != i) continue;
+        for (const int m : members) {
+          const double t = temp[static_cast<std::size_t>(m - 1)];
+          before[static_cast<std::size_t>(m - 1)] = t;
+          scale = std::max(scale, std::abs(t + tabs));
+        }
+        if (!joint_step(g, per_node))
+          for (const int m : members) sweep_node(m);
+        continue;
+      }
+      const double t = temp[static_cast<std::size_t>(i - 1)];
+      before[static_cast<std::size_t>(i - 1)] = t;
+      scale = std::max(scale, std::abs(t + tabs));
+      sweep_node(i);
+    }
+    if (per_node) {
+      solver::NodeStop::Sweep sweep;
+      const double floor = solver::NodeStop::floor_of(scale);
+      for (int i = 1; i <= n_; ++i)
+        if (s_.STATUS(i) == 'D') stop_.add(i, floor, relxca, sweep);
+      if (sweep.settled || cc::LOOPCT() >= nloop) {
+        // RELXCC is the remaining error: within RELXCA when settled, the
+        // largest estimate when NLOOP ends the iterations.
+        cc::RELXCC() = sweep.largest;
+        if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+        if (!sweep.settled)
+          SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2,
+                 "S4NEWT");
+        return;
+      }
+      continue;
     }
     if (stop.converged(cc::RELXCC(), scale)) return;
     if (cc::LOOPCT() >= nloop) {

@@ -128,21 +128,19 @@ TEST_F(TiedNodes, HeavyNodeKeepsItsCapacitance) {
 
 // Tied pair: node 1 (C 10, 5 W) tied to node 2 (C 10), which loses heat
 // through 1 W/K; both from 20 C, RELXCA 1E-3. After 1000 s (50 time
-// constants) node 1 is at 5 C plus 5 W over the tie. Each sweep moves the
-// pair by only about 1 / tie of its error: at a tie of 1E4 the sweeps
-// converge, and the run ends within 0.1 K of the answer without a message;
-// from 1E6 on, a sweep takes only a few units in the last place off its
-// correction, so the ratio of two sweeps (and with it the remaining error)
-// cannot be told, and the run may instead report steps that did not
-// converge; from 1E10 on, where the pair hardly moves, it must.
+// constants) node 1 is at 5 C plus 5 W over the tie. A sweep node by node
+// would move the pair by only about 1 / tie of its error; the pair is
+// solved as one group, so up to a tie of 1E10 the run ends within 0.1 K of
+// the answer without a message. At 1E12 the tie's rounding may instead
+// leave steps that report that they did not converge.
 TEST_F(TiedNodes, TiedPairConvergesOrSaysSo) {
   struct Case {
     double tie;
     bool may_fail;
   };
   for (const Solver& solver : {kCrankNicolson, kForwardBackward}) {
-    for (const Case c :
-         {Case{1.0e4, false}, Case{1.0e6, true}, Case{1.0e8, true}, Case{1.0e10, true}, Case{1.0e12, true}}) {
+    for (const Case c : {Case{1.0e4, false}, Case{1.0e6, false}, Case{1.0e8, false}, Case{1.0e10, false},
+                         Case{1.0e12, true}}) {
       SCOPED_TRACE(solver.name + " tie " + std::to_string(c.tie));
       const Pair pair{10.0, 10.0, c.tie, 1.0, 5.0, 20.0, 20.0};
       // A fresh run for each case: the listing stops printing a FAILURE

@@ -1,0 +1,224 @@
+// TiedGroups, JointStep and NodeStop (tied_groups.hpp): the strong
+// conductances, groups and κ of a step, the joint Newton step of a group,
+// and the per-node stop test of the sweeps.
+#include "solvers/tied_groups.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "solvers/arith.hpp"
+#include "solvers/numeric/dense_lu.hpp"
+
+namespace tnet::solver {
+
+namespace {
+
+using Link = Neighbours::Link;
+
+// The conductance of an entry linearised at the absolute temperatures of its
+// two ends; a GR as 4 STEFAN GR max(Tai, Taj)^3.
+double linearised(double value, Link link, double stefan, double tai, double taj) {
+  return link == Link::GR ? 4.0 * stefan * value * pow3(std::max(tai, taj)) : value;
+}
+
+}  // namespace
+
+void TiedGroups::size(int n) {
+  n_ = n;
+  const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
+  swept_.assign(u, 0);
+  own_anchor_.assign(u, 0.0);
+  own_outside_.assign(u, 0.0);
+  bound_.assign(u, -1.0);
+  walked_.assign(u, 0);
+  anchor_.assign(u, 0.0);
+  outside_.assign(u, 0.0);
+  kappa_.assign(u, 0.0);
+  parent_.assign(u, 0);
+  group_.assign(u, 0);
+  slot_.assign(u, 0);
+  members_.assign(u, 0);
+  first_.assign(u + 1, 0);
+  groups_ = 0;
+  loose_ = true;
+}
+
+int TiedGroups::find(int i) {
+  // Path halving: parent_ holds 1-based nodes.
+  while (parent_[static_cast<std::size_t>(i - 1)] != i) {
+    int& p = parent_[static_cast<std::size_t>(i - 1)];
+    p = parent_[static_cast<std::size_t>(p - 1)];
+    i = p;
+  }
+  return i;
+}
+
+void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
+  auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i - 1)]; };
+  // Anchors, and whether a node has a conductance to a swept node that could
+  // be strong (at least 10 x its own anchor).
+  bool candidates = false;
+  for (int i = 1; i <= n_; ++i) {
+    at(group_, i) = 0;
+    at(parent_, i) = i;
+    at(walked_, i) = 0;
+    if (at(swept_, i) == 0) {
+      at(anchor_, i) = at(outside_, i) = at(kappa_, i) = 0.0;
+      continue;
+    }
+    const double bound = at(bound_, i), own = at(own_anchor_, i);
+    if (bound >= 0.0 && bound <= own && at(own_outside_, i) == 0.0) {
+      at(anchor_, i) = own;
+      at(outside_, i) = bound;
+      continue;
+    }
+    at(walked_, i) = 1;
+    const Neighbours::TieSums x = net.tie_sums(i, f, stefan, ta, swept_);
+    const double anchor = own + x.held;
+    at(anchor_, i) = anchor;
+    at(outside_, i) = at(own_outside_, i) + x.swept;
+    if (x.strongest >= kStrong * anchor) candidates = true;
+  }
+  groups_ = 0;
+  first_[0] = 0;
+  if (candidates) {
+    for (int i = 1; i <= n_; ++i) {
+      if (at(walked_, i) == 0) continue;
+      const double tai = at(ta, i), ai = at(anchor_, i);
+      net.for_each_active(i, f, [&](int j, double value, Link link) {
+        if (link == Link::GF_ONE_WAY || at(walked_, j) == 0) return;
+        const double g = linearised(value, link, stefan, tai, at(ta, j));
+        if (g < kStrong * std::max(ai, at(anchor_, j))) return;
+        const int a = find(i), b = find(j);
+        if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
+      });
+    }
+    // Sizes by root (in slot_), then groups of 2 .. kJointLimit numbered in
+    // the order of their lowest node, members in ascending order.
+    for (int i = 1; i <= n_; ++i) at(slot_, i) = 0;
+    for (int i = 1; i <= n_; ++i)
+      if (at(swept_, i) != 0) ++at(slot_, find(i));
+    int used = 0;
+    for (int i = 1; i <= n_; ++i) {
+      if (at(swept_, i) == 0) continue;
+      const int root = find(i);
+      if (root == i) {
+        const int m = at(slot_, i);
+        if (m < 2 || m > kJointLimit) continue;
+        ++groups_;
+        at(group_, i) = groups_;
+        first_[static_cast<std::size_t>(groups_)] = used + m;
+        used += m;
+      } else {
+        at(group_, i) = at(group_, root);
+      }
+    }
+    // Members: fill each group's range in ascending node order.
+    for (int g = 1; g <= groups_; ++g) at(parent_, g) = first_[static_cast<std::size_t>(g - 1)];
+    for (int i = 1; i <= n_; ++i) {
+      const int g = at(group_, i);
+      if (g == 0) continue;
+      int& next = at(parent_, g);  // parent_ reused as each group's fill position
+      at(slot_, i) = next - first_[static_cast<std::size_t>(g - 1)];
+      members_[static_cast<std::size_t>(next++)] = i;
+    }
+  }
+  // κ of every unit: a group's sums over its members, less the conductances
+  // between them.
+  loose_ = true;
+  if (groups_ > 0) {
+    for (int i = 1; i <= n_; ++i) {
+      const int g = at(group_, i);
+      if (g == 0) continue;
+      const double tai = at(ta, i);
+      net.for_each_active(i, f, [&](int j, double value, Link link) {
+        if (at(group_, j) == g) at(outside_, i) -= linearised(value, link, stefan, tai, at(ta, j));
+      });
+    }
+  }
+  for (int g = 1; g <= groups_; ++g) {
+    double outside = 0.0, anchor = 0.0;
+    for (const int i : members(g)) {
+      outside += at(outside_, i);
+      anchor += at(anchor_, i);
+    }
+    const double kappa = outside + anchor > 0.0 ? std::max(0.0, outside) / (outside + anchor) : 1.0;
+    for (const int i : members(g)) at(kappa_, i) = kappa;
+  }
+  for (int i = 1; i <= n_; ++i) {
+    if (at(swept_, i) == 0) continue;
+    if (at(group_, i) == 0) {
+      const double outside = at(outside_, i), sum = outside + at(anchor_, i);
+      at(kappa_, i) = sum > 0.0 ? outside / sum : 1.0;
+    }
+    if (!(at(kappa_, i) <= kLoose)) loose_ = false;
+  }
+}
+
+void JointStep::size() {
+  a_.assign(static_cast<std::size_t>(TiedGroups::kJointLimit) * TiedGroups::kJointLimit, 0.0);
+  rhs_.assign(static_cast<std::size_t>(TiedGroups::kJointLimit), 0.0);
+}
+
+void JointStep::start(int m) {
+  m_ = m;
+  std::fill_n(a_.begin(), static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0.0);
+}
+
+double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
+                      double w, double a, double rest) {
+  const int g = groups.group_of(i);
+  const std::size_t r = static_cast<std::size_t>(groups.slot(i));
+  double* row = a_.data() + r * static_cast<std::size_t>(m_);
+  const double tai = net.abs_temp(i), ti = net.temp(i);
+  const double tai2 = tai * tai;
+  double residual = 0.0, diagonal = 0.0;
+  net.for_each_active(i, f, [&](int j, double value, Link link) {
+    const bool inside = groups.group_of(j) == g;
+    if (link == Link::GR) {
+      const double x = stefan * value;
+      const double taj = net.abs_temp(j);
+      residual += x * (taj - tai) * (taj + tai) * (taj * taj + tai2);
+      diagonal += 4.0 * x * tai2 * tai;
+      if (inside) row[groups.slot(j)] -= w * 4.0 * x * pow3(taj);
+    } else {
+      residual += value * (net.temp(j) - ti);
+      diagonal += value;
+      if (inside) row[groups.slot(j)] -= w * value;
+    }
+  });
+  row[r] += w * diagonal + a;
+  rhs_[r] = w * residual + rest - a * ti;
+  return residual;
+}
+
+bool JointStep::solve() {
+  const std::span<double> a(a_.data(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_));
+  if (numeric::crout_factor(a, m_) != 0) return false;
+  numeric::crout_solve(a, m_, rhs_);
+  for (int r = 0; r < m_; ++r)
+    if (!std::isfinite(rhs_[static_cast<std::size_t>(r)])) return false;
+  return true;
+}
+
+void NodeStop::size(int n) { history_.assign(static_cast<std::size_t>(n > 0 ? n : 0), {-1.0, -1.0, -1.0}); }
+
+void NodeStop::forget() { std::fill(history_.begin(), history_.end(), History{-1.0, -1.0, -1.0}); }
+
+NodeStop::Verdict NodeStop::judge(int i, double floor, double tolerance) const {
+  const History& h = history_[static_cast<std::size_t>(i - 1)];
+  if (h.c1 <= floor) return {true, std::max(h.c1, 0.0)};
+  const double unknown = 999.0 * h.c1;
+  if (!(h.c2 > 0.0 && h.c3 > 0.0)) return {false, unknown};
+  const double r1 = h.c1 / h.c2, r2 = h.c2 / h.c3;
+  if (!(r1 < 1.0 && r2 < 1.0)) return {false, unknown};
+  const double rho = std::max(r1, r2);
+  if (std::abs(r1 - r2) > 0.05 * (1.0 - rho)) return {false, unknown};
+  const double estimate = h.c1 * rho / (1.0 - rho);
+  return {estimate <= tolerance, estimate};
+}
+
+double NodeStop::floor_of(double scale) { return 64.0 * std::numeric_limits<double>::epsilon() * scale; }
+
+}  // namespace tnet::solver

@@ -1,0 +1,140 @@
+// The tied groups of the sweeps on small networks whose anchors, groups and
+// κ follow by hand, and the per-node stop test on histories of corrections.
+#include "solvers/tied_groups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/neighbours.hpp"
+#include "store/store.hpp"
+#include "support/harness.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+constexpr double kTabs = 273.15;
+
+class TiedGroupsTest : public test::RuntimeTest {
+ protected:
+  // Loads the network (node k of the list is internal k; the last one a
+  // boundary), every conductor and node active, capacitances `cap`, all
+  // nodes at 20 C but the boundary at `sink`, and forms the groups at a
+  // step of dt.
+  void form(const test::Network& n, const std::vector<double>& cap, double sink, double dt) {
+    test::load_network(n);
+    ModelStore& s = store();
+    const int count = static_cast<int>(n.nodes.size());
+    for (int i = 1; i <= count; ++i) {
+      s.CAP(i) = cap[static_cast<std::size_t>(i - 1)];
+      s.TEMP(i) = i == count ? sink : 20.0;
+      s.STATUS(i) = i == count ? 'B' : 'D';
+    }
+    ones_.assign(64, 1);
+    flags_ = {ones_, ones_, ones_, ones_};
+    net_.build();
+    groups_.size(count);
+    std::vector<double> ta(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      groups_.swept()[k] = s.STATUS(i) == 'D' ? 1 : 0;
+      groups_.own_anchor()[k] = s.STATUS(i) == 'D' ? cap[k] / dt : 0.0;
+      ta[k] = s.TEMP(i) + kTabs;
+    }
+    groups_.rebuild(net_, flags_, kStefan, ta);
+  }
+
+  std::vector<int> ones_;
+  solver::Flags flags_;
+  solver::Neighbours net_;
+  solver::TiedGroups groups_;
+};
+
+// Board: baseplate 1 (C 20000), board 2 (C 500) tied by 1E5 to the massless
+// interface 3, 3 to 1 by 0.5, 1 to the boundary by 1, at a step of 600 s.
+// The board and its interface form one group, whose κ is its 0.5 W/K to the
+// baseplate over that and the board's 500 / 600 W/K; the baseplate's κ is
+// 0.5 over 0.5 + 20000 / 600 + 1.
+TEST_F(TiedGroupsTest, BoardAndInterfaceFormOneGroup) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 99};
+  n.gl = {{2, 3, 1.0e5}, {3, 1, 0.5}, {1, 99, 1.0}};
+  form(n, {20000.0, 500.0, 0.0, 0.0}, 0.0, 600.0);
+  ASSERT_EQ(groups_.groups(), 1);
+  EXPECT_EQ(groups_.members(1).size(), 2U);
+  EXPECT_EQ(groups_.members(1).front(), 2);
+  EXPECT_EQ(groups_.group_of(1), 0);
+  EXPECT_EQ(groups_.group_of(3), 1);
+  EXPECT_NEAR(groups_.kappa(2), 0.5 / (0.5 + 500.0 / 600.0), 1e-12);
+  EXPECT_NEAR(groups_.kappa(3), groups_.kappa(2), 0.0);
+  EXPECT_NEAR(groups_.kappa(1), 0.5 / (0.5 + 20000.0 / 600.0 + 1.0), 1e-12);
+  EXPECT_TRUE(groups_.loose());
+}
+
+// A massless radiator 2 between the baseplate 1 (GL 5) and space (GR 0.4 at
+// -270 C): its anchor is the linearised GR, 4 STEFAN 0.4 (293.15 K)^3, and
+// its κ 5 over 5 plus that, above 0.5. Nothing is strong.
+TEST_F(TiedGroupsTest, RadiatorAnchoredByItsRadiation) {
+  test::Network n;
+  n.nodes = {1, 2, 99};
+  n.gl = {{1, 2, 5.0}};
+  n.gr = {{2, 99, 0.4}};
+  form(n, {20000.0, 0.0, 0.0}, -270.0, 600.0);
+  const double anchor = 4.0 * kStefan * 0.4 * 293.15 * 293.15 * 293.15;
+  EXPECT_NEAR(groups_.anchor(2), anchor, 1e-12 * anchor);
+  EXPECT_EQ(groups_.groups(), 0);
+  EXPECT_NEAR(groups_.kappa(2), 5.0 / (5.0 + anchor), 1e-12);
+  EXPECT_FALSE(groups_.loose());
+}
+
+// A one-way GF of 1E5 from node 1 into node 2 is neither strong nor an
+// anchor, but counts in κ; a two-way GF of 1E5 ties like a GL.
+TEST_F(TiedGroupsTest, OneWayFlowNeitherTiesNorAnchors) {
+  for (const bool one_way : {true, false}) {
+    SCOPED_TRACE(one_way ? "one way" : "two ways");
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 99};
+    n.gf = {{1, one_way ? 2 : -2, 1.0e5}};  // a negative end: both ways
+    n.gl = {{2, 99, 1.0}};
+    form(n, {100.0, 100.0, 0.0}, 0.0, 100.0);
+    EXPECT_EQ(groups_.groups(), one_way ? 0 : 1);
+    EXPECT_NEAR(groups_.anchor(2), 2.0, 1e-12);
+    if (one_way) {
+      EXPECT_NEAR(groups_.kappa(2), 1.0e5 / (1.0e5 + 2.0), 1e-12);
+    }
+  }
+}
+
+// The stop test on histories of corrections (oldest first), RELXCA 1E-3,
+// the rounding of the temperatures at 1E-12.
+TEST(NodeStopTest, SettlesOnAGeometricTailWithinTheTolerance) {
+  struct Case {
+    std::vector<double> corrections;
+    bool settled;
+    double estimate;
+  };
+  const Case cases[] = {
+      {{4e-3, 2e-3, 1e-3}, true, 1e-3},             // ratios 0.5: the tail is the last correction
+      {{4e-3, 2e-3, 1.1e-3}, false, 999 * 1.1e-3},  // ratios 0.5 and 0.55 disagree
+      {{8e-3, 4e-3, 2e-3}, false, 2e-3},            // the tail is above the tolerance
+      {{1e-3, 2e-3, 4e-3}, false, 999 * 4e-3},      // growing
+      {{2e-3, 1e-3}, false, 999 * 1e-3},            // two corrections only
+      {{1.0, 1e-13}, true, 1e-13},                  // at the rounding
+      {{8e-4, 7.99e-4, 7.98e-4}, false, 7.98e-4 * 0.99875 / 0.00125},  // a slow tie
+  };
+  solver::NodeStop stop;
+  stop.size(1);
+  for (const Case& c : cases) {
+    stop.forget();
+    for (const double x : c.corrections) stop.note(1, -x);
+    const solver::NodeStop::Verdict v = stop.judge(1, 1e-12, 1e-3);
+    EXPECT_EQ(v.settled, c.settled) << c.corrections.back();
+    EXPECT_NEAR(v.estimate, c.estimate, 1e-3 * c.estimate) << c.corrections.back();
+  }
+}
+
+}  // namespace
+}  // namespace tnet

@@ -1,0 +1,367 @@
+// Networks with nodes tied by conductances far larger than the rest, under
+// SLCRNC and SLFWBK: every run converges within NLOOP without a message and
+// every output comes within 0.05 K (RELXCA 1E-3) or 0.001 K (1E-6) of the
+// same method with each step solved exactly. The reference takes the
+// solver's own accepted steps and solves each step's equations directly
+// here (a Newton iteration to convergence on the whole network): the
+// trapezoid with its forward half at the step start for nodes with a
+// capacitance (SLCRNC: transient ones), backward Euler for SLCRNC's
+// quasi-steady nodes with a capacitance, the balance for nodes without one.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/boxes.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+#include "support/stub_model.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+constexpr double kTabs = 273.15;
+
+struct Node {
+  int user;
+  double c, t, q;
+  bool boundary = false;
+};
+
+// A network by user numbers (ascending: node k of the list is internal k).
+struct Model {
+  std::vector<Node> nodes;
+  std::vector<test::Conductor> gl, gr;
+  double timend = 40000.0, outint = 4000.0;
+};
+
+// Board: baseplate 1 (C 20000 J/K), board 10 (C 500 J/K, 40 W) tied by 1E5
+// to the massless interface 20, 20 to 1 by 0.5, 1 to boundary 99 at 0 C by
+// 1 W/K, or (radiating) by GR 0.4 to space at -270 C; all from 20 C.
+Model board(bool radiating) {
+  Model m;
+  m.nodes = {{1, 20000.0, 20.0, 0.0},
+             {10, 500.0, 20.0, 40.0},
+             {20, 0.0, 20.0, 0.0},
+             {99, 0.0, radiating ? -270.0 : 0.0, 0.0, true}};
+  m.gl = {{10, 20, 1.0e5}, {20, 1, 0.5}};
+  if (radiating) {
+    m.gr = {{1, 99, 0.4}};
+  } else {
+    m.gl.push_back({1, 99, 1.0});
+  }
+  return m;
+}
+
+// Chain: nodes 1 .. 8 (C 100, 200 ... 800 J/K) tied by 1E5, 10 W on node 1,
+// node 8 by 1 W/K to the sink 99 at 0 C.
+Model chain() {
+  Model m;
+  for (int k = 1; k <= 8; ++k) m.nodes.push_back({k, 100.0 * k, 20.0, k == 1 ? 10.0 : 0.0});
+  m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
+  for (int k = 1; k < 8; ++k) m.gl.push_back({k, k + 1, 1.0e5});
+  m.gl.push_back({8, 99, 1.0});
+  return m;
+}
+
+// Board, interface, radiator: the board tied by 1E6 to the massless
+// interface 20, which has GR 0.005 to space and 0.5 W/K to the baseplate;
+// the baseplate by 5 W/K to the massless radiator 30, GR 0.4 to space.
+Model board_interface_radiator() {
+  Model m;
+  m.nodes = {{1, 20000.0, 20.0, 0.0},
+             {10, 500.0, 20.0, 40.0},
+             {20, 0.0, 20.0, 0.0},
+             {30, 0.0, 20.0, 0.0},
+             {99, 0.0, -270.0, 0.0, true}};
+  m.gl = {{10, 20, 1.0e6}, {20, 1, 0.5}, {1, 30, 5.0}};
+  m.gr = {{20, 99, 0.005}, {30, 99, 0.4}};
+  return m;
+}
+
+// Four boards (10, 20, 30, 40 W; nodes 11 .. 14) tied by 1E3 ... 1E6 to
+// their massless interfaces 21 .. 24, each 0.5 W/K to one baseplate.
+Model four_boards() {
+  Model m;
+  m.nodes.push_back({1, 20000.0, 20.0, 0.0});
+  for (int k = 1; k <= 4; ++k) m.nodes.push_back({10 + k, 500.0, 20.0, 10.0 * k});
+  for (int k = 1; k <= 4; ++k) m.nodes.push_back({20 + k, 0.0, 20.0, 0.0});
+  m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
+  for (int k = 1; k <= 4; ++k) {
+    m.gl.push_back({10 + k, 20 + k, std::pow(10.0, 2 + k)});
+    m.gl.push_back({20 + k, 1, 0.5});
+  }
+  m.gl.push_back({1, 99, 1.0});
+  return m;
+}
+
+// The tied pair: node 1 (C 10, 5 W) tied to node 2 (C 10), which loses heat
+// through 1 W/K to 0 C; both from 20 C, 1000 s, outputs every 250 s. Mass
+// and joint: node 1 (C 1000) tied by 1E4 to node 2 (C 1), both from 100 C.
+Model pair(double c1, double c2, double tie, double q, double t) {
+  Model m;
+  m.nodes = {{1, c1, t, q}, {2, c2, t, 0.0}, {99, 0.0, 0.0, 0.0, true}};
+  m.gl = {{1, 2, tie}, {2, 99, 1.0}};
+  m.timend = 1000.0;
+  m.outint = 250.0;
+  return m;
+}
+
+// The step equations of one node: a trapezoid (forward half at the start),
+// backward Euler, or a balance.
+enum class Form { Trapezoid, Euler, Balance };
+
+// Net conductor heat flow into each node at temperatures t (C).
+Eigen::VectorXd flows(const Model& m, const Eigen::VectorXd& t, const std::map<int, int>& at) {
+  Eigen::VectorXd f = Eigen::VectorXd::Zero(t.size());
+  for (const test::Conductor& c : m.gl) {
+    const int a = at.at(c.a), b = at.at(c.b);
+    const double x = c.value * (t[b] - t[a]);
+    f[a] += x;
+    f[b] -= x;
+  }
+  for (const test::Conductor& c : m.gr) {
+    const int a = at.at(c.a), b = at.at(c.b);
+    const double x = kStefan * c.value * (std::pow(t[b] + kTabs, 4) - std::pow(t[a] + kTabs, 4));
+    f[a] += x;
+    f[b] -= x;
+  }
+  return f;
+}
+
+// One step of dt from t0, solved by Newton's method to convergence.
+Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt, bool crank_nicolson,
+                           double arith, const std::map<int, int>& at) {
+  const int n = static_cast<int>(t0.size());
+  std::vector<Form> form(static_cast<std::size_t>(n), Form::Balance);
+  for (int i = 0; i < n; ++i) {
+    const Node& nd = m.nodes[static_cast<std::size_t>(i)];
+    if (nd.c <= 0.0) continue;
+    form[static_cast<std::size_t>(i)] = Form::Trapezoid;
+    if (!crank_nicolson) continue;
+    // SLCRNC's time constant: C over the conductances linearised at T0.
+    double g = 0.0;
+    for (const test::Conductor& c : m.gl)
+      if (at.at(c.a) == i || at.at(c.b) == i) g += c.value;
+    for (const test::Conductor& c : m.gr) {
+      if (at.at(c.a) != i && at.at(c.b) != i) continue;
+      const double a = t0[at.at(c.a)] + kTabs, b = t0[at.at(c.b)] + kTabs;
+      g += kStefan * c.value * (a * a + b * b) * (a + b);
+    }
+    if (nd.c / g <= arith * dt) form[static_cast<std::size_t>(i)] = Form::Euler;
+  }
+  const Eigen::VectorXd f0 = flows(m, t0, at);
+  auto residual = [&](const Eigen::VectorXd& t) {
+    const Eigen::VectorXd f = flows(m, t, at);
+    Eigen::VectorXd r(n);
+    for (int i = 0; i < n; ++i) {
+      const Node& nd = m.nodes[static_cast<std::size_t>(i)];
+      const double a = nd.c / dt;
+      switch (form[static_cast<std::size_t>(i)]) {
+        case Form::Trapezoid:
+          r[i] = (f[i] + f0[i]) / 2.0 + nd.q - a * (t[i] - t0[i]);
+          break;
+        case Form::Euler:
+          r[i] = f[i] + nd.q - a * (t[i] - t0[i]);
+          break;
+        case Form::Balance:
+          r[i] = f[i] + nd.q;
+          break;
+      }
+      if (nd.boundary) r[i] = t0[i] - t[i];
+    }
+    return r;
+  };
+  Eigen::VectorXd t = t0;
+  for (int pass = 0; pass < 100; ++pass) {
+    const Eigen::VectorXd r = residual(t);
+    Eigen::MatrixXd j(n, n);
+    for (int k = 0; k < n; ++k) {
+      Eigen::VectorXd u = t;
+      const double h = 1.0e-6 * (1.0 + std::abs(t[k]));
+      u[k] += h;
+      j.col(k) = (residual(u) - r) / h;
+    }
+    const Eigen::VectorXd d = j.partialPivLu().solve(-r);
+    t += d;
+    if (d.cwiseAbs().maxCoeff() < 1.0e-11) break;
+  }
+  return t;
+}
+
+// What a run gives against the exact steps: the largest difference at an
+// output (K) and the iterations per accepted step.
+struct Outcome {
+  double worst = 0.0;
+  double iterations = 0.0;
+};
+
+class TiedRuns : public test::RuntimeTest {
+ protected:
+  // Runs the model under SLCRNC or SLFWBK (no step limits) and compares
+  // every output with the exact steps.
+  Outcome run(const Model& m, bool crank_nicolson, double relxca, double dtimei, double arith,
+              int nloop = 500) {
+    test::Network net;
+    std::map<int, int> at;
+    for (const Node& nd : m.nodes) {
+      at[nd.user] = static_cast<int>(net.nodes.size());
+      net.nodes.push_back(nd.user);
+    }
+    net.gl = m.gl;
+    net.gr = m.gr;
+    test::load_network(net);
+    ModelStore& s = store();
+    const int n = static_cast<int>(m.nodes.size());
+    Eigen::VectorXd t0(n);
+    for (int i = 1; i <= n; ++i) {
+      const Node& nd = m.nodes[static_cast<std::size_t>(i - 1)];
+      s.STATUS(i) = nd.boundary ? 'B' : 'D';
+      s.CAP(i) = nd.c;
+      s.TEMP(i) = nd.t;
+      s.QINT(i) = nd.q;
+      t0[i - 1] = nd.t;
+    }
+    test::undefined_controls();
+    cc::STEFAN() = kStefan;
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = m.timend;
+    cc::OUTINT() = m.outint;
+    cc::DTIMEI() = dtimei;
+    cc::NLOOP() = nloop;
+    cc::RELXCA() = relxca;
+    cc::ARITH() = arith;
+    // The accepted steps (their start, end and iterations) and the outputs,
+    // each after the step it ends.
+    struct Step {
+      double from, to;
+      int loops;
+    };
+    std::vector<Step> steps;
+    std::vector<std::pair<std::size_t, Eigen::VectorXd>> outputs;
+    test::stub_model().variables2 = [&] { steps.push_back({cc::TIMEO(), cc::TIMEN(), cc::LOOPCT()}); };
+    test::stub_model().outputs = [&] {
+      Eigen::VectorXd t(n);
+      for (int i = 1; i <= n; ++i) t[i - 1] = store().TEMP(i);
+      outputs.emplace_back(steps.size(), t);
+    };
+    if (crank_nicolson) {
+      SLCRNC();
+    } else {
+      SLFWBK();
+    }
+    Outcome o;
+    EXPECT_FALSE(steps.empty());
+    if (steps.empty()) return o;
+    EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
+    Eigen::VectorXd t = t0;
+    std::size_t done = 0;
+    long long loops = 0;
+    for (const auto& [after, out] : outputs) {
+      for (; done < after; ++done) {
+        const Step& st = steps[done];
+        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at);
+        // LOOPCT starts each step at 1.
+        loops += st.loops - 1;
+      }
+      o.worst = std::max(o.worst, (out - t).cwiseAbs().maxCoeff());
+    }
+    o.iterations = static_cast<double>(loops) / static_cast<double>(done);
+    return o;
+  }
+};
+
+struct Row {
+  std::string name;
+  Model model;
+  bool crank_nicolson;
+  double relxca, dtimei, arith;
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class TiedSweeps : public TiedRuns, public ::testing::WithParamInterface<Row> {};
+class TiedSweepsPastTheLimit : public TiedRuns {};
+
+TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
+  const Row& row = GetParam();
+  const Outcome o = run(row.model, row.crank_nicolson, row.relxca, row.dtimei, row.arith);
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+  EXPECT_LE(o.worst, row.relxca > 1.0e-4 ? 0.05 : 0.001);
+  // For the record.
+  RecordProperty("iterations_per_step", std::to_string(o.iterations));
+  RecordProperty("worst_kelvin", std::to_string(o.worst));
+}
+
+// Past the joint limit: a chain of 65 nodes (C 100 J/K each, 10 W on node
+// 1) tied by 1E5, node 65 by 1 W/K to 0 C, is swept node by node. The
+// sweeps then stop node by node, and where they cannot resolve the tie in
+// NLOOP (100) iterations the run says so: every output within 0.05 K of
+// the exact steps, or a FAILURE for the steps that did not converge.
+TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
+  for (const bool crank_nicolson : {false, true}) {
+    SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
+    test::reset_all();
+    Model m;
+    for (int k = 1; k <= 65; ++k) m.nodes.push_back({k, 100.0, 20.0, k == 1 ? 10.0 : 0.0});
+    m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
+    for (int k = 1; k < 65; ++k) m.gl.push_back({k, k + 1, 1.0e5});
+    m.gl.push_back({65, 99, 1.0});
+    m.timend = 1000.0;
+    m.outint = 500.0;
+    const Outcome o = run(m, crank_nicolson, 1.0e-3, 500.0, 0.5, 100);
+    int failures = 0;
+    for (const test::Box& b : test::boxes_in(listing_.lines())) failures += b.severity == "FAILURE" ? 1 : 0;
+    EXPECT_TRUE(o.worst <= 0.05 || failures > 0) << "worst " << o.worst;
+  }
+}
+
+std::vector<Row> rows() {
+  struct Shape {
+    std::string name;
+    Model model;
+  };
+  const std::vector<Shape> shapes{{"Board", board(false)},
+                                  {"RadiatingBoard", board(true)},
+                                  {"Chain", chain()},
+                                  {"BoardInterfaceRadiator", board_interface_radiator()},
+                                  {"FourBoards", four_boards()}};
+  std::vector<Row> r;
+  auto tol = [](double relxca) { return relxca > 1.0e-4 ? std::string("Loose") : std::string("Tight"); };
+  for (const Shape& sh : shapes)
+    for (const double relxca : {1.0e-3, 1.0e-6})
+      for (const double dtimei : {60.0, 600.0}) {
+        const std::string at = tol(relxca) + "Dt" + std::to_string(static_cast<int>(dtimei));
+        r.push_back({"Slfwbk" + sh.name + at, sh.model, false, relxca, dtimei, 0.5});
+        r.push_back({"Slcrnc" + sh.name + at, sh.model, true, relxca, dtimei, 0.5});
+        r.push_back({"SlcrncArith0" + sh.name + at, sh.model, true, relxca, dtimei, 0.0});
+      }
+  for (const double tie : {1.0e4, 1.0e6, 1.0e8, 1.0e10})
+    for (const double relxca : {1.0e-3, 1.0e-6}) {
+      const std::string at = "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
+      const Model m = pair(10.0, 10.0, tie, 5.0, 20.0);
+      r.push_back({"SlfwbkPair" + at, m, false, relxca, 10.0, 0.5});
+      r.push_back({"SlcrncPair" + at, m, true, relxca, 10.0, 0.5});
+      r.push_back({"SlcrncArith0Pair" + at, m, true, relxca, 10.0, 0.0});
+    }
+  for (const double relxca : {1.0e-3, 1.0e-6}) {
+    const Model m = pair(1000.0, 1.0, 1.0e4, 0.0, 100.0);
+    r.push_back({"SlfwbkMassAndJoint" + tol(relxca), m, false, relxca, 10.0, 0.5});
+    r.push_back({"SlcrncMassAndJoint" + tol(relxca), m, true, relxca, 10.0, 0.5});
+  }
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TiedSweeps, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+}  // namespace
+}  // namespace tnet
