@@ -30,6 +30,20 @@ std::pair<std::string, std::string> split(std::string_view path) {
           std::string(path.substr(slash + 1))};
 }
 
+// PATH followed by NAME, as one path; NAME alone for an empty PATH.
+std::string joined(const std::string& path, std::string_view name) {
+  if (path.empty()) return std::string(name);
+  return path.back() == '/' ? path + std::string(name) : path + "/" + std::string(name);
+}
+
+// Whether PATH names the folder of descriptor FOLDER.
+bool same_folder(const std::string& path, int folder) {
+  struct stat by_path {
+  }, by_descriptor{};
+  return ::stat(path.c_str(), &by_path) == 0 && ::fstat(folder, &by_descriptor) == 0 &&
+         by_path.st_dev == by_descriptor.st_dev && by_path.st_ino == by_descriptor.st_ino;
+}
+
 // A descriptor of FOLDER (empty: the folder itself) taken from FROM.
 int open_folder(int from, const std::string& folder) {
   return ::openat(from, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -42,7 +56,8 @@ int run_folder() { return run_state().units.folder >= 0 ? run_state().units.fold
 std::string run_folder_path() {
   std::error_code ec;
   if (run_state().units.folder >= 0) {
-    const auto path = std::filesystem::read_symlink(path_in(run_state().units.folder, ""), ec);
+    const auto path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(run_state().units.folder), ec);
     if (!ec) return path.string();
   }
   const auto path = std::filesystem::current_path(ec);
@@ -55,6 +70,7 @@ int place_of(std::string_view name, Place& place) {
   auto [folder_part, file] = split(text::rtrim(name));
   int folder = open_folder(run_folder(), folder_part);
   if (folder < 0) return platform_error();
+  std::string path = folder_part;
   for (int hop = 0;; ++hop) {
     struct stat st {};
     if (file.empty() || file == "." || file == "..") {
@@ -81,10 +97,15 @@ int place_of(std::string_view name, Place& place) {
     close_folder(folder);
     if (status != 0) return status;
     folder = next;
+    if (target_folder.starts_with('/'))
+      path = target_folder;
+    else if (!target_folder.empty())
+      path = joined(path, target_folder);
     file = std::move(target_file);
   }
   place.folder = folder;
   place.name = std::move(file);
+  place.path = std::move(path);
   return 0;
 }
 
@@ -92,11 +113,10 @@ void close_folder(int folder) {
   if (folder >= 0) ::close(folder);
 }
 
-std::string path_in(int folder, std::string_view name) {
-  if (folder == AT_FDCWD) return std::string(name);
-  std::string path = "/proc/self/fd/" + std::to_string(folder);
-  if (!name.empty()) path += "/" + std::string(name);
-  return path;
+std::string path_in(const Place& place, std::string_view name) {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(place.folder);
+  if (place.folder >= 0 && same_folder(by_descriptor, place.folder)) return joined(by_descriptor, name);
+  return joined(place.path, name);
 }
 
 int in_use(int folder, std::string_view name) {

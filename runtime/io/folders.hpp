@@ -24,10 +24,13 @@ namespace tnet::io {
 [[nodiscard]] std::string run_folder_path();
 
 // Where a file lives: a descriptor of its folder (the caller's to close
-// with close_folder) and its name there.
+// with close_folder), its name there, and the same folder as a path
+// (relative to the current directory, empty for it, or absolute) for when
+// the folder cannot be reached through its descriptor (no /proc).
 struct Place {
   int folder = -1;
   std::string name;
+  std::string path;
 };
 
 // The place of the file NAME names (relative to the run folder, or
@@ -41,10 +44,11 @@ struct Place {
 // Closes a folder descriptor of a Place; nothing for -1.
 void close_folder(int folder);
 
-// The path that reaches NAME in FOLDER for a library that opens files by
-// path: through /proc/self/fd, so that the folder the descriptor holds is
-// meant however it is named now; NAME itself for AT_FDCWD.
-[[nodiscard]] std::string path_in(int folder, std::string_view name);
+// The path that reaches NAME in PLACE's folder for a library that opens
+// files by path: through /proc/self/fd, so that the folder the descriptor
+// holds is meant however it is named now; where /proc does not show that
+// folder (not mounted), the folder's own path followed by NAME.
+[[nodiscard]] std::string path_in(const Place& place, std::string_view name);
 
 // Whether another process writes the file NAME of FOLDER, as a writer that
 // holds its file's exclusive lock (flock) does: the file is opened for

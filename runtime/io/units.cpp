@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/folders.hpp"
 #include "store/run_state.hpp"
 #include "store/text.hpp"
 
@@ -26,10 +27,6 @@ bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 void connect_listing_to_stdout() { table().connect_listing(); }
 
 int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
-
-// Where names of files are taken from: the run folder, else the current
-// directory.
-int folder() { return table().folder >= 0 ? table().folder : AT_FDCWD; }
 
 // Keeps the first failure of a write, flush or close on the connection;
 // returns the status.
@@ -59,7 +56,7 @@ int open_stream(const std::string& path, std::string_view mode, bool create, std
   if (mode == "rb") flags = O_RDONLY;
   if (mode == "w+b") flags |= O_CREAT | O_TRUNC;
   if (create) flags |= O_CREAT;
-  const int fd = ::openat(folder(), path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = ::openat(run_folder(), path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return platform_error();
   struct stat st {};
   int status = 0;
@@ -157,7 +154,7 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   if (!switch_on_success) close(unit, true);
   const std::string path(text::rtrim(name));
   struct stat info {};
-  const bool exists = fstatat(folder(), path.c_str(), &info, 0) == 0;
+  const bool exists = fstatat(run_folder(), path.c_str(), &info, 0) == 0;
   std::string_view mode;
   if (st == "OLD") {
     if (!exists) return kFileMissing;
@@ -197,7 +194,7 @@ int close(int unit, bool keep) {
     if (std::fclose(u.f) != 0) status = note(u, platform_error());
     // By name in the run folder: never a file of another folder that now
     // stands at the path the run started in.
-    if (!keep && unlinkat(folder(), u.name.c_str(), 0) != 0 && status == 0) status = platform_error();
+    if (!keep && unlinkat(run_folder(), u.name.c_str(), 0) != 0 && status == 0) status = platform_error();
   }
   // What a listing connection lost is still told at the run end.
   if (unit == unit::kListing && table().listing_failure == 0) table().listing_failure = u.failure;

@@ -267,13 +267,15 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
     } else {
       q = p == kClose ? 0 : 1;
     }
-    status = step(p, q, r, k);
-    if (status != 0) return Outcome::StepError;
+    // The pairing is tested before the step, so that a surplus ")" is
+    // reported as such wherever it stands, also before any value.
     if (!at_end) depth += p == kOpen ? 1 : p == kClose ? -1 : 0;
     if (depth < 0) {
       status = kUnbalanced;
       return Outcome::StepError;
     }
+    status = step(p, q, r, k);
+    if (status != 0) return Outcome::StepError;
     ++i;
   }
   if (depth != 0) {

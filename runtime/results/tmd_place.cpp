@@ -24,7 +24,7 @@ std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
   f.folder = place.folder;
   f.target = place.name;
   f.temporary = place.name + "." + std::to_string(::getpid()) + ".new";
-  return io::path_in(f.folder, f.temporary);
+  return io::path_in(place, f.temporary);
 }
 
 void end_file(TmdFileState& f) {

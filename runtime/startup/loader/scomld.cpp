@@ -1,15 +1,15 @@
 // SCOMLD: finds, checks and loads the model data file; the defaults the file
 // does not carry (SLDINC, SPRZER); the header record.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/strings.hpp"
+#include "io/folders.hpp"
 #include "io/units.hpp"
 #include "runfiles/files.hpp"
 #include "startup/loader/list_reading.hpp"
@@ -45,11 +45,8 @@ void note_unavailable(std::string_view MODELNAME, int status) {
   int refused = 0;
   SFLNAM(MODELNAME, 1, name, refused);
   if (refused != 0) return;
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::current_path(ec);
   run_state().model_data_failure = "Model data file " + std::string(text::rtrim(name[0].view())) + " in " +
-                                   (ec ? std::string(".") : folder.string()) + ": " +
-                                   unavailable_reason(status);
+                                   io::run_folder_path() + ": " + unavailable_reason(status);
 }
 
 }  // namespace

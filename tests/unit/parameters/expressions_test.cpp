@@ -168,11 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"twenty_factors", factors(20), {0, 1}, {0, 1}},
         ExpressionCase{"twenty_one_factors", factors(21), real_unable(factors(21)), int_unable(factors(21))},
         // A missing ")" is not supplied by the end; a ")" before any value
-        // is refused by the machine itself, before the pairing test.
+        // is unpaired too, refused with the box by both evaluators.
         ExpressionCase{"two_missing_close", "((1+2", real_unable("((1+2"), int_unable("((1+2")},
         ExpressionCase{"four_missing_close", "2*((((1+2", real_unable("2*((((1+2"), int_unable("2*((((1+2")},
         ExpressionCase{"deep_pairs", "2*((((1+2))))", {0, 6}, {0, 6}},
-        ExpressionCase{"close_first", ")1", real_unable(")1"), fails(3)}),
+        ExpressionCase{"close_first", ")1", real_unable(")1"), int_unable(")1")}),
     test::NameBy<&ExpressionCase::name>{});
 
 struct RealCase {

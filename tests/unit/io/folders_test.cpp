@@ -1,0 +1,101 @@
+#include "io/folders.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+
+namespace tnet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the folder of descriptor FOLDER is FOLDER_PATH's.
+bool is_folder(int folder, const fs::path& folder_path) {
+  struct stat a {
+  }, b{};
+  return ::fstat(folder, &a) == 0 && ::stat(folder_path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// A name looked up in a folder holding sub/, other/ and the links LINKS
+// (link name, target; "<abs>" in a target stands for the folder's absolute
+// path): the folder and name it leads to, or the failure's errno.
+struct Lookup {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;
+  std::string looked_up;
+  std::string folder;  // relative to the test folder; "" for it
+  std::string file;
+  int error;  // 0, or the errno of the refusal
+};
+TNET_PRINT_CASE_AS(Lookup, name)
+
+class Places : public test::RuntimeTest, public ::testing::WithParamInterface<Lookup> {};
+
+// place_of follows each symbolic link from its own folder to the last
+// target, existing or not, and refuses what cannot be a file; its folder
+// path names the same folder as its descriptor, and path_in reaches a file
+// there both through /proc and, without it, through that folder path.
+TEST_P(Places, LeadToTheLastTargetsFolderAndName) {
+  const Lookup& c = GetParam();
+  const std::string here = fs::current_path().string();
+  fs::create_directories("sub/deeper");
+  fs::create_directory("other");
+  for (auto [link, target] : c.links) {
+    if (const auto at = target.find("<abs>"); at != std::string::npos) target.replace(at, 5, here);
+    fs::create_symlink(target, link);
+  }
+  io::Place place;
+  const int status = io::place_of(c.looked_up, place);
+  if (c.error != 0) {
+    EXPECT_EQ(status, io::kPlatformBase + c.error);
+    EXPECT_EQ(place.folder, -1);
+    return;
+  }
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(place.name, c.file);
+  const fs::path folder = c.folder.empty() ? fs::path(here) : fs::path(here) / c.folder;
+  EXPECT_TRUE(is_folder(place.folder, folder)) << place.path;
+  EXPECT_TRUE(fs::equivalent(place.path.empty() ? fs::path(".") : fs::path(place.path), folder))
+      << place.path;
+
+  std::ofstream(io::path_in(place, "made.tmp")) << "x";
+  EXPECT_TRUE(fs::exists(folder / "made.tmp"));
+  io::Place without_proc = place;
+  without_proc.folder = -1;  // what path_in falls back to where /proc does not show the folder
+  std::ofstream(io::path_in(without_proc, "made2.tmp")) << "x";
+  EXPECT_TRUE(fs::exists(folder / "made2.tmp"));
+  io::close_folder(place.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Places,
+    ::testing::Values(
+        Lookup{"Plain", {}, "A.TMD", "", "A.TMD", 0},
+        Lookup{"TrailingBlanks", {}, "A.TMD   ", "", "A.TMD", 0},
+        Lookup{"InASubfolder", {}, "sub/A.TMD", "sub", "A.TMD", 0},
+        Lookup{"LinkToAnotherFolder", {{"A.TMD", "other/r.h5"}}, "A.TMD", "other", "r.h5", 0},
+        Lookup{"LinkFromItsOwnFolder", {{"sub/A.TMD", "../other/r.h5"}}, "sub/A.TMD", "other", "r.h5", 0},
+        Lookup{"AbsoluteLink", {{"A.TMD", "<abs>/sub/deeper/r.h5"}}, "A.TMD", "sub/deeper", "r.h5", 0},
+        Lookup{"ChainOfLinks", {{"A.TMD", "sub/B"}, {"sub/B", "deeper/C"}}, "A.TMD", "sub/deeper", "C", 0},
+        Lookup{"LinkThroughALinkedFolder",
+               {{"to", "sub"}, {"A.TMD", "to/../other/r.h5"}},
+               "A.TMD",
+               "other",
+               "r.h5",
+               0},
+        Lookup{"LinkLoop", {{"A.TMD", "B"}, {"B", "A.TMD"}}, "A.TMD", "", "", ELOOP},
+        Lookup{"LinkToAFolderPath", {{"A.TMD", "other/"}}, "A.TMD", "", "", EISDIR},
+        Lookup{"MissingFolder", {}, "none/A.TMD", "", "", ENOENT},
+        Lookup{"LinkIntoAMissingFolder", {{"A.TMD", "none/r.h5"}}, "A.TMD", "", "", ENOENT}),
+    test::NameBy<&Lookup::name>{});
+
+}  // namespace
+}  // namespace tnet
