@@ -77,6 +77,8 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
                                         bool per_node, std::string_view routine) {
   const ModelStore& s = store();
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
+  // VARIABLES1 may have set new conductances since the rebuild.
+  (void)net_.update_conductances();
   const std::span<const int> group = groups_.members(g);
   joint_.start(static_cast<int>(group.size()));
   for (const int i : group) {
