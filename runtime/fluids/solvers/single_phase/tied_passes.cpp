@@ -73,8 +73,8 @@ void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF,
 }
 
 double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const double> TF,
-                                        Span1<const double> TWORK, Span1<const double> T0, double dt,
-                                        bool per_node, std::string_view routine) {
+                                          Span1<const double> TWORK, Span1<const double> T0, double dt,
+                                          bool per_node, std::string_view routine) {
   const ModelStore& s = store();
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
   // VARIABLES1 may have set new conductances since the rebuild.
@@ -91,8 +91,8 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
     const double q = detail::node_load(i);
     const double c = s.CAP(i);
     if (SMINRL(c)) {
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, fluid_slope, q + fluid_flow + fluid_slope * T(i),
-                       T.span(), tabs);
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, fluid_slope,
+                       q + fluid_flow + fluid_slope * T(i), T.span(), tabs);
     } else {
       const double a = c / dt;
       (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a + fluid_slope / 2.0,

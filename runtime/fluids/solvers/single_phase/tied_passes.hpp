@@ -44,7 +44,7 @@ class TiedPasses {
   // when a pivot failed (nothing moved). A runaway ends the run (message 1
   // of `routine`).
   double joint_forward_backward(int g, Span1<double> T, Span1<const double> TF, Span1<const double> TWORK,
-                              Span1<const double> T0, double dt, bool per_node, std::string_view routine);
+                                Span1<const double> T0, double dt, bool per_node, std::string_view routine);
 
   solver::NodeStop& stop() { return stop_; }
 

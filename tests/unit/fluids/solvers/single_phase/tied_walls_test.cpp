@@ -39,7 +39,8 @@ struct Wall {
 };
 
 Wall board(double tie) {
-  return {"board", {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}}, {{10, 20, tie}, {20, 1, 0.5}}, {1}};
+  return {
+      "board", {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}}, {{10, 20, tie}, {20, 1, 0.5}}, {1}};
 }
 Wall pair(double tie) {
   return {"pair",
@@ -92,7 +93,8 @@ class TiedWalls : public SinglePhaseTest {
   void load(const Wall& w, double relxca, double dtimei) {
     mdb::Model m("WALL");
     m.main().fnode(101, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'K'));
-    for (int n = 102; n <= 101 + kPipe; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
+    for (int n = 102; n <= 101 + kPipe; ++n)
+      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
     m.main().fnode(102 + kPipe, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'J'));
     for (int n = 101; n <= 101 + kPipe; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
     for (const Wall::Node& n : w.nodes) m.main().node(n.number, {.T = 20.0, .C = n.C, .QI = n.Q});
@@ -197,16 +199,16 @@ TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
     std::vector<double> tolerances;
   };
   const std::vector<double> both{1.0e-3, 1.0e-6}, loose{1.0e-3};
-  const Case cases[] = {{board(1.0e5), 0, both}, {pair(1.0e5), 0, both}, {chain(1.0e5), 0, both},
-                        {board(1.0), 0, both},   {pair(1.0), 0, both},   {chain(1.0), 0, both},
+  const Case cases[] = {{board(1.0e5), 0, both},  {pair(1.0e5), 0, both},   {chain(1.0e5), 0, both},
+                        {board(1.0), 0, both},    {pair(1.0), 0, both},     {chain(1.0), 0, both},
                         {board(1.0e5), 1, loose}, {board(1.0e5), 2, loose}, {pair(1.0e5), 1, loose},
                         {pair(1.0e5), 2, loose}};
   for (const Case& c : cases) {
     for (const double relxca : c.tolerances) {
       for (const double dtimei : {600.0, 60.0}) {
-        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.edges.front().g) + " METHOD " +
-                     std::to_string(c.method) + " RELXCA " + std::to_string(relxca) + " DTIMEI " +
-                     std::to_string(dtimei));
+        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.edges.front().g) +
+                     " METHOD " + std::to_string(c.method) + " RELXCA " + std::to_string(relxca) +
+                     " DTIMEI " + std::to_string(dtimei));
         load(c.wall, relxca, dtimei);
         cc::METHOD() = c.method;
         test::MessageRecorder rec;
