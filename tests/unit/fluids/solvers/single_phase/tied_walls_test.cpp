@@ -36,20 +36,25 @@ struct Wall {
   std::vector<Node> nodes;
   std::vector<Edge> edges;
   std::vector<int> cooled;
+  double tie;
 };
 
 Wall board(double tie) {
-  return {
-      "board", {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}}, {{10, 20, tie}, {20, 1, 0.5}}, {1}};
+  return {"board",
+          {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}},
+          {{10, 20, tie}, {20, 1, 0.5}},
+          {1},
+          tie};
 }
 Wall pair(double tie) {
   return {"pair",
           {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}, {21, 0.0, 0.0}},
           {{10, 20, 1.0}, {20, 21, tie}, {21, 1, 0.5}},
-          {1}};
+          {1},
+          tie};
 }
 Wall chain(double tie, int n = 8) {
-  Wall w{"chain", {}, {}, {30 + n}};
+  Wall w{"chain", {}, {}, {30 + n}, tie};
   for (int k = 1; k <= n; ++k) w.nodes.push_back({30 + k, 1000.0, k == 1 ? 10.0 : 0.0});
   for (int k = 1; k < n; ++k) w.edges.push_back({30 + k, 31 + k, tie});
   return w;
@@ -206,9 +211,9 @@ TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
   for (const Case& c : cases) {
     for (const double relxca : c.tolerances) {
       for (const double dtimei : {600.0, 60.0}) {
-        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.edges.front().g) +
-                     " METHOD " + std::to_string(c.method) + " RELXCA " + std::to_string(relxca) +
-                     " DTIMEI " + std::to_string(dtimei));
+        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.tie) + " METHOD " +
+                     std::to_string(c.method) + " RELXCA " + std::to_string(relxca) + " DTIMEI " +
+                     std::to_string(dtimei));
         load(c.wall, relxca, dtimei);
         cc::METHOD() = c.method;
         test::MessageRecorder rec;
