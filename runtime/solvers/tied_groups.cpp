@@ -193,6 +193,34 @@ double JointStep::row(const Neighbours& net, const Flags& f, double stefan, cons
   return residual;
 }
 
+double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
+                      double w, double a, double rest, std::span<const double> t, double tabs) {
+  const int g = groups.group_of(i);
+  const std::size_t r = static_cast<std::size_t>(groups.slot(i));
+  double* row = a_.data() + r * static_cast<std::size_t>(m_);
+  const double ti = t[static_cast<std::size_t>(i - 1)], tai = ti + tabs;
+  const double tai2 = tai * tai;
+  double residual = 0.0, diagonal = 0.0;
+  net.for_each_active(i, f, [&](int j, double value, Link link) {
+    const bool inside = groups.group_of(j) == g;
+    const double tj = t[static_cast<std::size_t>(j - 1)];
+    if (link == Link::GR) {
+      const double x = stefan * value;
+      const double taj = tj + tabs;
+      residual += x * (taj - tai) * (taj + tai) * (taj * taj + tai2);
+      diagonal += 4.0 * x * tai2 * tai;
+      if (inside) row[groups.slot(j)] -= w * 4.0 * x * pow3(taj);
+    } else {
+      residual += value * (tj - ti);
+      diagonal += value;
+      if (inside) row[groups.slot(j)] -= w * value;
+    }
+  });
+  row[r] += w * diagonal + a;
+  rhs_[r] = w * residual + rest - a * ti;
+  return residual;
+}
+
 bool JointStep::solve() {
   const std::span<double> a(a_.data(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_));
   if (numeric::crout_factor(a, m_) != 0) return false;

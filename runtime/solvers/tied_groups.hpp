@@ -120,6 +120,11 @@ class JointStep {
   // the member's conductor heat flow (the bracket, unweighted).
   double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
              double a, double rest);
+  // The same row with the temperatures of t (user units, element j at
+  // [j - 1]; absolute at + tabs) in place of the table's, for passes that
+  // iterate vectors of their own.
+  double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
+             double a, double rest, std::span<const double> t, double tabs);
   // Solves the rows added; false when a pivot is zero or a change is not
   // finite (the group is then to be swept node by node).
   [[nodiscard]] bool solve();

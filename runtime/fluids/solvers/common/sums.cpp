@@ -149,6 +149,34 @@ void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const dou
   GRT4 *= STEFAN;
 }
 
+FluidCoupling fluid_coupling(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN,
+                             double TABS) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  FluidCoupling c{0.0, 0.0, 0.0, 0.0, 0.0};
+  const double ti = at(T, NODE) + TABS;
+  walk_thermal(NODE, "SFGSUM", fluid::kLongGuard, [&](int sect, int k, int j) {
+    if (j <= nnd) return;
+    const double tj = at(TF, j - nnd);
+    double g = 0.0;
+    if (sect == kTGL) {
+      if (s.GLST(k) == 'A') g = s.GLIN(k);
+    } else if (sect == kTGF) {
+      if (k > 0 && s.GFST(k) == 'A') g = s.GFLO(k);
+    } else if (s.GRST(k) == 'A') {
+      const double x = STEFAN * s.GRAD(k), ta = tj + TABS, m = ta > ti ? ta : ti;
+      c.r += x;
+      c.rt4 += x * ta * ta * ta * ta;
+      c.linear += 4.0 * x * m * m * m;
+      return;
+    }
+    c.g += g;
+    c.gt += g * tj;
+    c.linear += g;
+  });
+  return c;
+}
+
 void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
             double& G, double& GT) {
   const ModelStore& s = store();

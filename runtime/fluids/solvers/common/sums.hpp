@@ -42,6 +42,17 @@ void SFGSUM(int IFLUID, int NODE, std::span<const double> T, std::span<const dou
 void FSFGSM(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN, double TABS,
             double& G, double& GT);
 
+// Thermal node NODE's active couplings to fluid nodes alone, at the fluid
+// temperatures TF: g and gt over GL and GF (gt = sum g Tj, user units), r
+// and rt4 = STEFAN sum GR, STEFAN sum GR Tj^4 (absolute), and `linear`, the
+// sum of g and of every GR linearised as 4 STEFAN GR max(Tai, Taj)^3 with
+// Tai = T(NODE) + TABS.
+struct FluidCoupling {
+  double g, gt, r, rt4, linear;
+};
+FluidCoupling fluid_coupling(int NODE, std::span<const double> T, std::span<const double> TF, double STEFAN,
+                             double TABS);
+
 // The conductance sum of thermal node NODE (the G of FSTGSM) from the
 // store's TEMP and FTEMP. Guard: ERROR("SRGSUM").
 void SRGSUM(int NODE, double STEFAN, double TABS, double& SUMG);

@@ -9,7 +9,12 @@
 //          whose first pass settles;
 //   1      in addition a node that settled is skipped for the rest of its
 //          sweep.
-// NLOOPT bounds the passes of the whole step.
+// NLOOPT bounds the passes of the whole step. Thermal nodes tied by strong
+// conductances are solved together in each pass (tied_passes.hpp); where a
+// unit's passes can hide most of its error behind a small change, a node
+// settles by the stop test of its own corrections, and "a node" above
+// reads "a unit" (a node, or a group as a whole).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +26,7 @@
 #include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
@@ -29,8 +35,8 @@ namespace tnet {
 void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
             Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
-            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
-            double& DTHMAX) {
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, fluid::TiedPasses& TIED,
+            int& NITER, double& DTHMAX) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
@@ -50,7 +56,11 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
     fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMPN, nfn);
     fluid::detail::copy(Span1<const double>(s.FTEMP.window(1, nfn)), FTEMP0, nfn);
   }
-  if (thermal) STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
+  if (thermal) {
+    STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
+    TIED.rebuild_implicit(TEMP0, FTEMP0, cc::DTIMEU());
+    TIED.stop().forget();
+  }
   if (fluids) {
     int fluid_niter = 0;  // the passes below count the iterations
     SFSTAB(v, LAG, fluid_niter, cc::CSGMIN(), cc::NCSGMN(), fluid::ShortResidence::backward_euler);
@@ -65,7 +75,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
       passet = 1;
       ++NITER;
       V10001();
-      if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet);
+      if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet, TIED);
       if (fluids) SFBKFS(v, ORDER, FFLAGS, passet, allset);
     } while (NITER < cc::NLOOPT() && passet == 0);
   } while (allset == 0 && NITER < cc::NLOOPT() && cc::METHOD() != 0);
@@ -109,22 +119,82 @@ void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN,
 }
 
 void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
-            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET) {
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET, fluid::TiedPasses& TIED) {
   const int nnd = store().FLAGS(flag::kThermalNodes);
+  const double relxca = cc::RELXCA(), tabs = cc::TABS(), dt = cc::DTIMEU();
+  const bool method1 = cc::METHOD() == 1;
+  // Where some unit's κ is above 0.5 each node is judged by its own
+  // corrections after the pass; else a unit settles on its change.
+  const bool per_node = !TIED.loose();
   cc::RELXCC() = 0.0;
+  double scale = 0.0;
+  auto unsettled = [&] {
+    PASSET = 0;
+    ALLSET = 0;
+  };
   for (int i = 1; i <= nnd; ++i) {
     if (!fluid::detail::is_diffusion(i) || TFLAGS(i) != 0) {
       TFLAGS(i) = 1;
       continue;
     }
-    const double change =
-        fluid::detail::forward_backward_update(i, cc::DTIMEU(), TWORK(i), TEMP0(i), TEMPN, FTEMPN);
-    if (!(change < cc::RELXCA())) {
-      PASSET = 0;
-      ALLSET = 0;
-    } else if (cc::METHOD() == 1) {
+    const int g = TIED.group_of(i);
+    if (g != 0) {
+      // A group is solved at its first member, in one joint step, and
+      // settles as a whole.
+      const std::span<const int> members = TIED.members(g);
+      if (members.front() != i) continue;
+      for (const int m : members) scale = std::max(scale, std::abs(TEMPN(m) + tabs));
+      double largest = TIED.joint_forward_backward(g, TEMPN, FTEMPN, TWORK, TEMP0, dt, per_node, "S4TCLC");
+      if (largest < 0.0) {
+        largest = 0.0;
+        for (const int m : members) {
+          const double change =
+              fluid::detail::forward_backward_update(m, dt, TWORK(m), TEMP0(m), TEMPN, FTEMPN);
+          if (per_node) TIED.stop().note(m, change);
+          largest = std::max(largest, change);
+        }
+      }
+      if (per_node) continue;
+      if (!(largest < relxca)) {
+        unsettled();
+      } else if (method1) {
+        for (const int m : members) TFLAGS(m) = 1;
+      }
+      continue;
+    }
+    scale = std::max(scale, std::abs(TEMPN(i) + tabs));
+    const double change = fluid::detail::forward_backward_update(i, dt, TWORK(i), TEMP0(i), TEMPN, FTEMPN);
+    if (per_node) {
+      TIED.stop().note(i, change);
+    } else if (!(change < relxca)) {
+      unsettled();
+    } else if (method1) {
       TFLAGS(i) = 1;
     }
+  }
+  if (!per_node) return;
+  // The nodes swept in this pass are the diffusion nodes still unflagged.
+  solver::NodeStop::Sweep sweep;
+  const double floor = solver::NodeStop::floor_of(scale);
+  for (int i = 1; i <= nnd; ++i)
+    if (fluid::detail::is_diffusion(i) && TFLAGS(i) == 0) TIED.stop().add(i, floor, relxca, sweep);
+  if (!sweep.settled) unsettled();
+  // RELXCC is the largest estimate of the remaining error.
+  cc::RELXCC() = sweep.largest;
+  if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+  if (!method1) return;
+  auto settled = [&](int i) { return TIED.stop().judge(i, floor, relxca).settled; };
+  for (int i = 1; i <= nnd; ++i) {
+    if (!fluid::detail::is_diffusion(i) || TFLAGS(i) != 0) continue;
+    const int g = TIED.group_of(i);
+    if (g == 0) {
+      if (settled(i)) TFLAGS(i) = 1;
+      continue;
+    }
+    const std::span<const int> members = TIED.members(g);
+    if (members.front() != i) continue;
+    if (std::all_of(members.begin(), members.end(), settled))
+      for (const int m : members) TFLAGS(m) = 1;
   }
 }
 

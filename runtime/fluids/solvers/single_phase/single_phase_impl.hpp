@@ -17,6 +17,7 @@
 
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
+#include "fluids/solvers/single_phase/tied_passes.hpp"
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "solvers/services.hpp"
 #include "store/span1.hpp"
@@ -119,6 +120,7 @@ struct StepState {
   int nstep = 1;                               // 1 + accepted steps
   int nrlx = 0, nfrx = 0, nrma = 0, ndtp = 0;  // exceedance counters
   TimeLag lag;                                 // time-lag clock, slot and history
+  TiedPasses tied;                             // tied groups of the thermal passes
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against

@@ -28,6 +28,7 @@
 
 #include <string_view>
 
+#include "fluids/solvers/single_phase/tied_passes.hpp"
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "store/span1.hpp"
 
@@ -90,14 +91,14 @@ void FSTDIF(Span1<const double> TEMP0, Span1<const double> FTEMP0, Span1<double>
 // FTEMP0 = FTEMPN := FTEMP; STSTAB and the fluid set-up; sweeps of passes
 // (thermal SFBKTS, then the fluid pass over the solution order ORDER) under
 // METHOD with at most NLOOPT passes. TFLAGS (NND) and FFLAGS (NFN) are the
-// settled flags. NITER: the passes; DTHMAX: the larger of the largest
-// thermal and fluid changes (the fluid one when the thermal one is not a
-// number).
+// settled flags. TIED: the tied groups of the thermal passes, rebuilt at
+// each call (their stop test's history runs over all the step's passes). NITER: the passes; DTHMAX: the
+// larger of the largest thermal and fluid changes (the fluid one when the thermal one is not a number).
 void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FWORK, Span1<double> FTEMPN, Span1<const double> CPF, Span1<const double> RHOF,
             Span1<const double> VOLC, Span1<const int> ORDER, Span1<int> TFLAGS, Span1<int> FFLAGS,
-            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, int& NITER,
-            double& DTHMAX);
+            Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG, fluid::TiedPasses& TIED,
+            int& NITER, double& DTHMAX);
 
 // Predictor of the implicit step: each capacitive diffusion node
 // backward-difference from TEMP0 (TWORK its start-of-step net flow), then
@@ -107,10 +108,14 @@ void STSTAB(Span1<const double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN,
             Span1<const double> FTEMPN);
 
 // One forward-backward pass over the diffusion nodes not yet settled
-// (S4TCLC in TEMPN); a change of RELXCA or more clears ALLSET and PASSET
-// (never sets them); with METHOD 1 a node that settles is flagged.
+// (S4TCLC in TEMPN, a group of TIED in one joint step); a unit that did not
+// settle clears ALLSET and PASSET (never sets them); with METHOD 1 a unit
+// that settles is flagged. Where every unit of TIED has κ <= 0.5 a unit
+// settles on a change below RELXCA; else each node settles by the stop test
+// of its own corrections, and RELXCC is the largest estimate of what is
+// left.
 void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double> TWORK,
-            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET);
+            Span1<const double> TEMP0, Span1<int> TFLAGS, int& ALLSET, int& PASSET, fluid::TiedPasses& TIED);
 
 // ---- Element-wise helpers ------------------------------------------------------
 

@@ -22,6 +22,7 @@ class CommonStep : public test::SchemeTest {
   std::vector<double> twork_{0.0}, wnd_{0.0};
   std::vector<int> tflags_{0}, fflags_ = std::vector<int>(5, 0);
   fluid::TimeLag lag_;
+  fluid::TiedPasses tied_;  // not opened: no thermal nodes
 };
 
 TEST_F(CommonStep, ImplicitStepOfTheFluidAloneTakesTheFluidChange) {
@@ -31,7 +32,7 @@ TEST_F(CommonStep, ImplicitStepOfTheFluidAloneTakesTheFluidChange) {
   double dthmax = -1.0;
   FLTNIM(span(t0_), span(twork_), span(tp_), span(f0_), span(fwork), span(fn_), span(cpf_), span(rhof_),
          span(volc_), Span1<const int>(order.data(), 5), Span1<int>(tflags_.data(), 1),
-         Span1<int>(fflags_.data(), 5), span(wnd_), "NY", lag_, niter, dthmax);
+         Span1<int>(fflags_.data(), 5), span(wnd_), "NY", lag_, tied_, niter, dthmax);
   // No thermal change was computed: DTHMAX is the fluid one.
   EXPECT_GT(dthmax, 0.0);
   EXPECT_EQ(dthmax, largest_fluid_change());

@@ -309,11 +309,13 @@ class Bar : public ThermalSchemes {
     std::vector<double> fw, f0, fn, cpf, rhof, volc;
     std::vector<int> order, fflags;
     fluid::TimeLag lag;
+    fluid::TiedPasses tied;
+    tied.open();
     int niter = 0;
     double dthmax = 0.0;
     FLTNIM(view(t0_), view(twork_), view(tn_), view(f0), view(fw), view(fn), view(cpf), view(rhof),
            view(volc), Span1<const int>(order.data(), 0), view(tflags), view(fflags), view(wnd_), "YN", lag,
-           niter, dthmax);
+           tied, niter, dthmax);
     dthmax_ = dthmax;
     return niter;
   }

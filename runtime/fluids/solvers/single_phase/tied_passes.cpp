@@ -1,0 +1,116 @@
+// TiedPasses (tied_passes.hpp): groups, κ and joint steps of the thermal
+// passes of the single-phase solvers.
+#include "fluids/solvers/single_phase/tied_passes.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "diagnostics/undefined.hpp"
+#include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
+#include "solvers/node_fatal.hpp"
+#include "solvers/services.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/store.hpp"
+
+namespace tnet::fluid {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }
+
+}  // namespace
+
+void TiedPasses::open() {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
+  gf_.assign(words(s.FLAGS(flag::kGF)), 0);
+  gl_.assign(words(s.FLAGS(flag::kGL)), 0);
+  gr_.assign(words(s.FLAGS(flag::kGR)), 0);
+  node_.assign(words(n), 0);
+  flags_ = solver::Flags{gf_, gl_, gr_, node_};
+  net_.build();
+  groups_.size(n);
+  joint_.size();
+  stop_.size(n);
+  ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
+}
+
+void TiedPasses::refresh_flags() {
+  const ModelStore& s = store();
+  auto active = [](std::vector<int>& flags, const auto& letters, int count) {
+    for (int k = 1; k <= count; ++k) flags[at(k)] = letters(k) == 'A' ? 1 : 0;
+  };
+  active(gf_, s.GFST, s.FLAGS(flag::kGF));
+  active(gl_, s.GLST, s.FLAGS(flag::kGL));
+  active(gr_, s.GRST, s.FLAGS(flag::kGR));
+  const int n = s.FLAGS(flag::kThermalNodes);
+  for (int i = 1; i <= n; ++i) node_[at(i)] = s.STATUS(i) == 'D' || s.STATUS(i) == 'B' ? 1 : 0;
+  net_.flags_refreshed(flags_);
+}
+
+void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  (void)net_.update_conductances();
+  refresh_flags();
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> anchor = groups_.own_anchor(), outside = groups_.own_outside();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = at(i);
+    ta_[k] = T(i) + tabs;
+    const bool diffusion = detail::is_diffusion(i);
+    swept[k] = diffusion ? 1 : 0;
+    anchor[k] = detail::is_capacitive(i) ? s.CAP(i) / dt : 0.0;
+    outside[k] = diffusion ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0;
+  }
+  groups_.rebuild(net_, flags_, stefan, ta_);
+}
+
+double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const double> TF,
+                                          Span1<const double> TWORK, Span1<const double> T0, double dt,
+                                          bool per_node, std::string_view routine) {
+  const ModelStore& s = store();
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
+  // VARIABLES1 may have set new conductances since the rebuild.
+  (void)net_.update_conductances();
+  const std::span<const int> group = groups_.members(g);
+  joint_.start(static_cast<int>(group.size()));
+  for (const int i : group) {
+    // The fluid neighbours are held: their part of the balance goes into
+    // the row's own coefficient and right-hand side.
+    const FluidCoupling fc = fluid_coupling(i, T.span(), TF.span(), stefan, tabs);
+    const double tai = T(i) + tabs;
+    const double fluid_flow = fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai);
+    const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
+    const double q = detail::node_load(i);
+    const double c = s.CAP(i);
+    if (SMINRL(c)) {
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, fluid_slope,
+                       q + fluid_flow + fluid_slope * T(i), T.span(), tabs);
+    } else {
+      const double a = c / dt;
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a + fluid_slope / 2.0,
+                       TWORK(i) / 2.0 + q + a * T0(i) + (fluid_flow + fluid_slope * T(i)) / 2.0, T.span(),
+                       tabs);
+    }
+  }
+  if (!joint_.solve()) return -1.0;
+  double largest = 0.0;
+  for (const int i : group) {
+    const double v = joint_.change(groups_.slot(i));
+    largest = std::max(largest, std::abs(v));
+    T(i) += dampt * v;
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    if (per_node) stop_.note(i, v);
+    if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
+  }
+  return largest;
+}
+
+}  // namespace tnet::fluid

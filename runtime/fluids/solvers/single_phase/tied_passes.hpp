@@ -1,0 +1,64 @@
+// The tied groups of the single-phase solvers' thermal passes: the thermal
+// solvers' groups, κ, joint step and per-node stop test (solvers/
+// tied_groups.hpp) over the vectors a fluid-loop pass iterates. A pass
+// solves each group of thermal nodes tied by strong conductances in one
+// joint Newton step; where some unit's κ is above 0.5 its passes stop when
+// every node is settled by its own corrections, else on their largest
+// correction as before. Conductances to fluid nodes are not in the
+// thermal neighbour table: the passes add them to a node's rows and to its
+// anchor or to its conductances to swept nodes. Sized once per run; a
+// rebuild or a pass allocates nothing.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "solvers/neighbours.hpp"
+#include "solvers/tied_groups.hpp"
+#include "store/span1.hpp"
+
+namespace tnet::fluid {
+
+class TiedPasses {
+ public:
+  // Tables for the store's thermal nodes and its neighbour table.
+  void open();
+
+  // FLTNIM's groups over the diffusion nodes at temperatures T and fluid
+  // temperatures TF, step dt: the anchor of a node is its C / dt and its
+  // conductances to non-diffusion thermal nodes; a conductance to a fluid
+  // node counts as one to a swept node (the fluid passes run within the
+  // same pass loop).
+  void rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt);
+
+  [[nodiscard]] bool loose() const { return groups_.loose(); }
+  [[nodiscard]] int group_of(int i) const { return groups_.group_of(i); }
+  [[nodiscard]] std::span<const int> members(int g) const { return groups_.members(g); }
+
+  // One joint Newton step of group g in T, each member's row its
+  // forward-backward balance: a node with a capacitance the trapezoid over
+  // dt with its start-of-step net flow TWORK(i) and start value T0(i), one
+  // without the full balance. Raises RELXCC, NRLXCC; notes each change in
+  // the stop test when `per_node`. Returns the largest |change|, or -1
+  // when a pivot failed (nothing moved). A runaway ends the run (message 1
+  // of `routine`).
+  double joint_forward_backward(int g, Span1<double> T, Span1<const double> TF, Span1<const double> TWORK,
+                                Span1<const double> T0, double dt, bool per_node, std::string_view routine);
+
+  solver::NodeStop& stop() { return stop_; }
+
+ private:
+  // The flags of the status letters (conductors "A", nodes "D" or "B").
+  void refresh_flags();
+
+  solver::Neighbours net_;
+  std::vector<int> gf_, gl_, gr_, node_;
+  solver::Flags flags_;
+  solver::TiedGroups groups_;
+  solver::JointStep joint_;
+  solver::NodeStop stop_;
+  std::vector<double> ta_;
+};
+
+}  // namespace tnet::fluid
