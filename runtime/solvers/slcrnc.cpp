@@ -473,7 +473,14 @@ void CrankNicolson::S9NEWT() {
         SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
         return;
       }
-      if (cc::RELXCC() < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) return;
+      // A step that the rate test will shorten need not settle, judged by
+      // the nodes' remaining errors rather than by the last correction; at
+      // DTMIN it is accepted, and RELXCC then reports that error.
+      if (sweep.largest < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) {
+        cc::RELXCC() = sweep.largest;
+        if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+        return;
+      }
       continue;
     }
     if (cc::RELXCC() <= relxca) return;

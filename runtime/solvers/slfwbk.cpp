@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
@@ -106,6 +107,9 @@ class ForwardBackward {
   solver::TiedGroups groups_;
   solver::JointStep joint_;
   solver::NodeStop stop_;
+  // The absolute temperatures at the step's start, at which the groups are
+  // formed.
+  std::vector<double> start_abs_;
 };
 
 void ForwardBackward::place_work(const solver::Opened& w) {
@@ -127,6 +131,7 @@ void ForwardBackward::run() {
   groups_.size(n_);
   joint_.size();
   stop_.size(n_);
+  start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
 
   frame_.first_step();
 
@@ -216,17 +221,15 @@ void ForwardBackward::rebuild_groups() {
   const double dtimeu = cc::DTIMEU(), tabs = cc::TABS();
   const std::span<char> swept = groups_.swept();
   const std::span<double> anchor = groups_.own_anchor();
-  // The absolute start temperatures, in the stop test's table until the
-  // sweeps forget it.
   for (int i = 1; i <= n_; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     swept[k] = s_.STATUS(i) == 'D' ? 1 : 0;
     anchor[k] = swept[k] != 0 && !SMINRL(s_.CAP(i)) ? s_.CAP(i) / dtimeu : 0.0;
     // S4LOP1 bounded the conductances of the nodes with a capacitance.
     if (!capacitive(i)) groups_.bound()[k] = -1.0;
-    st1_[k] = t0_(i) + tabs;
+    start_abs_[k] = t0_(i) + tabs;
   }
-  groups_.rebuild(net_, flags_, cc::STEFAN(), st1_);
+  groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
 }
 
 // Each member's row is its own balance as S4TCLC forms it: the trapezoid's

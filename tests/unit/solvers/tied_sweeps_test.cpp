@@ -240,6 +240,11 @@ class TiedRuns : public test::RuntimeTest {
     cc::NLOOP() = nloop;
     cc::RELXCA() = relxca;
     cc::ARITH() = arith;
+    if (dtroca_ > 0.0) {
+      cc::DTROCA() = dtroca_;
+      cc::DTMIN() = dtimei;
+      cc::DTMAX() = dtimei;
+    }
     // The accepted steps (their start, end and iterations) and the outputs,
     // each after the step it ends.
     struct Step {
@@ -278,6 +283,10 @@ class TiedRuns : public test::RuntimeTest {
     o.iterations = static_cast<double>(loops) / static_cast<double>(done);
     return o;
   }
+
+  // When positive, DTROCA, with DTMIN and DTMAX at DTIMEI: every step is
+  // accepted at the smallest step whatever its rate of change.
+  double dtroca_ = -1.0;
 };
 
 struct Row {
@@ -290,7 +299,28 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class TiedSweeps : public TiedRuns, public ::testing::WithParamInterface<Row> {};
-class TiedSweepsPastTheLimit : public TiedRuns {};
+// A chain of 65 nodes (C 100 J/K each, 10 W on node 1) tied by 1E5, node
+// 65 by 1 W/K to 0 C, 1000 s with outputs every 500 s: one node more than a
+// group solved jointly may hold.
+class TiedSweepsPastTheLimit : public TiedRuns {
+ protected:
+  static Model past_the_limit() {
+    Model m;
+    for (int k = 1; k <= 65; ++k) m.nodes.push_back({k, 100.0, 20.0, k == 1 ? 10.0 : 0.0});
+    m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
+    for (int k = 1; k < 65; ++k) m.gl.push_back({k, k + 1, 1.0e5});
+    m.gl.push_back({65, 99, 1.0});
+    m.timend = 1000.0;
+    m.outint = 500.0;
+    return m;
+  }
+  // The FAILUREs of the run.
+  int failures() {
+    int count = 0;
+    for (const test::Box& b : test::boxes_in(listing_.lines())) count += b.severity == "FAILURE" ? 1 : 0;
+    return count;
+  }
+};
 
 TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
   const Row& row = GetParam();
@@ -302,8 +332,7 @@ TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
   RecordProperty("worst_kelvin", std::to_string(o.worst));
 }
 
-// Past the joint limit: a chain of 65 nodes (C 100 J/K each, 10 W on node
-// 1) tied by 1E5, node 65 by 1 W/K to 0 C, is swept node by node. The
+// Past the joint limit the chain is swept node by node. The
 // sweeps then stop node by node, and where they cannot resolve the tie in
 // NLOOP (100) iterations the run says so: every output within 0.05 K of
 // the exact steps, or a FAILURE for the steps that did not converge.
@@ -311,18 +340,20 @@ TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
   for (const bool crank_nicolson : {false, true}) {
     SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
     test::reset_all();
-    Model m;
-    for (int k = 1; k <= 65; ++k) m.nodes.push_back({k, 100.0, 20.0, k == 1 ? 10.0 : 0.0});
-    m.nodes.push_back({99, 0.0, 0.0, 0.0, true});
-    for (int k = 1; k < 65; ++k) m.gl.push_back({k, k + 1, 1.0e5});
-    m.gl.push_back({65, 99, 1.0});
-    m.timend = 1000.0;
-    m.outint = 500.0;
-    const Outcome o = run(m, crank_nicolson, 1.0e-3, 500.0, 0.5, 100);
-    int failures = 0;
-    for (const test::Box& b : test::boxes_in(listing_.lines())) failures += b.severity == "FAILURE" ? 1 : 0;
-    EXPECT_TRUE(o.worst <= 0.05 || failures > 0) << "worst " << o.worst;
+    const Outcome o = run(past_the_limit(), crank_nicolson, 1.0e-3, 500.0, 0.5, 100);
+    EXPECT_TRUE(o.worst <= 0.05 || failures() > 0) << "worst " << o.worst;
   }
+}
+
+// The chain past the joint limit under SLCRNC with ARITH 0 (every node
+// transient, iterated node by node), a DTROCA that every step exceeds and
+// DTMIN at the step, so that no step can be shortened: the iterations may
+// not end on a small last correction (1.4 K off, no FAILURE); they end
+// settled node by node, or with a FAILURE.
+TEST_F(TiedSweepsPastTheLimit, AtTheSmallestStepARateLimitDoesNotEndTheIterations) {
+  dtroca_ = 1.0e-6;
+  const Outcome o = run(past_the_limit(), true, 1.0e-3, 500.0, 0.0, 100);
+  EXPECT_TRUE(o.worst <= 0.05 || failures() > 0) << "worst " << o.worst;
 }
 
 std::vector<Row> rows() {
