@@ -138,25 +138,29 @@ void Neighbours::build_kind(Kind& k, Section section, bool one_way) {
   }
 }
 
-void Neighbours::gather(Kind& k, const double* values) const {
+bool Neighbours::gather(Kind& k, const double* values) const {
   const int* cond = k.cond.data();
+  bool nonnegative = true;
   for (std::size_t e = 0, end = k.cond.size(); e < end; ++e) {
     if (cond[e] < 0) continue;
     const double g = values[cond[e]];
+    if (!(g >= 0.0)) nonnegative = false;
     if (wide_) {
       k.wide[e / 4].g[e % 4] = g;
     } else {
       k.narrow[e / 4].g[e % 4] = g;
     }
   }
+  return nonnegative;
 }
 
 bool Neighbours::update_conductances() {
   const ModelStore& s = store();
   if (s.conductor_writes() == gathered_writes_) return false;
-  gather(gr_, s.GRAD.data());
-  gather(gl_, s.GLIN.data());
-  gather(gf_, s.GFLO.data());
+  const bool gr = gather(gr_, s.GRAD.data());
+  const bool gl = gather(gl_, s.GLIN.data());
+  const bool gf = gather(gf_, s.GFLO.data());
+  nonnegative_ = gr && gl && gf;
   gathered_writes_ = s.conductor_writes();
   ++generation_;
   return true;

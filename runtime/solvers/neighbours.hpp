@@ -104,6 +104,11 @@ class Neighbours {
   // Copies GLIN, GRAD and GFLO into the table again when the store's
   // conductor write counter has moved since the last copy; true if it did.
   bool update_conductances();
+  // Moves on at every change of the conductances or the flags: a caller
+  // that saw the same number before holds sums of the same table.
+  [[nodiscard]] unsigned long long generation() const { return generation_; }
+  // True when every conductance of the last copy is at least 0 (none NaN).
+  [[nodiscard]] bool nonnegative() const { return nonnegative_; }
 
   // To be called whenever the flag arrays have been refreshed: notes
   // whether every conductor of the table and every neighbour is active, so
@@ -187,7 +192,8 @@ class Neighbours {
     const Quad<Index>* quads() const;
   };
   void build_kind(Kind& k, Section section, bool one_way);
-  void gather(Kind& k, const double* values) const;
+  // Copies the conductances of a kind; false when one is negative or NaN.
+  bool gather(Kind& k, const double* values) const;
   template <class Index, bool AllActive>
   NodeSums1 form1_dispatch(int i, const Flags& f, double stefan);
   template <class Index, bool AllActive, bool Kept>
@@ -206,6 +212,7 @@ class Neighbours {
   std::vector<int> neighbour_mask_;         // per node: ~0 when some node's neighbour, else 0
   std::vector<char> gf_two_way_;            // per GF conductor: 1 when both its nodes' lists hold it
   bool all_active_ = false;
+  bool nonnegative_ = false;  // every conductance copied is >= 0
   // Per node: form 1's sums G and R (before STEFAN), valid while
   // `generation` equals generation_, which moves on at every change of the
   // conductances or flags.

@@ -42,6 +42,12 @@ void TiedGroups::size(int n) {
   first_.assign(u + 1, 0);
   groups_ = 0;
   loose_ = true;
+  ref_ = {};
+  ref_ta_.assign(u, 0.0);
+  ref_own_.assign(u, 0.0);
+  ref_outside_.assign(u, 0.0);
+  ref_swept_.assign(u, 0);
+  ref_walked_.assign(u, 0);
 }
 
 int TiedGroups::find(int i) {
@@ -55,10 +61,12 @@ int TiedGroups::find(int i) {
 }
 
 void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
+  if (keep(net, f, stefan, ta)) return;
   auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i - 1)]; };
   // Anchors, and whether a node has a conductance to a swept node that could
   // be strong (at least 10 x its own anchor).
   bool candidates = false;
+  double margin = 0.0;
   for (int i = 1; i <= n_; ++i) {
     at(group_, i) = 0;
     at(parent_, i) = i;
@@ -79,6 +87,7 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
     at(anchor_, i) = anchor;
     at(outside_, i) = at(own_outside_, i) + x.swept;
     if (x.strongest >= kStrong * anchor) candidates = true;
+    if (anchor > 0.0) margin = std::max(margin, x.strongest / (kStrong * anchor));
   }
   groups_ = 0;
   first_[0] = 0;
@@ -154,6 +163,82 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
     }
     if (!(at(kappa_, i) <= kLoose)) loose_ = false;
   }
+  ref_.valid = false;
+  if (candidates || groups_ > 0 || !loose_) return;
+  double kappa = 0.0;
+  for (int i = 1; i <= n_; ++i)
+    if (at(walked_, i) != 0) kappa = std::max(kappa, at(kappa_, i));
+  remember(net, stefan, ta, margin, kappa);
+}
+
+void TiedGroups::remember(const Neighbours& net, double stefan, std::span<const double> ta, double margin,
+                          double kappa) {
+  // The bounds of keep() hold for sums of terms that are all at least 0.
+  if (!net.nonnegative() || !(margin < 1.0)) return;
+  for (int i = 1; i <= n_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (!(ta[k] >= 0.0) || !(own_anchor_[k] >= 0.0) || !(own_outside_[k] >= 0.0)) return;
+    ref_ta_[k] = ta[k];
+    ref_own_[k] = own_anchor_[k];
+    ref_outside_[k] = own_outside_[k];
+    ref_swept_[k] = swept_[k];
+    ref_walked_[k] = walked_[k];
+  }
+  ref_ = {true, net.generation(), stefan, margin, kappa};
+}
+
+// Whether a full rebuild would again find no groups and every κ at most
+// kLoose; false when that is not proven. The skip is exact: with the table,
+// the flags (those of net's last flags_refreshed call), the swept nodes and
+// the own outside sums those of the reference, every term of a node's sums
+// has moved by a factor within [lo, hi] (lo <= 1 <= hi): a GL or GF by 1, a
+// GR's 4 STEFAN GR max(Tai, Taj)^3 by the cube of a ratio Ta / Ta_ref of its
+// ends, an own anchor by its own ratio. As all terms are at least 0, a node
+// walked at the reference now has strongest' / (10 anchor') <= F margin and
+// κ' <= F κ / (F κ + 1 - κ), F = hi / lo: nothing is strong and κ' <= 0.5
+// when F margin < 1 and F κ < 1 - κ. F is raised by 1E-9 to cover the
+// rounding of the sums (relative errors of a few ulps). A node the cheap
+// bound screens now is settled as in the full rebuild; one walked now but
+// not at the reference is walked once at the reference's temperatures,
+// and its margins join the reference's.
+bool TiedGroups::keep(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
+  if (!ref_.valid || net.generation() != ref_.generation || stefan != ref_.stefan) return false;
+  double ta_lo = 1.0, ta_hi = 1.0, lo = 1.0, hi = 1.0;
+  // Widens [low, high] by now / then; false when a value left or reached 0.
+  auto widen = [](double now, double then, double& low, double& high) {
+    if (now == then) return true;
+    if (!(now > 0.0 && then > 0.0)) return false;
+    const double r = now / then;
+    low = std::min(low, r);
+    high = std::max(high, r);
+    return true;
+  };
+  for (std::size_t k = 0; k < static_cast<std::size_t>(n_); ++k) {
+    if (swept_[k] != ref_swept_[k] || own_outside_[k] != ref_outside_[k]) return false;
+    if (!widen(ta[k], ref_ta_[k], ta_lo, ta_hi)) return false;
+    if (swept_[k] != 0 && !widen(own_anchor_[k], ref_own_[k], lo, hi)) return false;
+  }
+  lo = std::min(lo, pow3(ta_lo));
+  hi = std::max(hi, pow3(ta_hi));
+  // A node walked now whose reference sums are unknown (the cheap bound
+  // screened it then) is walked once at the reference's temperatures, and
+  // joins the reference's margins.
+  for (int i = 1; i <= n_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (swept_[k] == 0 || ref_walked_[k] != 0) continue;
+    const double bound = bound_[k], own = own_anchor_[k];
+    if (bound >= 0.0 && bound <= own && own_outside_[k] == 0.0) continue;
+    const Neighbours::TieSums x = net.tie_sums(i, f, stefan, ref_ta_, swept_);
+    const double anchor = ref_own_[k] + x.held, outside = ref_outside_[k] + x.swept;
+    if (!(anchor > 0.0)) return false;
+    const double margin = x.strongest / (kStrong * anchor), kappa = outside / (outside + anchor);
+    if (!(margin < 1.0 && kappa <= kLoose)) return false;
+    ref_.margin = std::max(ref_.margin, margin);
+    ref_.kappa = std::max(ref_.kappa, kappa);
+    ref_walked_[k] = 1;
+  }
+  const double factor = hi / lo * (1.0 + 1.0e-9);
+  return factor * ref_.margin < 1.0 && factor * ref_.kappa < 1.0 - ref_.kappa;
 }
 
 void JointStep::size() {

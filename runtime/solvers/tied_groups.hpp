@@ -62,6 +62,10 @@ class TiedGroups {
   // Forms the groups and every unit's κ from the caller's tables, the
   // active conductances of `net` under flags f, and the absolute
   // temperatures ta (element i at [i - 1]) at which a GR is linearised.
+  // When the last full rebuild found no groups and every κ well below
+  // kLoose, and the same table, flags and swept nodes can have moved its
+  // sums too little to change that, its answer is kept (keep()); anchor()
+  // and kappa() are then still those of that rebuild.
   void rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta);
 
   // True when every unit has κ <= kLoose (the sweeps may stop on their
@@ -79,14 +83,31 @@ class TiedGroups {
   }
   // Node i's row within its group (0-based), for a jointly solved node.
   [[nodiscard]] int slot(int i) const { return slot_[static_cast<std::size_t>(i - 1)]; }
-  // κ of node i's unit (its group's when it is jointly solved; 0 for a node
+  // κ of node i's unit at the last full rebuild (its group's when it is jointly solved; 0 for a node
   // that is not swept; the bound's for a node whose bound settled it).
   [[nodiscard]] double kappa(int i) const { return kappa_[static_cast<std::size_t>(i - 1)]; }
-  // The anchor of node i at the last rebuild.
+  // The anchor of node i at the last full rebuild.
   [[nodiscard]] double anchor(int i) const { return anchor_[static_cast<std::size_t>(i - 1)]; }
 
  private:
   int find(int i);
+  [[nodiscard]] bool keep(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta);
+  void remember(const Neighbours& net, double stefan, std::span<const double> ta, double margin,
+                double kappa);
+
+  // The last full rebuild, kept when it found no groups and every κ at most
+  // kLoose: the table's generation, STEFAN, the largest strongest / (10
+  // anchor) and the largest κ over the nodes walked at its temperatures
+  // (ref_walked_: the rebuild's, and those keep() walked since), and its
+  // temperatures, own anchors, own outside sums and swept flags.
+  struct Reference {
+    bool valid = false;
+    unsigned long long generation = 0;
+    double stefan = 0.0, margin = 0.0, kappa = 0.0;
+  };
+  Reference ref_;
+  std::vector<double> ref_ta_, ref_own_, ref_outside_;
+  std::vector<char> ref_swept_, ref_walked_;
 
   int n_ = 0;
   std::vector<char> swept_;

@@ -46,6 +46,25 @@ class TiedGroupsTest : public test::RuntimeTest {
     groups_.rebuild(net_, flags_, kStefan, ta);
   }
 
+  // Forms `groups` (sized here when `fresh`) again at a step of dt with the
+  // capacitances `cap`, every diffusion node at temperature t and, for each,
+  // the caller's bound of its conductances (-1: none).
+  void again(solver::TiedGroups& groups, bool fresh, const std::vector<double>& cap, double dt, double t,
+             double bound) {
+    const ModelStore& s = store();
+    const int count = static_cast<int>(cap.size());
+    if (fresh) groups.size(count);
+    std::vector<double> ta(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      groups.swept()[k] = s.STATUS(i) == 'D' ? 1 : 0;
+      groups.own_anchor()[k] = s.STATUS(i) == 'D' ? cap[k] / dt : 0.0;
+      groups.bound()[k] = s.STATUS(i) == 'D' ? bound : -1.0;
+      ta[k] = (s.STATUS(i) == 'D' ? t : s.TEMP(i)) + kTabs;
+    }
+    groups.rebuild(net_, flags_, kStefan, ta);
+  }
+
   std::vector<int> ones_;
   solver::Flags flags_;
   solver::Neighbours net_;
@@ -104,6 +123,65 @@ TEST_F(TiedGroupsTest, OneWayFlowNeitherTiesNorAnchors) {
     EXPECT_NEAR(groups_.anchor(2), 2.0, 1e-12);
     if (one_way) {
       EXPECT_NEAR(groups_.kappa(2), 1.0e5 / (1.0e5 + 2.0), 1e-12);
+    }
+  }
+}
+
+// A rebuild may keep the answer of an earlier one that found no groups and
+// small κ; it must not once the step or the temperatures have moved enough
+// to tie the nodes or loosen them. Nodes 1 and 2 (C 1000) joined by a GL or
+// a GR, each held by GL 0.1 to the boundary 99: formed at a step of 100 s and
+// 20 C, then again at a later step or temperature, the answer must be a
+// fresh rebuild's. With a bound of the GL ties (4 times their sum), the
+// first rebuild screens the nodes and the second must walk them.
+TEST_F(TiedGroupsTest, KeptAnswerRefusedWhenTheStepOrTemperaturesMove) {
+  struct Case {
+    const char* name;
+    bool radiative, bounded;
+    double g, dt, t;  // the tie, then the second step and temperature
+    int groups;
+    bool loose;
+  };
+  const Case cases[] = {
+      {"same step", false, false, 1.0, 100.0, 20.0, 0, true},
+      {"slightly longer step", false, false, 1.0, 110.0, 20.0, 0, true},
+      {"much longer step ties them", false, false, 2.0, 1.0e5, 20.0, 1, true},
+      {"longer step loosens them", false, false, 0.5, 1.0e5, 20.0, 0, false},
+      {"screened, slightly longer step", false, true, 1.0, 110.0, 20.0, 0, true},
+      {"screened, much longer step ties them", false, true, 2.0, 1.0e5, 20.0, 1, true},
+      {"screened, longer step loosens them", false, true, 0.5, 1.0e5, 20.0, 0, false},
+      {"hotter ties them by radiation", true, false, 0.1, 100.0, 3000.0, 1, true},
+      {"warmer loosens them by radiation", true, false, 0.1, 100.0, 1200.0, 0, false},
+      {"slightly warmer", true, false, 0.1, 100.0, 40.0, 0, true},
+  };
+  const std::vector<double> cap = {1000.0, 1000.0, 0.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 99};
+    n.gl = {{1, 99, 0.1}, {2, 99, 0.1}};
+    if (c.radiative) {
+      n.gr = {{1, 2, c.g}};
+    } else {
+      n.gl.push_back({1, 2, c.g});
+    }
+    form(n, cap, 20.0, 100.0);
+    const double bound = c.bounded ? 4.0 * (c.g + 0.1) : -1.0;
+    again(groups_, true, cap, 100.0, 20.0, bound);
+    ASSERT_EQ(groups_.groups(), 0);
+    ASSERT_TRUE(groups_.loose());
+    again(groups_, false, cap, c.dt, c.t, bound);
+    solver::TiedGroups fresh;
+    again(fresh, true, cap, c.dt, c.t, bound);
+    EXPECT_EQ(fresh.groups(), c.groups);
+    EXPECT_EQ(fresh.loose(), c.loose);
+    EXPECT_EQ(groups_.groups(), fresh.groups());
+    EXPECT_EQ(groups_.loose(), fresh.loose());
+    if (fresh.groups() == 1) {
+      ASSERT_EQ(groups_.members(1).size(), 2U);
+      EXPECT_EQ(groups_.group_of(1), 1);
+      EXPECT_EQ(groups_.group_of(2), 1);
     }
   }
 }
