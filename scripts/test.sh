@@ -24,6 +24,6 @@ cmake --build build-release -j"$(nproc)" --target test_deliverables benchmarks
 (cd build-release && ctest -L deliverables --output-on-failure -j"$(nproc)")
 
 # Last, clang-tidy's bugprone and performance checks over the tree, from the
-# Debug tree's compile commands: about 19 processor minutes (README).
+# Debug tree's compile commands: about 14 processor minutes (README).
 echo "=== clang-tidy"
 JOBS="$(nproc)" scripts/tidy.sh
