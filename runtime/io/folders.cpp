@@ -16,8 +16,6 @@ namespace tnet::io {
 
 namespace {
 
-int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
-
 // Symbolic links followed at most, as the system follows them in a path.
 constexpr int kLinkHops = 40;
 

@@ -26,8 +26,6 @@ bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 
 void connect_listing_to_stdout() { table().connect_listing(); }
 
-int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
-
 // Keeps the first failure of a write, flush or close on the connection;
 // returns the status.
 int note(Unit& u, int status) {

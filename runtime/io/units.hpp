@@ -19,6 +19,7 @@
 // positive status is above 4, so it never reads as a start-up code.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -49,6 +50,9 @@ inline constexpr int kFormatError = 5909;    // a write into a text field throug
 inline constexpr int kFieldOverflow = 5910;  // a write into a text field that the written text exceeds
 inline constexpr int kBadName = 5911;        // a file name refused before any open (a case title's "/")
 inline constexpr int kLockHeld = 5912;       // lock(): another process holds the file's lock
+
+// The status of the system call that just failed: kPlatformBase + errno.
+inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the
