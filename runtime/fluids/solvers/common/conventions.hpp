@@ -15,6 +15,9 @@
 //   link_services.hpp               FLFRLS (flfrls.cpp), MFCHK, MFCONS
 //                                   (mass_flow_checks.cpp), CVOLSP, CVOLST
 //                                   (volumes.cpp);
+//   tied_passes.hpp, tied_passes.cpp  TiedPasses: the tied groups, κ,
+//                                   joint steps and stop test of the
+//                                   thermal passes;
 //   fluid_walk.hpp                  the walk over a fluid node's mass flow
 //                                   links and the flow feeding a "Q" node.
 //

@@ -15,9 +15,8 @@
 //                 SFWBKT, SETTMP; fltnex.cpp FLTNEX, FSTNEW, FSTDIF;
 //                 fltnim.cpp FLTNIM, STSTAB, SFBKTS; thermal_nodes.cpp what
 //                 they share (thermal_nodes_impl.hpp), FSTARH, AADDR2,
-//                 ASUBR2, GTMXDF; tied_passes.cpp the tied groups, κ,
-//                 joint steps and stop test of the thermal passes
-//                 (tied_passes.hpp);
+//                 ASUBR2, GTMXDF (the tied groups of the thermal passes
+//                 are common/tied_passes.hpp);
 //   fluid nodes (fluid_schemes_impl.hpp): fluid_node_properties.cpp SNFE,
 //                 SCPRHO, SGMCIM; fluid_implicit.cpp SFSTAB, SFCALC, SNEWTF,
 //                 SFWBKF, SFBKFS; fluid_explicit.cpp FSFDIF, FSTARF (their

@@ -15,9 +15,9 @@
 #include <span>
 #include <string_view>
 
+#include "fluids/solvers/common/tied_passes.hpp"
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase.hpp"
-#include "fluids/solvers/single_phase/tied_passes.hpp"
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "solvers/services.hpp"
 #include "store/span1.hpp"

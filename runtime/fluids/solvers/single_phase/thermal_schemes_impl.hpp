@@ -28,7 +28,7 @@
 
 #include <string_view>
 
-#include "fluids/solvers/single_phase/tied_passes.hpp"
+#include "fluids/solvers/common/tied_passes.hpp"
 #include "fluids/solvers/single_phase/time_lag_impl.hpp"
 #include "store/span1.hpp"
 

@@ -4,196 +4,21 @@
 // temperatures, one dense linear solve), with and without the ties.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "fluids/solvers/single_phase/single_phase.hpp"
-#include "single_phase_fixture.hpp"
-#include "store/layout.hpp"
-#include "support/messages.hpp"
+#include "tied_walls_fixture.hpp"
 
 namespace tnet {
 namespace {
 
-using test::SinglePhaseTest;
-
-constexpr int kPipe = 4;         // pipe nodes 102 .. 105
-constexpr double kPipeG = 0.25;  // W/K from a wall node to each pipe node
-
-// A wall network: thermal nodes with capacitance and load, conductances
-// between them, and the nodes that are cooled by every pipe node.
-struct Wall {
-  const char* name;
-  struct Node {
-    int number;
-    double C, Q;
-  };
-  struct Edge {
-    int a, b;
-    double g;
-  };
-  std::vector<Node> nodes;
-  std::vector<Edge> edges;
-  std::vector<int> cooled;
-  double tie;
-};
-
-Wall board(double tie) {
-  return {"board",
-          {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}},
-          {{10, 20, tie}, {20, 1, 0.5}},
-          {1},
-          tie};
-}
-Wall pair(double tie) {
-  return {"pair",
-          {{1, 20000.0, 0.0}, {10, 500.0, 40.0}, {20, 0.0, 0.0}, {21, 0.0, 0.0}},
-          {{10, 20, 1.0}, {20, 21, tie}, {21, 1, 0.5}},
-          {1},
-          tie};
-}
-Wall chain(double tie, int n = 8) {
-  Wall w{"chain", {}, {}, {30 + n}, tie};
-  for (int k = 1; k <= n; ++k) w.nodes.push_back({30 + k, 1000.0, k == 1 ? 10.0 : 0.0});
-  for (int k = 1; k < n; ++k) w.edges.push_back({30 + k, 31 + k, tie});
-  return w;
-}
-
-// Solves a x = b (dense, partial pivoting); a is n x n, row-major.
-std::vector<double> solve(std::vector<double> a, std::vector<double> b) {
-  const std::size_t n = b.size();
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    for (std::size_t r = c + 1; r < n; ++r)
-      if (std::abs(a[r * n + c]) > std::abs(a[p * n + c])) p = r;
-    for (std::size_t k = 0; k < n; ++k) std::swap(a[c * n + k], a[p * n + k]);
-    std::swap(b[c], b[p]);
-    for (std::size_t r = c + 1; r < n; ++r) {
-      const double f = a[r * n + c] / a[c * n + c];
-      for (std::size_t k = c; k < n; ++k) a[r * n + k] -= f * a[c * n + k];
-      b[r] -= f * b[c];
-    }
-  }
-  std::vector<double> x(n);
-  for (std::size_t r = n; r-- > 0;) {
-    double s = b[r];
-    for (std::size_t k = r + 1; k < n; ++k) s -= a[r * n + k] * x[k];
-    x[r] = s / a[r * n + r];
-  }
-  return x;
-}
-
-class TiedWalls : public SinglePhaseTest {
- protected:
-  // An accepted step: its length, the pipe's temperatures at its end and
-  // the wall's (in the wall's node order).
-  struct Step {
-    double dt;
-    std::vector<double> pipe, wall;
-  };
-
-  // Inlet 101 (held at 20 C, 0.05 kg/s in), pipe nodes 102 .. 105 (D 0.02
-  // m, L 0.5 m), outlet 106 held at pressure; the wall at 20 C.
-  void load(const Wall& w, double relxca, double dtimei) {
-    mdb::Model m("WALL");
-    m.main().fnode(101, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'K'));
-    for (int n = 102; n <= 101 + kPipe; ++n)
-      m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
-    m.main().fnode(102 + kPipe, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'J'));
-    for (int n = 101; n <= 101 + kPipe; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
-    for (const Wall::Node& n : w.nodes) m.main().node(n.number, {.T = 20.0, .C = n.C, .QI = n.Q});
-    for (const Wall::Edge& e : w.edges) m.main().gl(e.a, e.b, e.g);
-    for (const int c : w.cooled)
-      for (int n = 102; n <= 101 + kPipe; ++n) m.main().gl(c, n, kPipeG);
-    load_run(m);
-    store().FMSOR(fluid(101)) = 0.05;
-    cc::RELXCA() = relxca;
-    cc::NLOOP() = 100;
-    cc::DTPMAX() = 100.0;
-    cc::FSTEPS() = 4;
-    cc::DTIMEI() = dtimei;
-    cc::TIMEND() = 40000.0;
-    cc::OUTINT() = 4000.0;
-    steps_.clear();
-    blocks_.on_variables2 = [this, w] {
-      const ModelStore& s = store();
-      Step st{cc::TIMEN() - cc::TIMEO(), {}, {}};
-      for (int n = 102; n <= 101 + kPipe; ++n) st.pipe.push_back(s.FTEMP(fluid(n)));
-      for (const Wall::Node& n : w.nodes) st.wall.push_back(s.TEMP(thermal(n.number)));
-      steps_.push_back(st);
-    };
-  }
-
-  // The largest difference over the accepted steps between the run and the
-  // same steps solved exactly: nodes with a capacitance by the trapezoid
-  // whose forward half takes the step's start temperatures (the pipe's at
-  // the previous step's end), nodes without by their balance at the end.
-  double worst_against_same_steps(const Wall& w) const {
-    const std::size_t n = w.nodes.size();
-    auto index = [&](int number) {
-      for (std::size_t k = 0; k < n; ++k)
-        if (w.nodes[k].number == number) return k;
-      return n;
-    };
-    auto cooled = [&](std::size_t k) {
-      for (const int c : w.cooled)
-        if (w.nodes[k].number == c) return true;
-      return false;
-    };
-    // Net conductor flow into each node at wall t and pipe f.
-    auto flows = [&](const std::vector<double>& t, const std::vector<double>& f) {
-      std::vector<double> q(n, 0.0);
-      for (const Wall::Edge& e : w.edges) {
-        const std::size_t a = index(e.a), b = index(e.b);
-        q[a] += e.g * (t[b] - t[a]);
-        q[b] += e.g * (t[a] - t[b]);
-      }
-      for (std::size_t k = 0; k < n; ++k)
-        if (cooled(k))
-          for (const double fp : f) q[k] += kPipeG * (fp - t[k]);
-      return q;
-    };
-    std::vector<double> t(n, 20.0), f(kPipe, 20.0);
-    double worst = 0.0;
-    for (const Step& st : steps_) {
-      const std::vector<double> q0 = flows(t, f);
-      std::vector<double> a(n * n, 0.0), b(n, 0.0);
-      for (std::size_t k = 0; k < n; ++k) {
-        const Wall::Node& node = w.nodes[k];
-        // Row k: x = w (G_own Ti - sum g Tj) + c Ti = rhs.
-        const double wt = node.C > 0.0 ? 0.5 : 1.0, c = node.C / st.dt;
-        a[k * n + k] += c;
-        b[k] = node.Q + c * t[k] + (node.C > 0.0 ? 0.5 * q0[k] : 0.0);
-        if (cooled(k))
-          for (const double fp : st.pipe) {
-            a[k * n + k] += wt * kPipeG;
-            b[k] += wt * kPipeG * fp;
-          }
-        for (const Wall::Edge& e : w.edges) {
-          if (e.a != node.number && e.b != node.number) continue;
-          const std::size_t j = index(e.a == node.number ? e.b : e.a);
-          a[k * n + k] += wt * e.g;
-          a[k * n + j] -= wt * e.g;
-        }
-      }
-      t = solve(a, b);
-      f = st.pipe;
-      for (std::size_t k = 0; k < n; ++k) worst = std::max(worst, std::abs(st.wall[k] - t[k]));
-    }
-    return worst;
-  }
-
-  std::vector<Step> steps_;
-};
-
-// The RELXCA exceedance WARNINGs among the messages of a run.
-int relxca_warnings(const test::MessageRecorder& rec) {
-  int count = 0;
-  for (const test::Message& m : rec.messages())
-    if (m.trimmed().find("RELXCA") != std::string::npos) ++count;
-  return count;
-}
+using test::board;
+using test::chain;
+using test::pair;
+using test::relxca_warnings;
+using test::TiedWalls;
+using test::Wall;
 
 TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
   // Tied by 1E5 and the untied controls (ties of 1 W/K); METHOD 1 and 2 on

@@ -1,4 +1,4 @@
-// The tied groups of the single-phase solvers' thermal passes: the thermal
+// The tied groups of the fluid-loop solvers' thermal passes: the thermal
 // solvers' groups, κ, joint step and per-node stop test (solvers/
 // tied_groups.hpp) over the vectors a fluid-loop pass iterates. A pass
 // solves each group of thermal nodes tied by strong conductances in one

@@ -1,13 +1,12 @@
 // TiedPasses (tied_passes.hpp): groups, κ and joint steps of the thermal
-// passes of the single-phase solvers.
-#include "fluids/solvers/single_phase/tied_passes.hpp"
+// passes of the fluid-loop solvers.
+#include "fluids/solvers/common/tied_passes.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/sums.hpp"
-#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
@@ -21,6 +20,8 @@ namespace tnet::fluid {
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }
+
+bool is_diffusion(int i) { return store().STATUS(i) == 'D'; }
 
 }  // namespace
 
@@ -64,9 +65,9 @@ void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF,
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = at(i);
     ta_[k] = T(i) + tabs;
-    const bool diffusion = detail::is_diffusion(i);
+    const bool diffusion = is_diffusion(i);
     swept[k] = diffusion ? 1 : 0;
-    anchor[k] = detail::is_capacitive(i) ? s.CAP(i) / dt : 0.0;
+    anchor[k] = is_diffusion(i) && !SMINRL(s.CAP(i)) ? s.CAP(i) / dt : 0.0;
     outside[k] = diffusion ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0;
   }
   groups_.rebuild(net_, flags_, stefan, ta_);
@@ -88,7 +89,7 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
     const double tai = T(i) + tabs;
     const double fluid_flow = fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai);
     const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
-    const double q = detail::node_load(i);
+    const double q = solver::node_load(s, i);
     const double c = s.CAP(i);
     if (SMINRL(c)) {
       (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, fluid_slope,
