@@ -1,12 +1,15 @@
 // Fixture of the tied-wall runs: a water pipe cooling wall networks whose
 // nodes are tied by strong conductances, each run's accepted steps captured
-// in VARIABLES2 so that a test can solve the same steps exactly.
+// in VARIABLES2 so that a test can solve the same steps exactly; and the
+// whole network, wall and pipe, solved exactly (exact_network).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,6 @@
 #include "support/messages.hpp"
 
 namespace tnet::test {
-
 
 inline constexpr int kPipe = 4;         // pipe nodes 102 .. 105
 inline constexpr double kPipeG = 0.25;  // W/K from a wall node to each pipe node
@@ -83,6 +85,141 @@ inline std::vector<double> solve(std::vector<double> a, std::vector<double> b) {
   return x;
 }
 
+// The matrix exponential of a (n x n, row-major): scaled by a power of two
+// until its row-sum norm is at most 0.5, the Taylor series to degree 20
+// (remainder below 1E-25 of the norm), then squared back.
+inline std::vector<double> expm(std::vector<double> a, std::size_t n) {
+  auto product = [n](const std::vector<double>& x, const std::vector<double>& y) {
+    std::vector<double> z(n * n, 0.0);
+    for (std::size_t r = 0; r < n; ++r)
+      for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t c = 0; c < n; ++c) z[r * n + c] += x[r * n + k] * y[k * n + c];
+    return z;
+  };
+  double norm = 0.0;
+  for (std::size_t r = 0; r < n; ++r) {
+    double row = 0.0;
+    for (std::size_t c = 0; c < n; ++c) row += std::abs(a[r * n + c]);
+    norm = std::max(norm, row);
+  }
+  int squarings = 0;
+  for (; norm > 0.5; norm *= 0.5) ++squarings;
+  for (double& x : a) x = std::ldexp(x, -squarings);
+  std::vector<double> sum(n * n, 0.0), term(n * n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) sum[k * n + k] = term[k * n + k] = 1.0;
+  for (int k = 1; k <= 20; ++k) {
+    term = product(term, a);
+    for (std::size_t j = 0; j < n * n; ++j) sum[j] += (term[j] /= k);
+  }
+  for (int k = 0; k < squarings; ++k) sum = product(sum, sum);
+  return sum;
+}
+
+// The cold plate's pipe as the exact network sees it: kPipe nodes of water
+// (D 0.02 m, L 0.5 m) through which kFlow kg/s runs from the inlet, held at
+// kInlet C.
+inline constexpr double kFlow = 0.05, kInlet = 20.0, kPipeD = 0.02, kPipeL = 0.5;
+
+// The whole linear network solved exactly: the wall's nodes and the pipe
+// nodes, the water's specific heat cp (J/kg K) and density rho (kg/m3)
+// constant, everything at kInlet at time 0. The pipe node k stores
+// rho cp V (V its volume) and takes kFlow cp (T(k-1) - T(k)) from upstream
+// plus kPipeG to each cooled wall node. With the massless wall nodes
+// balanced at every instant (eliminated by their Schur complement) the
+// nodes with a capacitance follow dx/dt = K x + f, and over each interval
+// [x; 1] is advanced by the matrix exponential of [[K, f], [0, 0]] times
+// the interval. Returns the wall's temperatures (its node order) at each of
+// the ascending `times`.
+inline std::vector<std::vector<double>> exact_network(const Wall& w, double cp, double rho,
+                                                      const std::vector<double>& times) {
+  const std::size_t nw = w.nodes.size(), n = nw + kPipe;
+  auto at = [&](int number) {
+    for (std::size_t k = 0; k < nw; ++k)
+      if (w.nodes[k].number == number) return k;
+    return n;
+  };
+  // The balance of every node: sum of its net flows A x + b.
+  std::vector<double> A(n * n, 0.0), b(n, 0.0), C(n, 0.0);
+  auto couple = [&](std::size_t i, std::size_t j, double g) {
+    A[i * n + i] -= g;
+    A[i * n + j] += g;
+    A[j * n + j] -= g;
+    A[j * n + i] += g;
+  };
+  for (std::size_t k = 0; k < nw; ++k) {
+    C[k] = w.nodes[k].C;
+    b[k] = w.nodes[k].Q;
+  }
+  for (const Wall::Edge& e : w.edges) couple(at(e.a), at(e.b), e.g);
+  const double advective = kFlow * cp, area = 0.25 * std::numbers::pi * kPipeD * kPipeD;
+  for (std::size_t p = nw; p < n; ++p) {
+    C[p] = rho * cp * area * kPipeL;
+    A[p * n + p] -= advective;
+    if (p == nw)
+      b[p] += advective * kInlet;
+    else
+      A[p * n + p - 1] += advective;
+    for (const int c : w.cooled) couple(at(c), p, kPipeG);
+  }
+  std::vector<std::size_t> state, massless;
+  for (std::size_t k = 0; k < n; ++k) (C[k] > 0.0 ? state : massless).push_back(k);
+  const std::size_t ns = state.size(), nz = massless.size();
+  // y = Y x + y0 for the massless nodes y: A_zz Y = -A_zs, A_zz y0 = -b_z.
+  std::vector<double> azz(nz * nz);
+  for (std::size_t r = 0; r < nz; ++r)
+    for (std::size_t c = 0; c < nz; ++c) azz[r * nz + c] = A[massless[r] * n + massless[c]];
+  std::vector<double> Y(nz * ns, 0.0), y0(nz, 0.0);
+  if (nz > 0) {
+    for (std::size_t c = 0; c < ns; ++c) {
+      std::vector<double> rhs(nz);
+      for (std::size_t r = 0; r < nz; ++r) rhs[r] = -A[massless[r] * n + state[c]];
+      const std::vector<double> col = solve(azz, rhs);
+      for (std::size_t r = 0; r < nz; ++r) Y[r * ns + c] = col[r];
+    }
+    std::vector<double> rhs(nz);
+    for (std::size_t r = 0; r < nz; ++r) rhs[r] = -b[massless[r]];
+    y0 = solve(azz, rhs);
+  }
+  // The augmented generator [[K, f], [0, 0]], K = (A_ss + A_sz Y) / C and
+  // f = (b_s + A_sz y0) / C.
+  const std::size_t na = ns + 1;
+  std::vector<double> gen(na * na, 0.0);
+  for (std::size_t r = 0; r < ns; ++r) {
+    const std::size_t i = state[r];
+    for (std::size_t c = 0; c < ns; ++c) {
+      double k = A[i * n + state[c]];
+      for (std::size_t z = 0; z < nz; ++z) k += A[i * n + massless[z]] * Y[z * ns + c];
+      gen[r * na + c] = k / C[i];
+    }
+    double f = b[i];
+    for (std::size_t z = 0; z < nz; ++z) f += A[i * n + massless[z]] * y0[z];
+    gen[r * na + ns] = f / C[i];
+  }
+  std::vector<double> x(na, kInlet);
+  x[ns] = 1.0;
+  double now = 0.0;
+  std::vector<std::vector<double>> out;
+  for (const double t : times) {
+    std::vector<double> step(gen);
+    for (double& g : step) g *= t - now;
+    const std::vector<double> e = expm(step, na);
+    std::vector<double> next(na, 0.0);
+    for (std::size_t r = 0; r < na; ++r)
+      for (std::size_t c = 0; c < na; ++c) next[r] += e[r * na + c] * x[c];
+    x = next;
+    now = t;
+    std::vector<double> all(n, 0.0);
+    for (std::size_t r = 0; r < ns; ++r) all[state[r]] = x[r];
+    for (std::size_t z = 0; z < nz; ++z) {
+      double y = y0[z];
+      for (std::size_t c = 0; c < ns; ++c) y += Y[z * ns + c] * x[c];
+      all[massless[z]] = y;
+    }
+    out.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(nw));
+  }
+  return out;
+}
+
 class TiedWalls : public SinglePhaseTest {
  protected:
   // An accepted step: its length, the pipe's temperatures at its end and
@@ -97,8 +234,7 @@ class TiedWalls : public SinglePhaseTest {
   void load(const Wall& w, double relxca, double dtimei) {
     mdb::Model m("WALL");
     m.main().fnode(101, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'K'));
-    for (int n = 102; n <= 101 + kPipe; ++n)
-      m.main().fnode(n, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
+    for (int n = 102; n <= 101 + kPipe; ++n) m.main().fnode(n, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
     m.main().fnode(102 + kPipe, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'J'));
     for (int n = 101; n <= 101 + kPipe; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
     for (const Wall::Node& n : w.nodes) m.main().node(n.number, {.T = 20.0, .C = n.C, .QI = n.Q});

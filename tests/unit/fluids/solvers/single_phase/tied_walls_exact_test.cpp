@@ -1,0 +1,210 @@
+// The cold plate's wall networks under the four fluid solvers that carry
+// thermal nodes, each run's temperatures at its output times against the
+// whole network (wall and pipe) solved exactly by the matrix exponential;
+// and FLTNTS's passes running out on a network that every unit would let
+// settle on its change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fluids/properties/properties.hpp"
+#include "fluids/solvers/two_phase/two_phase.hpp"
+#include "model/node_values.hpp"
+#include "store/layout.hpp"
+#include "tied_walls_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+using test::board;
+using test::chain;
+using test::exact_network;
+using test::pair;
+using test::relxca_warnings;
+using test::Wall;
+
+class TiedWallsExact : public test::TiedWalls {
+ protected:
+  // Water's specific heat and density as the solvers' property calls give
+  // them for the first pipe node as loaded (20 C, liquid, gauge 0).
+  struct Water {
+    double cp, rho;
+  };
+  static Water water() {
+    const ModelStore& s = store();
+    const int i = fluid(102), node = s.FLAGS(flag::kThermalNodes) + i;
+    const int f = FTYPEI(s.FTYPE(i));
+    return {XCP(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node),
+            XRHO(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node)};
+  }
+
+  // Loads w as load() does for `solver` and records the wall's
+  // temperatures at every output after the start.
+  void load_for(const std::string& solver, const Wall& w, double relxca, double timend) {
+    load(w, relxca, 600.0);
+    cc::TIMEND() = timend;
+    if (solver == "FGENFI") {
+      FINITS(" ", 1);  // the two-phase solver's enthalpies and volumes
+      cc::QTRSOL() = "NO";
+    }
+    times_.clear();
+    temps_.clear();
+    blocks_.on_output = [this, w] {
+      if (!(cc::TIMEN() > 0.0)) return;
+      times_.push_back(cc::TIMEN());
+      std::vector<double> t;
+      for (const Wall::Node& n : w.nodes) t.push_back(store().TEMP(thermal(n.number)));
+      temps_.push_back(t);
+    };
+  }
+
+  static std::function<void()> entry(const std::string& solver) {
+    if (solver == "FGENFI") return &FGENFI;
+    return test::solver_entry(solver);
+  }
+
+  // The largest difference over the outputs and wall nodes between the run
+  // and the exact network.
+  double worst_against_exact(const Wall& w, const Water& water) const {
+    const std::vector<std::vector<double>> exact = exact_network(w, water.cp, water.rho, times_);
+    double worst = 0.0;
+    for (std::size_t k = 0; k < times_.size(); ++k)
+      for (std::size_t j = 0; j < w.nodes.size(); ++j)
+        worst = std::max(worst, std::abs(temps_[k][j] - exact[k][j]));
+    return worst;
+  }
+
+  std::vector<double> times_;
+  std::vector<std::vector<double>> temps_;
+};
+
+TEST_F(TiedWallsExact, ExactNetworkReachesTheSteadyBalance) {
+  // Long after the start the exact network is the steady solution of the
+  // same balances, and the pipe carries off every watt of the wall's load.
+  for (const Wall& w : {board(1.0), pair(1.0e5), chain(1.0)}) {
+    SCOPED_TRACE(w.name);
+    const double cp = 4180.0, rho = 998.0;
+    const std::vector<double> late = exact_network(w, cp, rho, {1.0e4, 1.0e8}).back();
+    // Steady: the wall's balances with the pipe's temperatures from its own
+    // (massless) balances, solved on all nodes at once.
+    const std::size_t nw = w.nodes.size(), n = nw + test::kPipe;
+    std::vector<double> a(n * n, 0.0), b(n, 0.0);
+    auto at = [&](int number) {
+      for (std::size_t k = 0; k < nw; ++k)
+        if (w.nodes[k].number == number) return k;
+      return n;
+    };
+    auto couple = [&](std::size_t i, std::size_t j, double g) {
+      a[i * n + i] += g;
+      a[i * n + j] -= g;
+      a[j * n + j] += g;
+      a[j * n + i] -= g;
+    };
+    double load = 0.0;
+    for (std::size_t k = 0; k < nw; ++k) load += (b[k] = w.nodes[k].Q);
+    for (const Wall::Edge& e : w.edges) couple(at(e.a), at(e.b), e.g);
+    for (std::size_t p = nw; p < n; ++p) {
+      a[p * n + p] += test::kFlow * cp;
+      if (p == nw)
+        b[p] += test::kFlow * cp * test::kInlet;
+      else
+        a[p * n + p - 1] -= test::kFlow * cp;
+      for (const int c : w.cooled) couple(at(c), p, test::kPipeG);
+    }
+    const std::vector<double> steady = test::solve(a, b);
+    for (std::size_t k = 0; k < nw; ++k) EXPECT_NEAR(late[k], steady[k], 1.0e-6 * steady[k]);
+    EXPECT_NEAR(steady[n - 1], test::kInlet + load / (test::kFlow * cp), 1.0e-9);
+  }
+}
+
+TEST_F(TiedWallsExact, UntiedControlsAndTiedFltntsFollowTheExactNetwork) {
+  // The untied controls (ties of 1 W/K) under the four solvers, the tied
+  // walls (1E5) under FLTNTS: at every output within 0.3 K of the exact
+  // network, for RELXCA 1E-3 and 1E-6 and DTIMEI 600, and no RELXCA WARNING
+  // (FLTMTS's is not looked at). FLTMTS is not run on the pair: each of its
+  // fluid sub-steps starts the two massless nodes from their values at the
+  // macro-step's start and gives them a single balance pass, which leaves
+  // the wall 2.6 K off.
+  struct Case {
+    Wall wall;
+    std::vector<std::string> solvers;
+  };
+  const std::vector<std::string> four{"FLTNTS", "FLTMTS", "FLTNTF", "FGENFI"}, fltnts{"FLTNTS"};
+  const Case cases[] = {{board(1.0), four},    {pair(1.0), {"FLTNTS", "FLTNTF", "FGENFI"}},
+                        {chain(1.0), four},    {board(1.0e5), fltnts},
+                        {pair(1.0e5), fltnts}, {chain(1.0e5), fltnts}};
+  for (const Case& c : cases) {
+    for (const std::string& solver : c.solvers) {
+      for (const double relxca : {1.0e-3, 1.0e-6}) {
+        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.tie) + " " + solver +
+                     " RELXCA " + std::to_string(relxca));
+        const double timend = 40000.0;
+        load_for(solver, c.wall, relxca, timend);
+        const Water w = water();
+        test::MessageRecorder rec;
+        entry(solver)();
+        std::vector<double> outputs;
+        for (double t = 4000.0; t <= timend; t += 4000.0) outputs.push_back(t);
+        ASSERT_EQ(times_, outputs);
+        EXPECT_LT(worst_against_exact(c.wall, w), 0.3);
+        if (solver != "FLTMTS") {
+          EXPECT_EQ(relxca_warnings(rec), 0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TiedWallsExact, FltntsPassesEndingUnsettledAreCounted) {
+  // Every unit of this chain settles on its own change (κ at most 0.4: a
+  // node's C / DTIMEU of 1.67 W/K against its 0.2 W/K to its neighbours,
+  // the end node's 1 W/K to the pipe counted as to swept nodes). With one
+  // pass per step the passes end at their limit: each step's last change
+  // is then above RELXCA, so the step is counted and the run ends with the
+  // WARNING; with NLOOP 100 the same run settles without it.
+  struct Case {
+    int nloop, method;
+    bool counted;
+  };
+  for (const Case c : {Case{1, 0, true}, Case{1, 1, true}, Case{100, 0, false}, Case{100, 1, false}}) {
+    SCOPED_TRACE("NLOOP " + std::to_string(c.nloop) + " METHOD " + std::to_string(c.method));
+    const Wall w = chain(0.1);
+    load_for("FLTNTS", w, 1.0e-3, 40000.0);
+    cc::NLOOP() = c.nloop;
+    cc::METHOD() = c.method;
+    int steps = 0, above = 0, at_limit = 0;
+    blocks_.on_variables2 = [&] {
+      ++steps;
+      if (cc::RELXCC() > cc::RELXCA()) ++above;
+      if (cc::SUMTHL() >= c.nloop) ++at_limit;
+    };
+    test::MessageRecorder rec;
+    FLTNTS();
+    ASSERT_GT(steps, 0);
+    if (c.counted) {
+      EXPECT_EQ(at_limit, steps);
+      EXPECT_EQ(above, steps);
+      // The fluid passes and the hydraulics run out too; their counts
+      // have WARNINGs of their own.
+      ASSERT_EQ(relxca_warnings(rec), 1);
+      const auto m = std::find_if(rec.messages().begin(), rec.messages().end(), [](const test::Message& x) {
+        return x.trimmed().find("RELXCA") != std::string::npos;
+      });
+      EXPECT_EQ(m->routine, "FLTSIT");
+      EXPECT_EQ(m->number, 2);
+      EXPECT_EQ(m->severity, 2);
+      EXPECT_EQ(m->trimmed(), "FLTNTS: RELXCA exceeded in more than 10% of time steps");
+    } else {
+      EXPECT_EQ(at_limit, 0);
+      EXPECT_EQ(above, 0);
+      EXPECT_EQ(relxca_warnings(rec), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tnet
