@@ -82,6 +82,22 @@ class TiedWallsExact : public test::TiedWalls {
   std::vector<std::vector<double>> temps_;
 };
 
+TEST(MatrixExponential, RotatesAndDecaysAsAnalytically) {
+  // exp of [[0, w], [-w, 0]] t is the rotation by w t; exp of a diagonal
+  // holds the exponentials of its entries, a stiff one decaying to 0.
+  const double wt = 37.0;
+  const std::vector<double> r = test::expm({0.0, wt, -wt, 0.0}, 2);
+  EXPECT_NEAR(r[0], std::cos(wt), 1.0e-12);
+  EXPECT_NEAR(r[1], std::sin(wt), 1.0e-12);
+  EXPECT_NEAR(r[2], -std::sin(wt), 1.0e-12);
+  EXPECT_NEAR(r[3], std::cos(wt), 1.0e-12);
+  const std::vector<double> d = test::expm({-4.0e6, 0.0, 0.0, -4.0}, 2);
+  EXPECT_EQ(d[0], 0.0);
+  EXPECT_NEAR(d[3], std::exp(-4.0), 1.0e-9 * std::exp(-4.0));  // 23 squarings
+  EXPECT_EQ(d[1], 0.0);
+  EXPECT_EQ(d[2], 0.0);
+}
+
 TEST_F(TiedWallsExact, ExactNetworkReachesTheSteadyBalance) {
   // Long after the start the exact network is the steady solution of the
   // same balances, and the pipe carries off every watt of the wall's load.
