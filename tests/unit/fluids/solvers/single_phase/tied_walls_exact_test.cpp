@@ -78,6 +78,28 @@ class TiedWallsExact : public test::TiedWalls {
     return worst;
   }
 
+  // Runs `solver` on w for both tolerances to TIMEND 40000: outputs every
+  // 4000 s, each within 0.3 K of the exact network; no RELXCA WARNING
+  // unless FLTMTS.
+  void expect_follows_exact(const std::string& solver, const Wall& w) {
+    for (const double relxca : {1.0e-3, 1.0e-6}) {
+      SCOPED_TRACE(std::string(w.name) + " tie " + std::to_string(w.tie) + " " + solver + " RELXCA " +
+                   std::to_string(relxca));
+      const double timend = 40000.0;
+      load_for(solver, w, relxca, timend);
+      const Water water_used = water();
+      test::MessageRecorder rec;
+      entry(solver)();
+      std::vector<double> outputs;
+      for (double t = 4000.0; t <= timend; t += 4000.0) outputs.push_back(t);
+      ASSERT_EQ(times_, outputs);
+      EXPECT_LT(worst_against_exact(w, water_used), 0.3);
+      if (solver != "FLTMTS") {
+        EXPECT_EQ(relxca_warnings(rec), 0);
+      }
+    }
+  }
+
   std::vector<double> times_;
   std::vector<std::vector<double>> temps_;
 };
@@ -137,42 +159,30 @@ TEST_F(TiedWallsExact, ExactNetworkReachesTheSteadyBalance) {
   }
 }
 
-TEST_F(TiedWallsExact, UntiedControlsAndTiedFltntsFollowTheExactNetwork) {
-  // The untied controls (ties of 1 W/K) under the four solvers, the tied
-  // walls (1E5) under FLTNTS: at every output within 0.3 K of the exact
-  // network, for RELXCA 1E-3 and 1E-6 and DTIMEI 600, and no RELXCA WARNING
-  // (FLTMTS's is not looked at). FLTMTS is not run on the pair: each of its
-  // fluid sub-steps starts the two massless nodes from their values at the
-  // macro-step's start and gives them a single balance pass, which leaves
-  // the wall 2.6 K off.
-  struct Case {
-    Wall wall;
-    std::vector<std::string> solvers;
-  };
-  const std::vector<std::string> four{"FLTNTS", "FLTMTS", "FLTNTF", "FGENFI"}, fltnts{"FLTNTS"};
-  const Case cases[] = {{board(1.0), four},    {pair(1.0), {"FLTNTS", "FLTNTF", "FGENFI"}},
-                        {chain(1.0), four},    {board(1.0e5), fltnts},
-                        {pair(1.0e5), fltnts}, {chain(1.0e5), fltnts}};
-  for (const Case& c : cases) {
-    for (const std::string& solver : c.solvers) {
-      for (const double relxca : {1.0e-3, 1.0e-6}) {
-        SCOPED_TRACE(std::string(c.wall.name) + " tie " + std::to_string(c.wall.tie) + " " + solver +
-                     " RELXCA " + std::to_string(relxca));
-        const double timend = 40000.0;
-        load_for(solver, c.wall, relxca, timend);
-        const Water w = water();
-        test::MessageRecorder rec;
-        entry(solver)();
-        std::vector<double> outputs;
-        for (double t = 4000.0; t <= timend; t += 4000.0) outputs.push_back(t);
-        ASSERT_EQ(times_, outputs);
-        EXPECT_LT(worst_against_exact(c.wall, w), 0.3);
-        if (solver != "FLTMTS") {
-          EXPECT_EQ(relxca_warnings(rec), 0);
-        }
-      }
-    }
-  }
+// The untied controls (ties of 1 W/K) under the four solvers and the tied
+// walls (1E5) under FLTNTS, each for RELXCA 1E-3 and 1E-6 and DTIMEI 600:
+// at every output within 0.3 K of the exact network (the Crank-Nicolson
+// error of 600 s steps is 0.26 K at the first output), and no RELXCA
+// WARNING (FLTMTS's is not looked at: it reports the untied controls).
+
+TEST_F(TiedWallsExact, FltntsFollowsTheExactNetwork) {
+  for (const Wall& w : {board(1.0), pair(1.0), chain(1.0), board(1.0e5), pair(1.0e5), chain(1.0e5)})
+    expect_follows_exact("FLTNTS", w);
+}
+
+TEST_F(TiedWallsExact, FltmtsFollowsTheExactNetworkUntied) {
+  // Not on the pair: each fluid sub-step starts its two massless nodes from
+  // their values at the macro-step's start and gives them a single balance
+  // pass, which leaves the wall 2.6 K off.
+  for (const Wall& w : {board(1.0), chain(1.0)}) expect_follows_exact("FLTMTS", w);
+}
+
+TEST_F(TiedWallsExact, FltntfFollowsTheExactNetworkUntied) {
+  for (const Wall& w : {board(1.0), pair(1.0), chain(1.0)}) expect_follows_exact("FLTNTF", w);
+}
+
+TEST_F(TiedWallsExact, FgenfiFollowsTheExactNetworkUntied) {
+  for (const Wall& w : {board(1.0), pair(1.0), chain(1.0)}) expect_follows_exact("FGENFI", w);
 }
 
 TEST_F(TiedWallsExact, FltntsPassesEndingUnsettledAreCounted) {
