@@ -5,6 +5,9 @@
 // pipe temperatures, one dense linear solve), with and without the ties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,10 @@ struct ExplicitCase {
   double timend, relxca;
 };
 
+void PrintTo(const ExplicitCase& c, std::ostream* os) {
+  *os << c.wall.name << " tie " << c.wall.tie << " to " << c.timend << " s, RELXCA " << c.relxca;
+}
+
 class ExplicitTiedWallRuns : public ExplicitTiedWalls, public ::testing::WithParamInterface<ExplicitCase> {};
 
 TEST_P(ExplicitTiedWallRuns, FltntfMatchesTheSameStepsSolvedExactly) {
@@ -118,6 +125,21 @@ INSTANTIATE_TEST_SUITE_P(Walls, ExplicitTiedWallRuns, ::testing::ValuesIn(explic
                            return std::string(c.wall.name) + (c.wall.tie > 1.0 ? "Tied" : "Untied") +
                                   (c.relxca > 1.0e-4 ? "Relxca1em3" : "Relxca1em6");
                          });
+
+TEST_F(ExplicitTiedWalls, FltntfPastTheJointLimitSaysSo) {
+  // 65 nodes without capacitance tied by 1E5 between board and baseplate
+  // are one group too many to solve jointly: balanced node by node they do
+  // not settle within NLOOP passes, and the run says so.
+  Wall w{"long pair", {{1, 20000.0, 0.0}, {10, 500.0, 40.0}}, {{10, 31, 1.0}, {95, 1, 0.5}}, {1}, 1.0e5};
+  for (int k = 31; k <= 95; ++k) w.nodes.push_back({k, 0.0, 0.0});
+  for (int k = 31; k < 95; ++k) w.edges.push_back({k, k + 1, 1.0e5});
+  load(w, 1.0e-3, 600.0);
+  cc::TIMEND() = 400.0;
+  cc::OUTINT() = 40.0;
+  test::MessageRecorder rec;
+  FLTNTF();
+  EXPECT_GE(relxca_warnings(rec), 1);
+}
 
 }  // namespace
 }  // namespace tnet
