@@ -65,7 +65,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   if (fluids) FSFDIF(v, DTIMEU, LAG);
 
   if (thermal) {
-    // The arithmetic nodes' groups at this step's start of the passes.
+    // FSTARH's groups, rebuilt at each step before its passes.
     TIED.rebuild_arithmetic(TEMPN, FTEMPN);
     PassGuard guard("FSTNEW");
     int pass = 0;

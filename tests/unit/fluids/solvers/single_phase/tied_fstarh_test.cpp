@@ -137,11 +137,32 @@ TEST_F(TiedFstarh, SlowNetworksSettleNodeByNode) {
 }
 
 TEST_F(TiedFstarh, UnsettledAtTheLimitLeavesRelxccAboveRelxca) {
-  load({{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 5, 190.0}, {5, 4, 20.0}});
-  cc::RELXCA() = 1.0e-3;
-  cc::NLOOPT() = 3;
-  EXPECT_EQ(passes(), 3);
-  EXPECT_GT(cc::RELXCC(), cc::RELXCA());
+  // Passes that end at NLOOPT before every node settled leave RELXCC above
+  // RELXCA, so that the step is counted: far from the answer (the slow
+  // network after 3 passes), and 1E-7 K from it, where 999 times the last
+  // correction is still within RELXCA but two corrections give no rate.
+  struct Case {
+    const char* name;
+    std::vector<Edge> edges;
+    double q2;
+    int nloopt;
+    double t2, t3;  // the start values
+  };
+  const Case cases[] = {
+      {"slow network", {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 5, 190.0}, {5, 4, 20.0}}, 0.0, 3, 20.0, 20.0},
+      {"near the answer", {{2, 3, 1.0}, {3, 4, 1.0}, {5, 4, 1.0}}, 10.0, 2, 20.0, 10.0 + 1.0e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.edges, c.q2);
+    store().TEMP(thermal(2)) = c.t2;
+    store().TEMP(thermal(3)) = c.t3;
+    store().TEMP(thermal(5)) = 0.0;
+    cc::RELXCA() = 1.0e-3;
+    cc::NLOOPT() = c.nloopt;
+    EXPECT_EQ(passes(), c.nloopt);
+    EXPECT_GT(cc::RELXCC(), cc::RELXCA());
+  }
 }
 
 TEST_F(TiedFstarh, RunawayAfterAJointStepEndsTheRun) {
