@@ -16,7 +16,6 @@
 
 namespace tnet::test {
 
-
 inline constexpr int kPipe = 4;         // pipe nodes 102 .. 105
 inline constexpr double kPipeG = 0.25;  // W/K from a wall node to each pipe node
 
@@ -97,8 +96,7 @@ class TiedWalls : public SinglePhaseTest {
   void load(const Wall& w, double relxca, double dtimei) {
     mdb::Model m("WALL");
     m.main().fnode(101, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'K'));
-    for (int n = 102; n <= 101 + kPipe; ++n)
-      m.main().fnode(n, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
+    for (int n = 102; n <= 101 + kPipe; ++n) m.main().fnode(n, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
     m.main().fnode(102 + kPipe, pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'J'));
     for (int n = 101; n <= 101 + kPipe; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
     for (const Wall::Node& n : w.nodes) m.main().node(n.number, {.T = 20.0, .C = n.C, .QI = n.Q});
