@@ -37,6 +37,36 @@ namespace {
 
 constexpr double kEndTolerance = 1.0e-4;  // of DTIMIF
 
+// The arithmetic nodes of the sub-step's thermal temperatures T balanced
+// against the fluid temperatures TF: FSTARH passes until RELXCC <= RELXCA
+// or NLOOPT passes, the first after the sub-step's own VARIABLES1, each
+// further one after a VARIABLES1 of its own ("THERMAL", blank again after
+// them). RELXCC is then the larger of the macro-step's and the passes',
+// each above RELXCA where its passes ended unconverged, so that the
+// sub-step is counted when either did. Returns the passes made.
+int arithmetic_passes(Span1<double> T, Span1<const double> TF, const StepState& st) {
+  int passes = 0;
+  for (;;) {
+    if (passes > 0) {
+      STSOLT(kThermal);
+      V10001();
+    }
+    FSTARH(T, TF);
+    ++passes;
+    if (cc::RELXCC() <= cc::RELXCA()) break;
+    if (passes >= cc::NLOOPT()) {
+      cc::RELXCC() = TiedPasses::raised_at_limit(cc::RELXCC(), cc::RELXCA());
+      break;
+    }
+  }
+  if (passes > 1) STSOLT(kWhole);
+  if (st.macro_relxcc > cc::RELXCC()) {
+    cc::RELXCC() = st.macro_relxcc;
+    cc::NRLXCC() = st.macro_nrlxcc;
+  }
+  return passes;
+}
+
 }  // namespace
 
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
@@ -98,6 +128,7 @@ void FLSITM(SinglePhaseRun& run) {
   const bool hydraulics = nfn > 0 && nfc > 0;
   cc::FCSGMN() = SRLMAX();
   StepState st;
+  if (nnd > 0) st.tied.open();
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -145,7 +176,9 @@ void FLSITM(SinglePhaseRun& run) {
     if (nnd > 0) {
       STSOLT(kWhole);
       V10001();
-      FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, thermal_iterations, st.dthmax);
+      FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, st.tied, thermal_iterations, st.dthmax);
+      st.macro_relxcc = cc::RELXCC();
+      st.macro_nrlxcc = cc::NRLXCC();
     }
     do {
       // One fluid sub-step.
@@ -156,7 +189,7 @@ void FLSITM(SinglePhaseRun& run) {
         STSOLT(kWhole);
         V10001();
         SETTMP(v.t0, v.tsub, v.tn);
-        FSTARH(v.tsub, Span1<const double>(s.FTEMP.all()));
+        cc::SUMTHL() += arithmetic_passes(v.tsub, Span1<const double>(s.FTEMP.all()), st);
       }
       cc::DTCOUR() = SRLMAX();
       SNFE(v.quality);
