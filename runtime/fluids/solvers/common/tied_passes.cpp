@@ -39,6 +39,8 @@ void TiedPasses::open() {
   groups_.size(n);
   joint_.size();
   stop_.size(n);
+  arithmetic_.size(n);
+  arithmetic_stop_.size(n);
   ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
 }
 
@@ -110,6 +112,60 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
     T(i) += dampt * v;
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
     if (per_node) stop_.note(i, v);
+    if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
+  }
+  return largest;
+}
+
+// ---- FSTARH ----
+
+void TiedPasses::rebuild_arithmetic(Span1<const double> T, Span1<const double> TF) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  (void)net_.update_conductances();
+  refresh_flags();
+  const std::span<char> swept = arithmetic_.swept();
+  const std::span<double> anchor = arithmetic_.own_anchor(), outside = arithmetic_.own_outside();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = at(i);
+    ta_[k] = T(i) + tabs;
+    const bool arithmetic = is_diffusion(i) && SMINRL(s.CAP(i));
+    swept[k] = arithmetic ? 1 : 0;
+    // The fluid nodes are held: their conductances anchor the node. The
+    // table's thermal nodes that are not swept anchor it through the
+    // rebuild's own sums.
+    anchor[k] = arithmetic ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0;
+    outside[k] = 0.0;
+  }
+  arithmetic_.rebuild(net_, flags_, stefan, ta_);
+  arithmetic_stop_.forget();
+}
+
+double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, bool per_node,
+                                    std::string_view routine) {
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  // VARIABLES1 may have set new conductances since the rebuild.
+  (void)net_.update_conductances();
+  const std::span<const int> group = arithmetic_.members(g);
+  joint_.start(static_cast<int>(group.size()));
+  for (const int i : group) {
+    // The full balance, the fluid neighbours held.
+    const FluidCoupling fc = fluid_coupling(i, T.span(), TF.span(), stefan, tabs);
+    const double tai = T(i) + tabs;
+    const double fluid_flow = fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai);
+    const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
+    (void)joint_.row(net_, flags_, stefan, arithmetic_, i, 1.0, fluid_slope,
+                     solver::node_load(store(), i) + fluid_flow + fluid_slope * T(i), T.span(), tabs);
+  }
+  if (!joint_.solve()) return -1.0;
+  double largest = 0.0;
+  for (const int i : group) {
+    const double v = joint_.change(arithmetic_.slot(i));
+    largest = std::max(largest, std::abs(v));
+    T(i) += v;
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    if (per_node) arithmetic_stop_.note(i, v);
     if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
   }
   return largest;

@@ -48,6 +48,33 @@ class TiedPasses {
 
   solver::NodeStop& stop() { return stop_; }
 
+  // ---- FSTARH: the balance passes over the arithmetic nodes ----
+  // Groups and stop test of their own, so that a solver may keep both
+  // kinds of pass.
+
+  // FSTARH's groups over the diffusion nodes without capacitance at
+  // temperatures T and fluid temperatures TF: only those nodes are swept,
+  // and a node's anchor is its conductances to every node the passes hold
+  // (nodes with a capacitance, boundary nodes, fluid nodes). A node with no
+  // conductance to a held node has κ 1. Forgets the stop history.
+  void rebuild_arithmetic(Span1<const double> T, Span1<const double> TF);
+
+  [[nodiscard]] bool arithmetic_loose() const { return arithmetic_.loose(); }
+  [[nodiscard]] int arithmetic_group_of(int i) const { return arithmetic_.group_of(i); }
+  [[nodiscard]] std::span<const int> arithmetic_members(int g) const { return arithmetic_.members(g); }
+  [[nodiscard]] double arithmetic_kappa(int i) const { return arithmetic_.kappa(i); }
+
+  // One joint Newton step of FSTARH's group g in T, each member's row its
+  // full balance against T and TF, undamped as FSTARH's own correction.
+  // Raises RELXCC, NRLXCC; notes each change in the arithmetic stop test
+  // when `per_node`. Returns the largest |change|, or -1 when a pivot
+  // failed (nothing moved). A runaway ends the run (message 1 of
+  // `routine`).
+  double joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, bool per_node,
+                          std::string_view routine);
+
+  solver::NodeStop& arithmetic_stop() { return arithmetic_stop_; }
+
   // ---- FLTNMT --------------------------------------------------------------
 
   // FLTNMT's groups over the diffusion nodes at temperatures T and fluid
@@ -72,6 +99,10 @@ class TiedPasses {
   solver::JointStep joint_;
   solver::NodeStop stop_;
   std::vector<double> ta_;
+
+  // FSTARH's passes.
+  solver::TiedGroups arithmetic_;
+  solver::NodeStop arithmetic_stop_;
 };
 
 }  // namespace tnet::fluid

@@ -38,20 +38,22 @@ namespace {
 constexpr double kEndTolerance = 1.0e-4;  // of DTIMIF
 
 // The arithmetic nodes of the sub-step's thermal temperatures T balanced
-// against the fluid temperatures TF: FSTARH passes until RELXCC <= RELXCA
-// or NLOOPT passes, the first after the sub-step's own VARIABLES1, each
-// further one after a VARIABLES1 of its own ("THERMAL", blank again after
-// them). RELXCC is then the larger of the macro-step's and the passes',
-// each above RELXCA where its passes ended unconverged, so that the
+// against the fluid temperatures TF: FSTARH passes over the arithmetic
+// groups of st.tied (rebuilt here, with a fresh stop test) until RELXCC <=
+// RELXCA or NLOOPT passes, the first after the sub-step's own VARIABLES1,
+// each further one after a VARIABLES1 of its own ("THERMAL", blank again
+// after them). RELXCC is then the larger of the macro-step's and the
+// passes', each above RELXCA where its passes ended unsettled, so that the
 // sub-step is counted when either did. Returns the passes made.
-int arithmetic_passes(Span1<double> T, Span1<const double> TF, const StepState& st) {
+int arithmetic_passes(Span1<double> T, Span1<const double> TF, StepState& st) {
+  st.tied.rebuild_arithmetic(T, TF);
   int passes = 0;
   for (;;) {
     if (passes > 0) {
       STSOLT(kThermal);
       V10001();
     }
-    FSTARH(T, TF);
+    FSTARH(T, TF, st.tied);
     ++passes;
     if (cc::RELXCC() <= cc::RELXCA()) break;
     if (passes >= cc::NLOOPT()) {

@@ -57,7 +57,7 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
   const bool iterated = scheme == Scheme::Iterated;
   if (!iterated) explicit_first_step(run);
   StepState st;
-  if (iterated && run.thermal()) st.tied.open();
+  if (run.thermal()) st.tied.open();
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -138,7 +138,7 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
       FLTNIM(v.t0, v.twork, v.tn, v.f0, v.fwork, v.fn, v.cpf, v.rhof, v.volc, order, run.thermal_settled,
              run.fluid_settled, v.wnd, presence, st.lag, st.tied, iterations, st.dthmax);
     else
-      FLTNEX(v.t0, v.tn, v.f0, v.fn, v.volc, v.wnd, presence, st.lag, iterations, st.dthmax);
+      FLTNEX(v.t0, v.tn, v.f0, v.fn, v.volc, v.wnd, presence, st.lag, st.tied, iterations, st.dthmax);
     cc::SUMTHL() += iterations;
     if (run.humid) {
       if (iterated)

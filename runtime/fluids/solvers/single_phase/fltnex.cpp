@@ -1,7 +1,8 @@
 // The explicit common step of FLTNTF: FLTNEX sets up the step and the next
 // step length, FSTNEW runs the forward difference of the capacitive nodes
 // (FSTDIF) and of the fluid nodes, then balance passes over the arithmetic
-// nodes (FSTARH) and the fluid nodes without storage.
+// nodes (FSTARH, arithmetic nodes tied by strong conductances solved
+// together: tied_passes.hpp) and the fluid nodes without storage.
 #include <cmath>
 
 #include "diagnostics/guard.hpp"
@@ -33,7 +34,7 @@ double explicit_step() {
 
 void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
             Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
-            int& NITER, double& DTHMAX) {
+            fluid::TiedPasses& TIED, int& NITER, double& DTHMAX) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   NITER = 0;
@@ -43,14 +44,14 @@ void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span
   Span1<double> qres(s.QRES.window(1, nnd));
   int ierr = 0;
   AADDR2(qres, WND, nnd, qres, ierr);
-  FSTNEW(cc::DTIMEU(), cc::TABS(), TEMP0, TEMPN, FTEMP0, FTEMPN, VOLC, PRSFLG, LAG, NITER, DTHMAX);
+  FSTNEW(cc::DTIMEU(), cc::TABS(), TEMP0, TEMPN, FTEMP0, FTEMPN, VOLC, PRSFLG, LAG, TIED, NITER, DTHMAX);
   ASUBR2(qres, WND, nnd, qres, ierr);
   cc::DTIMEI() = explicit_step();
 }
 
 void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
-            int& NITER, double& DTHMAX) {
+            fluid::TiedPasses& TIED, int& NITER, double& DTHMAX) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const bool thermal = PRSFLG.size() > 0 && PRSFLG[0] == 'Y';
@@ -64,13 +65,15 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   if (fluids) FSFDIF(v, DTIMEU, LAG);
 
   if (thermal) {
+    // The arithmetic nodes' groups at this step's start of the passes.
+    TIED.rebuild_arithmetic(TEMPN, FTEMPN);
     PassGuard guard("FSTNEW");
     int pass = 0;
     for (;;) {
       guard.pass();
       ++pass;
       V10001();
-      FSTARH(TEMPN, FTEMPN);
+      FSTARH(TEMPN, FTEMPN, TIED);
       if (pass >= cc::NLOOPT() || cc::RELXCC() <= cc::RELXCA()) break;
     }
     NITER = pass;

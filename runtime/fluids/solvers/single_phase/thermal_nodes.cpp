@@ -2,8 +2,10 @@
 // node kinds, loads, the arithmetic-node balance (FSTARH and STSTAB), one
 // forward-backward node update through S4TCLC, and the element-wise
 // helpers AADDR2, ASUBR2 and GTMXDF.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
@@ -14,6 +16,7 @@
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/services.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
@@ -88,6 +91,55 @@ void FSTARH(Span1<double> T, Span1<const double> TF) {
       cc::NRLXCC() = i;
     }
   }
+}
+
+void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
+  const int nnd = store().FLAGS(flag::kThermalNodes);
+  const double relxca = cc::RELXCA(), tabs = cc::TABS();
+  // Where some unit's κ is above 0.5 each node is judged by its own
+  // corrections after the pass; else RELXCC is the largest correction.
+  const bool per_node = !TIED.arithmetic_loose();
+  solver::NodeStop& stop = TIED.arithmetic_stop();
+  double& relxcc = cc::RELXCC();
+  relxcc = 0.0;
+  double scale = 0.0;
+  auto balance = [&](int i) {
+    scale = std::max(scale, std::abs(T(i) + tabs));
+    const double d = fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH");
+    if (per_node) stop.note(i, d);
+    if (std::abs(d) > relxcc) {
+      relxcc = std::abs(d);
+      cc::NRLXCC() = i;
+    }
+  };
+  for (int i = 1; i <= nnd; ++i) {
+    if (!fluid::detail::is_arithmetic(i)) continue;
+    const int g = TIED.arithmetic_group_of(i);
+    if (g == 0) {
+      balance(i);
+      continue;
+    }
+    // A group is solved at its first member, in one joint step; node by
+    // node when its matrix cannot be solved.
+    const std::span<const int> members = TIED.arithmetic_members(g);
+    if (members.front() != i) continue;
+    for (const int m : members) scale = std::max(scale, std::abs(T(m) + tabs));
+    if (TIED.joint_arithmetic(g, T, TF, per_node, "FSTARH") < 0.0)
+      for (const int m : members) balance(m);
+  }
+  if (!per_node) return;
+  solver::NodeStop::Sweep sweep;
+  const double floor = solver::NodeStop::floor_of(scale);
+  for (int i = 1; i <= nnd; ++i)
+    if (fluid::detail::is_arithmetic(i)) stop.add(i, floor, relxca, sweep);
+  // RELXCC is the largest estimate of what is left, and above RELXCA while
+  // some node has not settled (its estimate may be small without a proven
+  // rate), so that the callers' test RELXCC <= RELXCA stops the passes only
+  // when all have settled and counts a step whose passes ran out.
+  relxcc = sweep.largest;
+  if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+  if (!sweep.settled && !(relxcc > relxca))
+    relxcc = std::nextafter(relxca, std::numeric_limits<double>::infinity());
 }
 
 void AADDR2(Span1<const double> X, Span1<const double> Y, int N, Span1<double> Z, int& IERR) {

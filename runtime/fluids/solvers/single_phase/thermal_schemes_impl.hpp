@@ -73,21 +73,34 @@ void SETTMP(Span1<double> TSTART, Span1<double> TSUB, Span1<const double> TMACRO
 // ends the run.
 void FSTARH(Span1<double> T, Span1<const double> TF);
 
+// FSTARH over the groups of TIED (rebuild_arithmetic): a group of arithmetic
+// nodes tied by strong conductances moves in one joint step of their full
+// balances, the other nodes as above. Where every unit of TIED has κ <= 0.5,
+// RELXCC, NRLXCC are the largest correction and its node; else each node is
+// judged by the stop test of its own corrections (TIED's history, forgotten
+// by the caller when the temperatures moved outside the passes), RELXCC is
+// the largest estimate of what is left and above RELXCA while some node has
+// not settled.
+void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED);
+
 // ---- FLTNTF ------------------------------------------------------------------
 
 // The explicit step of DTIMEU from TEMP and FTEMP into TEMPN and FTEMPN
 // (TEMP0, FTEMP0 the start values): QRES += WND, FSTNEW, QRES -= WND, then
 // DTIMEI := min(0.95 CSGMIN, RLCOUR DTCOUR). NITER: the passes made; DTHMAX:
-// the largest thermal or fluid change.
+// the largest thermal or fluid change. TIED: the tied groups of the FSTARH
+// passes (opened when the model has thermal nodes).
 void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span1<double> FTEMPN,
             Span1<const double> VOLC, Span1<const double> WND, std::string_view PRSFLG, fluid::TimeLag& LAG,
-            int& NITER, double& DTHMAX);
+            fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
 
 // The explicit update with the step DTIMEU and offset TABS given: FSTDIF,
-// the fluid update, the FSTARH passes and the fluid passes.
+// the fluid update, the FSTARH passes over TIED's arithmetic groups (rebuilt
+// at each call) until RELXCC <= RELXCA or NLOOPT passes, and the fluid
+// passes.
 void FSTNEW(double DTIMEU, double TABS, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
-            int& NITER, double& DTHMAX);
+            fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
 
 // Forward difference of every capacitive diffusion node over DT into TEMPN
 // from TEMP0 and FTEMP0; CSGMIN := 1.0E38, then the smallest CAP/G.

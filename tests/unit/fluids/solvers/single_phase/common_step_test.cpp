@@ -49,7 +49,10 @@ TEST_F(CommonStep, ExplicitStepCountsTheThermalAndTheFluidPasses) {
   cc::DTCOUR() = 1e38;
   int niter = 0;
   double dthmax = -1.0;
-  FLTNEX(span(t0_), span(tp_), span(f0_), span(fn_), span(volc_), span(wnd_), "YY", lag_, niter, dthmax);
+  fluid::TiedPasses tied;
+  tied.open();
+  FLTNEX(span(t0_), span(tp_), span(f0_), span(fn_), span(volc_), span(wnd_), "YY", lag_, tied, niter,
+         dthmax);
   // The thermal network is one boundary node: one FSTARH pass; the node
   // without storage needs a few Newton passes of its own.
   const std::size_t calls = blocks_.soltyps().size();

@@ -239,7 +239,9 @@ TEST_F(ThermalSchemes, ExplicitStepThenBalancePassesAndTheNextStep) {
     fluid::TimeLag lag;
     int niter = 0;
     double dthmax = -1.0;
-    FLTNEX(view(t0_), view(tn_), view(f0), view(fn), view(volc), view(wnd_), "YN", lag, niter, dthmax);
+    fluid::TiedPasses tied;
+    tied.open();
+    FLTNEX(view(t0_), view(tn_), view(f0), view(fn), view(volc), view(wnd_), "YN", lag, tied, niter, dthmax);
     // Forward difference of node 1: 100 + 10/1000 (250 - 15 x 100) = 87.5;
     // node 3 then balances at 87.5 / 2 in the first pass, and the second
     // pass finds nothing left to correct.
@@ -261,7 +263,9 @@ TEST_F(ThermalSchemes, ExplicitBalancePassesStopAtNloopt) {
   fluid::TimeLag lag;
   int niter = 0;
   double dthmax = 0.0;
-  FLTNEX(view(t0_), view(tn_), view(f0), view(fn), view(volc), view(wnd_), "YN", lag, niter, dthmax);
+  fluid::TiedPasses tied;
+  tied.open();
+  FLTNEX(view(t0_), view(tn_), view(f0), view(fn), view(volc), view(wnd_), "YN", lag, tied, niter, dthmax);
   EXPECT_EQ(niter, 1);
   EXPECT_EQ(blocks_.soltyps().size(), 1u);
 }
