@@ -120,6 +120,62 @@ TEST_F(TiedWallsFltmts, MatchesTheSameMacroStepsSolvedExactly) {
   }
 }
 
+TEST_F(TiedWallsFltmts, SubStepBalancePassesEachCallVariables1AndCount) {
+  // The untied pair with a load on massless node 20 that VARIABLES1 raises
+  // with TIMEM, so that the interpolated sub-step leaves nodes 20 and 21
+  // out of balance. They settle only by the stop test of their own
+  // corrections, so each sub-step repeats FSTARH: every further pass
+  // follows a VARIABLES1 of its own ("THERMAL"), and SUMTHL counts the
+  // passes. Between two VARIABLES2 calls SUMTHL is then the "THERMAL" calls
+  // (the macro-step's passes, FSTARH's further passes, the fluid passes)
+  // plus FSTARH's first pass and the fluid set-up. At each VARIABLES2 both
+  // nodes balance within the tolerance.
+  const Wall w = pair(1.0);
+  load(w, 1.0e-6, 600.0);
+  cc::TIMEND() = 1200.0;
+  blocks_.on_variables1 = [this] { store().QINT(thermal(20)) = 0.01 * cc::TIMEM(); };
+  std::vector<int> sumthl;
+  std::vector<double> imbalance;
+  blocks_.on_variables2 = [&] {
+    const ModelStore& s = store();
+    sumthl.push_back(cc::SUMTHL());
+    const double t1 = s.TEMP(thermal(1)), t10 = s.TEMP(thermal(10)), t20 = s.TEMP(thermal(20)),
+                 t21 = s.TEMP(thermal(21)), q20 = s.QINT(thermal(20));
+    imbalance.push_back(
+        std::max(std::abs(t10 - 2.0 * t20 + t21 + q20), std::abs(t20 - 1.5 * t21 + 0.5 * t1)));
+  };
+  test::MessageRecorder rec;
+  FLTMTS();
+  ASSERT_EQ(sumthl.size(), 8u);
+  // The VARIABLES1 calls of each sub-step after the first: the sub-step's
+  // own (blank), then FSTARH's further passes ("THERMAL") before the next
+  // blank call.
+  std::vector<std::vector<std::string>> sub_steps(1);
+  for (const test::BlockCall& c : blocks_.calls()) {
+    if (c.block == '2') sub_steps.emplace_back();
+    if (c.block == '1') sub_steps.back().push_back(c.soltyp);
+  }
+  for (std::size_t k = 1; k < sumthl.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<std::string>& calls = sub_steps[k];
+    const long thermal = std::count(calls.begin(), calls.end(), "THERMAL");
+    EXPECT_EQ(sumthl[k], thermal + 2);
+    // Past the macro-step's own passes (at a macro-step's start), the
+    // sub-step's blank call and FSTARH's further passes.
+    std::size_t at =
+        k % 4 == 0 ? static_cast<std::size_t>(std::find(calls.begin() + 1, calls.end(), "") - calls.begin())
+                   : 0;
+    ASSERT_LT(at, calls.size());
+    EXPECT_EQ(calls[at], "");
+    std::size_t further = 0;
+    while (at + 1 + further < calls.size() && calls[at + 1 + further] == "THERMAL") ++further;
+    EXPECT_GE(further, 2u) << "FSTARH repeated until its nodes settle";
+    EXPECT_EQ(calls.at(at + 1 + further), "") << "SOLTYP blank again after the passes";
+  }
+  for (const double d : imbalance) EXPECT_LT(d, 1.0e-5);
+  EXPECT_EQ(relxca_warnings(rec), 0);
+}
+
 TEST_F(TiedWallsFltmts, PastTheJointLimitSaysSo) {
   // 65 nodes tied by 1E5 are one group too many to solve jointly: swept node
   // by node the macro-steps do not settle within NLOOP, and the run says so
