@@ -3,7 +3,10 @@
 // solved once by FLTNMT; the fluid network in sub-steps (DTIMEU, TIMEO to
 // TIMEN) of nominally DTIMIF, each with its hydraulics, fluid-node
 // temperatures and humid-air passes, while the thermal temperatures are
-// interpolated inside the macro-step. A sub-step rejected at the start of a
+// interpolated inside the macro-step (the nodes without capacitance then
+// balanced against the sub-step's fluid by FSTARH passes repeated until they
+// settle). A sub-step counts against RELXCA when its macro-step's passes or
+// its own ended unsettled. A sub-step rejected at the start of a
 // macro-step repeats the whole macro-step; one rejected inside it repeats
 // the sub-step.
 //
