@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/sums.hpp"
@@ -168,6 +169,35 @@ double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> 
     if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
   }
   return largest;
+}
+
+// ---- FLTNMT ------------------------------------------------------------------
+
+void TiedPasses::rebuild_held_fluid(Span1<const double> T, Span1<const double> TF, double dt) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  (void)net_.update_conductances();
+  refresh_flags();
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> anchor = groups_.own_anchor(), outside = groups_.own_outside();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = at(i);
+    ta_[k] = T(i) + tabs;
+    const bool diffusion = is_diffusion(i);
+    swept[k] = diffusion ? 1 : 0;
+    anchor[k] = 0.0;
+    if (diffusion) {
+      if (!SMINRL(s.CAP(i))) anchor[k] = s.CAP(i) / dt;
+      anchor[k] += fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
+    }
+    outside[k] = 0.0;
+  }
+  groups_.rebuild(net_, flags_, stefan, ta_);
+}
+
+double TiedPasses::raised_at_limit(double relxcc, double relxca) {
+  return std::max(relxcc, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
 }
 
 }  // namespace tnet::fluid

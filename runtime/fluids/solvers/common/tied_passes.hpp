@@ -75,6 +75,19 @@ class TiedPasses {
 
   solver::NodeStop& arithmetic_stop() { return arithmetic_stop_; }
 
+  // ---- FLTNMT --------------------------------------------------------------
+
+  // FLTNMT's groups over the diffusion nodes at temperatures T and fluid
+  // temperatures TF, step dt: the anchor of a node is its C / dt and its
+  // conductances to non-diffusion thermal nodes and to fluid nodes (the
+  // macro-step holds the fluid at TF).
+  void rebuild_held_fluid(Span1<const double> T, Span1<const double> TF, double dt);
+
+  // RELXCC after passes that stopped at their limit unsettled: the
+  // largest estimate, or just above RELXCA where that is within it (a node
+  // without an estimate of its error), so that the step is counted.
+  [[nodiscard]] static double raised_at_limit(double relxcc, double relxca);
+
  private:
   // The flags of the status letters (conductors "A", nodes "D" or "B").
   void refresh_flags();

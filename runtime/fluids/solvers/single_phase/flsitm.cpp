@@ -3,7 +3,10 @@
 // solved once by FLTNMT; the fluid network in sub-steps (DTIMEU, TIMEO to
 // TIMEN) of nominally DTIMIF, each with its hydraulics, fluid-node
 // temperatures and humid-air passes, while the thermal temperatures are
-// interpolated inside the macro-step. A sub-step rejected at the start of a
+// interpolated inside the macro-step (the nodes without capacitance then
+// balanced against the sub-step's fluid by FSTARH passes repeated until they
+// settle). A sub-step counts against RELXCA when its macro-step's passes or
+// its own ended unsettled. A sub-step rejected at the start of a
 // macro-step repeats the whole macro-step; one rejected inside it repeats
 // the sub-step.
 //
@@ -36,6 +39,38 @@ using detail::thermal_temperatures;
 namespace {
 
 constexpr double kEndTolerance = 1.0e-4;  // of DTIMIF
+
+// The arithmetic nodes of the sub-step's thermal temperatures T balanced
+// against the fluid temperatures TF: FSTARH passes over the arithmetic
+// groups of st.tied (rebuilt here, with a fresh stop test) until RELXCC <=
+// RELXCA or NLOOPT passes, the first after the sub-step's own VARIABLES1,
+// each further one after a VARIABLES1 of its own ("THERMAL", blank again
+// after them). RELXCC is then the larger of the macro-step's and the
+// passes', each above RELXCA where its passes ended unsettled, so that the
+// sub-step is counted when either did. Returns the passes made.
+int arithmetic_passes(Span1<double> T, Span1<const double> TF, StepState& st) {
+  st.tied.rebuild_arithmetic(T, TF);
+  int passes = 0;
+  for (;;) {
+    if (passes > 0) {
+      STSOLT(kThermal);
+      V10001();
+    }
+    FSTARH(T, TF, st.tied);
+    ++passes;
+    if (cc::RELXCC() <= cc::RELXCA()) break;
+    if (passes >= cc::NLOOPT()) {
+      cc::RELXCC() = TiedPasses::raised_at_limit(cc::RELXCC(), cc::RELXCA());
+      break;
+    }
+  }
+  if (passes > 1) STSOLT(kWhole);
+  if (st.macro_relxcc > cc::RELXCC()) {
+    cc::RELXCC() = st.macro_relxcc;
+    cc::NRLXCC() = st.macro_nrlxcc;
+  }
+  return passes;
+}
 
 }  // namespace
 
@@ -98,6 +133,7 @@ void FLSITM(SinglePhaseRun& run) {
   const bool hydraulics = nfn > 0 && nfc > 0;
   cc::FCSGMN() = SRLMAX();
   StepState st;
+  if (nnd > 0) st.tied.open();
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -145,7 +181,9 @@ void FLSITM(SinglePhaseRun& run) {
     if (nnd > 0) {
       STSOLT(kWhole);
       V10001();
-      FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, thermal_iterations, st.dthmax);
+      FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, st.tied, thermal_iterations, st.dthmax);
+      st.macro_relxcc = cc::RELXCC();
+      st.macro_nrlxcc = cc::NRLXCC();
     }
     do {
       // One fluid sub-step.
@@ -156,7 +194,7 @@ void FLSITM(SinglePhaseRun& run) {
         STSOLT(kWhole);
         V10001();
         SETTMP(v.t0, v.tsub, v.tn);
-        FSTARH(v.tsub, Span1<const double>(s.FTEMP.all()));
+        cc::SUMTHL() += arithmetic_passes(v.tsub, Span1<const double>(s.FTEMP.all()), st);
       }
       cc::DTCOUR() = SRLMAX();
       SNFE(v.quality);

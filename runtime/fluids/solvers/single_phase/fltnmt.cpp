@@ -2,8 +2,13 @@
 // DTIMUT (forward-difference predictor FSTSTB, then the forward-backward
 // passes SFWBKT, Crank-Nicolson with the radiation exact at both ends);
 // SETTMP interpolates the thermal temperatures of each fluid sub-step
-// inside it.
+// inside it. Diffusion nodes tied by strong conductances are solved
+// together in each pass (tied_passes.hpp); where a unit's passes can hide
+// most of its error behind a small change, the passes stop when every node
+// is settled by the stop test of its own corrections.
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/undefined.hpp"
@@ -12,6 +17,7 @@
 #include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
@@ -28,14 +34,21 @@ Span1<double> qres() { return Span1<double>(store().QRES.window(1, thermal_nodes
 }  // namespace
 
 void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
-            Span1<const double> WND, int& NITER, double& DTHMAX) {
+            Span1<const double> WND, fluid::TiedPasses& TIED, int& NITER, double& DTHMAX) {
   const int nnd = thermal_nodes();
   NITER = 0;
   fluid::detail::copy(Span1<const double>(store().TEMP.window(1, nnd)), TMACRO, nnd);
   int ierr = 0;
   AADDR2(qres(), WND, nnd, qres(), ierr);
   FSTSTB(TSTART, TWORK, TMACRO, FACC);
-  SFWBKT(TSTART, TWORK, TMACRO, FACC, NITER);
+  TIED.rebuild_held_fluid(TSTART, FACC, cc::DTIMUT());
+  TIED.stop().forget();
+  // Where nodes are judged by their own corrections the passes start from
+  // the macro-step's start: the forward difference multiplies what a tied
+  // node is out of balance by DTIMUT G / C, far beyond what the passes
+  // take off again.
+  if (!TIED.loose()) fluid::detail::copy(Span1<const double>(store().TEMP.window(1, nnd)), TMACRO, nnd);
+  SFWBKT(TSTART, TWORK, TMACRO, FACC, TIED, NITER);
   ASUBR2(qres(), WND, nnd, qres(), ierr);
   DTHMAX = GTMXDF(TSTART, TMACRO, nnd);
 }
@@ -60,18 +73,54 @@ void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
 }
 
 void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
-            Span1<const double> FACC, int& NITER) {
+            Span1<const double> FACC, fluid::TiedPasses& TIED, int& NITER) {
   const int nnd = thermal_nodes();
+  const double tabs = cc::TABS();
+  // Where some unit's κ is above 0.5 each node is judged by its own
+  // corrections after the pass; else the pass converges on RELXCC.
+  const bool per_node = !TIED.loose();
   STSOLT(fluid::kThermal);
   for (;;) {
     cc::RELXCC() = 0.0;
     ++NITER;
     V10001();
+    const double dt = cc::DTIMUT();
+    double scale = 0.0;
+    auto update = [&](int i) {
+      const double change = fluid::detail::forward_backward_update(i, dt, TWORK(i), TSTART(i), TMACRO, FACC);
+      if (per_node) TIED.stop().note(i, change);
+    };
     for (int i = 1; i <= nnd; ++i) {
       if (!fluid::detail::is_diffusion(i)) continue;
-      (void)fluid::detail::forward_backward_update(i, cc::DTIMUT(), TWORK(i), TSTART(i), TMACRO, FACC);
+      const int g = TIED.group_of(i);
+      if (g == 0) {
+        scale = std::max(scale, std::abs(TMACRO(i) + tabs));
+        update(i);
+        continue;
+      }
+      // A group is solved at its first member, in one joint step.
+      const std::span<const int> members = TIED.members(g);
+      if (members.front() != i) continue;
+      for (const int m : members) scale = std::max(scale, std::abs(TMACRO(m) + tabs));
+      if (TIED.joint_forward_backward(g, TMACRO, FACC, TWORK, TSTART, dt, per_node, "S4TCLC") < 0.0)
+        for (const int m : members) update(m);
     }
-    if (cc::RELXCC() <= cc::RELXCA() || NITER >= cc::NLOOPT()) break;
+    bool converged = cc::RELXCC() <= cc::RELXCA();
+    if (per_node) {
+      solver::NodeStop::Sweep sweep;
+      const double floor = solver::NodeStop::floor_of(scale);
+      for (int i = 1; i <= nnd; ++i)
+        if (fluid::detail::is_diffusion(i)) TIED.stop().add(i, floor, cc::RELXCA(), sweep);
+      // RELXCC is the largest estimate of the remaining error.
+      converged = sweep.settled;
+      cc::RELXCC() = sweep.largest;
+      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+    }
+    if (converged) break;
+    if (NITER >= cc::NLOOPT()) {
+      cc::RELXCC() = fluid::TiedPasses::raised_at_limit(cc::RELXCC(), cc::RELXCA());
+      break;
+    }
   }
   STSOLT(fluid::kWhole);
 }
@@ -84,10 +133,10 @@ void SETTMP(Span1<double> TSTART, Span1<double> TSUB, Span1<const double> TMACRO
   for (int i = 1; i <= nnd; ++i) {
     guard.pass();
     TSTART(i) = s.TEMP(i);
-    if (SMINRL(s.CAP(i)) || s.STATUS(i) != 'D')
-      TSUB(i) = s.TEMP(i);
-    else
+    if (fluid::detail::is_diffusion(i))
       TSUB(i) = TSTART(i) + (TMACRO(i) - TSTART(i)) * f;
+    else
+      TSUB(i) = s.TEMP(i);
   }
 }
 

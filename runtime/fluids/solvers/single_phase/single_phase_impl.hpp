@@ -121,6 +121,10 @@ struct StepState {
   int nrlx = 0, nfrx = 0, nrma = 0, ndtp = 0;  // exceedance counters
   TimeLag lag;                                 // time-lag clock, slot and history
   TiedPasses tied;                             // tied groups of the thermal passes
+  // FLTMTS: RELXCC and NRLXCC as the macro-step's passes left them, for
+  // the sub-steps' count.
+  double macro_relxcc = 0.0;
+  int macro_nrlxcc = 0;
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against

@@ -2,7 +2,7 @@
 //   FLTMTS (split steps): FLTNMT solves one thermal macro-step of DTIMUT
 //     (FSTSTB predictor, SFWBKT forward-backward passes); each fluid sub-step
 //     then interpolates inside it (SETTMP) and balances the arithmetic nodes
-//     (FSTARH);
+//     against the sub-step's fluid (repeated FSTARH passes);
 //   FLTNTF (explicit common step): FLTNEX and FSTNEW, with the forward
 //     difference FSTDIF and repeated FSTARH passes, then the explicit fluid
 //     update and its passes;
@@ -37,10 +37,12 @@ namespace tnet {
 // ---- FLTMTS ------------------------------------------------------------------
 
 // One thermal macro-step of DTIMUT from TSTART (fluid temperatures FACC):
-// TMACRO := TEMP, QRES += WND, FSTSTB, SFWBKT, QRES -= WND. NITER: the
-// thermal passes made; DTHMAX: the largest |TSTART - TMACRO|.
+// TMACRO := TEMP, QRES += WND, FSTSTB, the groups of TIED rebuilt (the
+// fluid held, its conductances in the anchors) with a fresh stop test,
+// SFWBKT, QRES -= WND. NITER: the thermal passes made; DTHMAX: the largest
+// |TSTART - TMACRO|.
 void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
-            Span1<const double> WND, int& NITER, double& DTHMAX);
+            Span1<const double> WND, fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
 
 // Predictor of the macro-step for every capacitive diffusion node: TWORK(i)
 // = GT - TSTART(i) G (its start-of-step net flow), TMACRO(i) the forward
@@ -49,14 +51,20 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
 void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC);
 
 // Forward-backward passes over the diffusion nodes (S4TCLC, in place, in
-// node order) with VARIABLES1 ("THERMAL") before each, until RELXCC <=
-// RELXCA or NITER >= NLOOPT (at least one pass); NITER += 1 per pass.
+// node order; a group of TIED in one joint step) with VARIABLES1
+// ("THERMAL") before each, until they converge or NITER >= NLOOPT (at
+// least one pass); NITER += 1 per pass. Where every unit of TIED has
+// κ <= 0.5 they converge when RELXCC <= RELXCA; else when every node is
+// settled by the stop test of its own corrections, RELXCC the largest
+// estimate of what is left. Passes that end at NLOOPT unconverged leave
+// RELXCC above RELXCA.
 void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
-            Span1<const double> FACC, int& NITER);
+            Span1<const double> FACC, fluid::TiedPasses& TIED, int& NITER);
 
 // Thermal temperatures of the current fluid sub-step: TSTART := TEMP; TSUB
-// := TEMP, or for a capacitive diffusion node the linear interpolation
-// TSTART + (TMACRO - TSTART) (TIMEN - TIMEO)/(TIMENT - TIMEO).
+// := TEMP, or for a diffusion node (arithmetic ones included) the linear
+// interpolation TSTART + (TMACRO - TSTART) (TIMEN - TIMEO)/(TIMENT - TIMEO),
+// which at the macro-step's end is the macro-step's converged value.
 void SETTMP(Span1<double> TSTART, Span1<double> TSUB, Span1<const double> TMACRO);
 
 // One balance step of every arithmetic node of T (in place, node order)

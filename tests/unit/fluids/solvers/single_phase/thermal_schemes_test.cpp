@@ -55,7 +55,13 @@ class ThermalSchemes : public test::FluidLoopTest {
     for (auto* v : {&t0_, &twork_, &tn_, &tsub_, &wnd_}) v->assign(static_cast<std::size_t>(nnd_), 0.0);
     for (int i = 1; i <= nnd_; ++i) t0_[static_cast<std::size_t>(i - 1)] = store().TEMP(i);
   }
+  // The tied groups of the macro-step's passes, opened on the loaded model.
+  fluid::TiedPasses& tied() {
+    tied_.open();
+    return tied_;
+  }
   int nnd_ = 0;
+  fluid::TiedPasses tied_;
   std::vector<double> t0_, twork_, tn_, tsub_, wnd_;
   std::vector<double> fluid_;  // no fluid nodes
 };
@@ -79,7 +85,7 @@ TEST_F(ThermalSchemes, MacroStepIsCrankNicolsonWithTheLatentHeatAsALoad) {
     wnd_[0] = c.wnd;
     int niter = 0;
     double dthmax = 0.0;
-    FLTNMT(view(t0_), view(twork_), view(tn_), view(fluid_), view(wnd_), niter, dthmax);
+    FLTNMT(view(t0_), view(twork_), view(tn_), view(fluid_), view(wnd_), tied(), niter, dthmax);
     const double want = crank_nicolson(10.0, 100.0, c.wnd + 0.25);
     EXPECT_NEAR(tn_[0], want, 1e-9);
     EXPECT_NEAR(tn_[2], want / 2.0, 1e-9);
@@ -102,7 +108,7 @@ TEST_F(ThermalSchemes, MacroStepWithNlooptOneMakesOnePass) {
   cc::DTIMUT() = 10.0;
   int niter = 0;
   double dthmax = 0.0;
-  FLTNMT(view(t0_), view(twork_), view(tn_), view(fluid_), view(wnd_), niter, dthmax);
+  FLTNMT(view(t0_), view(twork_), view(tn_), view(fluid_), view(wnd_), tied(), niter, dthmax);
   EXPECT_EQ(niter, 1);
   EXPECT_EQ(blocks_.soltyps().size(), 1u);
   EXPECT_GT(cc::RELXCC(), cc::RELXCA());
@@ -112,7 +118,9 @@ TEST_F(ThermalSchemes, SubStepInterpolationInsideTheMacroStep) {
   struct Case {
     double timeo, timen, timent, want1;
   };
-  // TMACRO: node 1 80, boundary 0, node 3 40; TEMP 100, 0, 50.
+  // TMACRO: node 1 80, boundary 0, node 3 40; TEMP 100, 0, 50. Node 3,
+  // without capacitance, is interpolated as node 1 is: at the macro-step's
+  // end it takes the macro-step's converged value.
   for (const Case c : {Case{0.0, 2.5, 10.0, 95.0}, Case{5.0, 7.5, 10.0, 90.0}, Case{7.5, 10.0, 10.0, 80.0}}) {
     SCOPED_TRACE(c.timeo);
     cc::TIMEO() = c.timeo;
@@ -123,7 +131,8 @@ TEST_F(ThermalSchemes, SubStepInterpolationInsideTheMacroStep) {
     EXPECT_EQ(tstart, (std::vector<double>{100.0, 0.0, 50.0}));
     EXPECT_DOUBLE_EQ(tsub_[0], c.want1);
     EXPECT_EQ(tsub_[1], 0.0) << "a boundary node keeps TEMP";
-    EXPECT_EQ(tsub_[2], 50.0) << "a node without capacitance keeps TEMP (FSTARH balances it)";
+    EXPECT_DOUBLE_EQ(tsub_[2], c.want1 / 2.0)
+        << "a node without capacitance is interpolated too (FSTARH then balances it)";
   }
 }
 
