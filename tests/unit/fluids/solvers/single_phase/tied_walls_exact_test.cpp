@@ -94,9 +94,7 @@ class TiedWallsExact : public test::TiedWalls {
       for (double t = 4000.0; t <= timend; t += 4000.0) outputs.push_back(t);
       ASSERT_EQ(times_, outputs);
       EXPECT_LT(worst_against_exact(w, water_used), 0.3);
-      if (solver != "FLTMTS") {
-        EXPECT_EQ(relxca_warnings(rec), 0);
-      }
+      EXPECT_EQ(relxca_warnings(rec), 0);
     }
   }
 
@@ -163,7 +161,7 @@ TEST_F(TiedWallsExact, ExactNetworkReachesTheSteadyBalance) {
 // walls (1E5) under FLTNTS, each for RELXCA 1E-3 and 1E-6 and DTIMEI 600:
 // at every output within 0.3 K of the exact network (the Crank-Nicolson
 // error of 600 s steps is 0.26 K at the first output), and no RELXCA
-// WARNING (FLTMTS's is not looked at: it reports the untied controls).
+// WARNING.
 
 TEST_F(TiedWallsExact, FltntsFollowsTheExactNetwork) {
   for (const Wall& w : {board(1.0), pair(1.0), chain(1.0), board(1.0e5), pair(1.0e5), chain(1.0e5)})
@@ -171,10 +169,7 @@ TEST_F(TiedWallsExact, FltntsFollowsTheExactNetwork) {
 }
 
 TEST_F(TiedWallsExact, FltmtsFollowsTheExactNetworkUntied) {
-  // Not on the pair: each fluid sub-step starts its two massless nodes from
-  // their values at the macro-step's start and gives them a single balance
-  // pass, which leaves the wall 2.6 K off.
-  for (const Wall& w : {board(1.0), chain(1.0)}) expect_follows_exact("FLTMTS", w);
+  for (const Wall& w : {board(1.0), pair(1.0), chain(1.0)}) expect_follows_exact("FLTMTS", w);
 }
 
 TEST_F(TiedWallsExact, FltntfFollowsTheExactNetworkUntied) {
