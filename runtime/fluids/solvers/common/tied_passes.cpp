@@ -114,4 +114,47 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
   return largest;
 }
 
+// ---- FGENFI's thermal passes (FWBKT3) ----------------------------------------
+
+void TiedPasses::rebuild_anchored(Span1<const double> T, Span1<const double> TF, double dt) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  (void)net_.update_conductances();
+  refresh_flags();
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> anchor = groups_.own_anchor(), outside = groups_.own_outside();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = at(i);
+    ta_[k] = T(i) + tabs;
+    const bool diffusion = is_diffusion(i);
+    swept[k] = diffusion ? 1 : 0;
+    outside[k] = 0.0;
+    anchor[k] = 0.0;
+    if (!diffusion) continue;
+    if (!SMINRL(s.CAP(i))) anchor[k] = s.CAP(i) / dt;
+    anchor[k] += fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
+  }
+  groups_.rebuild(net_, flags_, stefan, ta_);
+}
+
+void TiedPasses::joint_start(int g) {
+  // VARIABLES1 may have set new conductances since the rebuild.
+  (void)net_.update_conductances();
+  joint_.start(static_cast<int>(groups_.members(g).size()));
+}
+
+void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
+  (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, T.span(), cc::TABS());
+}
+
+void TiedPasses::mark(Span1<const double> T) { mark_.assign(T.span().begin(), T.span().end()); }
+
+double TiedPasses::moved(Span1<const double> T) const {
+  double largest = 0.0;
+  for (int i = 1; i <= static_cast<int>(mark_.size()); ++i)
+    if (is_diffusion(i)) largest = std::max(largest, std::abs(T(i) - mark_[at(i)]));
+  return largest;
+}
+
 }  // namespace tnet::fluid

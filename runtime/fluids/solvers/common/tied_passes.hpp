@@ -48,6 +48,27 @@ class TiedPasses {
 
   solver::NodeStop& stop() { return stop_; }
 
+  // ---- FGENFI's thermal passes (FWBKT3) ----------------------------------------
+  // FGENFI's groups over the diffusion nodes at temperatures T and fluid
+  // temperatures TF, step dt: the anchor of a node is its C / dt and its
+  // conductances to non-diffusion thermal nodes and to fluid nodes (the
+  // fluid is held while the passes run).
+  void rebuild_anchored(Span1<const double> T, Span1<const double> TF, double dt);
+  // One joint Newton step of group g whose rows the caller gives: start,
+  // then each member's row (its conductor terms to thermal nodes at
+  // temperatures T with weight w, its own coefficient a and the rest b of
+  // solver::JointStep, where the caller puts its fluid terms), then solve;
+  // false when a pivot failed (the group is then to be swept node by node).
+  void joint_start(int g);
+  void joint_row(int i, double w, double a, double rest, Span1<const double> T);
+  [[nodiscard]] bool joint_solve() { return joint_.solve(); }
+  // The change of member i after joint_solve().
+  [[nodiscard]] double joint_change(int i) const { return joint_.change(groups_.slot(i)); }
+  // Keeps T as the temperatures at the start of a call; moved() is then
+  // the largest change of a diffusion node since.
+  void mark(Span1<const double> T);
+  [[nodiscard]] double moved(Span1<const double> T) const;
+
  private:
   // The flags of the status letters (conductors "A", nodes "D" or "B").
   void refresh_flags();
@@ -59,6 +80,7 @@ class TiedPasses {
   solver::JointStep joint_;
   solver::NodeStop stop_;
   std::vector<double> ta_;
+  std::vector<double> mark_;  // the temperatures of mark()
 };
 
 }  // namespace tnet::fluid
