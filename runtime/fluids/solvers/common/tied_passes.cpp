@@ -200,4 +200,25 @@ double TiedPasses::raised_at_limit(double relxcc, double relxca) {
   return std::max(relxcc, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
 }
 
+// ---- FGENFI's thermal passes (FWBKT3) ----------------------------------------
+
+void TiedPasses::joint_start(int g) {
+  // VARIABLES1 may have set new conductances since the rebuild.
+  (void)net_.update_conductances();
+  joint_.start(static_cast<int>(groups_.members(g).size()));
+}
+
+void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
+  (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, T.span(), cc::TABS());
+}
+
+void TiedPasses::mark(Span1<const double> T) { mark_.assign(T.span().begin(), T.span().end()); }
+
+double TiedPasses::moved(Span1<const double> T) const {
+  double largest = 0.0;
+  for (int i = 1; i <= static_cast<int>(mark_.size()); ++i)
+    if (is_diffusion(i)) largest = std::max(largest, std::abs(T(i) - mark_[at(i)]));
+  return largest;
+}
+
 }  // namespace tnet::fluid

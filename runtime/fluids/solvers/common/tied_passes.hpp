@@ -75,18 +75,36 @@ class TiedPasses {
 
   solver::NodeStop& arithmetic_stop() { return arithmetic_stop_; }
 
-  // ---- FLTNMT --------------------------------------------------------------
+  // ---- FLTNMT and FGENFI ----------------------------------------------------
 
-  // FLTNMT's groups over the diffusion nodes at temperatures T and fluid
+  // FLTNMT's and FGENFI's groups over the diffusion nodes at temperatures T and fluid
   // temperatures TF, step dt: the anchor of a node is its C / dt and its
   // conductances to non-diffusion thermal nodes and to fluid nodes (the
-  // macro-step holds the fluid at TF).
+  // passes hold the fluid at TF: FLTNMT's macro-step, FGENFI's thermal
+  // passes).
   void rebuild_held_fluid(Span1<const double> T, Span1<const double> TF, double dt);
 
   // RELXCC after passes that stopped at their limit unsettled: the
   // largest estimate, or just above RELXCA where that is within it (a node
   // without an estimate of its error), so that the step is counted.
   [[nodiscard]] static double raised_at_limit(double relxcc, double relxca);
+
+  // ---- FGENFI's thermal passes (FWBKT3), whose groups are those of
+  // rebuild_held_fluid (the fluid is held while the passes run) ----
+  // One joint Newton step of group g whose rows the caller gives: start,
+  // then each member's row (its conductor terms to thermal nodes at
+  // temperatures T with weight w, its own coefficient a and the rest b of
+  // solver::JointStep, where the caller puts its fluid terms), then solve;
+  // false when a pivot failed (the group is then to be swept node by node).
+  void joint_start(int g);
+  void joint_row(int i, double w, double a, double rest, Span1<const double> T);
+  [[nodiscard]] bool joint_solve() { return joint_.solve(); }
+  // The change of member i after joint_solve().
+  [[nodiscard]] double joint_change(int i) const { return joint_.change(groups_.slot(i)); }
+  // Keeps T as the temperatures at the start of a call; moved() is then
+  // the largest change of a diffusion node since.
+  void mark(Span1<const double> T);
+  [[nodiscard]] double moved(Span1<const double> T) const;
 
  private:
   // The flags of the status letters (conductors "A", nodes "D" or "B").
@@ -103,6 +121,8 @@ class TiedPasses {
   // FSTARH's passes.
   solver::TiedGroups arithmetic_;
   solver::NodeStop arithmetic_stop_;
+
+  std::vector<double> mark_;  // the temperatures of mark()
 };
 
 }  // namespace tnet::fluid

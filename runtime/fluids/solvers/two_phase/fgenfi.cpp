@@ -145,6 +145,7 @@ void FGENFI() {
       cc::TIMEN() = timeo;
       cc::TIMEM() = timeo;
       lay_out_real(work, W, nfn, nfc, nnd);
+      if (nnd > 0) W.tied.open();
       if (nfn > 0) {
         FGFIIN(s.FENTH, s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), s.FQUAL, cc::TABS(), s.FTEMP, W.drhodh,
                W.drhodp, W.rho);

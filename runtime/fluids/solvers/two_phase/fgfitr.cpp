@@ -5,6 +5,7 @@
 // and FBTCL3) against the new fluid temperatures.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "diagnostics/edit.hpp"
@@ -14,12 +15,17 @@
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/envelope.hpp"
 #include "fluids/solvers/common/link_services.hpp"
+#include "fluids/solvers/common/sums.hpp"
+#include "fluids/solvers/common/tied_passes.hpp"
 #include "fluids/solvers/two_phase/two_phase_energy_impl.hpp"
 #include "fluids/solvers/two_phase/two_phase_flow_impl.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
+#include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/text.hpp"
@@ -130,6 +136,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   W.quasi_steady = cc::QTRSOL() == "YES" ? 1 : 0;
   W.unphysical = 0;
   if (W.quasi_steady == 1) sub_network_masses(W);
+  if (nnd > 0) W.tied.rebuild_held_fluid(W.temp0, W.ftemp0, cc::DTIMEU());
   const LinkCoefficients coeff{W.kcon, W.ca, W.cb, W.cs, W.link_state};
 
   for (long long k = 1;; ++k) {
@@ -197,12 +204,22 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       }
     }
 
+    // Where every unit has κ <= 0.5 the thermal side has converged when one
+    // pass settled it; else a tied group can settle within each call while
+    // the fluid still moves it, so the call must also have moved no node by
+    // more than RELXCA.
+    bool thermal_done = true;
     if (nnd > 0) {
       const int first_pass = cc::LOOPCT() > 1 && fluid_converged == 1 ? 1 : 0;
+      const Span1<const double> temp(s.TEMP.window(1, nnd));
+      const bool loose = W.tied.loose();
+      if (!loose) W.tied.mark(temp);
       FWBKT3(W, cc::NLOOPT(), first_pass, thermal_passes, thermal_converged);
       cc::SUMTHL() += thermal_passes;
+      thermal_done =
+          thermal_converged == 1 && (loose ? thermal_passes <= 1 : W.tied.moved(temp) <= cc::RELXCA());
     }
-    if (fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1) ICONV = 1;
+    if (fluid_converged == 1 && thermal_done) ICONV = 1;
     if (k > kIterationGuard) ERROR("FGFITR");
     if (cc::LOOPCT() >= cc::NLOOP() || ICONV == 1) {
       STSOLT(fluid::kWhole);
@@ -211,10 +228,112 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   }
 }
 
+namespace {
+
+// Thermal node i's conductance sums (SNGSUM) at the store's temperatures.
+struct NodeSums {
+  double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0;
+};
+NodeSums node_sums(int i) {
+  const ModelStore& s = store();
+  NodeSums x;
+  SNGSUM(s.GFLO, s.GLIN, s.GRAD, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR),
+         s.FLAGS(flag::kThermalNodes), i, cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, x.s1, x.s2, x.s3, x.s4,
+         x.s5, x.s6, s.GFST, s.GLST, s.GRST, s.FLAGS(flag::kCseqLength), s.STATUS, s.CSEQ, s.CSP);
+  return x;
+}
+
+// How much the heat from the fluid neighbours falls as a node at T
+// (absolute ta) warms, estimated from the change of its fluid sums S1, S2
+// since the previous pass (GPREV, GTPREV at TPREV); 0 without IDERIV.
+double fluid_derivative(double ta, double T, double TPREV, double S1, double S2, double GPREV, double GTPREV,
+                        int IDERIV) {
+  double deriv = 0.0;
+  if (IDERIV == 1 && !SMINDL(T - TPREV)) {
+    const double delta = T - TPREV;
+    deriv = ta * (S1 - GPREV) / delta - (S2 - GTPREV) / delta;
+    if (!(deriv >= 0.0)) deriv = 0.0;  // negative or not a number
+  }
+  return deriv;
+}
+
+// FBTCL3's update of node i, its previous-pass memory kept; returns its
+// change.
+double node_pass(fluid::TwoPhaseWork& W, int i, int deriv, int& ierr) {
+  ModelStore& s = store();
+  const NodeSums x = node_sums(i);
+  const double before = s.TEMP(i);
+  FBTCL3(s.CAP(i), cc::DAMPT(), cc::DTIMEU(), i, W.gprev(i), W.gtprev(i), W.tprev(i), s.QALB(i), s.QEAR(i),
+         s.QINT(i), s.QRES(i), s.QSOL(i), W.qflow0(i), x.s1, x.s2, x.s3, x.s4, x.s5, x.s6, cc::TABS(),
+         s.TEMP(i), W.temp0(i), deriv, ierr, cc::RELXCC(), cc::NRLXCC());
+  W.gprev(i) = x.s1;
+  W.gtprev(i) = x.s2;
+  W.tprev(i) = before;
+  return s.TEMP(i) - before;
+}
+
+// One joint Newton step of tied group g, each member's row FBTCL3's: a node
+// with a capacitance c = C / DTIMEU the trapezoid with its step-start flow
+// QFLOW0 as the forward half (coefficient c + (G + deriv) / 2 + 2 r), one
+// without its full balance (deriv + G + 4 r); the fluid held. Each member's
+// change is noted in the stop test when `per_node`. False when a pivot
+// failed (nothing moved).
+bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv, bool per_node) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dt = cc::DTIMEU(), dampt = cc::DAMPT();
+  const Span1<double> temp(s.TEMP.window(1, nnd));
+  const Span1<const double> ftemp(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes)));
+  fluid::TiedPasses& tied = W.tied;
+  const std::span<const int> members = tied.members(g);
+  tied.joint_start(g);
+  for (const int i : members) {
+    const NodeSums x = node_sums(i);
+    const FluidCoupling fc = fluid_coupling(i, temp.span(), ftemp.span(), stefan, tabs);
+    const double ti = temp(i), tai = ti + tabs;
+    const double d = fluid_derivative(tai, ti, W.tprev(i), x.s1, x.s2, W.gprev(i), W.gtprev(i), deriv);
+    // The fluid's part of the balance, from temperature differences, and
+    // its slope.
+    const double fluid_flow = fc.gt - fc.g * ti + fc.rt4 - fc.r * solver::pow4(tai);
+    const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
+    const double q = solver::node_load(s, i);
+    if (SMINDL(s.CAP(i))) {
+      const double a = fluid_slope + d;
+      tied.joint_row(i, 1.0, a, q + fluid_flow + a * ti, temp);
+    } else {
+      const double c = s.CAP(i) / dt;
+      const double own = 0.5 * (fluid_slope + d);
+      tied.joint_row(i, 0.5, c + own, q + c * W.temp0(i) + 0.5 * (W.qflow0(i) + fluid_flow) + own * ti, temp);
+    }
+  }
+  if (!tied.joint_solve()) return false;
+  for (const int i : members) {
+    const NodeSums x = node_sums(i);
+    const double before = temp(i), v = tied.joint_change(i);
+    temp(i) = before + dampt * v;
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    W.gprev(i) = x.s1;
+    W.gtprev(i) = x.s2;
+    W.tprev(i) = before;
+    if (per_node) tied.stop().note(i, v);
+    // Written so that a temperature that is not a number counts as a runaway.
+    if (!(temp(i) <= 1.0e10)) solver::runaway_fatal("FGENFI", i, 1, "FBTCL3", 255);
+  }
+  return true;
+}
+
+}  // namespace
+
 void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICONVT) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
-  const int lencsq = s.FLAGS(flag::kCseqLength);
+  const double relxca = cc::RELXCA(), tabs = cc::TABS();
+  fluid::TiedPasses& tied = W.tied;
+  // Where some unit's κ is above 0.5 each node is judged by its own
+  // corrections over the call's passes; else the passes stop on their
+  // largest correction.
+  const bool per_node = !tied.loose();
+  if (per_node) tied.stop().forget();
   STSOLT(fluid::kThermal);
   NPASS = 0;
   int ierr = 0;
@@ -223,21 +342,38 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
     cc::RELXCC() = 0.0;
     const int deriv = NPASS == 1 && IFIRST == 0 ? 0 : 1;
     V10001();
+    double scale = 0.0;
     for (int i = 1; i <= nnd; ++i) {
       if (s.STATUS(i) != 'D') continue;
-      double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0;
-      SNGSUM(s.GFLO, s.GLIN, s.GRAD, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.FLAGS(flag::kGR), nnd, i,
-             cc::STEFAN(), s.TEMP, cc::TABS(), s.FTEMP, s1, s2, s3, s4, s5, s6, s.GFST, s.GLST, s.GRST,
-             lencsq, s.STATUS, s.CSEQ, s.CSP);
-      const double before = s.TEMP(i);
-      FBTCL3(s.CAP(i), cc::DAMPT(), cc::DTIMEU(), i, W.gprev(i), W.gtprev(i), W.tprev(i), s.QALB(i),
-             s.QEAR(i), s.QINT(i), s.QRES(i), s.QSOL(i), W.qflow0(i), s1, s2, s3, s4, s5, s6, cc::TABS(),
-             s.TEMP(i), W.temp0(i), deriv, ierr, cc::RELXCC(), cc::NRLXCC());
-      W.gprev(i) = s1;
-      W.gtprev(i) = s2;
-      W.tprev(i) = before;
+      const int g = tied.group_of(i);
+      if (g != 0) {
+        // A group is solved at its first member, in one joint step.
+        const std::span<const int> members = tied.members(g);
+        if (members.front() != i) continue;
+        for (const int m : members) scale = std::max(scale, std::abs(s.TEMP(m) + tabs));
+        if (joint_pass(W, g, deriv, per_node)) continue;
+        for (const int m : members) {
+          const double change = node_pass(W, m, deriv, ierr);
+          if (per_node) tied.stop().note(m, change);
+        }
+        continue;
+      }
+      scale = std::max(scale, std::abs(s.TEMP(i) + tabs));
+      const double change = node_pass(W, i, deriv, ierr);
+      if (per_node) tied.stop().note(i, change);
     }
-    ICONVT = cc::RELXCA() >= cc::RELXCC() ? 1 : 0;
+    if (per_node) {
+      solver::NodeStop::Sweep sweep;
+      const double floor = solver::NodeStop::floor_of(scale);
+      for (int i = 1; i <= nnd; ++i)
+        if (s.STATUS(i) == 'D') tied.stop().add(i, floor, relxca, sweep);
+      // RELXCC is the largest estimate of the remaining error, above RELXCA
+      // whenever a node is not settled.
+      cc::RELXCC() = sweep.largest;
+      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+      if (!sweep.settled) cc::RELXCC() = std::max(cc::RELXCC(), std::nextafter(relxca, SRLMAX()));
+    }
+    ICONVT = relxca >= cc::RELXCC() ? 1 : 0;
   } while (NPASS < NLOOPT && ICONVT != 1 && ierr == 0);
   STSOLT(fluid::kWhole);
 }
@@ -291,14 +427,7 @@ void FBTCL3(double CAP, double DAMPT, double DTIMEU, int I, double GPREV, double
   const double r = S5 * ta * ta * ta;
   const double g = S3 + S1;
 
-  // How much the heat from the fluid neighbours falls as the node warms,
-  // estimated from the change of the fluid sums since the previous pass.
-  double deriv = 0.0;
-  if (IDERIV == 1 && !SMINDL(T - TPREV)) {
-    const double delta = T - TPREV;
-    deriv = ta * (S1 - GPREV) / delta - (S2 - GTPREV) / delta;
-    if (!(deriv >= 0.0)) deriv = 0.0;  // negative or not a number
-  }
+  const double deriv = fluid_derivative(ta, T, TPREV, S1, S2, GPREV, GTPREV, IDERIV);
 
   double d;
   if (SMINDL(CAP)) {

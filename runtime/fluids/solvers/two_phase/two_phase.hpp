@@ -6,7 +6,8 @@
 //   fgfiit.cpp   FGFIIT, the time loop, with the step control FFITST, the
 //                Courant limit SFICOU and the thermal predictor TSTAB2;
 //   fgfitr.cpp   FGFITR, the coupled iteration of one step, with the thermal
-//                passes FWBKT3, SNGSUM and FBTCL3;
+//                passes FWBKT3, SNGSUM and FBTCL3 (wall nodes tied by strong
+//                conductances solved together, ../common/tied_passes.hpp);
 //   fcngtk.cpp   FCNGTK, PHSCHT, MHXSET: the enthalpy system and the phase
 //                drawing of links out of two-phase nodes;
 //   fgupdt.cpp   FGUPDT: the node states after a pass;

@@ -13,6 +13,7 @@
 
 #include <span>
 
+#include "fluids/solvers/common/tied_passes.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
 #include "solvers/services.hpp"
 #include "store/block.hpp"
@@ -77,6 +78,11 @@ struct TwoPhaseWork {
   // physical (absolute temperature, absolute pressure or volume not
   // positive), else 0; set by FGFITR, read by FFITST.
   int unphysical = 0;
+
+  // ---- Outside WORK --------------------------------------------------------------
+  // The tied groups and stop test of the thermal passes, opened by FGENFI,
+  // rebuilt by FGFITR at every step attempt.
+  TiedPasses tied;
 };
 
 // What the time loop keeps from pass to pass (one call of FGFIIT).
@@ -161,7 +167,11 @@ void TSTAB2(fluid::TwoPhaseWork& W);
 
 // One step from TIMEO to TIMEN: iterates the fluid energy, link momentum,
 // pressure, flow and state updates and the thermal pass until both
-// converged (ICONV 1) or NLOOP iterations (ICONV 0). An iteration that
+// converged (ICONV 1) or NLOOP iterations (ICONV 0). The thermal side has
+// converged when FWBKT3 settled in one pass where every unit has κ <= 0.5,
+// else when it settled and moved no diffusion node by more than RELXCA
+// over the call; the tied groups are rebuilt at the call's start, from the
+// step's start temperatures. An iteration that
 // leaves a fluid node's absolute pressure, volume or absolute temperature
 // not positive ends the step at once with ICONV 0 and W.unphysical that
 // node. RH, RP: relaxation factors carried across steps; IATMIN: the step
@@ -170,8 +180,12 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
 
 // The thermal passes of one coupled iteration (at most NLOOPT), each after a
 // VARIABLES1 call with SOLTYP "THERMAL". IFIRST 1 lets the first pass use
-// the fluid-coupling derivative. NPASS: passes made; ICONVT 1 when the last
-// pass changed no node by more than RELXCA.
+// the fluid-coupling derivative. Nodes of a tied group (W.tied) are solved
+// together, in one Newton step of FBTCL3's rows per pass. NPASS: passes
+// made; ICONVT 1 when the passes settled: where every unit has κ <= 0.5 the
+// last pass changed no node by more than RELXCA, else every node's stop
+// test settled it (RELXCC the largest estimate of the remaining error,
+// raised above RELXCA when NLOOPT ends the passes unsettled).
 void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICONVT);
 
 // Conductance sums of thermal node I over its active couplings: S1, S2 the
