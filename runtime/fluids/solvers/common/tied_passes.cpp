@@ -76,45 +76,58 @@ void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF,
   groups_.rebuild(net_, flags_, stefan, ta_);
 }
 
+TiedPasses::FluidTerms TiedPasses::fluid_terms(int i, Span1<const double> T, Span1<const double> TF) {
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  const FluidCoupling fc = fluid_coupling(i, T.span(), TF.span(), stefan, tabs);
+  const double tai = T(i) + tabs;
+  return {fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai), fc.g + 4.0 * fc.r * solver::pow3(tai)};
+}
+
+void TiedPasses::balance_row(const solver::TiedGroups& groups, int i, Span1<const double> T,
+                             Span1<const double> TF) {
+  const FluidTerms fl = fluid_terms(i, T, TF);
+  (void)joint_.row(net_, flags_, cc::STEFAN(), groups, i, 1.0, fl.slope,
+                   solver::node_load(store(), i) + fl.flow + fl.slope * T(i), T.span(), cc::TABS());
+}
+
+double TiedPasses::apply(const solver::TiedGroups& groups, solver::NodeStop& stop, int g, Span1<double> T,
+                         double damping, bool per_node, std::string_view routine) {
+  double largest = 0.0;
+  for (const int i : groups.members(g)) {
+    const double v = joint_.change(groups.slot(i));
+    largest = std::max(largest, std::abs(v));
+    T(i) += damping * v;
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    if (per_node) stop.note(i, v);
+    if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
+  }
+  return largest;
+}
+
 double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const double> TF,
                                           Span1<const double> TWORK, Span1<const double> T0, double dt,
                                           bool per_node, std::string_view routine) {
   const ModelStore& s = store();
-  const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT();
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
   const std::span<const int> group = groups_.members(g);
   joint_.start(static_cast<int>(group.size()));
   for (const int i : group) {
-    // The fluid neighbours are held: their part of the balance goes into
-    // the row's own coefficient and right-hand side.
-    const FluidCoupling fc = fluid_coupling(i, T.span(), TF.span(), stefan, tabs);
-    const double tai = T(i) + tabs;
-    const double fluid_flow = fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai);
-    const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
-    const double q = solver::node_load(s, i);
     const double c = s.CAP(i);
     if (SMINRL(c)) {
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, fluid_slope,
-                       q + fluid_flow + fluid_slope * T(i), T.span(), tabs);
-    } else {
-      const double a = c / dt;
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a + fluid_slope / 2.0,
-                       TWORK(i) / 2.0 + q + a * T0(i) + (fluid_flow + fluid_slope * T(i)) / 2.0, T.span(),
-                       tabs);
+      balance_row(groups_, i, T, TF);
+      continue;
     }
+    // The fluid neighbours are held: their part of the balance goes into
+    // the row's own coefficient and right-hand side.
+    const FluidTerms fl = fluid_terms(i, T, TF);
+    const double a = c / dt;
+    (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, 0.5, a + fl.slope / 2.0,
+                     TWORK(i) / 2.0 + solver::node_load(s, i) + a * T0(i) + (fl.flow + fl.slope * T(i)) / 2.0,
+                     T.span(), cc::TABS());
   }
   if (!joint_.solve()) return -1.0;
-  double largest = 0.0;
-  for (const int i : group) {
-    const double v = joint_.change(groups_.slot(i));
-    largest = std::max(largest, std::abs(v));
-    T(i) += dampt * v;
-    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
-    if (per_node) stop_.note(i, v);
-    if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
-  }
-  return largest;
+  return apply(groups_, stop_, g, T, cc::DAMPT(), per_node, routine);
 }
 
 // ---- FSTARH ----
@@ -144,31 +157,14 @@ void TiedPasses::rebuild_arithmetic(Span1<const double> T, Span1<const double> T
 
 double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, bool per_node,
                                     std::string_view routine) {
-  const double stefan = cc::STEFAN(), tabs = cc::TABS();
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
   const std::span<const int> group = arithmetic_.members(g);
   joint_.start(static_cast<int>(group.size()));
-  for (const int i : group) {
-    // The full balance, the fluid neighbours held.
-    const FluidCoupling fc = fluid_coupling(i, T.span(), TF.span(), stefan, tabs);
-    const double tai = T(i) + tabs;
-    const double fluid_flow = fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai);
-    const double fluid_slope = fc.g + 4.0 * fc.r * solver::pow3(tai);
-    (void)joint_.row(net_, flags_, stefan, arithmetic_, i, 1.0, fluid_slope,
-                     solver::node_load(store(), i) + fluid_flow + fluid_slope * T(i), T.span(), tabs);
-  }
+  for (const int i : group) balance_row(arithmetic_, i, T, TF);
   if (!joint_.solve()) return -1.0;
-  double largest = 0.0;
-  for (const int i : group) {
-    const double v = joint_.change(arithmetic_.slot(i));
-    largest = std::max(largest, std::abs(v));
-    T(i) += v;
-    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
-    if (per_node) arithmetic_stop_.note(i, v);
-    if (solver::runaway(T(i))) solver::runaway_fatal("", i, 1, routine);
-  }
-  return largest;
+  // Undamped, as FSTARH's own correction.
+  return apply(arithmetic_, arithmetic_stop_, g, T, 1.0, per_node, routine);
 }
 
 // ---- FLTNMT ------------------------------------------------------------------

@@ -110,6 +110,22 @@ class TiedPasses {
   // The flags of the status letters (conductors "A", nodes "D" or "B").
   void refresh_flags();
 
+  // Node i's couplings to the fluid nodes at T and TF, the fluid held: the
+  // net flow they bring and its derivative by T(i).
+  struct FluidTerms {
+    double flow, slope;
+  };
+  static FluidTerms fluid_terms(int i, Span1<const double> T, Span1<const double> TF);
+  // Adds node i's row of its full balance (a node without capacitance) to
+  // the joint step, its groups `groups`.
+  void balance_row(const solver::TiedGroups& groups, int i, Span1<const double> T, Span1<const double> TF);
+  // Moves the members of group g of `groups` by `damping` times the solved
+  // changes: raises RELXCC, NRLXCC, notes each change in `stop` when
+  // `per_node`, ends the run on a runaway (message 1 of `routine`). Returns
+  // the largest |change|.
+  double apply(const solver::TiedGroups& groups, solver::NodeStop& stop, int g, Span1<double> T,
+               double damping, bool per_node, std::string_view routine);
+
   solver::Neighbours net_;
   std::vector<int> gf_, gl_, gr_, node_;
   solver::Flags flags_;

@@ -84,12 +84,9 @@ void FSTARH(Span1<double> T, Span1<const double> TF) {
   double& relxcc = cc::RELXCC();
   relxcc = 0.0;
   for (int i = 1; i <= nnd; ++i) {
-    if (!fluid::detail::is_arithmetic(i)) continue;
-    const double d = std::abs(fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH"));
-    if (d > relxcc) {
-      relxcc = d;
-      cc::NRLXCC() = i;
-    }
+    if (fluid::detail::is_arithmetic(i))
+      solver::keep_largest(fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH"), i, relxcc,
+                           cc::NRLXCC());
   }
 }
 
@@ -107,10 +104,7 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
     scale = std::max(scale, std::abs(T(i) + tabs));
     const double d = fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH");
     if (per_node) stop.note(i, d);
-    if (std::abs(d) > relxcc) {
-      relxcc = std::abs(d);
-      cc::NRLXCC() = i;
-    }
+    solver::keep_largest(d, i, relxcc, cc::NRLXCC());
   };
   for (int i = 1; i <= nnd; ++i) {
     if (!fluid::detail::is_arithmetic(i)) continue;

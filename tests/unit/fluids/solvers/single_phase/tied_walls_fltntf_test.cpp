@@ -108,10 +108,20 @@ TEST_P(ExplicitTiedWallRuns, FltntfMatchesTheSameStepsSolvedExactly) {
   EXPECT_EQ(relxca_warnings(rec), 0);
 }
 
+// The pair with its massless node 21 cooled by the pipe too: the group's
+// joint rows then carry the conductances to the fluid nodes.
+Wall cooled_pair(double tie) {
+  Wall w = pair(tie);
+  w.name = "cooledPair";
+  w.cooled.push_back(21);
+  return w;
+}
+
 std::vector<ExplicitCase> explicit_cases() {
   std::vector<ExplicitCase> cases;
   for (const double relxca : {1.0e-3, 1.0e-6}) {
     cases.push_back({pair(1.0e5), 40000.0, relxca});
+    cases.push_back({cooled_pair(1.0e5), 40000.0, relxca});
     cases.push_back({board(1.0e5), 400.0, relxca});
     cases.push_back({pair(1.0), 40000.0, relxca});
     cases.push_back({board(1.0), 40000.0, relxca});
