@@ -371,7 +371,7 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
       // whenever a node is not settled.
       cc::RELXCC() = sweep.largest;
       if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-      if (!sweep.settled) cc::RELXCC() = std::max(cc::RELXCC(), std::nextafter(relxca, SRLMAX()));
+      if (!sweep.settled) cc::RELXCC() = fluid::TiedPasses::raised_at_limit(cc::RELXCC(), relxca);
     }
     ICONVT = relxca >= cc::RELXCC() ? 1 : 0;
   } while (NPASS < NLOOPT && ICONVT != 1 && ierr == 0);

@@ -41,16 +41,27 @@ int step_boxes(const test::MessageRecorder& rec) {
   return count;
 }
 
+// The pair with its massless node 21 cooled by the pipe too, so that the
+// fluid terms of a joint row without capacitance count.
+Wall cooled_pair(double tie) {
+  Wall w = pair(tie);
+  w.name = "cooledPair";
+  w.cooled.push_back(21);
+  return w;
+}
+
 TEST_F(TiedWallsTwoPhase, FgenfiMatchesTheSameStepsSolvedExactly) {
   // Tied by 1E5 and the untied controls (ties of 1 W/K). At DTIMEI 600 the
   // tied pair and the untied board and pair settle in at most twice the
-  // controls' 70 steps.
+  // controls' 70 steps. The chain's cooled node 38 and the cooled pair's
+  // node 21 are tied nodes the pipe cools, with and without a capacitance.
   struct Case {
     Wall wall;
     bool counted;
   };
-  const Case cases[] = {{board(1.0e5), false}, {pair(1.0e5), true}, {chain(1.0e5), false},
-                        {board(1.0), true},    {pair(1.0), true},   {chain(1.0), false}};
+  const Case cases[] = {{board(1.0e5), false},      {pair(1.0e5), true}, {chain(1.0e5), false},
+                        {board(1.0), true},         {pair(1.0), true},   {chain(1.0), false},
+                        {cooled_pair(1.0e5), false}};
   for (const Case& c : cases) {
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       for (const double dtimei : {600.0, 60.0}) {
