@@ -42,6 +42,7 @@ void TiedPasses::open() {
   arithmetic_.size(n);
   arithmetic_stop_.size(n);
   ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
+  mark_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
 }
 
 void TiedPasses::refresh_flags() {

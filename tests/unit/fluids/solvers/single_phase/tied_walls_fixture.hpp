@@ -54,6 +54,14 @@ inline Wall pair(double tie) {
           {1},
           tie};
 }
+// The pair with its massless node 21 cooled by the pipe too: a joint row
+// of a node without capacitance then carries fluid terms.
+inline Wall cooled_pair(double tie) {
+  Wall w = pair(tie);
+  w.name = "cooledPair";
+  w.cooled.push_back(21);
+  return w;
+}
 inline Wall chain(double tie, int n = 8) {
   Wall w{"chain", {}, {}, {30 + n}, tie};
   for (int k = 1; k <= n; ++k) w.nodes.push_back({30 + k, 1000.0, k == 1 ? 10.0 : 0.0});

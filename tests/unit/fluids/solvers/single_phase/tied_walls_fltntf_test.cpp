@@ -18,6 +18,7 @@ namespace tnet {
 namespace {
 
 using test::board;
+using test::cooled_pair;
 using test::kPipe;
 using test::kPipeG;
 using test::pair;
@@ -106,15 +107,6 @@ TEST_P(ExplicitTiedWallRuns, FltntfMatchesTheSameStepsSolvedExactly) {
   ASSERT_FALSE(steps_.empty());
   EXPECT_LT(worst_against_explicit_steps(c.wall), c.relxca > 1.0e-4 ? 0.05 : 0.001);
   EXPECT_EQ(relxca_warnings(rec), 0);
-}
-
-// The pair with its massless node 21 cooled by the pipe too: the group's
-// joint rows then carry the conductances to the fluid nodes.
-Wall cooled_pair(double tie) {
-  Wall w = pair(tie);
-  w.name = "cooledPair";
-  w.cooled.push_back(21);
-  return w;
 }
 
 std::vector<ExplicitCase> explicit_cases() {

@@ -17,6 +17,7 @@ namespace tnet {
 namespace {
 
 using test::board;
+using test::cooled_pair;
 using test::chain;
 using test::pair;
 using test::relxca_warnings;
@@ -39,15 +40,6 @@ int step_boxes(const test::MessageRecorder& rec) {
   for (const test::Message& m : rec.messages())
     if (m.routine == "FFITST") ++count;
   return count;
-}
-
-// The pair with its massless node 21 cooled by the pipe too, so that the
-// fluid terms of a joint row without capacitance count.
-Wall cooled_pair(double tie) {
-  Wall w = pair(tie);
-  w.name = "cooledPair";
-  w.cooled.push_back(21);
-  return w;
 }
 
 TEST_F(TiedWallsTwoPhase, FgenfiMatchesTheSameStepsSolvedExactly) {
