@@ -17,8 +17,8 @@ namespace tnet {
 namespace {
 
 using test::board;
-using test::cooled_pair;
 using test::chain;
+using test::cooled_pair;
 using test::pair;
 using test::relxca_warnings;
 using test::TiedWalls;
