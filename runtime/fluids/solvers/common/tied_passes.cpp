@@ -58,7 +58,8 @@ void TiedPasses::refresh_flags() {
   net_.flags_refreshed(flags_);
 }
 
-void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt) {
+void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF, double dt,
+                                   bool fluid_held) {
   const ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS(), stefan = cc::STEFAN();
@@ -71,10 +72,17 @@ void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF,
     ta_[k] = T(i) + tabs;
     const bool diffusion = is_diffusion(i);
     swept[k] = diffusion ? 1 : 0;
-    anchor[k] = is_diffusion(i) && !SMINRL(s.CAP(i)) ? s.CAP(i) / dt : 0.0;
-    outside[k] = diffusion ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0;
+    anchor[k] = diffusion && !SMINRL(s.CAP(i)) ? s.CAP(i) / dt : 0.0;
+    outside[k] = 0.0;
+    if (!diffusion) continue;
+    const double fluid = fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
+    (fluid_held ? anchor[k] : outside[k]) += fluid;
   }
   groups_.rebuild(net_, flags_, stefan, ta_);
+}
+
+void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt) {
+  rebuild_diffusion(T, TF, dt, false);
 }
 
 TiedPasses::FluidTerms TiedPasses::fluid_terms(int i, Span1<const double> T, Span1<const double> TF) {
@@ -171,26 +179,7 @@ double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> 
 // ---- FLTNMT ------------------------------------------------------------------
 
 void TiedPasses::rebuild_held_fluid(Span1<const double> T, Span1<const double> TF, double dt) {
-  const ModelStore& s = store();
-  const int n = s.FLAGS(flag::kThermalNodes);
-  const double tabs = cc::TABS(), stefan = cc::STEFAN();
-  (void)net_.update_conductances();
-  refresh_flags();
-  const std::span<char> swept = groups_.swept();
-  const std::span<double> anchor = groups_.own_anchor(), outside = groups_.own_outside();
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = at(i);
-    ta_[k] = T(i) + tabs;
-    const bool diffusion = is_diffusion(i);
-    swept[k] = diffusion ? 1 : 0;
-    anchor[k] = 0.0;
-    if (diffusion) {
-      if (!SMINRL(s.CAP(i))) anchor[k] = s.CAP(i) / dt;
-      anchor[k] += fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
-    }
-    outside[k] = 0.0;
-  }
-  groups_.rebuild(net_, flags_, stefan, ta_);
+  rebuild_diffusion(T, TF, dt, true);
 }
 
 double TiedPasses::raised_at_limit(double relxcc, double relxca) {

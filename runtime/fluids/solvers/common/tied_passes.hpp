@@ -109,6 +109,11 @@ class TiedPasses {
  private:
   // The flags of the status letters (conductors "A", nodes "D" or "B").
   void refresh_flags();
+  // The groups over the diffusion nodes at T, TF, step dt: a node's anchor
+  // is its C / dt and its conductances to non-diffusion thermal nodes; its
+  // conductances to fluid nodes go into its anchor where the passes hold
+  // the fluid (`fluid_held`), else count as ones to swept nodes.
+  void rebuild_diffusion(Span1<const double> T, Span1<const double> TF, double dt, bool fluid_held);
 
   // Node i's couplings to the fluid nodes at T and TF, the fluid held: the
   // net flow they bring and its derivative by T(i).
