@@ -45,8 +45,8 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   TIED.stop().forget();
   // Where nodes are judged by their own corrections the passes start from
   // the macro-step's start: the forward difference multiplies what a tied
-  // node is out of balance by DTIMUT G / C, far beyond what the passes
-  // take off again.
+  // node is out of balance by DTIMUT G / C, far beyond what passes that
+  // sweep a tie node by node (a group past the joint limit) take off again.
   if (!TIED.loose()) fluid::detail::copy(Span1<const double>(store().TEMP.window(1, nnd)), TMACRO, nnd);
   SFWBKT(TSTART, TWORK, TMACRO, FACC, TIED, NITER);
   ASUBR2(qres(), WND, nnd, qres(), ierr);

@@ -39,7 +39,11 @@ namespace tnet {
 // One thermal macro-step of DTIMUT from TSTART (fluid temperatures FACC):
 // TMACRO := TEMP, QRES += WND, FSTSTB, the groups of TIED rebuilt (the
 // fluid held, its conductances in the anchors) with a fresh stop test,
-// SFWBKT, QRES -= WND. NITER: the thermal passes made; DTHMAX: the largest
+// SFWBKT, QRES -= WND. Where some unit of TIED has κ > 0.5 the passes start
+// from TEMP rather than from FSTSTB's prediction (the forward difference
+// multiplies a tied node's imbalance by DTIMUT G / C, which a tie swept node
+// by node does not take off within NLOOPT passes); TWORK and CSGMIN are
+// still FSTSTB's. NITER: the thermal passes made; DTHMAX: the largest
 // |TSTART - TMACRO|.
 void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
             Span1<const double> WND, fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
