@@ -453,13 +453,11 @@ void CrankNicolson::S9NEWT() {
       // Every diffusion node judged by its corrections over the iterations
       // (a quasi-steady node's over each call of the sweeps), and the last
       // sweeps settled.
-      solver::NodeStop::Sweep sweep;
       double scale = 0.0;
       for (int i = 1; i <= n_; ++i)
         if (status_(i) == 'D') scale = std::max(scale, std::abs(net_.abs_temp(i)));
-      const double floor = solver::NodeStop::floor_of(scale);
-      for (int i = 1; i <= n_; ++i)
-        if (status_(i) == 'D') iterations_stop_.add(i, floor, relxca, sweep);
+      const solver::NodeStop::Sweep sweep = iterations_stop_.judge_all(
+          n_, [&](int i) { return status_(i) == 'D'; }, scale, relxca);
       if (sweep.settled && sweeps_settled_) {
         cc::RELXCC() = sweep.largest;
         if (sweep.node != 0) cc::NRLXCC() = sweep.node;
@@ -570,11 +568,8 @@ void CrankNicolson::S9ARTH() {
     worst = node;
     if (per_node_) {
       // Each node by its own corrections; nothing extrapolated.
-      unsettled = {};
-      const double floor = solver::NodeStop::floor_of(scale);
-      for (int i = 1; i <= n_; ++i)
-        if (quasi_steady(i, quasi_steady_tau) && !iterated_group(i))
-          sweeps_stop_.add(i, floor, relxca, unsettled);
+      unsettled = sweeps_stop_.judge_all(
+          n_, [&](int i) { return quasi_steady(i, quasi_steady_tau) && !iterated_group(i); }, scale, relxca);
       converged = unsettled.settled;
       if (converged || j >= nloop) break;
       continue;

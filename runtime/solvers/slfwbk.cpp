@@ -315,10 +315,8 @@ void ForwardBackward::S4NEWT() {
       sweep_node(i);
     }
     if (per_node) {
-      solver::NodeStop::Sweep sweep;
-      const double floor = solver::NodeStop::floor_of(scale);
-      for (int i = 1; i <= n_; ++i)
-        if (s_.STATUS(i) == 'D') stop_.add(i, floor, relxca, sweep);
+      const solver::NodeStop::Sweep sweep = stop_.judge_all(
+          n_, [&](int i) { return s_.STATUS(i) == 'D'; }, scale, relxca);
       if (sweep.settled || cc::LOOPCT() >= nloop) {
         // RELXCC is the remaining error: within RELXCA when settled, the
         // largest estimate when NLOOP ends the iterations.

@@ -201,6 +201,16 @@ class NodeStop {
       sweep.node = i;
     }
   }
+  // The sweep of the nodes i of 1 .. n for which swept(i) holds, at
+  // temperatures whose largest magnitude (absolute) is `scale`.
+  template <class Swept>
+  [[nodiscard]] Sweep judge_all(int n, Swept swept, double scale, double tolerance) const {
+    Sweep sweep;
+    const double floor = floor_of(scale);
+    for (int i = 1; i <= n; ++i)
+      if (swept(i)) add(i, floor, tolerance, sweep);
+    return sweep;
+  }
   // The rounding of temperatures whose largest magnitude (absolute) is
   // `scale`, below which a correction is noise.
   [[nodiscard]] static double floor_of(double scale);

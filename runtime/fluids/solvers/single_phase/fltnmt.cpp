@@ -107,10 +107,8 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
     }
     bool converged = cc::RELXCC() <= cc::RELXCA();
     if (per_node) {
-      solver::NodeStop::Sweep sweep;
-      const double floor = solver::NodeStop::floor_of(scale);
-      for (int i = 1; i <= nnd; ++i)
-        if (fluid::detail::is_diffusion(i)) TIED.stop().add(i, floor, cc::RELXCA(), sweep);
+      const solver::NodeStop::Sweep sweep =
+          TIED.stop().judge_all(nnd, fluid::detail::is_diffusion, scale, cc::RELXCA());
       // RELXCC is the largest estimate of the remaining error.
       converged = sweep.settled;
       cc::RELXCC() = sweep.largest;

@@ -363,10 +363,8 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
       if (per_node) tied.stop().note(i, change);
     }
     if (per_node) {
-      solver::NodeStop::Sweep sweep;
-      const double floor = solver::NodeStop::floor_of(scale);
-      for (int i = 1; i <= nnd; ++i)
-        if (s.STATUS(i) == 'D') tied.stop().add(i, floor, relxca, sweep);
+      const solver::NodeStop::Sweep sweep = tied.stop().judge_all(
+          nnd, [&](int i) { return s.STATUS(i) == 'D'; }, scale, relxca);
       // RELXCC is the largest estimate of the remaining error, above RELXCA
       // whenever a node is not settled.
       cc::RELXCC() = sweep.largest;
