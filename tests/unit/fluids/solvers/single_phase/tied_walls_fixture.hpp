@@ -38,6 +38,17 @@ struct Wall {
   std::vector<Edge> edges;
   std::vector<int> cooled;
   double tie;
+
+  // The position of node `number` in `nodes` (nodes.size() if none).
+  [[nodiscard]] std::size_t index(int number) const {
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+      if (nodes[k].number == number) return k;
+    return nodes.size();
+  }
+  // Whether the node at position k is cooled by the pipe.
+  [[nodiscard]] bool cooled_at(std::size_t k) const {
+    return std::find(cooled.begin(), cooled.end(), nodes[k].number) != cooled.end();
+  }
 };
 
 inline Wall board(double tie) {
@@ -274,26 +285,16 @@ class TiedWalls : public SinglePhaseTest {
   // the previous step's end), nodes without by their balance at the end.
   double worst_against_same_steps(const Wall& w) const {
     const std::size_t n = w.nodes.size();
-    auto index = [&](int number) {
-      for (std::size_t k = 0; k < n; ++k)
-        if (w.nodes[k].number == number) return k;
-      return n;
-    };
-    auto cooled = [&](std::size_t k) {
-      for (const int c : w.cooled)
-        if (w.nodes[k].number == c) return true;
-      return false;
-    };
     // Net conductor flow into each node at wall t and pipe f.
     auto flows = [&](const std::vector<double>& t, const std::vector<double>& f) {
       std::vector<double> q(n, 0.0);
       for (const Wall::Edge& e : w.edges) {
-        const std::size_t a = index(e.a), b = index(e.b);
+        const std::size_t a = w.index(e.a), b = w.index(e.b);
         q[a] += e.g * (t[b] - t[a]);
         q[b] += e.g * (t[a] - t[b]);
       }
       for (std::size_t k = 0; k < n; ++k)
-        if (cooled(k))
+        if (w.cooled_at(k))
           for (const double fp : f) q[k] += kPipeG * (fp - t[k]);
       return q;
     };
@@ -308,14 +309,14 @@ class TiedWalls : public SinglePhaseTest {
         const double wt = node.C > 0.0 ? 0.5 : 1.0, c = node.C / st.dt;
         a[k * n + k] += c;
         b[k] = node.Q + c * t[k] + (node.C > 0.0 ? 0.5 * q0[k] : 0.0);
-        if (cooled(k))
+        if (w.cooled_at(k))
           for (const double fp : st.pipe) {
             a[k * n + k] += wt * kPipeG;
             b[k] += wt * kPipeG * fp;
           }
         for (const Wall::Edge& e : w.edges) {
           if (e.a != node.number && e.b != node.number) continue;
-          const std::size_t j = index(e.a == node.number ? e.b : e.a);
+          const std::size_t j = w.index(e.a == node.number ? e.b : e.a);
           a[k * n + k] += wt * e.g;
           a[k * n + j] -= wt * e.g;
         }

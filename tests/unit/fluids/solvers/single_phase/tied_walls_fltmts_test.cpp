@@ -56,14 +56,6 @@ class TiedWallsFltmts : public test::TiedWalls {
   // the macro-step's start in both halves of the trapezoid.
   double worst_against_same_macro_steps(const Wall& w) const {
     const std::size_t n = w.nodes.size();
-    auto index = [&](int number) {
-      return static_cast<std::size_t>(std::find_if(w.nodes.begin(), w.nodes.end(),
-                                                   [&](const Wall::Node& x) { return x.number == number; }) -
-                                      w.nodes.begin());
-    };
-    auto cooled = [&](std::size_t k) {
-      return std::find(w.cooled.begin(), w.cooled.end(), w.nodes[k].number) != w.cooled.end();
-    };
     std::vector<double> t(n, 20.0), f(kPipe, 20.0);
     double worst = 0.0;
     for (const MacroStep& m : macros_) {
@@ -84,11 +76,11 @@ class TiedWallsFltmts : public test::TiedWalls {
             a[k * n + j] -= wt * g;
           if (capacitive) b[k] += 0.5 * g * (tj0 - t[k]);
         };
-        if (cooled(k))
+        if (w.cooled_at(k))
           for (const double fp : f) couple(kPipeG, 0, fp, true);
         for (const Wall::Edge& e : w.edges) {
           if (e.a != node.number && e.b != node.number) continue;
-          const std::size_t j = index(e.a == node.number ? e.b : e.a);
+          const std::size_t j = w.index(e.a == node.number ? e.b : e.a);
           couple(e.g, j, t[j], false);
         }
       }

@@ -34,13 +34,6 @@ class ExplicitTiedWalls : public test::TiedWalls {
   // then balances against those new values and the step's final pipe.
   double worst_against_explicit_steps(const Wall& w) const {
     const std::size_t n = w.nodes.size();
-    auto index = [&](int number) {
-      for (std::size_t k = 0; k < n; ++k)
-        if (w.nodes[k].number == number) return k;
-      return n;
-    };
-    std::vector<bool> cooled(n, false);
-    for (const int c : w.cooled) cooled[index(c)] = true;
     std::vector<double> t(n, 20.0), f(kPipe, 20.0);
     double worst = 0.0;
     for (const Step& st : steps_) {
@@ -52,24 +45,24 @@ class ExplicitTiedWalls : public test::TiedWalls {
         if (node.C > 0.0) {
           double flow = node.Q;
           for (const Wall::Edge& e : w.edges) {
-            if (e.a == node.number) flow += e.g * (t[index(e.b)] - t[k]);
-            if (e.b == node.number) flow += e.g * (t[index(e.a)] - t[k]);
+            if (e.a == node.number) flow += e.g * (t[w.index(e.b)] - t[k]);
+            if (e.b == node.number) flow += e.g * (t[w.index(e.a)] - t[k]);
           }
-          if (cooled[k])
+          if (w.cooled_at(k))
             for (const double fp : f) flow += kPipeG * (fp - t[k]);
           a[k * n + k] = 1.0;
           b[k] = t[k] + st.dt / node.C * flow;
           continue;
         }
         b[k] = node.Q;
-        if (cooled[k])
+        if (w.cooled_at(k))
           for (const double fp : st.pipe) {
             a[k * n + k] += kPipeG;
             b[k] += kPipeG * fp;
           }
         for (const Wall::Edge& e : w.edges) {
           if (e.a != node.number && e.b != node.number) continue;
-          const std::size_t j = index(e.a == node.number ? e.b : e.a);
+          const std::size_t j = w.index(e.a == node.number ? e.b : e.a);
           a[k * n + k] += e.g;
           a[k * n + j] -= e.g;
         }
