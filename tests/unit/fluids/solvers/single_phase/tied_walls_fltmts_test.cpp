@@ -20,6 +20,7 @@ namespace {
 
 using test::board;
 using test::chain;
+using test::cooled_pair;
 using test::kPipe;
 using test::kPipeG;
 using test::pair;
@@ -28,12 +29,13 @@ using test::Wall;
 
 class TiedWallsFltmts : public test::TiedWalls {
  protected:
-  // An accepted macro-step: its length, and the pipe's and the wall's
+  // An accepted macro-step: its length, the pipe's and the wall's
   // temperatures at its end (the pipe's are those the next macro-step
-  // holds).
+  // holds), and the pipe's at the start of its last sub-step (those its
+  // nodes without capacitance last balanced against).
   struct MacroStep {
     double dt;
-    std::vector<double> pipe, wall;
+    std::vector<double> pipe, wall, last_sub_pipe;
   };
 
   // The tied-wall run of the fixture, each macro-step captured at the
@@ -41,19 +43,27 @@ class TiedWallsFltmts : public test::TiedWalls {
   void load_macro(const Wall& w, double relxca, double dtimei) {
     load(w, relxca, dtimei);
     macros_.clear();
+    sub_pipe_.assign(kPipe, 20.0);
     blocks_.on_variables2 = [this, w] {
-      if (cc::TIMENT() - cc::TIMEN() > 1.0e-4 * cc::DTIMIF()) return;
       const ModelStore& s = store();
-      MacroStep m{cc::TIMENT() - cc::TIMEOT(), {}, {}};
-      for (int n = 102; n <= 101 + kPipe; ++n) m.pipe.push_back(s.FTEMP(fluid(n)));
+      std::vector<double> pipe;
+      for (int n = 102; n <= 101 + kPipe; ++n) pipe.push_back(s.FTEMP(fluid(n)));
+      if (cc::TIMENT() - cc::TIMEN() > 1.0e-4 * cc::DTIMIF()) {
+        sub_pipe_ = pipe;
+        return;
+      }
+      MacroStep m{cc::TIMENT() - cc::TIMEOT(), pipe, {}, sub_pipe_};
       for (const Wall::Node& n : w.nodes) m.wall.push_back(s.TEMP(thermal(n.number)));
       macros_.push_back(m);
+      sub_pipe_ = pipe;
     };
   }
 
   // The largest difference over the macro-steps between the run and the
   // same macro-steps solved exactly, the pipe held at its temperatures of
-  // the macro-step's start in both halves of the trapezoid.
+  // the macro-step's start in both halves of the trapezoid; the nodes
+  // without capacitance then balanced again against the pipe at the start
+  // of the last sub-step.
   double worst_against_same_macro_steps(const Wall& w) const {
     const std::size_t n = w.nodes.size();
     std::vector<double> t(n, 20.0), f(kPipe, 20.0);
@@ -86,17 +96,41 @@ class TiedWallsFltmts : public test::TiedWalls {
       }
       t = test::solve(a, b);
       f = m.pipe;
+      // Row k of the balance: a node with a capacitance keeps its value.
+      std::fill(a.begin(), a.end(), 0.0);
+      for (std::size_t k = 0; k < n; ++k) {
+        const Wall::Node& node = w.nodes[k];
+        if (node.C > 0.0) {
+          a[k * n + k] = 1.0;
+          b[k] = t[k];
+          continue;
+        }
+        b[k] = node.Q;
+        if (w.cooled_at(k))
+          for (const double fp : m.last_sub_pipe) {
+            a[k * n + k] += kPipeG;
+            b[k] += kPipeG * fp;
+          }
+        for (const Wall::Edge& e : w.edges) {
+          if (e.a != node.number && e.b != node.number) continue;
+          a[k * n + k] += e.g;
+          a[k * n + w.index(e.a == node.number ? e.b : e.a)] -= e.g;
+        }
+      }
+      t = test::solve(a, b);
       for (std::size_t k = 0; k < n; ++k) worst = std::max(worst, std::abs(m.wall[k] - t[k]));
     }
     return worst;
   }
 
   std::vector<MacroStep> macros_;
+  std::vector<double> sub_pipe_;  // the pipe at the latest sub-step's end
 };
 
 TEST_F(TiedWallsFltmts, MatchesTheSameMacroStepsSolvedExactly) {
   // Tied by 1E5 and the untied controls (ties of 1 W/K).
-  for (const Wall& w : {board(1.0e5), pair(1.0e5), chain(1.0e5), board(1.0), pair(1.0), chain(1.0)}) {
+  for (const Wall& w :
+       {board(1.0e5), pair(1.0e5), chain(1.0e5), cooled_pair(1.0e5), board(1.0), pair(1.0), chain(1.0)}) {
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       for (const double dtimei : {600.0, 60.0}) {
         SCOPED_TRACE(std::string(w.name) + " tie " + std::to_string(w.tie) + " RELXCA " +
