@@ -79,6 +79,7 @@ void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF
     (fluid_held ? anchor[k] : outside[k]) += fluid;
   }
   groups_.rebuild(net_, flags_, stefan, ta_);
+  stop_.forget();
 }
 
 void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt) {
@@ -182,8 +183,12 @@ void TiedPasses::rebuild_held_fluid(Span1<const double> T, Span1<const double> T
   rebuild_diffusion(T, TF, dt, true);
 }
 
-double TiedPasses::raised_at_limit(double relxcc, double relxca) {
-  return std::max(relxcc, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
+bool TiedPasses::report(const solver::NodeStop::Sweep& sweep, double relxca) {
+  cc::RELXCC() = sweep.largest;
+  if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+  if (!sweep.settled)
+    cc::RELXCC() = std::max(cc::RELXCC(), std::nextafter(relxca, std::numeric_limits<double>::infinity()));
+  return sweep.settled;
 }
 
 // ---- FGENFI's thermal passes (FWBKT3) ----------------------------------------

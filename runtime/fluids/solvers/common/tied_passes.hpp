@@ -29,7 +29,7 @@ class TiedPasses {
   // temperatures TF, step dt: the anchor of a node is its C / dt and its
   // conductances to non-diffusion thermal nodes; a conductance to a fluid
   // node counts as one to a swept node (the fluid passes run within the
-  // same pass loop).
+  // same pass loop). Forgets the stop history.
   void rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt);
 
   [[nodiscard]] bool loose() const { return groups_.loose(); }
@@ -81,13 +81,16 @@ class TiedPasses {
   // temperatures TF, step dt: the anchor of a node is its C / dt and its
   // conductances to non-diffusion thermal nodes and to fluid nodes (the
   // passes hold the fluid at TF: FLTNMT's macro-step, FGENFI's thermal
-  // passes).
+  // passes). Forgets the stop history.
   void rebuild_held_fluid(Span1<const double> T, Span1<const double> TF, double dt);
 
-  // RELXCC after passes that stopped at their limit unsettled: the
-  // largest estimate, or just above RELXCA where that is within it (a node
-  // without an estimate of its error), so that the step is counted.
-  [[nodiscard]] static double raised_at_limit(double relxcc, double relxca);
+  // RELXCC and NRLXCC after a pass whose nodes were judged by their own
+  // corrections: the largest estimate of what is left and its node, and
+  // above RELXCA while some node has not settled (its estimate may be small
+  // without a proven rate), so that the test RELXCC <= RELXCA stops the
+  // passes only when all have settled and a step whose passes ran out is
+  // counted. Returns whether all settled.
+  static bool report(const solver::NodeStop::Sweep& sweep, double relxca);
 
   // ---- FGENFI's thermal passes (FWBKT3), whose groups are those of
   // rebuild_held_fluid (the fluid is held while the passes run) ----

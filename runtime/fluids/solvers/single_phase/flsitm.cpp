@@ -58,11 +58,8 @@ int arithmetic_passes(Span1<double> T, Span1<const double> TF, StepState& st) {
     }
     FSTARH(T, TF, st.tied);
     ++passes;
-    if (cc::RELXCC() <= cc::RELXCA()) break;
-    if (passes >= cc::NLOOPT()) {
-      cc::RELXCC() = TiedPasses::raised_at_limit(cc::RELXCC(), cc::RELXCA());
-      break;
-    }
+    // FSTARH leaves RELXCC above RELXCA while its nodes are unsettled.
+    if (cc::RELXCC() <= cc::RELXCA() || passes >= cc::NLOOPT()) break;
   }
   if (passes > 1) STSOLT(kWhole);
   if (st.macro_relxcc > cc::RELXCC()) {

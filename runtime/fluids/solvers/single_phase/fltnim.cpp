@@ -59,7 +59,6 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
   if (thermal) {
     STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
     TIED.rebuild_implicit(TEMP0, FTEMP0, cc::DTIMEU());
-    TIED.stop().forget();
   }
   if (fluids) {
     int fluid_niter = 0;  // the passes below count the iterations

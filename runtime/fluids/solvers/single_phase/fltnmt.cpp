@@ -42,7 +42,6 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   AADDR2(qres(), WND, nnd, qres(), ierr);
   FSTSTB(TSTART, TWORK, TMACRO, FACC);
   TIED.rebuild_held_fluid(TSTART, FACC, cc::DTIMUT());
-  TIED.stop().forget();
   // Where nodes are judged by their own corrections the passes start from
   // the macro-step's start: the forward difference multiplies what a tied
   // node is out of balance by DTIMUT G / C, far beyond what passes that
@@ -105,20 +104,12 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
       if (TIED.joint_forward_backward(g, TMACRO, FACC, TWORK, TSTART, dt, per_node, "S4TCLC") < 0.0)
         for (const int m : members) update(m);
     }
-    bool converged = cc::RELXCC() <= cc::RELXCA();
-    if (per_node) {
-      const solver::NodeStop::Sweep sweep =
-          TIED.stop().judge_all(nnd, fluid::detail::is_diffusion, scale, cc::RELXCA());
-      // RELXCC is the largest estimate of the remaining error.
-      converged = sweep.settled;
-      cc::RELXCC() = sweep.largest;
-      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-    }
-    if (converged) break;
-    if (NITER >= cc::NLOOPT()) {
-      cc::RELXCC() = fluid::TiedPasses::raised_at_limit(cc::RELXCC(), cc::RELXCA());
-      break;
-    }
+    const bool converged =
+        per_node
+            ? fluid::TiedPasses::report(
+                  TIED.stop().judge_all(nnd, fluid::detail::is_diffusion, scale, cc::RELXCA()), cc::RELXCA())
+            : cc::RELXCC() <= cc::RELXCA();
+    if (converged || NITER >= cc::NLOOPT()) break;
   }
   STSOLT(fluid::kWhole);
 }

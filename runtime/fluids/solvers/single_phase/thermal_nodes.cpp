@@ -122,14 +122,7 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
       for (const int m : members) balance(m);
   }
   if (!per_node) return;
-  const solver::NodeStop::Sweep sweep = stop.judge_all(nnd, fluid::detail::is_arithmetic, scale, relxca);
-  // RELXCC is the largest estimate of what is left, and above RELXCA while
-  // some node has not settled (its estimate may be small without a proven
-  // rate), so that the callers' test RELXCC <= RELXCA stops the passes only
-  // when all have settled and counts a step whose passes ran out.
-  relxcc = sweep.largest;
-  if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-  if (!sweep.settled) relxcc = fluid::TiedPasses::raised_at_limit(relxcc, relxca);
+  fluid::TiedPasses::report(stop.judge_all(nnd, fluid::detail::is_arithmetic, scale, relxca), relxca);
 }
 
 void AADDR2(Span1<const double> X, Span1<const double> Y, int N, Span1<double> Z, int& IERR) {

@@ -362,15 +362,10 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
       const double change = node_pass(W, i, deriv, ierr);
       if (per_node) tied.stop().note(i, change);
     }
-    if (per_node) {
-      const solver::NodeStop::Sweep sweep = tied.stop().judge_all(
-          nnd, [&](int i) { return s.STATUS(i) == 'D'; }, scale, relxca);
-      // RELXCC is the largest estimate of the remaining error, above RELXCA
-      // whenever a node is not settled.
-      cc::RELXCC() = sweep.largest;
-      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-      if (!sweep.settled) cc::RELXCC() = fluid::TiedPasses::raised_at_limit(cc::RELXCC(), relxca);
-    }
+    if (per_node)
+      fluid::TiedPasses::report(tied.stop().judge_all(
+                                    nnd, [&](int i) { return s.STATUS(i) == 'D'; }, scale, relxca),
+                                relxca);
     ICONVT = relxca >= cc::RELXCC() ? 1 : 0;
   } while (NPASS < NLOOPT && ICONVT != 1 && ierr == 0);
   STSOLT(fluid::kWhole);
