@@ -21,7 +21,8 @@ namespace tnet {
 
 // The product title of the page header, and the system's version as the page
 // title, the GFF and CSV headers and the TMD file carry it (20 characters,
-// blank-padded; used up to its last non-blank where a Part says so).
+// blank-padded: the GFF and CSV headers and the TMD file carry all 20, the
+// page title only up to the last non-blank).
 inline constexpr std::string_view kProductTitle = "KORVEL-VRD Thermal";
 inline constexpr std::string_view kVersionText = "10.4.3              ";
 static_assert(kVersionText.size() == 20);

@@ -12,6 +12,17 @@ namespace {
 constexpr std::string_view kNewLine = "<NL>";
 constexpr std::size_t kTagWidth = 18;  // " | MESSAGE XXXX |-"
 
+// The characters of a box line as printed: the stand-ins of a value's "@"
+// and "<" become those characters again.
+std::string printed(std::string_view t) {
+  std::string out(t);
+  for (char& c : out) {
+    if (c == kValueAt) c = '@';
+    if (c == kValueLess) c = '<';
+  }
+  return out;
+}
+
 std::string label(std::string_view s) { return text::padded(s, kLabelWidth); }
 
 std::string rule(std::size_t dashes) {
@@ -40,7 +51,7 @@ void field_lines(std::string_view t, std::size_t begin, std::size_t end, const s
           }
         }
       }
-      out.push_back((first ? first_label : blank) + std::string(t.substr(p, len)));
+      out.push_back((first ? first_label : blank) + printed(t.substr(p, len)));
       first = false;
       p += len;
     }
@@ -51,6 +62,21 @@ void field_lines(std::string_view t, std::size_t begin, std::size_t end, const s
 }
 
 }  // namespace
+
+std::string value_text(std::string_view value) {
+  std::string out(value);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char& c = out[i];
+    if (c == kValueAt || c == kValueLess) {
+      c = '?';
+    } else if (c == '@') {
+      c = kValueAt;
+    } else if (value.substr(i).starts_with(kNewLine)) {
+      c = kValueLess;
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> lines(std::string_view text, std::string_view heading, long long number,
                                std::string_view routine, long long routine_number, const Style& style) {

@@ -30,7 +30,10 @@ void report_message_counts(bool listing_only);
 
 // A FATAL ERROR box on the listing that does not end the run, for a run
 // that stops before it owns any run file and must not write the run end
-// into files of another run; the caller ends the process (EEXIT).
+// into files of another run; the caller ends the process (EEXIT). MESSG is
+// the problem and, after its first "@", the one value the box names (the
+// run folder): that value is shown whole in the box's second field, its
+// own "@" and "<NL>" printed as text (message_value).
 void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
 
 // The text of the FATAL ERROR of a short work space: "<routine>: Insufficient
@@ -40,6 +43,19 @@ void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
 // the advice as two sentences ("needed: increase ... record. See ...").
 [[nodiscard]] std::string insufficient_work_space(std::string_view routine, long long extra,
                                                   bool sentences = false);
+
+// A value that the runtime places into a message text (a path, a file or
+// model name, a text read from a file): the box prints its "@" and its
+// "<NL>" as text, never as a field separator or a line break. The result
+// has the value's length, so a cut of the message text falls where it
+// would have. A model's own message texts keep "@" and "<NL>" as the box's
+// separators.
+[[nodiscard]] std::string message_value(std::string_view value);
+
+// A refused record as its message quotes it: its first `cut` characters,
+// each control character (below 0x20, and 0x7F) shown as "?", placed as
+// message_value places a value.
+[[nodiscard]] std::string message_record(std::string_view record, std::size_t cut);
 
 // Test seam: every message SETERX receives (its text as passed, the
 // severity, number and routine as passed) goes to the observer before the box

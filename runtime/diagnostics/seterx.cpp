@@ -1,5 +1,7 @@
 // SETERX: the run-message reporter; fatal, a FATAL ERROR that goes no further;
-// fatal_box, a FATAL ERROR box alone.
+// fatal_box, a FATAL ERROR box alone; message_value and message_record, the
+// values a message text quotes.
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -127,7 +129,23 @@ void SETERX(std::string_view MESSG, int ISEV, int NUMBER, std::string_view ROUTI
 }
 
 void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {
-  (void)report(MESSG, 4, NUMBER, ROUTIN);
+  const std::size_t at = MESSG.find('@');
+  if (at == std::string_view::npos) {
+    (void)report(MESSG, 4, NUMBER, ROUTIN);
+    return;
+  }
+  (void)report(std::string(MESSG.substr(0, at + 1)) + message_value(MESSG.substr(at + 1)), 4, NUMBER, ROUTIN);
+}
+
+std::string message_value(std::string_view value) { return box::value_text(value); }
+
+std::string message_record(std::string_view record, std::size_t cut) {
+  std::string shown(record.substr(0, std::min(record.size(), cut)));
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return box::value_text(shown);
 }
 
 void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {

@@ -135,7 +135,7 @@ void PARAIN(int IARR, std::string_view INDEX, int& IDPTR, int& ITYPE, int& NDIM,
   const std::size_t close = index.find(')');
   if (close == std::string_view::npos) {
     ISTAT = 1;
-    failure("Invalid array reference syntax@" + std::string(index), 1, "PARAIN");
+    failure("Invalid array reference syntax@" + message_value(index), 1, "PARAIN");
     return;
   }
   // The list between "(" and ")": index n runs to the next comma or to the
@@ -249,14 +249,14 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   std::string_view work;
   if (!resolve_reference_path(ref, MODEL, m, work)) {
     ISTAT = 1;
-    failure("Unrecognised submodel name@" + std::string(ref), 1, "PARARR");
+    failure("Unrecognised submodel name@" + message_value(ref), 1, "PARARR");
     return;
   }
   work = work.substr(0, std::min(work.size(), kWorkText));
   const std::size_t open = work.find('(');
   if (open == std::string_view::npos) {
     ISTAT = 2;
-    failure("Invalid entity reference syntax@" + std::string(work), 2, "PARARR");
+    failure("Invalid entity reference syntax@" + message_value(work), 2, "PARARR");
     return;
   }
   const Name18 name(work.substr(0, std::min(open, kNameLength)));
@@ -266,7 +266,7 @@ void PARARR(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   if (count > 0) SRFNDZ(TextList(s.NAMA).window(first + 1, count), count, name, ierr, found, pos);
   if (ierr != 0 || found == 0) {
     ISTAT = 3;
-    failure("Unrecognised entity name@" + std::string(ref), 3, "PARARR");
+    failure("Unrecognised entity name@" + message_value(ref), 3, "PARARR");
     return;
   }
 

@@ -171,7 +171,7 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
     LSMINT(s.MDIR, mdir::kRows, NMOD, 0, MODEL, s.NAMM, ref, last, pos, sub, ierr);
     if (ierr != 0) {
       ISTAT = 2;
-      failure("Unrecognised submodel name@" + whole, 2);
+      failure("Unrecognised submodel name@" + message_value(whole), 2);
       return;
     }
   }
@@ -180,7 +180,7 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
 
   if (pos >= last || ref[at(pos - 1)] != '(' || ref[at(last - 1)] != ')') {
     ISTAT = 2;
-    failure("Node pair not delimited by ()@" + whole, 2);
+    failure("Node pair not delimited by ()@" + message_value(whole), 2);
     return;
   }
 
@@ -193,7 +193,7 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
       MLAST = sub + s.MDIR(mdir::kSubtree, sub) - 1;
     } else if (!text::equal(inside, "*-ONLY")) {
       ISTAT = 3;
-      failure("Ill-formed node pair reference@" + whole, 3);
+      failure("Ill-formed node pair reference@" + message_value(whole), 3);
       return;
     }
     spec1 = "*";
@@ -236,14 +236,14 @@ void PARCNP(std::string_view REF, int MODEL, int DYSTOR, int NMOD, int NNF, int 
   int number = 0;
   if (!sequence.empty() && !read_saturated_digits(sequence, number)) {
     ISTAT = 6;
-    failure("Sequence number not an integer@" + std::string(sequence), 6);
+    failure("Sequence number not an integer@" + message_value(sequence), 6);
     return;
   }
   ISEQ = number;
   if (ISEQ < 1) {
     ISEQ = 0;
     ISTAT = 7;
-    failure("Sequence number not valid@" + std::string(sequence), 7);
+    failure("Sequence number not valid@" + message_value(sequence), 7);
   }
 }
 

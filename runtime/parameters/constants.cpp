@@ -106,7 +106,7 @@ void PARCCT(std::string_view KEY, std::string_view NAME, std::string_view VALUE,
   const cc::Info* c = find_case_constant(NAME);
   if (c == nullptr) {
     ISTAT = 1;
-    report("Unrecognised entity reference@" + text::padded(NAME, kNameLength), 3, 1, "PARCCT");
+    report("Unrecognised entity reference@" + message_value(text::padded(NAME, kNameLength)), 3, 1, "PARCCT");
     return;
   }
   visit_case_constant(*c, MODEL, [&](auto&& place) {
@@ -128,7 +128,7 @@ void PARCST(std::string_view KEY, std::string_view REF, std::string_view VALUE, 
   std::string_view rest;
   if (!resolve_reference_path(ref, MODEL, m, rest)) {
     ISTAT = 1;
-    report("Unrecognised submodel name@" + std::string(ref), 3, 1, "PARCST");
+    report("Unrecognised submodel name@" + message_value(ref), 3, 1, "PARCST");
     return;
   }
   const Name18 name(rest.substr(0, std::min(rest.size(), kNameLength)));

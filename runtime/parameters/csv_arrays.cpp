@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
 #include "diagnostics/strings.hpp"
 #include "parameters/array_index_impl.hpp"
@@ -52,14 +53,14 @@ void PRHARR(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
   std::string_view work;
   if (!resolve_reference_path(item, MODEL, m, work)) {
     IERR = 1;
-    csv::failure("Unrecognised submodel name@" + std::string(item), 1, "PRHARR");
+    csv::failure("Unrecognised submodel name@" + message_value(item), 1, "PRHARR");
     return;
   }
   work = work.substr(0, std::min(work.size(), kWorkText));
   const std::size_t open = work.find('(');
   if (open == std::string_view::npos) {
     IERR = 2;
-    csv::failure("Invalid array reference syntax@" + std::string(work), 2, "PRHARR");
+    csv::failure("Invalid array reference syntax@" + message_value(work), 2, "PRHARR");
     return;
   }
   const Name18 name(work.substr(0, std::min(open, kNameLength)));
@@ -69,7 +70,7 @@ void PRHARR(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
   if (count > 0) SRFNDZ(TextList(s.NAMA).window(first + 1, count), count, name, ierr, found, pos);
   if (ierr != 0 || found == 0) {
     IERR = 3;
-    csv::failure("Unrecognised array name@" + std::string(item), 3, "PRHARR");
+    csv::failure("Unrecognised array name@" + message_value(item), 3, "PRHARR");
     return;
   }
   int range = 0, rank = 0;

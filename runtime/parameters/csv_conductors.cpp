@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/messages.hpp"
 #include "model/submodels.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/csv_impl.hpp"
@@ -222,7 +223,7 @@ void PRHCND(int ICODE, std::string_view REF, std::string_view PREFIX, std::strin
   }
   if (IERR == 0 && found == 0) {
     IERR = 2;
-    csv::failure("No matching conductors found@" + std::string(ITEM), 2, "PRHCND");
+    csv::failure("No matching conductors found@" + message_value(ITEM), 2, "PRHCND");
   }
 }
 
@@ -243,12 +244,12 @@ void PRCCND(const CsvItemSelection& ITEM, int IUNIT, int& ISTAT) {
   const ConductorKind* kind = conductor_kind(ITEM.code);
   if (kind == nullptr) {
     ISTAT = 1;
-    csv::failure("Invalid entity type - not a conductor@" + ITEM.item, 1, "PRCCND");
+    csv::failure("Invalid entity type - not a conductor@" + message_value(ITEM.item), 1, "PRCCND");
     return;
   }
   if (ITEM.members.empty()) {
     ISTAT = 3;
-    csv::failure("No matching conductors found@" + ITEM.item, 3, "PRCCND");
+    csv::failure("No matching conductors found@" + message_value(ITEM.item), 3, "PRCCND");
     return;
   }
   PRCWTR(ITEM.members, static_cast<int>(ITEM.members.size()), kind->values(store()), IUNIT, ISTAT);

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
 #include "parameters/case_constants_impl.hpp"
 #include "parameters/csv.hpp"
@@ -77,7 +78,7 @@ void PRHCST(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
   std::string_view rest;
   if (!resolve_reference_path(item, MODEL, m, rest)) {
     IERR = 1;
-    csv::failure("Unrecognised submodel name@" + std::string(item), 1, "PRHCST");
+    csv::failure("Unrecognised submodel name@" + message_value(item), 1, "PRHCST");
     return;
   }
   const Name18 name(rest.substr(0, std::min(rest.size(), kNameLength)));
@@ -110,7 +111,7 @@ void PRHCST(std::string_view ITEM, int MODEL, int IUNIT, int& IERR, CsvItemSelec
     PRHCCT(name, found);
     if (found == 0) {
       IERR = 4;
-      csv::failure("Unrecognised entity reference@" + std::string(item), 4, "PRHCST");
+      csv::failure("Unrecognised entity reference@" + message_value(item), 4, "PRHCST");
       return;
     }
     KEEP.constant = CsvConstantKind::Control;

@@ -176,7 +176,7 @@ void ENTNTP(std::string_view ENTITY, int& ITHERM, int& IFLUID, int& ISTAT) {
   ENTFND(ENTITY, code.ref(), icode, length);
   if (length == 0) {
     ISTAT = 1;
-    csv::failure("Unrecognised node entity@" + std::string(ENTITY.substr(0, kEntityInMessage)), 1, "ENTNTP");
+    csv::failure("Unrecognised node entity@" + message_value(ENTITY.substr(0, kEntityInMessage)), 1, "ENTNTP");
     return;
   }
   const int kind = ENTYP(icode);
@@ -215,7 +215,7 @@ void PRHNOD(std::string_view ENTITY, std::string_view SPEC, std::string_view ITE
   const bool fluid_cells = code < 0 || blocks.fluid_real || blocks.fluid_text;
   if (code == 0 || (code > 0 && !thermal_cells && !fluid_cells)) {
     IERR = 3;
-    csv::failure("Invalid or unrecognised entity type@" + std::string(ITEM), 3, "PRHNOD");
+    csv::failure("Invalid or unrecognised entity type@" + message_value(ITEM), 3, "PRHNOD");
     return;
   }
 
@@ -260,7 +260,7 @@ void PRCNOD(const CsvItemSelection& ITEM, int IUNIT, int& ISTAT) {
   }
   if (!b.thermal_real && !b.thermal_text && !b.fluid_real && !b.fluid_text) {
     ISTAT = 2;
-    csv::failure("Invalid or unrecognised entity type@" + ITEM.item, 2, "PRCNOD");
+    csv::failure("Invalid or unrecognised entity type@" + message_value(ITEM.item), 2, "PRCNOD");
     return;
   }
   if (thermal != 0 || fluid != 0) ISTAT = 3;

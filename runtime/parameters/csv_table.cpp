@@ -128,7 +128,7 @@ int keep_selection(std::string_view list, int MODEL, int IUNIT) {
     keep.item = std::string(item);
     if (resolve_item(item, MODEL, IUNIT, keep) != 0) {
       status = 3;
-      csv::failure("Error processing CSV_ENTITIES at @" + std::string(item), 3, "PARHDC");
+      csv::failure("Error processing CSV_ENTITIES at @" + message_value(item), 3, "PARHDC");
       return false;
     }
     sel.items.push_back(std::move(keep));
@@ -202,7 +202,7 @@ void PARCSV(std::string_view CSVENT, int ICASE, int MODEL, int IUNIT, int& IERR)
   const std::string_view list = bracketed(CSVENT);
   if (list.empty()) {
     IERR = 1;
-    csv::failure("Entity list must be enclosed in brackets@" + std::string(text::rtrim(CSVENT)), 1, "PARCSV");
+    csv::failure("Entity list must be enclosed in brackets@" + message_value(text::rtrim(CSVENT)), 1, "PARCSV");
     return;
   }
 

@@ -30,6 +30,9 @@ inline constexpr int kStackFull = 5;        // more than kCapacity entries
 // A scan error: a ")" without its "(" before it, or a "(" still open at the
 // end of the text (the step itself would take both silently).
 inline constexpr int kUnbalanced = 6;
+// A scan error: a ")" that closes a "(" with nothing but blanks between
+// them (the step would read the pair as the value 0).
+inline constexpr int kEmptyGroup = 7;
 
 template <class T>
 struct Arithmetic;
@@ -224,8 +227,11 @@ enum class Outcome { Value, EndsWithOperator, Operand, StepError };
 // to read(operand text, value) which returns the reader's status. With
 // exponent_signs, a "+" or "-" after "D", "E", "d" or "e" inside an operand
 // belongs to it. On Outcome::Operand `status` is the reader's status, on
-// Outcome::StepError the step error, or kUnbalanced for parentheses that do
-// not pair (a surplus ")" as soon as it is met, a missing one at the end).
+// Outcome::StepError the step error, kUnbalanced for parentheses that do
+// not pair (a surplus ")" as soon as it is met, a missing one at the end),
+// or kEmptyGroup for a pair with nothing inside. An empty pair after an
+// operator with only ")" after it ends the text with that operator, as
+// 2*() does, and is reported so.
 template <class T, class Read>
 Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value, int& status) {
   T v[kCapacity];
@@ -239,6 +245,19 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
   const std::size_t n = text.size();
   auto is_operator = [](char ch) { return kOperators.find(ch) != std::string_view::npos; };
   auto is_exponent = [](char ch) { return ch == 'D' || ch == 'E' || ch == 'd' || ch == 'e'; };
+  auto is_blank = [](char ch) { return ch == ' ' || ch == '\t'; };
+  // True when the ")" at i closes a "(" with only blanks before it.
+  auto closes_empty = [&](std::size_t i) {
+    std::size_t j = i;
+    while (j > 0 && is_blank(text[j - 1])) --j;
+    return j > 0 && text[j - 1] == '(';
+  };
+  // True when nothing but ")" and blanks follows position i.
+  auto only_closing_after = [&](std::size_t i) {
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (text[j] != ')' && !is_blank(text[j])) return false;
+    return true;
+  };
 
   for (std::size_t i = 0; i <= n;) {
     const bool at_end = i == n;  // stands for the ")" that ends the expression
@@ -272,6 +291,11 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
     if (!at_end) depth += p == kOpen ? 1 : p == kClose ? -1 : 0;
     if (depth < 0) {
       status = kUnbalanced;
+      return Outcome::StepError;
+    }
+    if (!at_end && p == kClose && closes_empty(i)) {
+      if (last_was_operator && only_closing_after(i)) return Outcome::EndsWithOperator;
+      status = kEmptyGroup;
       return Outcome::StepError;
     }
     status = step(p, q, r, k);

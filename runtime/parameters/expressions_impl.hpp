@@ -9,16 +9,19 @@
 // Statuses (a FAILURE box has been printed unless noted):
 //   PARRGT 0; 1 ends with an operator; 2 cannot be interpreted (also an empty
 //          expression, more than 20 stack entries, a result that is not
-//          finite, parentheses that do not pair); PARRVL's 1, 2 or 3 for
-//          an operand.
+//          finite, parentheses that do not pair or hold nothing); PARRVL's
+//          1, 2 or 3 for an operand.
 //   PARIGT 0; 1 ends with an operator; 1, 2 or 3 from the stack machine
 //          (no box); 2 with a box for an empty expression, more than 20
 //          stack entries, a division by zero, 0 to a negative power, a
-//          result beyond 32 bits or parentheses that do not pair; PARIVL's
-//          1 for an operand.
+//          result beyond 32 bits or parentheses that do not pair or hold
+//          nothing; PARIVL's 1 for an operand.
 // Parentheses must pair: a ")" with no "(" before it, as in 1+2)*5, and a
 // "(" still open at the end, as in ((2), are refused (the machine alone
-// would drop the one and let the end of the text close the other).
+// would drop the one and let the end of the text close the other). So is a
+// pair with nothing (or only blanks) inside, as in () or ()*5, which the
+// machine would read as 0; after an operator at the end of the text, as in
+// 2*(), it is the expression that ends with an operator.
 //   PARRVL 0; 1 longer than 40 characters; 2 holds a comma; 3 not a finite
 //          real number (also an empty or all-blank text).
 //   PARIVL 0; 1 not all digits, or above 2147483647.

@@ -137,7 +137,7 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
     int number = 0;
     if (!read_saturated_digits(body, number)) {
       ISTAT = 4;
-      failure("Unrecognised format for node reference@" + std::string(body), kNodeRefMessage, 4, "PARNDS");
+      failure("Unrecognised format for node reference@" + message_value(body), kNodeRefMessage, 4, "PARNDS");
       return;
     }
     one_node(model, number, 3, LIST, N, ISTAT);
@@ -148,13 +148,13 @@ void PARNDS(std::string_view SPEC, int MODEL, int MAXN, std::span<int> LIST, int
       whole_scope(-model, LIST, N);
     } else {
       ISTAT = 5;
-      failure("Unrecognised format for node reference@" + std::string(body), kNodeRefMessage, 5, "PARNDS");
+      failure("Unrecognised format for node reference@" + message_value(body), kNodeRefMessage, 5, "PARNDS");
     }
   } else if (lead == '\'') {
     // A lone quote is no closed string either.
     if (body.size() < 2 || body.back() != '\'') {
       ISTAT = 6;
-      failure("String not terminated with quote@" + std::string(body), kNodeRefMessage, 6, "PARNDS");
+      failure("String not terminated with quote@" + message_value(body), kNodeRefMessage, 6, "PARNDS");
       return;
     }
     NDSOZL(body.substr(1, body.size() - 2), model, LIST, MAXN, 1, N, ISTAT);

@@ -23,7 +23,7 @@ constexpr std::size_t kReference = 256;  // references go to the appliers in 256
 constexpr std::size_t kMessage = 256;
 
 void failure(std::string_view head, std::string_view statement, int number) {
-  std::string text = std::string(head) + std::string(statement);
+  std::string text = std::string(head) + message_value(statement);
   if (text.size() > kMessage) text.resize(kMessage);
   SETERX(text, 3, number, "PARAMC");
 }

@@ -70,7 +70,7 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
       IGFF = 1;
       GFFENT = entities;
     } else {
-      option_failure(3, "$PARAMETERS record: Unrecognised GFF_ENTITIES option format@" + std::string(o),
+      option_failure(3, "$PARAMETERS record: Unrecognised GFF_ENTITIES option format@" + message_value(o),
                      IERR);
     }
   } else if (o.starts_with("CSV_OUTPUT")) {
@@ -88,7 +88,7 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
       ICSV = 1;
       CSVENT = o.substr(13);
     } else {
-      option_failure(5, "$PARAMETERS record: Unrecognised CSV_ENTITIES option format@" + std::string(o),
+      option_failure(5, "$PARAMETERS record: Unrecognised CSV_ENTITIES option format@" + message_value(o),
                      IERR);
     }
   } else if (o.starts_with("TMD_ENTITIES")) {
@@ -103,7 +103,7 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
           IERR);
     }
   } else {
-    option_failure(7, "$PARAMETERS record: Unrecognised option@" + std::string(o), IERR);
+    option_failure(7, "$PARAMETERS record: Unrecognised option@" + message_value(o), IERR);
   }
 }
 
@@ -116,7 +116,7 @@ void PAROPT(std::string_view LINE, int& CHECK, int& PARMONLY, int& IOUTPUT, int&
   const std::string_view line = LINE.substr(0, kLineLength);
   if (text::rtrim(line) == "$PARAMETERS") return;
   if (!line.starts_with("$PARAMETERS,")) {
-    option_failure(8, "$PARAMETERS record: Unrecognised statement@" + std::string(text::rtrim(line)), IERR);
+    option_failure(8, "$PARAMETERS record: Unrecognised statement@" + message_value(text::rtrim(line)), IERR);
     return;
   }
   // Options end at a comma outside quotes and parentheses; the last runs to

@@ -89,8 +89,7 @@ int read_parameters_record(int IUPAR, std::string& record, bool& too_long) {
 }
 
 std::string long_record_text(std::string_view record) {
-  return "Record longer than 256 characters@" +
-         std::string(record.substr(0, std::min(record.size(), kMessage)));
+  return "Record longer than 256 characters@" + message_record(record, kMessage);
 }
 
 void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, int& ISTAT) {
@@ -125,7 +124,7 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     }
     if (IOS == 0 && cut_short(record)) {
       ISTAT = 3;
-      failure("Statement longer than 256 characters@" + record.substr(0, kMessage), 3);  // not cut
+      failure("Statement longer than 256 characters@" + message_record(record, kMessage), 3);  // not cut
       return;
     }
     if (first == std::string::npos || buffer[first] == '#') {
@@ -137,7 +136,8 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     const Keyword k = keyword(stmt);
     if (k.word.empty()) {
       ISTAT = 2;
-      failure(("Unrecognised Parameter Case command@" + buffer).substr(0, kMessage), 2);
+      constexpr std::string_view kHead = "Unrecognised Parameter Case command@";
+      failure(std::string(kHead) + message_value(std::string_view(buffer).substr(0, kMessage - kHead.size())), 2);
       return;
     }
     KEY = k.word;

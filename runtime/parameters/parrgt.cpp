@@ -68,7 +68,7 @@ bool read_real(std::string_view t, double& value) {
 
 // The text of a failure box naming an expression.
 std::string uninterpretable(std::string_view text) {
-  return "Unable to interpret expression@" + std::string(text);
+  return "Unable to interpret expression@" + message_value(text);
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ void PARRVL(std::string_view TEXT, double& VALUE, int& ISTAT) {
   }
   if (t.find(',') != std::string_view::npos) {
     ISTAT = 2;
-    failure("Assigned value is not recognised as a real@" + std::string(t), 2, "PARRVL");
+    failure("Assigned value is not recognised as a real@" + message_value(t), 2, "PARRVL");
     return;
   }
   double v = 0.0;
   if (!read_real(t, v)) {
     ISTAT = 3;
-    failure("Assigned value is not recognised as a real@" + std::string(t), 3, "PARRVL");
+    failure("Assigned value is not recognised as a real@" + message_value(t), 3, "PARRVL");
     return;
   }
   VALUE = v;
@@ -102,7 +102,7 @@ void PARIVL(std::string_view TEXT, int& VALUE, int& ISTAT) {
   for (const char c : t) {
     if (!is_digit(c) || (v = 10 * v + (c - '0')) > INT_MAX) {
       ISTAT = 1;
-      failure("Assigned value is not recognised as an integer@" + std::string(t), 1, "PARIVL");
+      failure("Assigned value is not recognised as an integer@" + message_value(t), 1, "PARIVL");
       return;
     }
   }
@@ -174,8 +174,9 @@ void PARIGT(std::string_view TEXT, int& VALUE, int& ISTAT) {
       break;
     case expr::Outcome::StepError:
       // The machine's own codes fail without a box; a result out of range,
-      // a full stack and unpaired parentheses are reported.
-      if (status == expr::kArithmetic || status == expr::kStackFull || status == expr::kUnbalanced) {
+      // a full stack, unpaired parentheses and an empty pair are reported.
+      if (status == expr::kArithmetic || status == expr::kStackFull || status == expr::kUnbalanced ||
+          status == expr::kEmptyGroup) {
         ISTAT = 2;
         failure(uninterpretable(text), 2, "PARIGT");
       } else {

@@ -37,7 +37,8 @@ int read_parameters_record(int IUPAR, std::string& record, bool& too_long);
 
 // The text of the FAILURE box that refuses a record with text beyond its
 // 256th character: "Record longer than 256 characters@" and the record's
-// first 150 characters.
+// first 150 characters as message_record quotes them (control characters
+// as "?", its "@" and "<NL>" as text).
 [[nodiscard]] std::string long_record_text(std::string_view record);
 
 // Reads one statement from unit IUPAR, passing over blank lines and lines
@@ -51,11 +52,12 @@ int read_parameters_record(int IUPAR, std::string& record, bool& too_long);
 // statement is echoed on unit IOUT (" ", KEY in 7 characters, " ", its
 // text) without being counted in the page lines. ISTAT (set to 0 by the
 // caller) becomes, with a FAILURE box: 1 a read error (IOS positive); 2 an
-// unrecognised command; 3 a line with text beyond its 256th character (and
-// no comment mark in its first 256), which is not applied rather than
-// applied cut short (message 3), or any line but a header longer than
-// kLongestParametersRecord, a comment or blank line too (message 4,
-// long_record_text).
+// unrecognised command (the line quoted as read, its "@" and "<NL>" as
+// text); 3 a line with text beyond its 256th character (and no comment
+// mark in its first 256), which is not applied rather than applied cut
+// short (message 3, the line quoted as long_record_text quotes it), or any
+// line but a header longer than kLongestParametersRecord, a comment or
+// blank line too (message 4, long_record_text).
 void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, int& ISTAT);
 
 // Reads and applies the statements of one case from unit IUPAR, echoing

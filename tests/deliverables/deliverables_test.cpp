@@ -141,8 +141,8 @@ TEST_P(EveryRun, GroupSummariesNameTheirWholeTextsAtEveryOutput) {
 // a change meant to leave results alone leaves them bit for bit.
 TEST_P(EveryRun, ResultsAreTheRecordedOnesBitForBit) { recorded_checksums(GetParam()); }
 
-// The Decision carried from start-up: no model data file, exit status 1 and
-// no run file made.
+// A program started in a folder without its model data file ends with
+// status 1 and makes no run file.
 TEST_P(EveryRun, MissingModelDataFileEndsWithStatus1AndNoRunFile) {
   test::TempDir empty;
   const auto r = test::run_child(program_of(GetParam()), empty.path());

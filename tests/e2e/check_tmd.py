@@ -182,7 +182,8 @@ def main(directory):
     if FAILURES:
         return
 
-    # Attribute-name lists: the Part's order, cut to 27 characters.
+    # Attribute-name lists: in the order the TMD layout fixes, each cut to 27
+    # characters.
     check(texts(tra) == [n.ljust(27) for n in (
         "Temperature", "Capacitance", "Total_Albedo_Heat_Source", "Total_Earth_Heat_Source",
         "Total_Internal_Heat_Source", "Total_Rest_Heat_Source", "Total_Solar_Heat_Source", "Area",

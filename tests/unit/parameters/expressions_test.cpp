@@ -172,7 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"two_missing_close", "((1+2", real_unable("((1+2"), int_unable("((1+2")},
         ExpressionCase{"four_missing_close", "2*((((1+2", real_unable("2*((((1+2"), int_unable("2*((((1+2")},
         ExpressionCase{"deep_pairs", "2*((((1+2))))", {0, 6}, {0, 6}},
-        ExpressionCase{"close_first", ")1", real_unable(")1"), int_unable(")1")}),
+        ExpressionCase{"close_first", ")1", real_unable(")1"), int_unable(")1")},
+        // A pair with nothing inside is refused with the box by both
+        // evaluators (the machine would read it as 0). The real evaluator
+        // has removed the blanks; the integer one quotes the text as it
+        // stands.
+        ExpressionCase{"empty_pair", "()", real_unable("()"), int_unable("()")},
+        ExpressionCase{"empty_pair_in_pair", "(())", real_unable("(())"), int_unable("(())")},
+        ExpressionCase{"blank_pair", "(  )", real_unable("()"), int_unable("(  )")},
+        ExpressionCase{"empty_pair_times", "()*5", real_unable("()*5"), int_unable("()*5")},
+        ExpressionCase{"empty_pair_plus", "()+1", real_unable("()+1"), int_unable("()+1")},
+        ExpressionCase{"blank_pair_in_pair_plus", "((  ))+3", real_unable("(())+3"), int_unable("((  ))+3")},
+        ExpressionCase{"empty_pair_after_a_value", "1+()*2", real_unable("1+()*2"), int_unable("1+()*2")},
+        ExpressionCase{"empty_pair_then_more", "2*()+1", real_unable("2*()+1"), int_unable("2*()+1")},
+        // After an operator at the end of the text the expression ends
+        // with that operator, as it always did.
+        ExpressionCase{"times_empty_pair", "2*()", fails(1, {"PARRGT 1: " + kEndsWithOperator}),
+                       fails(1, {"PARIGT 1: " + kEndsWithOperator})},
+        ExpressionCase{"minus_empty_pair", "-()", fails(1, {"PARRGT 1: " + kEndsWithOperator}),
+                       fails(1, {"PARIGT 1: " + kEndsWithOperator})},
+        ExpressionCase{"plus_empty_pair_in_pair", "1+(())", fails(1, {"PARRGT 1: " + kEndsWithOperator}),
+                       fails(1, {"PARIGT 1: " + kEndsWithOperator})}),
     test::NameBy<&ExpressionCase::name>{});
 
 struct RealCase {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -375,6 +376,29 @@ TEST_F(Statements, FailedStatementsAreCountedAndTheOthersStillApplied) {
                               }));
 }
 
+// Empty parentheses in a value are refused in real and integer statements
+// alike, the value left as it was; an empty pair after an operator at the
+// end still ends the expression with that operator.
+TEST_F(Statements, EmptyParenthesesAreNoValue) {
+  cc::MLEVEL() = 1;
+  const Case c = run({"CHANGE QI1 = ()", "CHANGE QI1 = (())", "CHANGE QI1 = (  )", "CHANGE QI1 = ()*5",
+                      "CHANGE QI1 = ()+1", "CHANGE QI1 = ((  ))+3", "CHANGE N = ()", "CHANGE N = (())",
+                      "CHANGE N = (  )", "CHANGE N = ()*5", "CHANGE N = ()+1", "CHANGE N = ((  ))+3",
+                      "CHANGE MLEVEL = ()", "CHANGE QI3 = 2*()"});
+  const std::string real = "PARRGT 2 3: Unable to interpret expression@";
+  const std::string integer = "PARIGT 2 3: Unable to interpret expression@";
+  EXPECT_EQ(said(), (std::vector<std::string>{real + "()", real + "(())", real + "()", real + "()*5",
+                                              real + "()+1", real + "(())+3", integer + "()", integer + "(())",
+                                              integer + "()", integer + "()*5", integer + "()+1",
+                                              integer + "(())+3", integer + "()",
+                                              "PARRGT 1 3: Illegal expression - ends with an operator"}));
+  EXPECT_EQ(c.failed, 14);
+  EXPECT_EQ(s.QINT(1), 5.0);
+  EXPECT_EQ(s.QINT(3), 7.0);
+  EXPECT_EQ(s.UCNI(1), 7);
+  EXPECT_EQ(cc::MLEVEL(), 1);
+}
+
 // The two-way GF between SUB 11 and 12 carries its positive index at both
 // its nodes, so when both lists hold both nodes the collectors give it
 // twice; a statement applies to it once.
@@ -462,6 +486,31 @@ TEST_F(Statements, ARecordOfAMillionCharactersOrMoreIsRefusedWhole) {
   run({"CHANGE T3 = 6", "!FINAL='LAST'"});
   EXPECT_FALSE(run_state().par.header_too_long);
   EXPECT_EQ(run_state().par.header_record, "!FINAL='LAST'");
+}
+
+// A refused record is quoted in its box by its first 150 characters with
+// each control character shown as "?", so a record of NUL bytes puts no
+// byte below 0x20 into the listing but its line ends; the "@" and "<NL>" of
+// a quoted line print as text in the one field.
+TEST_F(Statements, ARefusedRecordIsQuotedWithoutItsControlCharacters) {
+  const Case c = run({std::string(1000, '\0'), std::string(1'000'001, '\0'), "\t" + std::string(300, '\0'),
+                      "X a@b<NL>c", "CHANGE T1 = 3"});
+  EXPECT_EQ(c.failed, 4);
+  EXPECT_EQ(s.TEMP(1), 3.0);
+  const std::string listing = listing_.text();
+  EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                          [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\n'; }),
+            0);
+  const std::vector<std::string> lines = listing_.lines();
+  const std::string blank = "@" + std::string(26, ' ');
+  const std::string q45 = blank + std::string(45, '?');
+  auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(count("@     Problem............: Statement longer than 256 characters"), 2);
+  EXPECT_EQ(count("@     Problem............: Record longer than 256 characters"), 1);
+  EXPECT_EQ(count(q45), 9);                           // three records of 150, 45 to a line
+  EXPECT_EQ(count(blank + std::string(15, '?')), 3);  // and 15 more each
+  EXPECT_EQ(count(blank + "X a@b<NL>c"), 1);
+  EXPECT_EQ(echoes(lines), std::vector<std::string>{" CHANGE  T1=3"});
 }
 
 // A carriage return ending a line (Windows line ends) is not part of it: a
