@@ -176,7 +176,8 @@ void ENTNTP(std::string_view ENTITY, int& ITHERM, int& IFLUID, int& ISTAT) {
   ENTFND(ENTITY, code.ref(), icode, length);
   if (length == 0) {
     ISTAT = 1;
-    csv::failure("Unrecognised node entity@" + message_value(ENTITY.substr(0, kEntityInMessage)), 1, "ENTNTP");
+    csv::failure("Unrecognised node entity@" + message_value(ENTITY.substr(0, kEntityInMessage)), 1,
+                 "ENTNTP");
     return;
   }
   const int kind = ENTYP(icode);

@@ -202,7 +202,8 @@ void PARCSV(std::string_view CSVENT, int ICASE, int MODEL, int IUNIT, int& IERR)
   const std::string_view list = bracketed(CSVENT);
   if (list.empty()) {
     IERR = 1;
-    csv::failure("Entity list must be enclosed in brackets@" + message_value(text::rtrim(CSVENT)), 1, "PARCSV");
+    csv::failure("Entity list must be enclosed in brackets@" + message_value(text::rtrim(CSVENT)), 1,
+                 "PARCSV");
     return;
   }
 

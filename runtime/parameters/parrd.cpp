@@ -137,7 +137,8 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     if (k.word.empty()) {
       ISTAT = 2;
       constexpr std::string_view kHead = "Unrecognised Parameter Case command@";
-      failure(std::string(kHead) + message_value(std::string_view(buffer).substr(0, kMessage - kHead.size())), 2);
+      failure(std::string(kHead) + message_value(std::string_view(buffer).substr(0, kMessage - kHead.size())),
+              2);
       return;
     }
     KEY = k.word;

@@ -54,18 +54,22 @@ TEST_F(MessageValues, KeepTheirAtAndNewLineAsTextInOneField) {
       // label, its "@" not counted as a second separator.
       {"at in a value", "Problem@" + message_value("run@folder"), {P + "Problem", B + "run@folder"}},
       {"new line in a value", "Problem@" + message_value("a<NL>b"), {P + "Problem", B + "a<NL>b"}},
-      {"both, at the start of the field", "Problem@" + message_value("@<NL>x"), {P + "Problem", B + "@<NL>x"}},
+      {"both, at the start of the field",
+       "Problem@" + message_value("@<NL>x"),
+       {P + "Problem", B + "@<NL>x"}},
       // Each stand-in is one character of the width: the 45th character of
       // a word without blanks is the value's "@".
       {"width counts the printed characters",
        "P@" + message_value(a44 + "@bb"),
        {P + "P", B + a44 + "@", B + "bb"}},
       // The message's own separators around a value still separate.
-      {"fields around a value",
-       "P1@" + message_value("x@y") + "@I1",
-       {P + "P1", A + "x@y", I + "I1"}},
+      {"fields around a value", "P1@" + message_value("x@y") + "@I1", {P + "P1", A + "x@y", I + "I1"}},
       // A value's own bytes that stand in for "@" and "<" print as "?".
-      {"stand-in bytes of a value", "P@" + message_value("a\x1E" "b\x1F" "c"), {P + "P", B + "a?b?c"}},
+      {"stand-in bytes of a value",
+       "P@" + message_value("a\x1E"
+                            "b\x1F"
+                            "c"),
+       {P + "P", B + "a?b?c"}},
       // A model's own text keeps the protocol.
       {"model text", "P1@A1<NL>more", {P + "P1", A + "A1", B + "more"}},
   };
@@ -89,7 +93,10 @@ TEST_F(MessageValues, FileErrorBoxesPrintValuesTheSameWay) {
 // character shown as "?": a record of NUL bytes prints as question marks.
 TEST_F(MessageValues, ARecordShowsItsControlCharactersAsQuestionMarks) {
   EXPECT_EQ(message_record(std::string(400, '\0'), 150), std::string(150, '?'));
-  EXPECT_EQ(message_record("a\tb\rc\x7f" "d\x1B", 150), "a?b?c?d?");
+  EXPECT_EQ(message_record("a\tb\rc\x7f"
+                           "d\x1B",
+                           150),
+            "a?b?c?d?");
   EXPECT_EQ(message_record("abcdef", 3), "abc");
   SETERX("Record@" + message_record("x@y\n<NL>\x01", 150), 3, 1, "ROUT");
   EXPECT_EQ(body(), (Lines{P + "Record", B + "x@y?<NL>?"}));
@@ -129,7 +136,8 @@ TEST_F(MessageValues, InUseBoxOfARunFolderNamedWithAt) {
   // The field lines: the problem line and the lines under the blank label
   // that follow it up to the box's blank line.
   const Lines all = listing_.lines();
-  const auto problem = std::find(all.begin(), all.end(), P + "Results file ABC.TMD is in use by another process");
+  const auto problem =
+      std::find(all.begin(), all.end(), P + "Results file ABC.TMD is in use by another process");
   ASSERT_NE(problem, all.end()) << listing_.text();
   std::string shown;
   for (auto k = problem + 1; k != all.end() && *k != B; ++k) {

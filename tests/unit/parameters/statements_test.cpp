@@ -387,11 +387,11 @@ TEST_F(Statements, EmptyParenthesesAreNoValue) {
                       "CHANGE MLEVEL = ()", "CHANGE QI3 = 2*()"});
   const std::string real = "PARRGT 2 3: Unable to interpret expression@";
   const std::string integer = "PARIGT 2 3: Unable to interpret expression@";
-  EXPECT_EQ(said(), (std::vector<std::string>{real + "()", real + "(())", real + "()", real + "()*5",
-                                              real + "()+1", real + "(())+3", integer + "()", integer + "(())",
-                                              integer + "()", integer + "()*5", integer + "()+1",
-                                              integer + "(())+3", integer + "()",
-                                              "PARRGT 1 3: Illegal expression - ends with an operator"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{real + "()", real + "(())", real + "()", real + "()*5", real + "()+1",
+                                      real + "(())+3", integer + "()", integer + "(())", integer + "()",
+                                      integer + "()*5", integer + "()+1", integer + "(())+3", integer + "()",
+                                      "PARRGT 1 3: Illegal expression - ends with an operator"}));
   EXPECT_EQ(c.failed, 14);
   EXPECT_EQ(s.QINT(1), 5.0);
   EXPECT_EQ(s.QINT(3), 7.0);
