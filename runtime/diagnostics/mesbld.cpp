@@ -1,5 +1,6 @@
 // MESBLD: appends the context of a node (its user number and submodel) to a
-// message text before it is reported.
+// message text before it is reported, the submodel's names quoted as
+// values (message_value).
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,11 @@ void MESBLD(int NODE, std::span<char> MESSG) {
       path_text[253] = path_text[254] = path_text[255] = '.';
       path = path_text.view();
     }
+    // Names are quoted as values: an "@" in them is no field separator.
     context += " in model ";
-    context += own;
+    context += message_value(own);
     context += " (";
-    context += path;
+    context += message_value(path);
     context += ")";
   }
   // From one blank after the last non-blank on, blank-padded or cut.

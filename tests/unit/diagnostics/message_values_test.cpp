@@ -71,7 +71,7 @@ TEST_F(MessageValues, KeepTheirAtAndNewLineAsTextInOneField) {
                             "c"),
        {P + "P", B + "a?b?c"}},
       // A model's own text keeps the protocol.
-      {"model text", "P1@A1<NL>more", {P + "P1", A + "A1", B + "more"}},
+      {"model text", "P1@A1<NL>more@I1", {P + "P1", A + "A1", B + "more", I + "I1"}},
   };
   for (const ValueCase& c : cases) {
     test::reset_all();
@@ -105,8 +105,8 @@ TEST_F(MessageValues, ARecordShowsItsControlCharactersAsQuestionMarks) {
 // The box of a run that stops before it owns its run files names the run
 // folder after its first "@": the folder's whole name is one field.
 TEST_F(MessageValues, FatalBoxShowsItsValueWhole) {
-  fatal_box("Results file A.TMD is in use by another process@/runs/x@y<NL>z", 2, "LSETUP");
-  EXPECT_EQ(body(), (Lines{P + "Results file A.TMD is in use by another process", B + "/runs/x@y<NL>z"}));
+  fatal_box("Results file A.TMD is in use@/runs/x@y<NL>z", 2, "LSETUP");
+  EXPECT_EQ(body(), (Lines{P + "Results file A.TMD is in use", B + "/runs/x@y<NL>z"}));
   EXPECT_EQ(listing_.lines()[3], "@@@@  FATAL ERROR          ");
 }
 
@@ -133,14 +133,15 @@ TEST_F(MessageValues, InUseBoxOfARunFolderNamedWithAt) {
   ::close(other);
   EXPECT_FALSE(ran);
 
-  // The field lines: the problem line and the lines under the blank label
-  // that follow it up to the box's blank line.
+  // The field lines: the problem's two lines and the lines under the blank
+  // label that follow them up to the box's blank line.
   const Lines all = listing_.lines();
-  const auto problem =
-      std::find(all.begin(), all.end(), P + "Results file ABC.TMD is in use by another process");
+  const auto problem = std::find(all.begin(), all.end(), P + "Results file ABC.TMD is in use by another ");
   ASSERT_NE(problem, all.end()) << listing_.text();
+  ASSERT_NE(problem + 1, all.end());
+  EXPECT_EQ(problem[1], B + "process");
   std::string shown;
-  for (auto k = problem + 1; k != all.end() && *k != B; ++k) {
+  for (auto k = problem + 2; k != all.end() && *k != B; ++k) {
     ASSERT_EQ(k->substr(0, B.size()), B) << *k;
     shown += k->substr(B.size());
   }
