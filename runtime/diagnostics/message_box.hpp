@@ -28,9 +28,10 @@ struct Style {
   bool short_form;                         // problem field only
 };
 
-// The lines of one box. text: the message, its values placed by value_text (only up to its last non-blank
-// character is used); heading: the severity or class label; number: the
-// running message number (I4); routine and routine_number: the reference.
+// The lines of one box. text: the message, its values placed by value_text
+// (only up to its last non-blank character is used); heading: the severity
+// or class label; number: the running message number (I4); routine and
+// routine_number: the reference.
 std::vector<std::string> lines(std::string_view text, std::string_view heading, long long number,
                                std::string_view routine, long long routine_number, const Style& style);
 
