@@ -64,14 +64,15 @@ void field_lines(std::string_view t, std::size_t begin, std::size_t end, const s
 }  // namespace
 
 std::string value_text(std::string_view value) {
+  // Every "<", not only those of a "<NL>": nor can one form with the text
+  // that follows the value.
   std::string out(value);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    char& c = out[i];
+  for (char& c : out) {
     if (c == kValueAt || c == kValueLess) {
       c = '?';
     } else if (c == '@') {
       c = kValueAt;
-    } else if (value.substr(i).starts_with(kNewLine)) {
+    } else if (c == '<') {
       c = kValueLess;
     }
   }

@@ -12,10 +12,10 @@ namespace tnet::box {
 
 inline constexpr std::size_t kLabelWidth = 27;
 
-// A value placed into a message text (value_text) keeps its "@" and the
-// "<" of its "<NL>" as these two stand-ins, one character each, so that the
-// fields and line breaks of the text are found as if the value were not
-// there; the box prints them as the characters they stand for. A value's
+// A value placed into a message text (value_text) keeps its "@" and its
+// "<" (so no "<NL>" in it or across its end) as these two stand-ins, one
+// character each, so that the fields and line breaks of the text are found
+// as if the value were not there; the box prints them as the characters they stand for. A value's
 // own bytes 0x1E and 0x1F become "?", so a stand-in always comes from a
 // value. (A model's own text that holds them prints them as "@" and "<".)
 inline constexpr char kValueAt = '\x1E';

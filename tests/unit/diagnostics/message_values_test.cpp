@@ -57,6 +57,10 @@ TEST_F(MessageValues, KeepTheirAtAndNewLineAsTextInOneField) {
       {"both, at the start of the field",
        "Problem@" + message_value("@<NL>x"),
        {P + "Problem", B + "@<NL>x"}},
+      // A value ending in part of a "<NL>" forms none with the text after it.
+      {"new line across the end of a value",
+       "Problem@" + message_value("a<N") + "L>b",
+       {P + "Problem", B + "a<NL>b"}},
       // Each stand-in is one character of the width: the 45th character of
       // a word without blanks is the value's "@".
       {"width counts the printed characters",
