@@ -168,7 +168,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       at_run_end("DMPTMD files", close_at_run_end);
       file::tmdcreatefile(name, index, status);
     }
-    if (status != 0) fatal(4, "Failed to open file ", name, context);
+    if (status != 0) fatal(4, "Failed to open file ", name + file::refusal(index), context);
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
@@ -178,7 +178,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       case file::Publish::InUse:
         fatal(7, "Results file ", name + " is in use by another process@" + io::run_folder_path(), context);
       case file::Publish::Failed:
-        fatal(4, "Failed to open file ", name, context);
+        fatal(4, "Failed to open file ", name + file::refusal(index), context);
     }
   }
 
