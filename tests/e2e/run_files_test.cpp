@@ -680,8 +680,8 @@ TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
         << boxes[0].text;
     struct stat st {};
     ASSERT_EQ(::lstat("elsewhere/result.h5", &st), 0);
-    if (target == "fifo") EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    if (target == "folder") EXPECT_TRUE(S_ISDIR(st.st_mode) && fs::is_empty("elsewhere/result.h5"));
+    EXPECT_TRUE(target == "fifo" ? S_ISFIFO(st.st_mode)
+                                 : S_ISDIR(st.st_mode) && fs::is_empty("elsewhere/result.h5"));
     EXPECT_TRUE(fs::is_symlink("TMDMOD.TMD"));
     return;
   }
