@@ -3,8 +3,8 @@
 // solution, a new numbered file, whenever the output time does not advance
 // past the last one written under the name (main_tmd_name: the first name
 // of the main model's own file). A new file replaces an existing one of its
-// name only once its creation is on disk, and never one that another
-// process writes (message 7). The files still open when the run ends are
+// name only once its creation is on disk, never one that another process
+// writes (message 7), and nothing but a regular file (message 4). The files still open when the run ends are
 // closed by its closer, before the progress file's end line. Also the test
 // seam set_tmd_created_observer.
 #include <algorithm>

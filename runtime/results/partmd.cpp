@@ -1,8 +1,9 @@
 // The per-case TMD file: file index 100, every node of the model, one file
 // per case, and a further numbered file of the case whenever its output time
 // does not advance past the last one written. A new file replaces an
-// existing one of its name only once its creation is on disk, and never one
-// that another process writes (message 5).
+// existing one of its name only once its creation is on disk, never one
+// that another process writes (message 5), and nothing but a regular file
+// (message 2).
 #include <string>
 #include <vector>
 

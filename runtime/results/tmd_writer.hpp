@@ -62,7 +62,7 @@ void tmdcreatedatasets(int& status);
 enum class Publish {
   Done,    // the file stands under its name
   InUse,   // an existing file of the name is written by another process
-  Failed,  // the rename failed
+  Failed,  // the rename failed, or was refused: no regular file stands at the name (refusal)
 };
 
 // Gives the file just created under INDEX (its datasets created and
