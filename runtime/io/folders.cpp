@@ -1,5 +1,6 @@
 #include "io/folders.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -117,12 +118,67 @@ std::string path_in(const Place& place, std::string_view name) {
   return joined(place.path, name);
 }
 
+std::string not_replaceable(int folder, std::string_view name) {
+  struct stat st {};
+  if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::string() : "a name that cannot be examined";
+  switch (st.st_mode & S_IFMT) {
+    case S_IFREG:
+      return {};
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+    case S_IFDIR:
+      return "a directory";
+    case S_IFLNK:
+      return "a symbolic link";
+    default:
+      return "not a regular file";
+  }
+}
+
 int in_use(int folder, std::string_view name) {
-  const int fd = ::openat(folder, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const std::string file(name);
+  // Opening a device may act on it, and a FIFO or link is no file a writer
+  // holds: only what is a regular file now is opened, and only if it still
+  // is one once open.
+  struct stat st {};
+  if (fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const int fd = ::openat(folder, file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
-  const bool refused = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool refused = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+                       errno == EWOULDBLOCK;
   ::close(fd);
   return refused ? kLockHeld : 0;
+}
+
+int in_use(std::string_view name) {
+  Place place;
+  const int status = place_of(name, place) == 0 ? in_use(place.folder, place.name) : 0;
+  close_folder(place.folder);
+  return status;
+}
+
+std::vector<std::string> names_in(int folder) {
+  std::vector<std::string> names;
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view n(e->d_name);
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 int rename_in(int folder, std::string_view from, std::string_view to) {

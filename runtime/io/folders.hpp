@@ -1,6 +1,7 @@
 // Files named in the run folder that are not record units: where a file
-// that is about to be replaced lives (its symbolic links followed), the
-// test of whether another process writes a file, the path under which a
+// that is about to be replaced lives (its symbolic links followed), what
+// stands there when it is no regular file, the test of whether another
+// process writes a file, a folder's names, the path under which a
 // library that opens files by path reaches a file of a folder descriptor,
 // and the rename and removal of such files by name in their folder.
 //
@@ -9,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/units.hpp"
 
@@ -50,13 +52,26 @@ void close_folder(int folder);
 // folder (not mounted), the folder's own path followed by NAME.
 [[nodiscard]] std::string path_in(const Place& place, std::string_view name);
 
+// What stands at NAME in FOLDER (a final symbolic link not followed) when
+// it is something a new file must never replace: "a FIFO", "a directory",
+// "a character device" and so on; empty when nothing stands there or a
+// regular file does.
+[[nodiscard]] std::string not_replaceable(int folder, std::string_view name);
+
 // Whether another process writes the file NAME of FOLDER, as a writer that
-// holds its file's exclusive lock (flock) does: the file is opened for
-// reading only (never created, never cut, never waited for), its shared
-// lock tried without waiting, and closed. kLockHeld when the lock is
-// refused; 0 otherwise, also when there is no such file or the file system
-// takes no locks.
+// holds its file's exclusive lock (flock) does: only a regular file is
+// opened (a device, FIFO or link never), for reading only (never created,
+// never cut, never waited for), its shared lock tried without waiting, and
+// closed. kLockHeld when the lock is refused; 0 otherwise, also when there
+// is no such file, it is no regular file, or the file system takes no locks.
 [[nodiscard]] int in_use(int folder, std::string_view name);
+// The same for the file NAME names (relative to the run folder, or
+// absolute), its symbolic links followed as place_of follows them.
+[[nodiscard]] int in_use(std::string_view name);
+
+// The names of the entries of FOLDER ("." and ".." left out); none when it
+// cannot be read.
+[[nodiscard]] std::vector<std::string> names_in(int folder);
 
 // Renames FROM to TO within FOLDER (an existing TO is replaced at once, as
 // one step); removes NAME from FOLDER. 0 or the failure's status.

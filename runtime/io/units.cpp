@@ -248,6 +248,39 @@ void release_lock() {
   table().lock = -1;
 }
 
+int lock_file(std::string_view name) {
+  const std::string file(text::rtrim(name));
+  struct stat st {};
+  // A device is never opened (an open may act on it).
+  if (fstatat(run_folder(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const int fd =
+      ::openat(run_folder(), file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;  // gone or replaced meanwhile: nothing of ours to lock
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+  for (const int held : table().file_locks) {
+    struct stat other {};
+    if (::fstat(held, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
+      ::close(fd);
+      return 0;
+    }
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int status = errno == EWOULDBLOCK ? kLockHeld : platform_error();
+    ::close(fd);
+    return status;
+  }
+  table().file_locks.push_back(fd);
+  return 0;
+}
+
+void release_file_locks() {
+  for (const int fd : table().file_locks) ::close(fd);
+  table().file_locks.clear();
+}
+
 int take_run_folder() {
   release_run_folder();
   const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -371,6 +404,7 @@ void reset_units() {
   for (Unit& u : table().units) u = Unit{};
   release_run_folder();
   release_lock();
+  release_file_locks();
   connect_listing_to_stdout();
 }
 

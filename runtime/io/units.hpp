@@ -88,6 +88,16 @@ Form form_of(int unit);
 int lock(int unit);
 void release_lock();
 
+// Takes the exclusive lock of the file NAME of the run folder without
+// waiting (flock), on a descriptor of its own, when it is a regular file
+// (a final symbolic link not followed) that this process does not hold
+// already: nothing is created, nothing else opened. The lock is held until
+// release_file_locks (a reset of the units releases it too). 0 locked, held
+// already, or nothing to lock; kLockHeld when another open of the file
+// holds it; another status when the file system takes no lock.
+int lock_file(std::string_view name);
+void release_file_locks();
+
 // Takes the current directory as the run folder: names given to open are
 // opened and deleted relative to it from now on, wherever the folder is
 // moved. 0, or the status of the failed open (names stay relative to the

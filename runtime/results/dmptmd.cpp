@@ -3,8 +3,8 @@
 // solution, a new numbered file, whenever the output time does not advance
 // past the last one written under the name (main_tmd_name: the first name
 // of the main model's own file). A new file replaces an existing one of its
-// name only once its creation is on disk, and never one that another
-// process writes (message 7). The files still open when the run ends are
+// name only once its creation is on disk, never one that another process
+// writes (message 7), and nothing but a regular file (message 4). The files still open when the run ends are
 // closed by its closer, before the progress file's end line. Also the test
 // seam set_tmd_created_observer.
 #include <algorithm>
@@ -168,7 +168,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       at_run_end("DMPTMD files", close_at_run_end);
       file::tmdcreatefile(name, index, status);
     }
-    if (status != 0) fatal(4, "Failed to open file ", name, context);
+    if (status != 0) fatal(4, "Failed to open file ", name + file::refusal(index), context);
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
@@ -178,7 +178,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       case file::Publish::InUse:
         fatal(7, "Results file ", name + " is in use by another process@" + io::run_folder_path(), context);
       case file::Publish::Failed:
-        fatal(4, "Failed to open file ", name, context);
+        fatal(4, "Failed to open file ", name + file::refusal(index), context);
     }
   }
 

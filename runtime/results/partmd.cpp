@@ -1,8 +1,9 @@
 // The per-case TMD file: file index 100, every node of the model, one file
 // per case, and a further numbered file of the case whenever its output time
 // does not advance past the last one written. A new file replaces an
-// existing one of its name only once its creation is on disk, and never one
-// that another process writes (message 5).
+// existing one of its name only once its creation is on disk, never one
+// that another process writes (message 5), and nothing but a regular file
+// (message 2).
 #include <string>
 #include <vector>
 
@@ -75,8 +76,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(TMDENT, CALLER, nodes, conductors, constants, nodesel, condsel);
 
-  auto fail = [&](int number, std::string_view action, int status) {
-    fatal(number, action, status, ICASE, title);
+  auto fail = [&](int number, std::string_view action, int status, std::string_view after_name = "") {
+    fatal(number, action, status, ICASE, title, after_name);
   };
   auto update = [&](std::string_view description) {
     TmvThermalModelVariables::tmvvariablesupdate(
@@ -113,7 +114,7 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     // closes the file.
     at_run_end("per-case TMD file", close_at_run_end);
     file::tmdcreatefile(p.filename.view(), kCaseFileIndex, status);
-    if (status != 0) fail(2, "Failed to open file ", status);
+    if (status != 0) fail(2, "Failed to open file ", status, file::refusal(kCaseFileIndex));
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fail(3, "Failed writing to file ", status);
@@ -123,7 +124,7 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
       case file::Publish::InUse:
         fatal(5, "Results file ", -1, ICASE, title, " is in use by another process@" + io::run_folder_path());
       case file::Publish::Failed:
-        fail(2, "Failed to open file ", -1);
+        fail(2, "Failed to open file ", -1, file::refusal(kCaseFileIndex));
     }
   }
 

@@ -296,7 +296,8 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
   }
   if (status == 0) {
     const std::string file = begin_file(name, f, status);
-    if (status == 0) f.fileid = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get());
+    // Only where nothing stands: never through a link planted at the name.
+    if (status == 0) f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
     if (status == 0 && f.fileid < 0) {
       f.fileid = kNoId;
       status = -1;

@@ -1,11 +1,19 @@
 // Where a new TMD file is made and how it takes its name: created under a
 // temporary name beside the file it replaces, then renamed over it in one
 // step once its creation is on disk, unless another process writes that
-// file. A file that never took its name is removed when it is closed; a
-// process killed meanwhile leaves it (NAME.<pid>.new), and the existing
-// file as it was.
+// file. Only a regular file is ever replaced: a device, FIFO, socket or
+// folder at the name (after its links) refuses the creation, and again the
+// rename. The temporary name is taken only when free (whatever stands there
+// is removed first, a link never followed). A file that never took its name
+// is removed when it is closed; a process killed meanwhile leaves it
+// (NAME.<pid>.new), and the existing file as it was; the next creation in
+// that folder removes such leftovers of processes that no longer run.
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <string>
 
 #include "io/folders.hpp"
@@ -13,6 +21,42 @@
 #include "results/tmd_writer_impl.hpp"
 
 namespace tnet::results::TmdThermalModelDataFile {
+
+namespace {
+
+constexpr std::string_view kTemporaryEnd = ".new";
+// The digits of a process id at most (pid_max is below 2^22).
+constexpr std::size_t kPidDigits = 9;
+
+// The process id in the temporary name NAME of TARGET (TARGET.<pid>.new),
+// 0 when NAME is no such name.
+pid_t temporary_owner(std::string_view name, std::string_view target) {
+  if (name.size() <= target.size() + 1 + kTemporaryEnd.size() || !name.starts_with(target) ||
+      name[target.size()] != '.' || !name.ends_with(kTemporaryEnd))
+    return 0;
+  const std::string_view digits =
+      name.substr(target.size() + 1, name.size() - target.size() - 1 - kTemporaryEnd.size());
+  if (digits.size() > kPidDigits || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(digits)));
+}
+
+// Removes the temporary files of TARGET in FOLDER that killed processes
+// left: the process of the name no longer runs, and no process writes the
+// file (a writer may run with HDF5's file locking off, or in another
+// process namespace).
+void remove_leftovers(int folder, std::string_view target) {
+  for (const std::string& name : io::names_in(folder)) {
+    const pid_t pid = temporary_owner(name, target);
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (io::in_use(folder, name) == io::kLockHeld) continue;
+    (void)io::remove_in(folder, name);
+  }
+}
+
+}  // namespace
 
 std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
   end_file(f);
@@ -23,7 +67,17 @@ std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
   }
   f.folder = place.folder;
   f.target = place.name;
-  f.temporary = place.name + "." + std::to_string(::getpid()) + ".new";
+  f.refused = io::not_replaceable(f.folder, f.target);
+  if (!f.refused.empty()) {
+    status = -1;
+    return {};
+  }
+  remove_leftovers(f.folder, f.target);
+  f.temporary = place.name + "." + std::to_string(::getpid()) + std::string(kTemporaryEnd);
+  // Whatever stands at the temporary name (a file of an earlier process of
+  // this id, a planted link) is removed, never followed; the file is then
+  // created only where nothing stands (tmdcreatefile).
+  (void)io::remove_in(f.folder, f.temporary);
   return io::path_in(place, f.temporary);
 }
 
@@ -33,16 +87,27 @@ void end_file(TmdFileState& f) {
   f.folder = -1;
   f.target.clear();
   f.temporary.clear();
+  f.refused.clear();
 }
 
 Publish publish_file(int index) {
   TmdFileState& f = file_state(index);
+  auto replaceable = [&f] {
+    f.refused = io::not_replaceable(f.folder, f.target);
+    return f.refused.empty();
+  };
+  if (!replaceable()) return Publish::Failed;
   if (io::in_use(f.folder, f.target) == io::kLockHeld) return Publish::InUse;
-  if (io::rename_in(f.folder, f.temporary, f.target) != 0) return Publish::Failed;
+  if (!replaceable() || io::rename_in(f.folder, f.temporary, f.target) != 0) return Publish::Failed;
   f.temporary.clear();
   end_file(f);
   if (tmd_state().created_observer) tmd_state().created_observer();
   return Publish::Done;
+}
+
+std::string refusal(int index) {
+  const std::string& what = file_state(index).refused;
+  return what.empty() ? std::string() : " (" + what + ", not a regular file)";
 }
 
 }  // namespace tnet::results::TmdThermalModelDataFile

@@ -1,5 +1,7 @@
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/messages.hpp"
@@ -19,6 +21,12 @@ namespace {
 // Entries of the run-file name table used by start-up.
 constexpr int kDmpName = 10, kParName = 12, kComName = 13, kMonName = 20, kTraName = 22;
 
+// The stem of the run file NAME (its extension cut off).
+std::string stem_of(std::string_view name) {
+  const std::string_view file = text::rtrim(name);
+  return std::string(file.substr(0, file.size() - std::string_view(".MON").size()));
+}
+
 // A run owns its folder's run files for its model name through the lock of
 // its progress file, taken before any run file is written: the progress
 // file is opened as it is (an "UNKNOWN" open truncates nothing), locked, and
@@ -26,25 +34,33 @@ constexpr int kDmpName = 10, kParName = 12, kComName = 13, kMonName = 20, kTraNa
 // run stops at once with one FATAL box and status 1, touching no file of
 // the other run (the run end would write its end line into the other run's
 // progress file). A file system without locks leaves the run unlocked.
-// Then the main model's TMD file: while another process writes it (another
-// run whose progress file was removed, say), the run stops the same way,
-// removing the progress file only when its own open created it.
-void own_run_files(std::string_view name, int IUMON, int& IERR) {
+// Then the scratch files (.DMP, .COM) that stand as regular files: each is
+// locked on a descriptor of its own, held until the run end has removed
+// it; one that another run holds (a run whose progress file was removed)
+// stops the run with the same box, before it opens or writes either file.
+// Then the main model's TMD file: while another process writes it, the run
+// stops the same way. Either stop removes the progress file only when its
+// own open created it.
+void own_run_files(std::string_view name, std::span<const std::string_view> scratch, int IUMON, int& IERR) {
   bool existed = false;
   int exists_status = 0;
   SFLXST(name, existed, exists_status);
   SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
   if (IERR != 0) return;
+  const std::string in_use_by_run = "Run files of " + stem_of(name) + " are in use by another run@";
   if (io::lock(IUMON) == io::kLockHeld) {
-    const std::string_view file = text::rtrim(name);
-    const std::string_view stem = file.substr(0, file.size() - std::string_view(".MON").size());
-    fatal_box("Run files of " + std::string(stem) + " are in use by another run@" + io::run_folder_path(), 1,
-              "LSETUP");
+    fatal_box(in_use_by_run + io::run_folder_path(), 1, "LSETUP");
     EEXIT(1);
   }
-  if (const std::string tmd = main_tmd_name();
-      !tmd.empty() && io::in_use(io::run_folder(), tmd) == io::kLockHeld) {
-    (void)io::close(IUMON, existed || exists_status != 0);
+  const bool created = !existed && exists_status == 0;
+  for (const std::string_view file : scratch) {
+    if (io::lock_file(file) != io::kLockHeld) continue;
+    (void)io::close(IUMON, !created);
+    fatal_box(in_use_by_run + io::run_folder_path(), 1, "LSETUP");
+    EEXIT(1);
+  }
+  if (const std::string tmd = main_tmd_name(); !tmd.empty() && io::in_use(tmd) == io::kLockHeld) {
+    (void)io::close(IUMON, !created);
     fatal_box("Results file " + tmd + " is in use by another process@" + io::run_folder_path(), 2, "LSETUP");
     EEXIT(1);
   }
@@ -85,11 +101,16 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
   int name_status = 0;
   SFLNAM(MODELNAME, 22, names, name_status);  // the loader already accepted this name
 
-  own_run_files(names[kMonName - 1].view(), IUMON, IERR);
+  const std::array<std::string_view, 2> scratch = {names[kDmpName - 1].view(), names[kComName - 1].view()};
+  own_run_files(names[kMonName - 1].view(), scratch, IUMON, IERR);
   if (IERR != 0) return;
 
+  // A scratch file this open creates is locked as soon as it exists (a run
+  // that starts later finds it held); the progress file's lock keeps other
+  // runs out meanwhile.
   SOPSQ(names[kDmpName - 1].view(), "UNFORMATTED", "UNKNOWN", IUDMP, IERR);
   if (IERR != 0) return;
+  (void)io::lock_file(scratch[0]);
   (void)io::rewind(IUDMP);
 
   SOPSQ(names[kTraName - 1].view(), "FORMATTED", "UNKNOWN", IUTRA, IERR);
@@ -112,6 +133,7 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
     IERR = 3;
     return;
   }
+  (void)io::lock_file(scratch[1]);
   DMPCOM(IUCOM, IERR);
   if (IERR != 0) IERR = 4;
 }

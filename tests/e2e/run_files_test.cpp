@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,7 +49,9 @@ struct Child {
 // arguments; closed: the standard descriptors it starts with closed;
 // killed_at_limit: SIGXFSZ left at its default action, so that a write
 // beyond the limit kills the program there (no core file); program: the
-// test program run.
+// test program run; planted: when set, a symbolic link to it is made at
+// the temporary name of the run's TMDMOD.TMD (TMDMOD.TMD.<pid>.new) before
+// the program starts.
 struct Launch {
   rlim_t limit = 0;
   std::string stdout_path{};
@@ -57,6 +60,7 @@ struct Launch {
   std::vector<int> closed{};
   bool killed_at_limit = false;
   const char* program = TMD_PROGRAM;
+  const char* planted = nullptr;
 };
 
 // Starts TMD_PROGRAM in the current directory, standard output going to
@@ -69,6 +73,11 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(kAlarmSeconds);
+  if (launch.planted != nullptr) {
+    char link[64];
+    std::snprintf(link, sizeof link, "TMDMOD.TMD.%ld.new", static_cast<long>(getpid()));
+    if (symlink(launch.planted, link) != 0) _exit(126);
+  }
   signal(SIGXFSZ, launch.killed_at_limit ? SIG_DFL : SIG_IGN);
   if (launch.killed_at_limit) {
     const rlimit none{0, 0};
@@ -90,18 +99,34 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   _exit(127);
 }
 
-// Waits for the child to end.
-Child end_of(pid_t pid, const Launch& launch, std::string out = "") {
+// The child that ended with wait status ST.
+Child ended(int st, const Launch& launch, std::string out) {
   Child c;
   c.out = std::move(out);
-  int st = 0;
-  waitpid(pid, &st, 0);
   if (WIFEXITED(st)) c.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) c.signal = WTERMSIG(st);
   if (!launch.stdout_path.empty() && launch.stdout_path.rfind("/dev/", 0) != 0)
     c.out = test::read_file(launch.stdout_path);
   c.err = test::read_file(launch.stderr_path);
   return c;
+}
+
+// Waits for the child to end.
+Child end_of(pid_t pid, const Launch& launch, std::string out = "") {
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return ended(st, launch, std::move(out));
+}
+
+// Continues the stopped child, and again each time it stops itself, until
+// it ends.
+Child continue_to_end(pid_t pid, const Launch& launch) {
+  int st = 0;
+  do {
+    kill(pid, SIGCONT);
+    if (waitpid(pid, &st, WUNTRACED) != pid) return Child{};
+  } while (WIFSTOPPED(st));
+  return ended(st, launch, "");
 }
 
 // Runs TMD_PROGRAM in the current directory to its end.
@@ -407,17 +432,22 @@ void expect_own_lines_only(const std::vector<std::string>& mon, bool success) {
 }
 
 // Two runs of TMDMOD in one folder: the second starts while the first
-// writes its TMD file (the first stopped with the file open). The second
-// stops at once with one FATAL box naming what is in use and the folder,
-// and status 1; the first goes on to a TMD file equal to an undisturbed
-// run's. Row 1: the first holds its progress file's lock (the first's
-// progress file holds its own lines alone). Row 2: that progress file was
-// removed before the second start, so that the second locks one of its own;
-// the first's TMD file, which HDF5 holds locked while the first writes it,
-// refuses the second, which removes the progress file it made.
+// runs (stopped where it creates a TMD file). The second stops at once with
+// one FATAL box naming what is in use and the folder, and status 1; the
+// first goes on to TMD files equal to an undisturbed run's. Row 1: the
+// first holds its progress file's lock (the first's progress file holds its
+// own lines alone). Row 2: that progress file was removed before the second
+// start, so that the second locks one of its own: the first's .DMP file,
+// which the first holds locked, refuses the second, which removes the
+// progress file it made. Row 3: the same with a parameters file of two
+// "!INITIAL" cases, the first stopped where its first case's file is
+// created, the base case's file closed: the first's scratch files refuse
+// the second before it opens them, so that the first restores its own
+// dump for its second case.
 struct TwoRun {
   const char* name;
   bool remove_progress_file;
+  bool parameters;   // a parameters file of two "!INITIAL" cases
   int number;        // LSETUP's message
   const char* text;  // its text before the folder
 };
@@ -427,46 +457,70 @@ class TwoRuns : public RunFiles, public ::testing::WithParamInterface<TwoRun> {}
 
 TEST_P(TwoRuns, TheSecondStopsAndLeavesTheFirstWhole) {
   const TwoRun& c = GetParam();
+  const char* parameters = "$PARAMETERS\n!INITIAL='ONE'\n!INITIAL='TWO'\n";
+  // The files of the first run's solutions: the base case's, then one per case.
+  const std::vector<std::string> tmd_files =
+      c.parameters ? std::vector<std::string>{"TMDMOD.TMD", "TMDMOD.TMD2", "TMDMOD.TMD3"}
+                   : std::vector<std::string>{"TMDMOD.TMD"};
   fs::create_directory("whole");
   fs::current_path("whole");
   test::write_tmd({});
+  if (c.parameters) std::ofstream("TMDMOD.PAR") << parameters;
   ASSERT_EQ(run_tmdmod().status, 0);
   fs::current_path("..");
+  fs::create_directory("run");
+  fs::current_path("run");
   test::write_tmd({.mode = 6});
-  const Launch first{.stdout_path = "first.txt", .stderr_path = "first-err.txt"};
+  if (c.parameters) std::ofstream("TMDMOD.PAR") << parameters;
+  const Launch first{.stdout_path = "../first.txt", .stderr_path = "../first-err.txt"};
   const pid_t pid = start_stopped(first);
   ASSERT_GT(pid, 0);
+  if (c.parameters) {
+    // On to the first case's file: the base case's is closed by then.
+    int st = 0;
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &st, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(st));
+    ASSERT_TRUE(fs::exists("TMDMOD.TMD2"));
+  }
   if (c.remove_progress_file) fs::remove("TMDMOD.MON");
-  const Child second = run_tmdmod({.stderr_path = "second-err.txt"});
-  kill(pid, SIGCONT);
-  const Child r = end_of(pid, first);
+  const auto before = snapshot();
+  const Child second = run_tmdmod({.stderr_path = "../second-err.txt"});
+  const auto after = snapshot();
+  const Child r = continue_to_end(pid, first);
 
   EXPECT_EQ(second.signal, 0);
   EXPECT_EQ(second.status, 1) << second.out;
-  std::ofstream("second.txt") << second.out;
-  const auto boxes = test::boxes_in(test::read_lines("second.txt"));
+  std::ofstream("../second.txt") << second.out;
+  const auto boxes = test::boxes_in(test::read_lines("../second.txt"));
   ASSERT_EQ(boxes.size(), 1u) << second.out;
   EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
   EXPECT_EQ(boxes[0].routine, "LSETUP");
   EXPECT_EQ(boxes[0].number, c.number);
   EXPECT_EQ(test::flat(boxes[0].text), test::flat(c.text + fs::current_path().string())) << boxes[0].text;
+  // The second touched no file of the first.
+  expect_unchanged(before, after);
 
   ASSERT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0) << r.out;
-  expect_tmd("TMDMOD.TMD", "whole/TMDMOD.TMD", "0 10 20");
+  EXPECT_EQ(r.out.find("PROGRAM FAILS"), std::string::npos) << r.out;
+  for (const std::string& file : tmd_files) expect_tmd(file, "../whole/" + file, "0 10 20");
   if (c.remove_progress_file)
     EXPECT_FALSE(fs::exists("TMDMOD.MON"));
   else
     expect_own_lines_only(test::read_lines("TMDMOD.MON"), true);
   EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
+  EXPECT_FALSE(fs::exists("TMDMOD.COM"));
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TwoRuns,
-                         ::testing::Values(TwoRun{"TheFirstHoldsItsProgressFile", false, 1,
+                         ::testing::Values(TwoRun{"TheFirstHoldsItsProgressFile", false, false, 1,
                                                   "Run files of TMDMOD are in use by another run@"},
-                                           TwoRun{"ProgressFileRemovedBeforeTheSecondStart", true, 2,
-                                                  "Results file TMDMOD.TMD is in use by another process@"}),
+                                           TwoRun{"ProgressFileRemovedBeforeTheSecondStart", true, false, 1,
+                                                  "Run files of TMDMOD are in use by another run@"},
+                                           TwoRun{"ProgressFileRemovedBeforeTheSecondStartWithTwoCases", true,
+                                                  true, 1, "Run files of TMDMOD are in use by another run@"}),
                          test::NameBy<&TwoRun::name>{});
 
 // A TMD file that another process writes (its exclusive lock held, as HDF5
@@ -570,38 +624,118 @@ TEST_F(RunFiles, AReaderOfTheOldTmdFileReadsItWholeWhileANewRunReplacesIt) {
 
 // A TMD file name that is a symbolic link keeps its link: the new file is
 // made in the target's folder under the target's name, whether a file
-// stood there or not, and no temporary file stays in either folder.
+// stood there or not, and no temporary file stays in either folder. A link
+// to what is no regular file (a FIFO, a folder) refuses the creation: the
+// FATAL box of DMPTMD naming the file and what its target is, status 1, the
+// target as it was. A link planted at the run's own temporary name (by the
+// child, before the program starts) is removed, never followed: its target
+// keeps its bytes and TMDMOD.TMD is a file of its own.
 struct Linked {
   const char* name;
-  bool target_exists;
+  const char* target;   // what TMDMOD.TMD links to: "file" (an old file), "none" (nothing yet), "fifo",
+                        // "folder"; "planted": no link at TMDMOD.TMD, one at the temporary name
+  const char* refusal;  // what the refusal says the target is; "" when the run succeeds
 };
 TNET_PRINT_CASE_AS(Linked, name)
 
 class LinkedTmdFiles : public RunFiles, public ::testing::WithParamInterface<Linked> {};
 
-TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceItsTarget) {
+TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
+  const Linked& c = GetParam();
+  const std::string target = c.target;
   fs::create_directory("whole");
   fs::current_path("whole");
   test::write_tmd({});
   ASSERT_EQ(run_tmdmod().status, 0);
   fs::current_path("..");
   fs::create_directory("elsewhere");
-  if (GetParam().target_exists) std::ofstream("elsewhere/result.h5") << "an old file\n";
-  fs::create_symlink("elsewhere/result.h5", "TMDMOD.TMD");
+  const std::string planted_bytes = "a file outside the run folder\n";
+  if (target == "file") std::ofstream("elsewhere/result.h5") << "an old file\n";
+  if (target == "fifo") {
+    ASSERT_EQ(mkfifo("elsewhere/result.h5", 0600), 0);
+  }
+  if (target == "folder") fs::create_directory("elsewhere/result.h5");
+  if (target == "planted")
+    std::ofstream("elsewhere/planted.txt") << planted_bytes;
+  else
+    fs::create_symlink("elsewhere/result.h5", "TMDMOD.TMD");
   test::write_tmd({});
-  const Child r = run_tmdmod();
+  const Child r = run_tmdmod({.planted = target == "planted" ? "elsewhere/planted.txt" : nullptr});
   ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files("elsewhere"), std::vector<std::string>{});
+
+  if (*c.refusal != '\0') {
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
+    std::ofstream("listing.txt") << r.out;
+    const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+    ASSERT_EQ(boxes.size(), 1u) << r.out;
+    EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+    EXPECT_EQ(boxes[0].routine, "DmptmdReal");
+    EXPECT_EQ(boxes[0].number, 4);
+    EXPECT_EQ(test::flat(boxes[0].text),
+              test::flat("Failed to open file TMDMOD.TMD (" + std::string(c.refusal) +
+                         ", not a regular file)@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"))
+        << boxes[0].text;
+    struct stat st {};
+    ASSERT_EQ(::lstat("elsewhere/result.h5", &st), 0);
+    EXPECT_TRUE(target == "fifo" ? S_ISFIFO(st.st_mode)
+                                 : S_ISDIR(st.st_mode) && fs::is_empty("elsewhere/result.h5"));
+    EXPECT_TRUE(fs::is_symlink("TMDMOD.TMD"));
+    return;
+  }
   EXPECT_EQ(r.status, 0) << r.out;
+  if (target == "planted") {
+    EXPECT_EQ(test::read_file("elsewhere/planted.txt"), planted_bytes);
+    ASSERT_FALSE(fs::is_symlink("TMDMOD.TMD"));
+    EXPECT_TRUE(fs::is_regular_file("TMDMOD.TMD"));
+    expect_tmd("TMDMOD.TMD", "whole/TMDMOD.TMD", "0 10 20");
+    return;
+  }
   ASSERT_TRUE(fs::is_symlink("TMDMOD.TMD"));
   EXPECT_EQ(fs::read_symlink("TMDMOD.TMD"), fs::path("elsewhere/result.h5"));
   expect_tmd("elsewhere/result.h5", "whole/TMDMOD.TMD", "0 10 20");
-  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
-  EXPECT_EQ(temporary_files("elsewhere"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkedTmdFiles,
-                         ::testing::Values(Linked{"ToAnOldFile", true}, Linked{"ToNoFileYet", false}),
+                         ::testing::Values(Linked{"ToAnOldFile", "file", ""},
+                                           Linked{"ToNoFileYet", "none", ""},
+                                           Linked{"ToAFifo", "fifo", "a FIFO"},
+                                           Linked{"ToAFolder", "folder", "a directory"},
+                                           Linked{"PlantedAtTheTemporaryName", "planted", ""}),
                          test::NameBy<&Linked::name>{});
+
+// The temporary files that killed runs left beside a TMD file
+// (TMDMOD.TMD.<pid>.new) are removed by the next creation of that file
+// when their process no longer runs and no process writes them; one that a
+// live process holds (its exclusive lock) stays, as does one of a process
+// that still runs, and a file of another name.
+TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
+  // Process ids that no process has now.
+  auto dead_pid = [] {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return pid;
+  };
+  const std::string dead = "TMDMOD.TMD." + std::to_string(dead_pid()) + ".new";
+  const std::string held = "TMDMOD.TMD." + std::to_string(dead_pid()) + ".new";
+  const std::string live = "TMDMOD.TMD." + std::to_string(getpid()) + ".new";
+  const std::vector<std::string> others = {"OTHER.TMD.1.new", "TMDMOD.TMD.12x.new", "TMDMOD.TMD..new"};
+  for (const std::string& name : {dead, held, live}) std::ofstream(name) << "left by a killed run\n";
+  for (const std::string& name : others) std::ofstream(name) << "not a leftover\n";
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  test::write_tmd({});
+  const Child r = run_tmdmod();
+  ::close(holder);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(dead));
+  for (const std::string& name : {held, live}) EXPECT_TRUE(fs::exists(name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(name)) << name;
+}
 
 // A run whose folder is renamed while it runs, and a new folder made at the
 // old path, deletes its own .DMP file at its end and no file of the new

@@ -115,6 +115,9 @@ struct TmdFileState {
   int folder = -1;
   std::string target;
   std::string temporary;
+  // What stands at the target when it is no file to replace ("a FIFO" and
+  // so on): the creation or rename was refused. Empty otherwise.
+  std::string refused;
 };
 
 // DmptmdReal's table of base names.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "store/state/unit_numbers.hpp"
 
@@ -53,6 +54,9 @@ struct UnitTable {
   // A descriptor of the locked progress file, which holds its lock to the
   // end of the process; -1: none.
   int lock = -1;
+  // Descriptors of their own of the run's scratch files, each holding its
+  // file's exclusive lock until the run end has removed the file.
+  std::vector<int> file_locks;
 
   // The listing unit on standard output, as at the start of a run.
   void connect_listing() {

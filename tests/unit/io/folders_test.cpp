@@ -1,7 +1,11 @@
 #include "io/folders.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +100,65 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"MissingFolder", {}, "none/A.TMD", "", "", ENOENT},
         Lookup{"LinkIntoAMissingFolder", {{"A.TMD", "none/r.h5"}}, "A.TMD", "", "", ENOENT}),
     test::NameBy<&Lookup::name>{});
+
+// What stands at a name: only a regular file (or nothing) is a file a new
+// file may replace, a final link not followed; the in-use test opens only a
+// regular file (a FIFO without a writer would make an open wait), and by a
+// name follows its links to the file they lead to.
+struct Standing {
+  const char* name;
+  const char* make;         // "file", "held" (a file another open locks), "fifo", "folder", "link", "none"
+  const char* replaceable;  // not_replaceable's text
+  bool held_in_folder;      // in_use(folder, name)
+  bool held_by_name;        // in_use(name)
+};
+TNET_PRINT_CASE_AS(Standing, name)
+
+class WhatStands : public test::RuntimeTest, public ::testing::WithParamInterface<Standing> {};
+
+TEST_P(WhatStands, IsReplacedOrTestedOnlyWhenARegularFile) {
+  const Standing& c = GetParam();
+  const std::string make = c.make;
+  std::ofstream("held.h5") << "x";
+  const int holder = ::open("held.h5", O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  if (make == "file" || make == "held") std::ofstream("A.TMD") << "x";
+  if (make == "fifo") {
+    ASSERT_EQ(mkfifo("A.TMD", 0600), 0);
+  }
+  if (make == "folder") fs::create_directory("A.TMD");
+  if (make == "link") fs::create_symlink("held.h5", "A.TMD");
+  int other = -1;
+  if (make == "held") {
+    other = ::open("A.TMD", O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  }
+  EXPECT_EQ(io::not_replaceable(AT_FDCWD, "A.TMD"), c.replaceable);
+  EXPECT_EQ(io::in_use(AT_FDCWD, "A.TMD") == io::kLockHeld, c.held_in_folder);
+  EXPECT_EQ(io::in_use("A.TMD") == io::kLockHeld, c.held_by_name);
+  if (other >= 0) ::close(other);
+  ::close(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WhatStands,
+                         ::testing::Values(Standing{"Nothing", "none", "", false, false},
+                                           Standing{"AFile", "file", "", false, false},
+                                           Standing{"AFileWrittenElsewhere", "held", "", true, true},
+                                           Standing{"AFifo", "fifo", "a FIFO", false, false},
+                                           Standing{"AFolder", "folder", "a directory", false, false},
+                                           Standing{"ALinkToAHeldFile", "link", "a symbolic link", false,
+                                                    true}),
+                         test::NameBy<&Standing::name>{});
+
+// A folder's names, without "." and "..".
+TEST(FolderNames, ListEveryEntryOnce) {
+  test::TempDir dir;
+  std::ofstream("a") << "x";
+  fs::create_directory("b");
+  std::vector<std::string> names = io::names_in(AT_FDCWD);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+}
 
 }  // namespace
 }  // namespace tnet

@@ -191,6 +191,41 @@ TEST_F(Units, ALockIsRefusedWhileHeldAndOutlivesItsUnit) {
   EXPECT_EQ(io::lock(9), io::kNotConnected);
 }
 
+// A file's lock on a descriptor of its own (the scratch files'): taken
+// only on a regular file (nothing created, a FIFO never opened), refused
+// while another open holds it, taken once however often asked, and held
+// after the file's name is removed until released.
+TEST_F(Units, AFileLockIsTakenOnceOnARegularFileAndHeldUntilReleased) {
+  auto other_lock = [](const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK);
+    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return taken;
+  };
+  EXPECT_EQ(io::lock_file("S.DMP  "), 0);
+  EXPECT_FALSE(fs::exists("S.DMP"));
+  ASSERT_EQ(mkfifo("S.COM", 0600), 0);
+  EXPECT_EQ(io::lock_file("S.COM"), 0);  // a FIFO opened without a writer would wait
+  EXPECT_TRUE(other_lock("S.COM"));
+
+  put_file("S.DMP", "");
+  const int held = ::open("S.DMP", O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(io::lock_file("S.DMP"), io::kLockHeld);
+  ::close(held);
+  EXPECT_EQ(io::lock_file("S.DMP"), 0);
+  EXPECT_EQ(io::lock_file("S.DMP"), 0);  // held already by this process
+  EXPECT_FALSE(other_lock("S.DMP"));
+  // The lock is the file's, not the name's: a descriptor opened before the
+  // name goes still finds it held.
+  const int before_removal = ::open("S.DMP", O_RDONLY);
+  ASSERT_EQ(::unlink("S.DMP"), 0);
+  EXPECT_NE(flock(before_removal, LOCK_EX | LOCK_NB), 0);
+  io::release_file_locks();
+  EXPECT_EQ(flock(before_removal, LOCK_EX | LOCK_NB), 0);
+  ::close(before_removal);
+}
+
 // Names are taken in the run folder (start-up takes it), wherever the
 // process's current directory goes since.
 TEST_F(Units, DeleteRemovesTheOpenedFileEvenAfterTheDirectoryChanged) {

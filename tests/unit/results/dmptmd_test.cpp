@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,6 +238,32 @@ TEST_F(Dmptmd, ClosingEveryIndexLeavesNoObjectOpen) {
   EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
 }
 
+// The name is looked at again just before the rename: what came to stand
+// there since the creation and is no regular file (a FIFO here) refuses the
+// rename and says what it is; the FIFO stays, and closing the file removes
+// its temporary file. A file or link found at the temporary name before
+// the creation is removed, its target never written.
+TEST_F(Dmptmd, ANameThatIsNoLongerAFileRefusesTheRename) {
+  namespace file = results::TmdThermalModelDataFile;
+  load();
+  std::ofstream("outside.txt") << "not to be written\n";
+  const std::string temporary = "NEW.TMD." + std::to_string(::getpid()) + ".new";
+  fs::create_symlink("outside.txt", temporary);
+  int status = 0;
+  file::tmdcreatefile("NEW.TMD", 7, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temporary)));
+  EXPECT_EQ(test::read_file("outside.txt"), "not to be written\n");
+  ASSERT_EQ(mkfifo("NEW.TMD", 0600), 0);
+  EXPECT_EQ(file::publish_file(7), file::Publish::Failed);
+  EXPECT_EQ(file::refusal(7), " (a FIFO, not a regular file)");
+  file::tmdclosefile(7, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::is_fifo("NEW.TMD"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+  EXPECT_EQ(test::read_file("outside.txt"), "not to be written\n");
+}
+
 // Every chunked dataset keeps the version 1 B-tree index that the 1.8
 // library reads.
 TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
@@ -369,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A new file that cannot take its name ends the run with its driver's
 // FATAL message; what stood under the name stays as it was, and the new
 // file's temporary file is gone. In use: another process holds the existing
-// file's exclusive lock, as HDF5 holds a file it writes. Not renamed: a
-// folder stands under the name.
+// file's exclusive lock, as HDF5 holds a file it writes. Refused: a folder
+// stands under the name, which the message says.
 struct Replacement {
   const char* name;
   bool per_case;
@@ -427,10 +454,12 @@ INSTANTIATE_TEST_SUITE_P(
     Files, Replacements,
     ::testing::Values(Replacement{"InUse", false, false, 7,
                                   "Results file TMDMOD.TMD is in use by another process@<folder>"},
-                      Replacement{"FolderInTheWay", false, true, 4, "Failed to open file TMDMOD.TMD"},
+                      Replacement{"FolderInTheWay", false, true, 4,
+                                  "Failed to open file TMDMOD.TMD (a directory, not a regular file)"},
                       Replacement{"PerCaseInUse", true, false, 5,
                                   "Results file CASE.TMD is in use by another process@<folder>"},
-                      Replacement{"PerCaseFolderInTheWay", true, true, 2, "Failed to open file CASE.TMD"}),
+                      Replacement{"PerCaseFolderInTheWay", true, true, 2,
+                                  "Failed to open file CASE.TMD (a directory, not a regular file)"}),
     test::NameBy<&Replacement::name>{});
 
 // The run end closes every TMD file still open (DMPTMD's under two base
