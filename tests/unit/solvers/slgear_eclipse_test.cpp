@@ -4,13 +4,14 @@
 // eclipse at 0 K, where its corrector row's diagonal 4 STEFAN Ta^3 GR all
 // but vanishes. Two bodies (nodes 1 and 2, C 100 and 200, GL 1 between them
 // and to a 20 C boundary) keep a transient part. The sun is out from 500 s
-// to 5400 s; 500 s is an event time, and in some rows 5400 s too.
+// to 5400 s; both, one or none of these are event times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network.hpp"
@@ -51,17 +52,17 @@ struct Row {
   std::string name;
   std::function<void()> solve;
   double dtimei;
-  bool event_at_return;  // 5400 s is an event time (a step end)
+  std::vector<double> events;  // kind-5 event times (step ends)
 };
 TNET_PRINT_CASE_AS(Row, name)
 
 class GearEclipse : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {};
 
-// The run reaches 10800 s with no FATAL ERROR (the step after the sun's
-// return used to throw the antenna's Newton step from the few microkelvin of
-// the eclipse to 1E26 K, or, from below 0 K, onto the mirror root -433 K of
-// Ta^4). Every accepted step is within 1 K of the exact answer for the load
-// that step saw (a step across 5400 s that is not an event time reads the
+// The run reaches 10800 s with no FATAL ERROR: in the first step in the sun
+// again, an unbounded Newton step would throw the antenna from the few
+// microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
+// root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
+// that step saw (a step across a switch that is not an event time reads the
 // sun at its middle). Outputs inside the first step in the sun again are
 // interpolated through the switch and may lie far from it.
 TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
@@ -71,11 +72,9 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
   n.gr = {{3, 99, kGr}};
   test::load_network(n);
-  if (row.event_at_return) {
-    test::event_arrays({{5, {kEclipse}}, {5, {kSunReturns}}});
-  } else {
-    test::event_arrays({{5, {kEclipse}}});
-  }
+  std::vector<std::pair<int, std::vector<double>>> arrays;
+  for (const double t : row.events) arrays.push_back({5, {t}});
+  test::event_arrays(arrays);
   ModelStore& s = store();
   s.STATUS(4) = s.STATUS(5) = 'B';
   s.CAP(1) = 100.0;
@@ -115,6 +114,8 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   EXPECT_EQ(cc::TIMEN(), 10800.0);
   EXPECT_GT(steps, 0);
   EXPECT_LT(worst_step, 1.0);
+  // No output dips below 0 K by more than the correctors' margin.
+  EXPECT_GE(lowest_output, -10.0 * cc::RELXCA());
   EXPECT_NEAR(s.TEMP(3) + cc::TABS(), balance, 1e-3);
   RecordProperty("worst_step_K", std::to_string(worst_step));
   RecordProperty("lowest_output_K", std::to_string(lowest_output));
@@ -122,10 +123,12 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
-                         ::testing::Values(Row{"SLGEAR_event", SLGEAR, 1.0, true},
-                                           Row{"SLGEAR_no_event", SLGEAR, 1.0, false},
-                                           Row{"SLGRDJ_event", SLGRDJ, 1.0, true},
-                                           Row{"SLGRDJ_no_event", SLGRDJ, 1.0, false}),
+                         ::testing::Values(Row{"SLGEAR_events", SLGEAR, 1.0, {kEclipse, kSunReturns}},
+                                           Row{"SLGEAR_eclipse_event", SLGEAR, 1.0, {kEclipse}},
+                                           Row{"SLGEAR_no_events", SLGEAR, 1.0, {}},
+                                           Row{"SLGRDJ_events", SLGRDJ, 1.0, {kEclipse, kSunReturns}},
+                                           Row{"SLGRDJ_eclipse_event", SLGRDJ, 1.0, {kEclipse}},
+                                           Row{"SLGRDJ_no_events", SLGRDJ, 1.0, {}}),
                          test::NameBy<&Row::name>{});
 
 }  // namespace
