@@ -100,8 +100,8 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
   const double q = node_load(s, i);
   double bound = -1.0;
   const double radiative = stefan * sum_r;
-  if (radiative > 0.0) {
-    const double linear = alpha * c + sum_g;
+  const double linear = alpha * c + sum_g;
+  if (radiative > 0.0 && linear >= 0.0) {
     const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
     if (at_zero > 0.0) {
       bound = root4(at_zero / radiative);
@@ -125,10 +125,9 @@ bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double
     if (s.STATUS(i) != 'D') continue;
     double& d = delta(compact ? ++place : i);
     const double u = bound(i);
-    if (u > 0.0) {
+    if (u > 0.0 && !std::isnan(d)) {
       const double ta = s.TEMP(i) + tabs;
-      const double corrected = ta + d;
-      if (corrected <= 0.0 || corrected > u) d = u - ta;
+      if (ta + d <= 0.0 || runaway(s.TEMP(i) + d)) d = u - ta;
     }
     s.TEMP(i) = s.TEMP(i) + d;
     keep_largest(d, i, largest, cc::NRLXCC());

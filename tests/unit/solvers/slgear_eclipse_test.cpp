@@ -58,15 +58,9 @@ TNET_PRINT_CASE_AS(Row, name)
 
 class GearEclipse : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {};
 
-// The run reaches 10800 s with no FATAL ERROR: in the first step in the sun
-// again, an unbounded Newton step would throw the antenna from the few
-// microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
-// root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
-// that step saw (a step across a switch that is not an event time reads the
-// sun at its middle). Outputs inside the first step in the sun again are
-// interpolated through the switch and may lie far from it.
-TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
-  const Row& row = GetParam();
+// The model from 0 s to `timend`, the antenna and the bodies at 20 C and
+// 50 C, RELXCA 1E-6.
+void load_antenna(const Row& row, double timend) {
   test::Network n;
   n.nodes = {1, 2, 3, 98, 99};
   n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
@@ -85,11 +79,24 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   s.TEMP(5) = -273.15;
   test::undefined_controls();
   cc::TIMEO() = 0.0;
-  cc::TIMEND() = 10800.0;
+  cc::TIMEND() = timend;
   cc::OUTINT() = 900.0;
   cc::DTIMEI() = row.dtimei;
   cc::NLOOP() = 500;
   cc::RELXCA() = 1.0e-6;
+}
+
+// The run reaches 10800 s with no FATAL ERROR: in the first step in the sun
+// again, an unbounded Newton step would throw the antenna from the few
+// microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
+// root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
+// that step saw (a step across a switch that is not an event time reads the
+// sun at its middle). Outputs inside the first step in the sun again are
+// interpolated through the switch and may lie far from it.
+TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
+  const Row& row = GetParam();
+  load_antenna(row, 10800.0);
+  ModelStore& s = store();
   test::BlockRecorder rec;
   rec.on_variables1 = [] { store().QSOL(3) = sunlit(cc::TIMEM()) ? kSun : 0.0; };
   const double balance = std::pow(kSun / (cc::STEFAN() * kGr), 0.25);
@@ -122,6 +129,35 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   RecordProperty("worst_output_in_the_sun_K", std::to_string(worst_output));
 }
 
+// A start well inside the antenna's balance is left to Newton's own steps:
+// from 20 C its first step overshoots to 570 K, above the balance, and falls
+// back to it, and the corrector takes the iterations of plain Newton on
+// STEFAN GR Ta^4 = 20 W (counted here) rather than fewer, so that runs that
+// never start near 0 K keep their results bit for bit.
+class GearSunlitStart : public GearEclipse {};
+
+TEST_P(GearSunlitStart, TakesPlainNewtonSteps) {
+  const Row& row = GetParam();
+  load_antenna(row, 10.0);
+  test::BlockRecorder rec;
+  rec.on_variables1 = [] { store().QSOL(3) = kSun; };
+  int first_loops = 0;
+  rec.on_variables2 = [&] {
+    if (first_loops == 0) first_loops = cc::LOOPCT();
+  };
+  const test::RunEnd end = test::run_end(row.solve);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  const double r = cc::STEFAN() * kGr;
+  double ta = 20.0 + cc::TABS();
+  int newton = 0;
+  for (double d = 1.0; std::abs(d) > cc::RELXCA(); ++newton) {
+    d = (kSun - r * std::pow(ta, 4)) / (4.0 * r * std::pow(ta, 3));
+    ta += d;
+  }
+  EXPECT_GT(newton, 2);
+  EXPECT_EQ(first_loops, newton);
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
                          ::testing::Values(Row{"SLGEAR_events", SLGEAR, 1.0, {kEclipse, kSunReturns}},
                                            Row{"SLGEAR_eclipse_event", SLGEAR, 1.0, {kEclipse}},
@@ -129,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
                                            Row{"SLGRDJ_events", SLGRDJ, 1.0, {kEclipse, kSunReturns}},
                                            Row{"SLGRDJ_eclipse_event", SLGRDJ, 1.0, {kEclipse}},
                                            Row{"SLGRDJ_no_events", SLGRDJ, 1.0, {}}),
+                         test::NameBy<&Row::name>{});
+INSTANTIATE_TEST_SUITE_P(Solvers, GearSunlitStart,
+                         ::testing::Values(Row{"SLGEAR", SLGEAR, 1.0, {}}, Row{"SLGRDJ", SLGRDJ, 1.0, {}}),
                          test::NameBy<&Row::name>{});
 
 }  // namespace
