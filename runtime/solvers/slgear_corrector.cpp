@@ -5,6 +5,7 @@
 // Newton iterations on all diffusion nodes together, with the dense Jacobian
 // rebuilt and factorised at every iteration so that loads and conductances
 // that VARIABLES1 changes follow the iterate.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -64,6 +65,8 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
   const double tai = s.TEMP(i) + tabs;
   const double tai4 = pow4(tai);
   double sum_g = 0.0, flow_g = 0.0, sum_r = 0.0, flow_r = 0.0;
+  // The heat from the neighbours at 0 K, for the bound.
+  double in_g = 0.0, in_r = 0.0;
   int isect = 1, iptr = 0, icond = 0, inode = 0;
   PassGuard guard(guard_name);
   for (;;) {
@@ -78,6 +81,7 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
       const double gr = s.GRAD(icond);
       sum_r += gr;
       flow_r += gr * (pow4(taj) - tai4);
+      in_r += gr * pow4(taj);
       if (row != nullptr && thermal) row[j - 1] -= 4.0 * stefan * gr * pow3(taj);
       continue;
     }
@@ -89,16 +93,29 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
     }
     sum_g += g;
     flow_g += g * (taj - tai);
+    in_g += g * taj;
     if (row != nullptr && thermal) row[j - 1] -= g;
   }
   const double c = s.CAP(i);
   const double q = node_load(s, i);
+  double bound = -1.0;
+  const double radiative = stefan * sum_r;
+  const double linear = alpha * c + sum_g;
+  if (radiative > 0.0 && linear >= 0.0) {
+    const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
+    if (at_zero > 0.0) {
+      bound = root4(at_zero / radiative);
+      if (linear > 0.0) bound = std::min(bound, at_zero / linear);
+    }
+  }
   return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
-          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r};
+          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r, bound};
 }
 
-bool update_and_test(const Frame& frame, Span1<const double> delta, bool compact, std::string_view routine) {
+bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
+                     std::string_view routine) {
   ModelStore& s = store();
+  const double tabs = cc::TABS();
   double largest = 0.0;
   int not_a_number = 0, too_hot = 0;
   int place = 0;
@@ -106,7 +123,12 @@ bool update_and_test(const Frame& frame, Span1<const double> delta, bool compact
   for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
     guard.pass();
     if (s.STATUS(i) != 'D') continue;
-    const double d = delta(compact ? ++place : i);
+    double& d = delta(compact ? ++place : i);
+    const double u = bound(i);
+    if (u > 0.0 && !std::isnan(d)) {
+      const double ta = s.TEMP(i) + tabs;
+      if (ta + d <= 0.0 || runaway(s.TEMP(i) + d)) d = u - ta;
+    }
     s.TEMP(i) = s.TEMP(i) + d;
     keep_largest(d, i, largest, cc::NRLXCC());
     if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
@@ -142,6 +164,8 @@ Correction S5CORR(const Frame& frame, const History& h) {
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
   const Span1<const double> b = h.column(col::kHistory);
+  const Span1<double> bound = h.column(col::kBound);
+  for (double& v : bound.span()) v = -1.0;
   cc::LOOPCT() = 0;
   PassGuard iterations("S5CORR");
   for (;;) {
@@ -179,6 +203,7 @@ Correction S5CORR(const Frame& frame, const History& h) {
         double* row = jac.data() + r * nd;
         for (int m = 0; m < n; ++m) row[m] = 0.0;
         const Balance x = node_balance(i, alpha, b(i), row, "S5JROW");
+        bound(i) = x.bound;
         row[i - 1] = x.diagonal;
         long long c = 0;
         for (int m = 1; m <= n; ++m)
@@ -194,7 +219,7 @@ Correction S5CORR(const Frame& frame, const History& h) {
       node_fatal(frame.text("Singular matrix in corrector@"), diffusion_node(singular), 8, frame.name());
     numeric::crout_solve(jac, nd_int, f.span().first(static_cast<std::size_t>(nd)));
 
-    if (update_and_test(frame, f, true, "S5CONV")) return {alpha, true, true};
+    if (update_and_test(frame, f, bound, true, "S5CONV")) return {alpha, true, true};
   }
 }
 

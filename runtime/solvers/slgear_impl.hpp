@@ -16,8 +16,10 @@ namespace tnet::solver::gear {
 inline constexpr int kRing = 8;
 inline constexpr int kMaxOrder = 6;
 
-// The work-space columns, 1-based; column 1 is unused.
+// The work-space columns, 1-based.
 namespace col {
+// The correctors' bounds of the radiating nodes (Balance::bound), by node.
+inline constexpr int kBound = 1;
 // The difference ring: ring slot s (0-based) is column kRingFirst + s.
 inline constexpr int kRingFirst = 2;
 inline constexpr int kRingLast = kRingFirst + kRing - 1;
@@ -79,17 +81,35 @@ double history_term(const History& h, bool diffusion_only, std::string_view guar
 // With `row` (N places, zeroed by the caller), each neighbour's
 // off-diagonal entry -dF/dT_j is added at its place (fluid neighbours have
 // none).
+//
+// With its neighbours held, the node's residual is F(Ta) = P - L Ta - R Ta^4:
+// P the heat it would take in at 0 K, L = alpha C + sum G, R = STEFAN sum GR.
+// For a radiating node (R > 0) with P > 0 and L >= 0, F falls and is concave
+// for Ta > 0, so its root lies in (0, u] with u = min((P / R)^(1/4), P / L
+// (L > 0)); from a start near 0 K, where the node's diagonal 4 STEFAN Ta^3
+// sum GR vanishes, a Newton step throws it towards +-infinity (to the mirror
+// root -Ta* of Ta^4 from below 0 K). `bound` is u, or -1 when the node has
+// none (not radiating; L < 0, where the root lies above (P / R)^(1/4); or
+// P <= 0: its root is at or below 0 K, as in an eclipse to a space node at
+// 0 K). In the coupled Newton step the neighbours move as well, so u bounds
+// the node's own balance only, not the joint solution.
 struct Balance {
-  double f, diagonal;
+  double f, diagonal, bound;
 };
 Balance node_balance(int i, double alpha, double b, double* row, std::string_view guard);
 
 // Update of one iteration (S5CONV, S6CONV): TEMP of the diffusion nodes plus
-// their corrections (by node, or compact), RELXCC and NRLXCC. Ends the run
-// on a temperature that is not a number, then on one above 1.0E10 (a
-// runaway that the step test, which sees only the last correction, would
-// accept). True when RELXCC meets RELXCA;
+// their corrections (by node, or compact), RELXCC and NRLXCC. A node with a
+// bound (`bound`, by node: Balance::bound) whose correction would take it to
+// or below 0 K (towards the mirror root) or past the runaway test below (the
+// end of the run) takes its bound instead, from which Newton's steps fall to
+// its root; the correction applied is written back to `delta`. Every other
+// update stays Newton's own, so runs whose iterates keep within (0 K,
+// 1.0E10] are not changed. Ends the run on a temperature that is not a
+// number, then on one above 1.0E10 (a runaway that the step test, which sees
+// only the last correction, would accept). True when RELXCC meets RELXCA;
 // ends the run when it does not and NLOOP iterations are done.
-bool update_and_test(const Frame& frame, Span1<const double> delta, bool compact, std::string_view routine);
+bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
+                     std::string_view routine);
 
 }  // namespace tnet::solver::gear

@@ -30,6 +30,7 @@ Correction S6CORR(const Frame& frame, const History& h) {
   const Span1<double> f = h.column(col::kCorrection);
   const Span1<const double> b = h.column(col::kHistory);
   const Span1<double> diagonal = h.column(col::kCorrector);
+  const Span1<double> bound = h.column(col::kBound);
   cc::LOOPCT() = 0;
   double previous = 1.0e11;
   PassGuard iterations("S6CORR");
@@ -45,11 +46,13 @@ Correction S6CORR(const Frame& frame, const History& h) {
         guard.pass();
         if (s.STATUS(i) != 'D') {
           f(i) = 0.0;
+          bound(i) = -1.0;
           continue;
         }
         const Balance bal = node_balance(i, alpha, b(i), nullptr, "S6JCLC");
         f(i) = bal.f;
         diagonal(i) = bal.diagonal;
+        bound(i) = bal.bound;
       }
     }
     {
@@ -63,7 +66,7 @@ Correction S6CORR(const Frame& frame, const History& h) {
       }
     }
 
-    if (update_and_test(frame, f, false, "S6CONV")) return {alpha, true, false};
+    if (update_and_test(frame, f, bound, false, "S6CONV")) return {alpha, true, false};
     if (cc::RELXCC() > previous) return {alpha, false, false};
     previous = cc::RELXCC();
   }

@@ -1,0 +1,174 @@
+// The Gear solvers through an eclipse to exactly 0 K and into the sun again.
+// A massless antenna (node 3) radiates only to a space node at 0 K: in the
+// sun (20 W) it sits at its balance (20 / (STEFAN GR))^(1/4) = 433.37 K, in
+// eclipse at 0 K, where its corrector row's diagonal 4 STEFAN Ta^3 GR all
+// but vanishes. Two bodies (nodes 1 and 2, C 100 and 200, GL 1 between them
+// and to a 20 C boundary) keep a transient part. The sun is out from 500 s
+// to 5400 s; both, one or none of these are event times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/boxes.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kSun = 20.0, kGr = 0.01;
+constexpr double kEclipse = 500.0, kSunReturns = 5400.0;
+
+bool sunlit(double t) { return t < kEclipse || t >= kSunReturns; }
+
+// Nodes 1 and 2 in closed form: dT/dt = M (T - 20) with M = [[-1/100,
+// 1/100], [1/200, -2/200]], from (50, 20).
+struct Bodies {
+  double t1, t2;
+};
+Bodies bodies_exact(double t) {
+  const double m11 = -0.01, m12 = 0.01, m21 = 0.005, m22 = -0.01;
+  const double tr = m11 + m22, det = m11 * m22 - m12 * m21;
+  const double root = std::sqrt(tr * tr / 4.0 - det);
+  const double l1 = tr / 2.0 + root, l2 = tr / 2.0 - root;
+  // Eigenvectors (m12, l - m11); the start (30, 0) above 20 C.
+  const double v1 = l1 - m11, v2 = l2 - m11;
+  const double k1 = 30.0 * v2 / (m12 * (v2 - v1)), k2 = -30.0 * v1 / (m12 * (v2 - v1));
+  return {20.0 + k1 * m12 * std::exp(l1 * t) + k2 * m12 * std::exp(l2 * t),
+          20.0 + k1 * v1 * std::exp(l1 * t) + k2 * v2 * std::exp(l2 * t)};
+}
+
+struct Row {
+  std::string name;
+  std::function<void()> solve;
+  double dtimei;
+  std::vector<double> events;  // kind-5 event times (step ends)
+};
+TNET_PRINT_CASE_AS(Row, name)
+
+class GearEclipse : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {};
+
+// The model from 0 s to `timend`, the antenna and the bodies at 20 C and
+// 50 C, RELXCA 1E-6.
+void load_antenna(const Row& row, double timend) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 98, 99};
+  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
+  n.gr = {{3, 99, kGr}};
+  test::load_network(n);
+  std::vector<std::pair<int, std::vector<double>>> arrays;
+  for (const double t : row.events) arrays.push_back({5, {t}});
+  test::event_arrays(arrays);
+  ModelStore& s = store();
+  s.STATUS(4) = s.STATUS(5) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 200.0;
+  s.CAP(3) = 0.0;
+  s.TEMP(1) = 50.0;
+  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = 20.0;
+  s.TEMP(5) = -273.15;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = timend;
+  cc::OUTINT() = 900.0;
+  cc::DTIMEI() = row.dtimei;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-6;
+}
+
+// The run reaches 10800 s with no FATAL ERROR: in the first step in the sun
+// again, an unbounded Newton step would throw the antenna from the few
+// microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
+// root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
+// that step saw (a step across a switch that is not an event time reads the
+// sun at its middle). Outputs inside the first step in the sun again are
+// interpolated through the switch and may lie far from it.
+TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
+  const Row& row = GetParam();
+  load_antenna(row, 10800.0);
+  ModelStore& s = store();
+  test::BlockRecorder rec;
+  rec.on_variables1 = [] { store().QSOL(3) = sunlit(cc::TIMEM()) ? kSun : 0.0; };
+  const double balance = std::pow(kSun / (cc::STEFAN() * kGr), 0.25);
+  double worst_step = 0.0, lowest_output = 0.0, worst_output = 0.0;
+  int steps = 0;
+  rec.on_variables2 = [&] {
+    const ModelStore& m = store();
+    const Bodies b = bodies_exact(cc::TIMEN());
+    const double antenna = m.QSOL(3) > 0.0 ? balance : 0.0;
+    worst_step = std::max({worst_step, std::abs(m.TEMP(1) - b.t1), std::abs(m.TEMP(2) - b.t2),
+                           std::abs(m.TEMP(3) + cc::TABS() - antenna)});
+    ++steps;
+  };
+  rec.on_output = [&] {
+    const double ta = store().TEMP(3) + cc::TABS();
+    lowest_output = std::min(lowest_output, ta);
+    if (cc::TIMEN() > kSunReturns) worst_output = std::max(worst_output, std::abs(ta - balance));
+  };
+  const test::RunEnd end = test::run_end(row.solve);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
+  EXPECT_EQ(cc::TIMEN(), 10800.0);
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(worst_step, 1.0);
+  // No output dips below 0 K by more than the correctors' margin.
+  EXPECT_GE(lowest_output, -10.0 * cc::RELXCA());
+  EXPECT_NEAR(s.TEMP(3) + cc::TABS(), balance, 1e-3);
+  RecordProperty("worst_step_K", std::to_string(worst_step));
+  RecordProperty("lowest_output_K", std::to_string(lowest_output));
+  RecordProperty("worst_output_in_the_sun_K", std::to_string(worst_output));
+}
+
+// A start well inside the antenna's balance is left to Newton's own steps:
+// from 20 C its first step overshoots to 570 K, above the balance, and falls
+// back to it, and the corrector takes the iterations of plain Newton on
+// STEFAN GR Ta^4 = 20 W (counted here) rather than fewer, so that runs that
+// never start near 0 K keep their results bit for bit.
+class GearSunlitStart : public GearEclipse {};
+
+TEST_P(GearSunlitStart, TakesPlainNewtonSteps) {
+  const Row& row = GetParam();
+  load_antenna(row, 10.0);
+  test::BlockRecorder rec;
+  rec.on_variables1 = [] { store().QSOL(3) = kSun; };
+  int first_loops = 0;
+  rec.on_variables2 = [&] {
+    if (first_loops == 0) first_loops = cc::LOOPCT();
+  };
+  const test::RunEnd end = test::run_end(row.solve);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  const double r = cc::STEFAN() * kGr;
+  double ta = 20.0 + cc::TABS();
+  int newton = 0;
+  for (double d = 1.0; std::abs(d) > cc::RELXCA(); ++newton) {
+    d = (kSun - r * std::pow(ta, 4)) / (4.0 * r * std::pow(ta, 3));
+    ta += d;
+  }
+  EXPECT_GT(newton, 2);
+  EXPECT_EQ(first_loops, newton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
+                         ::testing::Values(Row{"SLGEAR_events", SLGEAR, 1.0, {kEclipse, kSunReturns}},
+                                           Row{"SLGEAR_eclipse_event", SLGEAR, 1.0, {kEclipse}},
+                                           Row{"SLGEAR_no_events", SLGEAR, 1.0, {}},
+                                           Row{"SLGRDJ_events", SLGRDJ, 1.0, {kEclipse, kSunReturns}},
+                                           Row{"SLGRDJ_eclipse_event", SLGRDJ, 1.0, {kEclipse}},
+                                           Row{"SLGRDJ_no_events", SLGRDJ, 1.0, {}}),
+                         test::NameBy<&Row::name>{});
+INSTANTIATE_TEST_SUITE_P(Solvers, GearSunlitStart,
+                         ::testing::Values(Row{"SLGEAR", SLGEAR, 1.0, {}}, Row{"SLGRDJ", SLGRDJ, 1.0, {}}),
+                         test::NameBy<&Row::name>{});
+
+}  // namespace
+}  // namespace tnet
