@@ -176,7 +176,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       case file::Publish::Done:
         break;
       case file::Publish::InUse:
-        fatal(7, "Results file ", name + " is in use by another process@" + io::run_folder_path(), context);
+        fatal(7, "Results file ", name + " is in use by another process@" + message_value(io::run_folder_path()), context);
       case file::Publish::Failed:
         fatal(4, "Failed to open file ", name + file::refusal(index), context);
     }

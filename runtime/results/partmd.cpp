@@ -122,7 +122,7 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
       case file::Publish::Done:
         break;
       case file::Publish::InUse:
-        fatal(5, "Results file ", -1, ICASE, title, " is in use by another process@" + io::run_folder_path());
+        fatal(5, "Results file ", -1, ICASE, title, " is in use by another process@" + message_value(io::run_folder_path()));
       case file::Publish::Failed:
         fail(2, "Failed to open file ", -1, file::refusal(kCaseFileIndex));
     }
