@@ -253,8 +253,13 @@ int lock_file(std::string_view name) {
   struct stat st {};
   // A device is never opened (an open may act on it).
   if (fstatat(run_folder(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
-  const int fd =
-      ::openat(run_folder(), file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  // Open for writing where that is allowed (over NFS an exclusive lock is
+  // refused on a descriptor open for reading only), else for reading (a
+  // file of another user's run is still found locked).
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(run_folder(), file.c_str(), O_RDWR | kFlags);
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = ::openat(run_folder(), file.c_str(), O_RDONLY | kFlags);
   if (fd < 0) return 0;  // gone or replaced meanwhile: nothing of ours to lock
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

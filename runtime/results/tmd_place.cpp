@@ -44,13 +44,15 @@ pid_t temporary_owner(std::string_view name, std::string_view target) {
 }
 
 // Removes the temporary files of TARGET in FOLDER that killed processes
-// left: the process of the name no longer runs, and no process writes the
-// file (a writer may run with HDF5's file locking off, or in another
-// process namespace).
+// left: a regular file (a run leaves nothing else; a link, FIFO or folder
+// of that name is someone else's), the process of the name no longer runs,
+// and no process writes the file (a writer may run with HDF5's file
+// locking off, or in another process namespace).
 void remove_leftovers(int folder, std::string_view target) {
   for (const std::string& name : io::names_in(folder)) {
     const pid_t pid = temporary_owner(name, target);
     if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (!io::not_replaceable(folder, name).empty()) continue;
     if (io::in_use(folder, name) == io::kLockHeld) continue;
     (void)io::remove_in(folder, name);
   }

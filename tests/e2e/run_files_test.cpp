@@ -710,7 +710,8 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedTmdFiles,
 // (TMDMOD.TMD.<pid>.new) are removed by the next creation of that file
 // when their process no longer runs and no process writes them; one that a
 // live process holds (its exclusive lock) stays, as does one of a process
-// that still runs, and a file of another name.
+// that still runs, a file of another name, and a FIFO or link of a
+// leftover's name (no run leaves those).
 TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
   // Process ids that no process has now.
   auto dead_pid = [] {
@@ -726,6 +727,10 @@ TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
   const std::vector<std::string> others = {"OTHER.TMD.1.new", "TMDMOD.TMD.12x.new", "TMDMOD.TMD..new"};
   for (const std::string& name : {dead, held, live}) std::ofstream(name) << "left by a killed run\n";
   for (const std::string& name : others) std::ofstream(name) << "not a leftover\n";
+  const std::string fifo = "TMDMOD.TMD." + std::to_string(dead_pid()) + ".new";
+  const std::string link = "TMDMOD.TMD." + std::to_string(dead_pid()) + ".new";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("OTHER.TMD.1.new", link);
   const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   test::write_tmd({});
@@ -735,6 +740,8 @@ TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
   EXPECT_FALSE(fs::exists(dead));
   for (const std::string& name : {held, live}) EXPECT_TRUE(fs::exists(name)) << name;
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // A run whose folder is renamed while it runs, and a new folder made at the
