@@ -44,7 +44,7 @@ std::string_view up_to_first_blank(std::string_view field, std::size_t from) {
 std::string file_error_text(std::string_view problem, std::string_view name, int unit, int status) {
   std::string t(problem);
   t += "@File name = \"";
-  t += name;
+  t += message_value(name);
   t += "\",  Unit no.=" + edit::I(3, unit) + ",  IOSTAT =" + edit::I(4, status) + std::string(13, ' ') +
        "See the I/O status codes of the runtime documentation.";
   return text::padded(t, kMessageLength);

@@ -38,14 +38,15 @@ void own_run_files(std::string_view name, int IUMON, int& IERR) {
   if (io::lock(IUMON) == io::kLockHeld) {
     const std::string_view file = text::rtrim(name);
     const std::string_view stem = file.substr(0, file.size() - std::string_view(".MON").size());
-    fatal_box("Run files of " + std::string(stem) + " are in use by another run@" + io::run_folder_path(), 1,
-              "LSETUP");
+    fatal_box("Run files of " + message_value(stem) + " are in use by another run@" + io::run_folder_path(),
+              1, "LSETUP");
     EEXIT(1);
   }
   if (const std::string tmd = main_tmd_name();
       !tmd.empty() && io::in_use(io::run_folder(), tmd) == io::kLockHeld) {
     (void)io::close(IUMON, existed || exists_status != 0);
-    fatal_box("Results file " + tmd + " is in use by another process@" + io::run_folder_path(), 2, "LSETUP");
+    fatal_box("Results file " + message_value(tmd) + " is in use by another process@" + io::run_folder_path(),
+              2, "LSETUP");
     EEXIT(1);
   }
   (void)io::rewind(IUMON);
