@@ -29,7 +29,7 @@ bool usable_in_file_name(char c) {
 void refuse_base_name(std::string_view base) {
   std::string shown;
   for (char c : base) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  std::string t = "Case base name cannot be used as a file name@File name = \"" + shown +
+  std::string t = "Case base name cannot be used as a file name@File name = \"" + message_value(shown) +
                   "\"@The case title must not hold \"/\", \"\\\" or control characters";
   int cls = 1;
   ERRNEW(text::padded(t, kMessage), cls, 1, "PARFIL");

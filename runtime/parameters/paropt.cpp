@@ -98,7 +98,7 @@ void apply_option(std::string_view option, int& CHECK, int& PARMONLY, int& IOUTP
     } else {
       option_failure(
           6,
-          "Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  " + std::string(o) +
+          "Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  " + message_value(o) +
               "<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file",
           IERR);
     }
@@ -139,7 +139,7 @@ void PARZVL(std::string_view TEXT, TextRef VALUE, int& IERR) {
   const std::size_t l = t.size();
   if (l < 2 || t.front() != '\'' || t.back() != '\'') {
     IERR = 1;
-    std::string m = "String is not delimited with single quotes@>>" + std::string(TEXT) + "<<";
+    std::string m = "String is not delimited with single quotes@>>" + message_value(TEXT) + "<<";
     if (m.size() > 300) m.resize(300);
     SETERX(m, 3, 1, "PARZVL");
     return;

@@ -50,10 +50,12 @@ std::string file_name(std::string_view base, int solution) {
   return name.substr(0, std::min(name.size(), kFileNameLength));
 }
 
-[[noreturn]] void fatal(int number, std::string_view action, std::string_view file,
-                        std::string_view context) {
-  std::string text =
-      std::string(action) + std::string(file) + "@Writing TMD output@HDF error.@" + std::string(context);
+// The file's name is quoted as a value (its "@" no field separator); AFTER
+// follows it in the first field.
+[[noreturn]] void fatal(int number, std::string_view action, std::string_view file, std::string_view context,
+                        std::string_view after = "") {
+  std::string text = std::string(action) + message_value(file) + std::string(after) +
+                     "@Writing TMD output@HDF error.@" + std::string(context);
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);
 }
@@ -176,7 +178,8 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
       case file::Publish::Done:
         break;
       case file::Publish::InUse:
-        fatal(7, "Results file ", name + " is in use by another process@" + message_value(io::run_folder_path()), context);
+        fatal(7, "Results file ", name, context,
+              " is in use by another process@" + message_value(io::run_folder_path()));
       case file::Publish::Failed:
         fatal(4, "Failed to open file ", name + file::refusal(index), context);
     }

@@ -31,16 +31,18 @@ std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std
 
 // The pieces of the messages that quote the string with a caret line
 // under column COLUMN of the string (a blank for each position before it).
+// The string and its element are quoted as values: their "@" and "<NL>"
+// print as text.
 std::string caret_message(std::string_view problem, std::string_view entities, std::size_t blanks,
                           std::string_view caller) {
-  return std::string(problem) + "@Parsing GFF entity string@'" + std::string(entities) + "'<NL>" +
+  return std::string(problem) + "@Parsing GFF entity string@'" + message_value(entities) + "'<NL>" +
          std::string(blanks, ' ') + "^@" + std::string(caller) + " called";
 }
 
 std::string element_message(std::string_view problem, std::string_view element, std::string_view entities,
                             std::string_view caller) {
-  return std::string(problem) + "@Parsing GFF entity string@'" + std::string(text::rtrim(element)) +
-         "' found in<NL>'" + std::string(entities) + "'@" + std::string(caller) + " called";
+  return std::string(problem) + "@Parsing GFF entity string@'" + message_value(text::rtrim(element)) +
+         "' found in<NL>'" + message_value(entities) + "'@" + std::string(caller) + " called";
 }
 
 // Selects the node entity ELEMENT names: the first fixed code 1..41 of that

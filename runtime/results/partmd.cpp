@@ -25,14 +25,15 @@ constexpr std::string_view kRoutine = "ParTmdBase";
 constexpr std::size_t kMessageLength = 3000;
 
 // A FATAL message of the current file (ends the run): ACTION, the file's
-// name, then what follows the name in the message's first line.
+// name, then what follows the name in the message's first line. The name
+// and the case title are quoted as values.
 [[noreturn]] void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title,
                         std::string_view after_name = "") {
   const results::ParTmdState& p = results::tmd_state().partmd;
-  std::string text = std::string(action) + std::string(p.filename.trim()) + std::string(after_name) +
+  std::string text = std::string(action) + message_value(p.filename.trim()) + std::string(after_name) +
                      "@Writing thermal model data (TMD) for parameter case@HDF error " +
                      FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(icase) + ": " +
-                     title.str();
+                     message_value(title.str());
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);
 }
@@ -122,7 +123,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
       case file::Publish::Done:
         break;
       case file::Publish::InUse:
-        fatal(5, "Results file ", -1, ICASE, title, " is in use by another process@" + message_value(io::run_folder_path()));
+        fatal(5, "Results file ", -1, ICASE, title,
+              " is in use by another process@" + message_value(io::run_folder_path()));
       case file::Publish::Failed:
         fail(2, "Failed to open file ", -1, file::refusal(kCaseFileIndex));
     }

@@ -146,7 +146,7 @@ void PARAMX(int IPARAM, std::string_view MODELNAME, int& IERR, int IUCOM, int IU
     const bool initial = type == "!INITIAL";
     if (!initial && type != "!FINAL  ") {
       IERR = 5;
-      failure("Unrecognised Parameter Case type@" + type, 5);
+      failure("Unrecognised Parameter Case type@" + message_value(type), 5);
       return;
     }
     par.ICASE = ncase;

@@ -78,7 +78,7 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
     int ierr = 0;
     SOPSQ(st.filename.view(), "FORMATTED", "UNKNOWN", IUNIT, ierr);
     if (ierr != 0)
-      fatal(std::string("Cannot open GFF file ") + name + "@" + gff::io_status_text(ierr), 2, kRoutine);
+      fatal("Cannot open GFF file " + message_value(name) + "@" + gff::io_status_text(ierr), 2, kRoutine);
     int status = 0;
     std::array<FStr<10>, gff::kBlockFlags> names = block_names();
     GZBLKS(GFFENT, static_cast<int>(GFFENT.size()), TextList(std::span<FStr<10>>(names)), gff::kBlockFlags,
@@ -99,7 +99,7 @@ void PARGFF(std::string_view GFFENT, std::string_view CASEBASE, int ICASE, int I
   // Every data block is on disk when the call returns; a buffered write that
   // fails shows here.
   if (const int status = io::flush(IUNIT); status != 0)
-    fatal("Cannot write GFF file " + std::string(st.filename.trim()) + "@" + gff::io_status_text(status), 3,
+    fatal("Cannot write GFF file " + message_value(st.filename.trim()) + "@" + gff::io_status_text(status), 3,
           kRoutine);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/messages.hpp"
 #include "support/harness.hpp"
 #include "support/messages.hpp"
 #include "support/param_names.hpp"
@@ -140,6 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             6,
             {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  TMD_ENTITIES='<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file"}},
+        // The option is quoted as a value within the message's own fields.
+        OptionCase{
+            "tmd_at_sign",
+            "$PARAMETERS,TMD_ENTITIES='a@b<NL>",
+            "",
+            6,
+            {"6: Invalid TMD_ENTITIES format@Parsing parameter-case options@Input is:<NL>  " +
+             message_value("TMD_ENTITIES='a@b<NL>") +
+             "<NL>Correct format is:<NL>  TMD_ENTITIES = '...'@$PARAMETERS line in parameter-case file"}},
         OptionCase{"lower_case", "$PARAMETERS,check", "", 7, {"7: " + kOption7 + "check"}},
         OptionCase{"empty_last", "$PARAMETERS,CHECK,", "CHECK", 7, {"7: " + kOption7}},
         OptionCase{"comma_alone", "$PARAMETERS,", "", 7, {"7: " + kOption7}},
@@ -190,7 +200,8 @@ TEST_P(Quoted, TakesTheTextBetweenTheQuotes) {
     EXPECT_EQ(m.routine, "PARZVL");
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.severity, 3);
-    EXPECT_EQ(m.text, "String is not delimited with single quotes@>>" + c.text + "<<");
+    // The text is quoted as a value: its "@" and "<NL>" print as text.
+    EXPECT_EQ(m.text, "String is not delimited with single quotes@>>" + message_value(c.text) + "<<");
   }
 }
 
@@ -203,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Parameters, Quoted,
                                            QuotedCase{"unquoted", "abc  ", 1, "old"},
                                            QuotedCase{"leading_quote_only", "'abc", 1, "old"},
                                            QuotedCase{"single_quote", "'", 1, "old"},
-                                           QuotedCase{"leading_blank", " 'abc'", 1, "old"}),
+                                           QuotedCase{"leading_blank", " 'abc'", 1, "old"},
+                                           QuotedCase{"at_and_new_line", "a@b<NL>c", 1, "old"}),
                          test::NameBy<&QuotedCase::name>{});
 
 }  // namespace

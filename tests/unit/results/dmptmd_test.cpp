@@ -396,8 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A new file that cannot take its name ends the run with its driver's
 // FATAL message; what stood under the name stays as it was, and the new
 // file's temporary file is gone. In use: another process holds the existing
-// file's exclusive lock, as HDF5 holds a file it writes. Refused: a folder
-// stands under the name, which the message says.
+// file's exclusive lock, as HDF5 holds a file it writes. Refused: a
+// folder stands under the name, which the message says. The run folder's name holds "@" and "<NL>":
+// the message quotes it (and the file's name) as one value.
 struct Replacement {
   const char* name;
   bool per_case;
@@ -411,6 +412,9 @@ class Replacements : public PerCase, public ::testing::WithParamInterface<Replac
 
 TEST_P(Replacements, EndTheRunAndLeaveTheOldFile) {
   const Replacement& c = GetParam();
+  const fs::path folder = fs::current_path() / "run@folder<NL>";
+  fs::create_directory(folder);
+  fs::current_path(folder);
   load();
   const std::string file = c.per_case ? "CASE.TMD" : "TMDMOD.TMD";
   int held = -1;
@@ -434,7 +438,7 @@ TEST_P(Replacements, EndTheRunAndLeaveTheOldFile) {
   if (held >= 0) ::close(held);
   std::string head = c.head;
   if (const auto at = head.find("<folder>"); at != std::string::npos)
-    head.replace(at, 8, fs::current_path().string());
+    head.replace(at, 8, message_value(fs::current_path().string()));
   const std::string tail = c.per_case
                                ? "@Writing thermal model data (TMD) for parameter case@HDF error -1        "
                                  "@Running parameter case 3: HOT"

@@ -2,6 +2,7 @@
 // selections and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -133,6 +134,23 @@ TEST_P(EntityGrammar, GivesItsFlagsSelectionsAndMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, EntityGrammar, ::testing::ValuesIn(kCases));
+
+// The string and the element a message quotes are shown as they stand: an
+// "@" or "<NL>" in them is no field separator and no line break.
+using EntityQuotes = test::TmdTest;
+
+TEST_F(EntityQuotes, ShowTheStringAsItStands) {
+  load();
+  int nodes = -1, conductors = -1, constants = -1;
+  std::vector<int> nodesel(kEntries, kUntouched), condsel(6, kUntouched);
+  GffParseEntityList("NODES(T@X<NL>)", "DMPTMD", nodes, conductors, constants, nodesel, condsel);
+  const std::vector<std::string> lines = listing_.lines();
+  const auto info = std::find(lines.begin(), lines.end(), "@     Info...............: 'T@X<NL>' found in");
+  ASSERT_NE(info, lines.end()) << listing_.text();
+  ASSERT_NE(info + 2, lines.end());
+  EXPECT_EQ(info[1], "@" + std::string(26, ' ') + "'NODES(T@X<NL>)'");
+  EXPECT_EQ(info[2], "@     Context............: DMPTMD called");
+}
 
 using EntityCarets = test::TmdTest;
 

@@ -206,6 +206,18 @@ TEST_F(Files, OtherOpenFailures) {
   EXPECT_EQ(got[14 + 6].substr(27, 25), "File name = \"ADIR.MON\",  ");
 }
 
+// A file's name is shown as it stands: its "@" and "<NL>" are no field
+// separator and no line break of the box.
+TEST_F(Files, AFileNameIsShownAsItStands) {
+  fs::create_directory("A@B<NL>.MON");
+  int ierr = 0;
+  SOPSQ("A@B<NL>.MON", "FORMATTED", "UNKNOWN", 9, ierr);
+  EXPECT_GT(ierr, io::kPlatformBase);
+  ASSERT_GE(listing_.lines().size(), 7u);
+  EXPECT_EQ(listing_.lines()[5], "@     Problem............: Error opening file");
+  EXPECT_EQ(listing_.lines()[6].substr(0, B.size() + 40), B + "File name = \"A@B<NL>.MON\",  Unit no.=  9");
+}
+
 TEST_F(Files, ModelDataFileOpen) {
   int ierr = 0;
   SOPEXT(" BAD", 10, ierr);

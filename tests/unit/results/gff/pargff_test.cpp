@@ -159,6 +159,25 @@ TEST_F(Pargff, AFileThatCannotBeOpenedIsMessage2AfterTheOpenBox) {
   EXPECT_LT(box, listing.find("Cannot open GFF file CASE0.GFF"));
 }
 
+// The file's name is shown as it stands: an "@" in it (from a case title)
+// is no field separator of either box.
+TEST_F(Pargff, AFileNameWithAnAtIsShownWhole) {
+  fs::create_directory("C@SE.GFF");
+  cc::TIMEN() = 0.0;
+  cc::PARNAM() = "TITLE";
+  EXPECT_THROW(PARGFF("CONSTANTS" + std::string(256 - 9, ' '), "C@SE", 0, 14), test::RunEnded);
+  const std::vector<std::string> lines = listing_.lines();
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("@     Problem............: Cannot open GFF file C@SE.GFF")) << listing_.text();
+  EXPECT_TRUE(has("@     Reference..........: (PARGFF,   2)")) << listing_.text();
+  bool quoted = false;
+  for (const std::string& line : lines)
+    quoted = quoted || line.find("File name = \"C@SE.GFF\"") != std::string::npos;
+  EXPECT_TRUE(quoted) << listing_.text();
+}
+
 TEST_F(Pargff, AFailedFlushIsMessage3) {
   call(0, 0.0);
   io::fail_nth_flush(14, 1, 5028);
