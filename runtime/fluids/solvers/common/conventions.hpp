@@ -111,6 +111,14 @@ void end_solver();
 [[nodiscard]] double at_least(double step, double dtmin);
 [[nodiscard]] double at_most(double step, double dtmax);
 
+// After a step is accepted, with its thermal temperatures in TEMP: the
+// first diffusion node (status "D") in node order whose TEMP + TABS is below
+// 0 K ends the run with the FATAL ERROR `number` of `solver`,
+// "<solver>: Temperature below absolute zero" and the node. A fluid loop
+// needs absolute temperatures for its properties, so a wall below 0 K is
+// never an answer, whether it radiates or not.
+void check_absolute_zero(std::string_view solver, int number);
+
 // NLOOPH and NLOOPT holding 0 (not undefined) become NLOOP. Every fluid
 // solver calls this at its start.
 void default_loop_limits();

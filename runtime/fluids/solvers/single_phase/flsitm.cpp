@@ -85,7 +85,10 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     return;
   }
   detail::check_state(run, v.tsub, v.fn, "FMTIME");
-  if (run.thermal()) copy(v.tsub, thermal_temperatures());
+  if (run.thermal()) {
+    copy(v.tsub, thermal_temperatures());
+    check_absolute_zero(run.solver, run.below_zero_number);
+  }
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
   copy(thermal_temperatures(), v.tsub);

@@ -176,7 +176,10 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     return;
   }
   detail::check_state(run, v.tn, v.fn, "FSTIME");
-  if (run.thermal()) copy(v.tn, thermal_temperatures());
+  if (run.thermal()) {
+    copy(v.tn, thermal_temperatures());
+    check_absolute_zero(run.solver, run.below_zero_number);
+  }
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
   run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);

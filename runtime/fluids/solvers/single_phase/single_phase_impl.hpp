@@ -29,6 +29,7 @@ namespace tnet::fluid {
 struct SinglePhaseRun {
   std::string_view solver;   // "FLTMTS", "FLTNTF" or "FLTNTS"
   int too_small_number = 0;  // of its "Time step too small" FATAL ERROR
+  int below_zero_number = 0;  // of its "Temperature below absolute zero" FATAL ERROR
   // Presence flags: [0] 'Y' with thermal nodes, [1] 'Y' with fluid nodes.
   char presence[2] = {'N', 'N'};
   bool humid = false;           // some fluid node holds "AIRW" (FTAIRW)

@@ -39,6 +39,9 @@ constexpr int kTooSmallNumber = 10;
 // The number of its FATAL ERROR on a state that is not physical at DTMIN.
 constexpr int kNotPhysicalNumber = 11;
 
+// The number of its FATAL ERROR on a thermal node below absolute zero.
+constexpr int kBelowZeroNumber = 12;
+
 // The FATAL ERROR `number` of a fluid state, `text` followed by the context
 // of fluid node `node`.
 [[noreturn]] void fluid_state_fatal(std::string_view text, int number, int node) {
@@ -194,6 +197,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
 
   if (accept) {
     check_finite_state();
+    if (cc::DTIMEU() > 0.0) fluid::check_absolute_zero("FGENFI", kBelowZeroNumber);
     save_step_start(W);
     if (nfc < 1) {
       cc::DTCOUR() = 0.0;
