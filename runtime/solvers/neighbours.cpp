@@ -34,14 +34,6 @@ void FlagArrays::place(int first) {
   refreshed_ = 0;
 }
 
-namespace {
-
-// The four letter blocks that SLOGST reads, with the counts it reads of them.
-struct LetterBlocks {
-  std::array<std::span<const char>, 4> blocks;
-  std::size_t total = 0;
-};
-
 LetterBlocks letter_blocks() {
   const ModelStore& s = store();
   auto head = [](const Block<char>& b, int n) {
@@ -52,8 +44,6 @@ LetterBlocks letter_blocks() {
   for (const auto b : l.blocks) l.total += b.size();
   return l;
 }
-
-}  // namespace
 
 bool FlagArrays::letters_unchanged() const {
   const RunState& rs = run_state();

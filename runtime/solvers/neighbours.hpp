@@ -29,6 +29,7 @@
 // last full refresh().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +50,14 @@ struct Flags {
 };
 
 class Neighbours;
+
+// The four letter blocks that SLOGST reads (GFST, GLST, GRST, STATUS), with
+// the counts it reads of them.
+struct LetterBlocks {
+  std::array<std::span<const char>, 4> blocks;
+  std::size_t total = 0;
+};
+[[nodiscard]] LetterBlocks letter_blocks();
 
 // The flag arrays in WORKI, laid out from a given word on: one word per GF,
 // per GL and per GR conductor (each count taken as at least 1), then one per
