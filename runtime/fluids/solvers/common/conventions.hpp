@@ -17,7 +17,9 @@
 //                                   (volumes.cpp);
 //   tied_passes.hpp, tied_passes.cpp  TiedPasses: the tied groups, κ,
 //                                   joint steps and stop test of the
-//                                   thermal passes;
+//                                   thermal passes, the watch on a network
+//                                   that model code changes and the balance
+//                                   of the massless nodes after a change;
 //   fluid_walk.hpp                  the walk over a fluid node's mass flow
 //                                   links and the flow feeding a "Q" node.
 //

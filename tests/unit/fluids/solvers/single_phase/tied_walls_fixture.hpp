@@ -327,13 +327,17 @@ class TiedWalls : public SinglePhaseTest {
   // The largest difference over the accepted steps between the run and the
   // same steps solved exactly: nodes with a capacitance by the trapezoid
   // whose forward half takes the step's start temperatures (the pipe's at
-  // the previous step's end), nodes without by their balance at the end.
-  double worst_against_same_steps(const Wall& w) const {
+  // the previous step's end), nodes without by their balance at the end;
+  // with `change`, a step that starts at or after its time on the switched
+  // network (both halves).
+  double worst_against_same_steps(const Wall& w, const Switch* change = nullptr) const {
+    const Wall after = change != nullptr ? switched(w, *change) : w;
+    double now = 0.0;
     const std::size_t n = w.nodes.size();
     // Net conductor flow into each node at wall t and pipe f.
-    auto flows = [&](const std::vector<double>& t, const std::vector<double>& f) {
+    auto flows = [&](const Wall& net, const std::vector<double>& t, const std::vector<double>& f) {
       std::vector<double> q(n, 0.0);
-      for (const Wall::Edge& e : w.edges) {
+      for (const Wall::Edge& e : net.edges) {
         const std::size_t a = w.index(e.a), b = w.index(e.b);
         q[a] += e.g * (t[b] - t[a]);
         q[b] += e.g * (t[a] - t[b]);
@@ -346,7 +350,11 @@ class TiedWalls : public SinglePhaseTest {
     std::vector<double> t(n, 20.0), f(kPipe, 20.0);
     double worst = 0.0;
     for (const Step& st : steps_) {
-      const std::vector<double> q0 = flows(t, f);
+      // The network of the step: the switched one from a step that starts
+      // at or after the switch.
+      const Wall& net = change != nullptr && now >= change->time ? after : w;
+      now += st.dt;
+      const std::vector<double> q0 = flows(net, t, f);
       std::vector<double> a(n * n, 0.0), b(n, 0.0);
       for (std::size_t k = 0; k < n; ++k) {
         const Wall::Node& node = w.nodes[k];
@@ -359,7 +367,7 @@ class TiedWalls : public SinglePhaseTest {
             a[k * n + k] += wt * kPipeG;
             b[k] += wt * kPipeG * fp;
           }
-        for (const Wall::Edge& e : w.edges) {
+        for (const Wall::Edge& e : net.edges) {
           if (e.a != node.number && e.b != node.number) continue;
           const std::size_t j = w.index(e.a == node.number ? e.b : e.a);
           a[k * n + k] += wt * e.g;
