@@ -71,7 +71,8 @@ solver::MasslessBalance::Outcome TiedPasses::balance_massless(Span1<double> T, S
   (void)net_.update_conductances();
   refresh_flags();
   const FluidHeld fluid(T, TF);
-  return balance_.balance(net_, flags_, T.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOPT(), &fluid);
+  return balance_.balance(net_, flags_, T.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOPT(),
+                          &fluid);
 }
 
 void TiedPasses::take_held(Span1<double> T) {

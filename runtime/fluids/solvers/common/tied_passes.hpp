@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "solvers/network_change.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/tied_groups.hpp"
 #include "store/span1.hpp"
 

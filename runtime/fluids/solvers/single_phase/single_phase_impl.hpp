@@ -27,8 +27,8 @@ namespace tnet::fluid {
 
 // What an entry hands on (set up by the entry, read by everything below it).
 struct SinglePhaseRun {
-  std::string_view solver;   // "FLTMTS", "FLTNTF" or "FLTNTS"
-  int too_small_number = 0;  // of its "Time step too small" FATAL ERROR
+  std::string_view solver;    // "FLTMTS", "FLTNTF" or "FLTNTS"
+  int too_small_number = 0;   // of its "Time step too small" FATAL ERROR
   int below_zero_number = 0;  // of its "Temperature below absolute zero" FATAL ERROR
   // Presence flags: [0] 'Y' with thermal nodes, [1] 'Y' with fluid nodes.
   char presence[2] = {'N', 'N'};

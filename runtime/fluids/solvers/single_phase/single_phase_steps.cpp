@@ -109,7 +109,8 @@ void count_criteria(StepState& st) {
 
 void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
   if (!run.thermal()) return;
-  const solver::MasslessBalance::Outcome out = st.tied.balance_massless(thermal_temperatures(), fluid_temperatures());
+  const solver::MasslessBalance::Outcome out =
+      st.tied.balance_massless(thermal_temperatures(), fluid_temperatures());
   if (out.runaway != 0) solver::runaway_fatal("", out.runaway, 1, "FSTARH");
   if (!out.settled) st.start_unsettled = true;
 }

@@ -53,7 +53,8 @@ class NetworkSwitch : public test::ExactRuns {
   static std::string at_least(const test::MessageRecorder& rec, int severity) {
     std::string out;
     for (const test::Message& m : rec.messages())
-      if (m.severity >= severity) out += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
+      if (m.severity >= severity)
+        out += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
     return out;
   }
 };
@@ -146,8 +147,7 @@ TEST_F(NetworkSwitch, MemberMadeABoundaryInsideAStepIsHeld) {
       double held_from = -1.0;
       blocks_.on_variables2 = [&] { thermal_calls = 0; };
       blocks_.on_variables1 = [&, member] {
-        if (!(cc::TIMEO() >= 4000.0) || held_from >= 0.0 || cc::SOLTYP().trim() != "THERMAL")
-          return;
+        if (!(cc::TIMEO() >= 4000.0) || held_from >= 0.0 || cc::SOLTYP().trim() != "THERMAL") return;
         if (++thermal_calls < 2) return;
         // As STATST does for a node of an active submodel.
         ModelStore& st = store();
