@@ -63,9 +63,10 @@ TEST_F(NetworkSwitch, ClosingFollowsTheExactNetwork) {
   // The board's GL 10-20 (1 W/K to its massless interface 20) and the
   // pair's GL 20-21 (1.5 W/K between the massless 20 and 21) closed to 1E5
   // by the VARIABLES1 that opens the step at 4000 s. Every output after the
-  // switch within 1 K of the network solved exactly with the switch, no
-  // FAILURE or FATAL ERROR. FLTNTF, whose steps the tied board limits to
-  // 4.75 ms, runs to 4400 s.
+  // switch within 0.1 K of the network solved exactly with the switch (0.06
+  // K at most; before, the stale interface sent FGENFI and FLTMTS below
+  // absolute zero and left FLTNTF 64 K off), no FAILURE or FATAL ERROR. FLTNTF, whose steps the tied board
+  // limits to 4.75 ms, runs to 4400 s.
   struct Case {
     Wall wall;
     Switch sw;
@@ -85,7 +86,7 @@ TEST_F(NetworkSwitch, ClosingFollowsTheExactNetwork) {
         if (!ends(solver, rec)) continue;
         ASSERT_FALSE(times_.empty());
         EXPECT_EQ(times_.back(), cc::TIMEND());
-        EXPECT_LT(worst_against_exact(c.wall, water_used, c.sw.time, &c.sw), 1.0);
+        EXPECT_LT(worst_against_exact(c.wall, water_used, c.sw.time, &c.sw), 0.1);
         EXPECT_EQ(at_least(rec, 3), "");
       }
 }
