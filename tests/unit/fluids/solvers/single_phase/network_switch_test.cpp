@@ -91,6 +91,30 @@ TEST_F(NetworkSwitch, ClosingFollowsTheExactNetwork) {
       }
 }
 
+TEST_F(NetworkSwitch, ClosingBetweenCallsFollowsTheExactNetwork) {
+  // The board's interface closed between two calls of the solver, as
+  // EXECUTION would between a run to 4000 s and the next: the second call's
+  // first step balances the interface again against the closed network.
+  const Wall w = board(1.0);
+  const Switch sw{4000.0, {{10, 20, 1.0e5}}};
+  for (const char* solver : kSolvers) {
+    SCOPED_TRACE(solver);
+    const bool explicit_steps = std::string(solver) == "FLTNTF";
+    load_for(solver, w, 1.0e-3, 4000.0);
+    cc::DTMIN() = 1.0e-3;
+    if (explicit_steps) cc::OUTINT() = 200.0;
+    const Water water_used = water();
+    test::MessageRecorder rec;
+    if (!ends(solver, rec)) continue;
+    store().GLIN(gl(10, 20)) = 1.0e5;
+    cc::TIMEND() = explicit_steps ? 4400.0 : 12000.0;
+    if (!ends(solver, rec)) continue;
+    EXPECT_EQ(times_.back(), cc::TIMEND());
+    EXPECT_LT(worst_against_exact(w, water_used, sw.time, &sw), 0.1);
+    EXPECT_EQ(at_least(rec, 3), "");
+  }
+}
+
 TEST_F(NetworkSwitch, ChainTiedFromASwitchRingsAsTheTrapezoid) {
   // The chain 31-38 (1000 J/K each, 10 W into 31, 38 cooled) whose seven
   // 1 W/K links become ties of 1E5 at 4000 s. Its nodes all have a
