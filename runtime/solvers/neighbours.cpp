@@ -32,6 +32,7 @@ void FlagArrays::place(int first) {
   gr = gr_w_;
   node = node_w_;
   refreshed_ = 0;
+  unchanged_ = false;
 }
 
 LetterBlocks letter_blocks() {
@@ -70,7 +71,8 @@ void FlagArrays::keep_letters() const {
 }
 
 void FlagArrays::refresh(Neighbours& net) {
-  if (letters_unchanged()) return;
+  unchanged_ = letters_unchanged();
+  if (unchanged_) return;
   const ModelStore& s = store();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes), s.STATUS.all(), gf_w_, gl_w_, gr_w_, node_w_);

@@ -75,6 +75,9 @@ class FlagArrays : public Flags {
   // arrays then hold what SLOGST would write. The letters of that call are
   // kept in RunState (flag_letters).
   void refresh(Neighbours& net);
+  // True when the last refresh found every letter as at this object's last
+  // SLOGST call, so as at its refresh before (false after place()).
+  [[nodiscard]] bool unchanged() const { return unchanged_; }
 
  private:
   // True when the letters equal the copy of this object's last SLOGST call.
@@ -83,6 +86,7 @@ class FlagArrays : public Flags {
 
   std::span<int> gf_w_, gl_w_, gr_w_, node_w_;
   long long refreshed_ = 0;  // number of this object's last SLOGST call; 0 none
+  bool unchanged_ = false;
 };
 
 struct NodeSums1 {

@@ -55,9 +55,12 @@ bool take(const Blocks& from, std::vector<T>& copy) {
 
 }  // namespace
 
-bool NetworkWatch::check() {
+bool NetworkWatch::check(bool letters_unchanged) {
   RunState::NetworkSnapshot& n = run_state().network;
   const ModelStore& s = store();
+  // The common case first: nothing written, letters known to be as at the
+  // last look, no change seen by another family since.
+  if (letters_unchanged && n.valid && s.conductor_writes() == n.writes && *seen_ == n.revision) return false;
   const LetterBlocks letters = letter_blocks();
   const ConductanceBlocks conductances = conductance_blocks();
   if (!n.valid || n.letters.size() != letters.total || n.conductances.size() != conductances.total) {
@@ -69,7 +72,7 @@ bool NetworkWatch::check() {
     *seen_ = n.revision;
     return false;
   }
-  bool changed = take(letters, n.letters);
+  bool changed = !letters_unchanged && take(letters, n.letters);
   if (s.conductor_writes() != n.writes) {
     if (take(conductances, n.conductances)) changed = true;
     n.writes = s.conductor_writes();

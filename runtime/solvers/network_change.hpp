@@ -14,6 +14,9 @@
 //     V10001();
 //     if (watch.check()) { /* balance massless nodes again, form groups again */ }
 //
+//   (The thermal solvers refresh their flag arrays after each VARIABLES1,
+//   which compares the letters already, and pass watch.check(flags.unchanged()).)
+//
 //   check() compares the status letters with the run's copy of the last
 //   look; the conductances only when the store's conductor write counter has
 //   moved since then (the counter moves at every non-const access, reads
@@ -65,8 +68,11 @@ class NetworkWatch {
   void open(unsigned long long& seen) { seen_ = &seen; }
   // True when the network now differs from the one the family last looked
   // at (by this call or an earlier one); the run's copy is brought up to
-  // date.
-  bool check();
+  // date. `letters_unchanged`: the caller knows that no status letter has
+  // changed since its last look (FlagArrays::unchanged() of a refresh made
+  // just before, when the last look followed the previous refresh), so the
+  // letters need not be compared again.
+  bool check(bool letters_unchanged = false);
 
  private:
   unsigned long long* seen_ = nullptr;

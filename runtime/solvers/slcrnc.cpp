@@ -18,6 +18,7 @@
 // before the next iteration.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -186,8 +187,10 @@ class CrankNicolson {
   solver::NetworkWatch watch_;
   solver::MasslessBalance balance_;
   bool changed_in_step_ = false;
-  // Per node: whether its start rate was formed for the step.
-  std::vector<char> rated_;
+  // The status letters at S9LOP1 and ARITH x DTIMEU there: the nodes whose
+  // start rate S9LOP1 formed.
+  std::vector<char> start_status_;
+  double start_tau_limit_ = 0.0;
   // The last sweeps ended settled (per-node stop).
   bool sweeps_settled_ = true;
   // True when node i belongs to a group that the iterations solve.
@@ -237,7 +240,7 @@ void CrankNicolson::run() {
   conductor_flow_.assign(static_cast<std::size_t>(solver::TiedGroups::kJointLimit), 0.0);
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);
-  rated_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
+  start_status_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), ' ');
 
   cc::TIMEM() = cc::TIMEO();
   frame_.first_step();
@@ -290,7 +293,7 @@ void CrankNicolson::S9SLVE() {
 
 void CrankNicolson::step_start_change() {
   changed_in_step_ = false;
-  if (!watch_.check()) return;
+  if (!watch_.check(flags_.unchanged())) return;
   const solver::MasslessBalance::Outcome out =
       balance_.balance(net_, flags_, temp_.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
   net_.refresh();
@@ -299,21 +302,22 @@ void CrankNicolson::step_start_change() {
 }
 
 void CrankNicolson::iteration_change() {
-  if (!watch_.check()) return;
+  if (!watch_.check(flags_.unchanged())) return;
   changed_in_step_ = true;
   // A node made a transient diffusion node within the step takes its start
   // rate as S9LOP1 forms it, at the step's start temperatures.
   const double stefan = cc::STEFAN(), quasi_steady_tau = cc::ARITH() * cc::DTIMEU();
   bool prepared = false;
   for (int i = 1; i <= n_; ++i) {
-    char& rated = rated_[static_cast<std::size_t>(i - 1)];
-    if (rated != 0 || !transient(i, quasi_steady_tau)) continue;
+    char& letter = start_status_[static_cast<std::size_t>(i - 1)];
+    const bool rated = letter == 'D' && tau_(i) > start_tau_limit_;
+    if (rated || !transient(i, quasi_steady_tau)) continue;
     if (!prepared) net_.prepare_form4(t0_.span(), cc::TABS());
     prepared = true;
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
     r0_(i) = (h + load(i) - t0_(i) * g) / cap_(i);
-    rated = 1;
+    letter = 'D';
   }
   rebuild_groups();
   iterations_stop_.forget();
@@ -329,6 +333,8 @@ void CrankNicolson::S9LOP1() {
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  if (n_ > 0) std::memcpy(start_status_.data(), status_.data(), static_cast<std::size_t>(n_));
+  start_tau_limit_ = quasi_steady_tau;
   // CSGMIN and NCSGMN in locals through the loop, back in the store after it
   // and before a FATAL ERROR.
   double csgmin = SRLMAX();
@@ -360,7 +366,6 @@ void CrankNicolson::S9LOP1() {
       csgmin = c / g;
       ncsgmn = i;
     }
-    rated_[static_cast<std::size_t>(i - 1)] = transient(i, quasi_steady_tau) ? 1 : 0;
     if (!transient(i, quasi_steady_tau)) continue;
     const double q = load(i);
     const double a = c / dtimeu;
@@ -393,8 +398,9 @@ void CrankNicolson::rebuild_groups() {
     swept[k] = status_(i) == 'D' ? 1 : 0;
     anchor[k] = swept[k] != 0 && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0;
     start_abs_[k] = t0_(i) + tabs;
-    if (changed_in_step_) groups_.bound()[k] = -1.0;
   }
+  // After a change within the step every node's conductances are walked.
+  if (changed_in_step_) std::ranges::fill(groups_.bound(), -1.0);
   groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
   for (int g = 1; g <= groups_.groups(); ++g) {
     char transient_member = 0;

@@ -157,7 +157,7 @@ void ForwardDifferences::S7SLVE() {
 }
 
 bool ForwardDifferences::network_changed() {
-  if (!watch_.check()) return false;
+  if (!watch_.check(flags_.unchanged())) return false;
   const solver::MasslessBalance::Outcome out =
       balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
   net_.refresh();

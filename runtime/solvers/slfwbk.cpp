@@ -231,7 +231,7 @@ void ForwardBackward::S4LOP1() {
 }
 
 void ForwardBackward::network_changed() {
-  if (!watch_.check()) return;
+  if (!watch_.check(flags_.unchanged())) return;
   const solver::MasslessBalance::Outcome out =
       balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
   net_.refresh();

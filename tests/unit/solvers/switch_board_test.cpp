@@ -178,6 +178,62 @@ TEST_P(SwitchBoard, EveryOutputAfterTheSwitchNearTheExactAnswer) {
   std::printf("%s worst %.4g K\n", row.name.c_str(), worst);
 }
 
+// The switch made between two calls (EXECUTION, say, after a call to
+// 4000 s): the second call's first step sees the network that differs from
+// the one the first call ended with, and gives the answers of the one run
+// whose VARIABLES1 switches at 4000 s, bit for bit.
+class SwitchBetweenCalls : public test::RuntimeTest {};
+
+TEST_F(SwitchBetweenCalls, FirstStepOfTheNextCallAsInOneRun) {
+  for (void (*solve)() : {SLCRNC, SLFWBK}) {
+    std::vector<Output> runs[2];
+    for (const bool split : {false, true}) {
+      test::reset_all();
+      test::Network n;
+      n.nodes = {1, 2, 3, 99};
+      n.gl = {{1, 2, 1.0}, {2, 3, 0.5}, {3, 99, 1.0}};
+      test::load_network(n);
+      ModelStore& s = store();
+      s.CAP(1) = 500.0;
+      s.CAP(3) = 20000.0;
+      s.STATUS(4) = 'B';
+      for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
+      s.TEMP(4) = 0.0;
+      s.QINT(1) = 40.0;
+      test::undefined_controls();
+      cc::NLOOP() = 500;
+      cc::RELXCA() = 1.0e-3;
+      cc::DTIMEI() = 600.0;
+      cc::TIMEO() = 0.0;
+      cc::OUTINT() = 2000.0;
+      std::vector<Output>& out = runs[split ? 1 : 0];
+      test::stub_model().outputs = [&] {
+        if (cc::TIMEN() > kSwitch) out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)});
+      };
+      if (split) {
+        cc::TIMEND() = kSwitch;
+        solve();
+        store().GLIN(1) = 1.0e5;
+        cc::TIMEND() = 40000.0;
+        solve();
+      } else {
+        test::stub_model().variables1 = [] {
+          if (cc::TIMEO() >= kSwitch) store().GLIN(1) = 1.0e5;
+        };
+        cc::TIMEND() = 40000.0;
+        solve();
+      }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_FALSE(runs[0].empty());
+    for (std::size_t k = 0; k < runs[0].size(); ++k) {
+      EXPECT_EQ(runs[0][k].board, runs[1][k].board) << runs[0][k].time;
+      EXPECT_EQ(runs[0][k].base, runs[1][k].base) << runs[0][k].time;
+    }
+    EXPECT_NEAR(runs[0].front().board, exact(1.0, 1.0e5, runs[0].front().time).board, 0.5);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, SwitchBoard, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
 
 }  // namespace
