@@ -32,15 +32,8 @@ void FlagArrays::place(int first) {
   gr = gr_w_;
   node = node_w_;
   refreshed_ = 0;
+  unchanged_ = false;
 }
-
-namespace {
-
-// The four letter blocks that SLOGST reads, with the counts it reads of them.
-struct LetterBlocks {
-  std::array<std::span<const char>, 4> blocks;
-  std::size_t total = 0;
-};
 
 LetterBlocks letter_blocks() {
   const ModelStore& s = store();
@@ -52,8 +45,6 @@ LetterBlocks letter_blocks() {
   for (const auto b : l.blocks) l.total += b.size();
   return l;
 }
-
-}  // namespace
 
 bool FlagArrays::letters_unchanged() const {
   const RunState& rs = run_state();
@@ -80,7 +71,8 @@ void FlagArrays::keep_letters() const {
 }
 
 void FlagArrays::refresh(Neighbours& net) {
-  if (letters_unchanged()) return;
+  unchanged_ = letters_unchanged();
+  if (unchanged_) return;
   const ModelStore& s = store();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
          s.FLAGS(flag::kGR), s.FLAGS(flag::kThermalNodes), s.STATUS.all(), gf_w_, gl_w_, gr_w_, node_w_);

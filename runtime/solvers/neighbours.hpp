@@ -29,6 +29,7 @@
 // last full refresh().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -50,6 +51,14 @@ struct Flags {
 
 class Neighbours;
 
+// The four letter blocks that SLOGST reads (GFST, GLST, GRST, STATUS), with
+// the counts it reads of them.
+struct LetterBlocks {
+  std::array<std::span<const char>, 4> blocks;
+  std::size_t total = 0;
+};
+[[nodiscard]] LetterBlocks letter_blocks();
+
 // The flag arrays in WORKI, laid out from a given word on: one word per GF,
 // per GL and per GR conductor (each count taken as at least 1), then one per
 // thermal node. The solvers refresh them at every step (and SLCRNC within its
@@ -66,6 +75,9 @@ class FlagArrays : public Flags {
   // arrays then hold what SLOGST would write. The letters of that call are
   // kept in RunState (flag_letters).
   void refresh(Neighbours& net);
+  // True when the last refresh found every letter as at this object's last
+  // SLOGST call, so as at its refresh before (false after place()).
+  [[nodiscard]] bool unchanged() const { return unchanged_; }
 
  private:
   // True when the letters equal the copy of this object's last SLOGST call.
@@ -74,6 +86,7 @@ class FlagArrays : public Flags {
 
   std::span<int> gf_w_, gl_w_, gr_w_, node_w_;
   long long refreshed_ = 0;  // number of this object's last SLOGST call; 0 none
+  bool unchanged_ = false;
 };
 
 struct NodeSums1 {

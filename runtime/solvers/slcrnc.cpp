@@ -10,9 +10,15 @@
 // iterations may leave most of its error behind a small correction, both
 // loops stop when every node is settled by its own corrections, and
 // nothing is extrapolated. The step follows DTPMAX and DTROCA; a step that
-// breaks one of them is shrunk and repeated.
+// breaks one of them is shrunk and repeated. When model code has changed
+// the network (a conductance or a status letter) since the last step was
+// formed, the nodes without capacitance are first balanced again against
+// it, so that the start rates are those of the changed network; a change
+// within the iterations forms the groups, κ and the stop histories again
+// before the next iteration.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,12 +30,14 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/span1.hpp"
 #include "store/store.hpp"
 
@@ -115,8 +123,16 @@ class CrankNicolson {
   // The change that S9ARTH's sweep gives quasi-steady node i (applied).
   double arith_node(int i, double stefan, double tabs, double dampt, double dtimeu);
   // The groups of the step and every unit's κ, at the step's start
-  // temperatures; again whenever DTIMEU changes.
+  // temperatures; again whenever DTIMEU changes, and after a change of the
+  // network within the step (with every node's conductances walked: the
+  // screening bounds of the step's start are of the network before it).
   void rebuild_groups();
+  // After the VARIABLES1 that opens a step: when the network has changed,
+  // the nodes without capacitance balanced again against it.
+  void step_start_change();
+  // After a VARIABLES1 within the iterations: when the network has changed,
+  // the groups, κ and stop histories formed again.
+  void iteration_change();
   // Adds group g's rows to the joint step (the conductor residual of each
   // member, F, in conductor_flow_).
   void joint_rows(int g, double stefan, double dtimeu);
@@ -165,6 +181,16 @@ class CrankNicolson {
   std::vector<char> in_iterations_;
   std::vector<double> start_abs_, conductor_flow_;
   bool per_node_ = false;
+  // Whether model code changed the network, the balance of the nodes
+  // without capacitance that then follows, and whether the network changed
+  // within the current step.
+  solver::NetworkWatch watch_;
+  solver::MasslessBalance balance_;
+  bool changed_in_step_ = false;
+  // The status letters at S9LOP1 and ARITH x DTIMEU there: the nodes whose
+  // start rate S9LOP1 formed.
+  std::vector<char> start_status_;
+  double start_tau_limit_ = 0.0;
   // The last sweeps ended settled (per-node stop).
   bool sweeps_settled_ = true;
   // True when node i belongs to a group that the iterations solve.
@@ -212,6 +238,9 @@ void CrankNicolson::run() {
   in_iterations_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   conductor_flow_.assign(static_cast<std::size_t>(solver::TiedGroups::kJointLimit), 0.0);
+  watch_.open(run_state().thermal_network_seen);
+  balance_.size(n_);
+  start_status_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), ' ');
 
   cc::TIMEM() = cc::TIMEO();
   frame_.first_step();
@@ -234,6 +263,7 @@ void CrankNicolson::S9SLVE() {
     V10001();
     after_variables1();
     flags_.refresh(net_);
+    step_start_change();
     S9LOP1();
     cc::TIMEM() = cc::TIMEN();
     for (;;) {
@@ -261,6 +291,40 @@ void CrankNicolson::S9SLVE() {
   frame_.report_exceeded("DTROCA", count_dtr, step, 7, "S9SLVE");
 }
 
+void CrankNicolson::step_start_change() {
+  changed_in_step_ = false;
+  if (!watch_.check(flags_.unchanged())) return;
+  const solver::MasslessBalance::Outcome out =
+      balance_.balance(net_, flags_, temp_.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  net_.refresh();
+  if (out.runaway != 0) runaway_fatal(out.runaway, "S9ARTH");
+  if (!out.settled) SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
+}
+
+void CrankNicolson::iteration_change() {
+  if (!watch_.check(flags_.unchanged())) return;
+  changed_in_step_ = true;
+  // A node made a transient diffusion node within the step takes its start
+  // rate as S9LOP1 forms it, at the step's start temperatures.
+  const double stefan = cc::STEFAN(), quasi_steady_tau = cc::ARITH() * cc::DTIMEU();
+  bool prepared = false;
+  for (int i = 1; i <= n_; ++i) {
+    char& letter = start_status_[static_cast<std::size_t>(i - 1)];
+    const bool rated = letter == 'D' && tau_(i) > start_tau_limit_;
+    if (rated || !transient(i, quasi_steady_tau)) continue;
+    if (!prepared) net_.prepare_form4(t0_.span(), cc::TABS());
+    prepared = true;
+    double g = 0.0, h = 0.0;
+    net_.form4(i, flags_, stefan, g, h);
+    r0_(i) = (h + load(i) - t0_(i) * g) / cap_(i);
+    letter = 'D';
+  }
+  rebuild_groups();
+  iterations_stop_.forget();
+  sweeps_stop_.forget();
+  known_ratio_ = -1.0;
+}
+
 void CrankNicolson::S9LOP1() {
   for (int i = 1; i <= n_; ++i) {
     tau_(i) = 0.0;
@@ -269,6 +333,8 @@ void CrankNicolson::S9LOP1() {
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  if (n_ > 0) std::memcpy(start_status_.data(), status_.data(), static_cast<std::size_t>(n_));
+  start_tau_limit_ = quasi_steady_tau;
   // CSGMIN and NCSGMN in locals through the loop, back in the store after it
   // and before a FATAL ERROR.
   double csgmin = SRLMAX();
@@ -333,6 +399,8 @@ void CrankNicolson::rebuild_groups() {
     anchor[k] = swept[k] != 0 && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0;
     start_abs_[k] = t0_(i) + tabs;
   }
+  // After a change within the step every node's conductances are walked.
+  if (changed_in_step_) std::ranges::fill(groups_.bound(), -1.0);
   groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
   for (int g = 1; g <= groups_.groups(); ++g) {
     char transient_member = 0;
@@ -354,7 +422,9 @@ void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
   for (const int i : members) {
     const double c = cap_(i), q = load(i);
     double flow = 0.0;
-    if (SMINRL(c)) {
+    if (status_(i) != 'D') {
+      joint_.hold(groups_, i);
+    } else if (SMINRL(c)) {
       flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, q);
     } else if (transient(i, quasi_steady_tau)) {
       const double a = c / dtimeu;
@@ -372,6 +442,7 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
   joint_rows(g, stefan, it.dtimeu);
   if (!joint_.solve()) return false;
   for (const int i : groups_.members(g)) {
+    if (status_(i) != 'D') continue;
     const std::size_t r = static_cast<std::size_t>(groups_.slot(i));
     const double t = temp_(i), c = cap_(i);
     const bool is_transient = transient(i, it.quasi_steady_tau);
@@ -402,6 +473,7 @@ bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtime
   joint_rows(g, stefan, dtimeu);
   if (!joint_.solve()) return false;
   for (const int i : groups_.members(g)) {
+    if (status_(i) != 'D') continue;
     const double d = joint_.change(groups_.slot(i));
     net_.set(i, temp_(i) + dampt * d);
     r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
@@ -420,6 +492,7 @@ void CrankNicolson::S9NEWT() {
       V10001();
       after_variables1();
       flags_.refresh(net_);
+      iteration_change();
     }
     runaway_node_ = 0;
     const double stefan = cc::STEFAN();
@@ -428,11 +501,13 @@ void CrankNicolson::S9NEWT() {
     if (k == 1 && per_node_) iterations_stop_.forget();
     for (int i = 1; i <= n_; ++i) {
       if (iterated_group(i)) {
-        // A group is solved at its first member, in one joint step; its
-        // members are swept one by one when a pivot fails.
+        // A group is solved at its first diffusion node, in one joint
+        // step; its members are swept one by one when a pivot fails.
         const int g = groups_.group_of(i);
-        if (groups_.members(g).front() != i || joint_iteration(g, it)) continue;
+        if (groups_.entry(g, [&](int m) { return status_(m) == 'D'; }) != i || joint_iteration(g, it))
+          continue;
         for (const int m : groups_.members(g)) {
+          if (status_(m) != 'D') continue;
           if (transient(m, it.quasi_steady_tau)) {
             S9TCLC(m, net_.form1(m, flags_, stefan), it);
           } else {
@@ -544,15 +619,17 @@ void CrankNicolson::S9ARTH() {
       if (!quasi_steady(i, quasi_steady_tau) || iterated_group(i)) continue;
       const int g = groups_.group_of(i);
       if (g != 0) {
-        // A group of quasi-steady nodes only, solved at its first member.
+        // A group of quasi-steady nodes only, solved at its first
+        // diffusion node.
         const std::span<const int> members = groups_.members(g);
-        if (members.front() != i) continue;
+        if (groups_.entry(g, [&](int m) { return status_(m) == 'D'; }) != i) continue;
         for (const int m : members) {
           before[static_cast<std::size_t>(m - 1)] = temp_(m);
           scale = std::max(scale, std::abs(net_.abs_temp(m)));
         }
         if (joint_sweep(g, stefan, dampt, dtimeu, largest, node)) continue;
         for (const int m : members) {
+          if (status_(m) != 'D') continue;
           const double d = arith_node(m, stefan, tabs, dampt, dtimeu);
           solver::keep_largest(d, m, largest, node);
           if (per_node_) sweeps_stop_.note(m, d);

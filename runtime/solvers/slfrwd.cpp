@@ -19,11 +19,13 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/span1.hpp"
 #include "store/store.hpp"
 
@@ -68,6 +70,12 @@ class ForwardDifferences {
   void S7TIME();
   void stability_limit();
   void warn_unstable_dtmin();
+  // After the VARIABLES1 that opens a step: when the network has changed,
+  // the nodes without capacitance balanced again against it and the step
+  // limited to 0.95 x the stability limit of the changed network (or
+  // DTMIN). True when the step was cut: VARIABLES1 is then called again for
+  // the shorter step.
+  bool network_changed();
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -83,6 +91,10 @@ class ForwardDifferences {
   // searched again after each step; without, the sums of the update give it.
   bool radiating_ = false;
   bool dtmin_warned_ = false;  // the DTMIN WARNING of this call is out
+  // Whether model code changed the network, and the balance of the nodes
+  // without capacitance that then follows.
+  solver::NetworkWatch watch_;
+  solver::MasslessBalance balance_;
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -103,6 +115,8 @@ void ForwardDifferences::run() {
   if (!w.solve) return;
   place_work(w);
   net_.build();
+  watch_.open(run_state().thermal_network_seen);
+  balance_.size(n_);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -127,6 +141,11 @@ void ForwardDifferences::S7SLVE() {
     V10001();
     net_.update_conductances();
     flags_.refresh(net_);
+    while (network_changed()) {
+      V10001();
+      net_.update_conductances();
+      flags_.refresh(net_);
+    }
     S7NEWT();
     if (radiating_) stability_limit();
     cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
@@ -135,6 +154,23 @@ void ForwardDifferences::S7SLVE() {
     if (cc::TIMEO() >= cc::TIMEND()) break;
   }
   frame_.report_exceeded("RELXCA", counted_, steps, 2, "S7SLVE");
+}
+
+bool ForwardDifferences::network_changed() {
+  if (!watch_.check(flags_.unchanged())) return false;
+  const solver::MasslessBalance::Outcome out =
+      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  net_.refresh();
+  // The sweeps' limit is not reported here either: the step carries on.
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S7ARTH");
+  stability_limit();
+  cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
+  const double limit = solver::max_defined(cc::DTIMEI(), cc::DTMIN());
+  if (!(cc::DTIMEU() > limit)) return false;
+  cc::DTIMEU() = limit;
+  frame_.set_step_end();
+  warn_unstable_dtmin();
+  return true;
 }
 
 void ForwardDifferences::S7NEWT() {

@@ -11,7 +11,10 @@
 // iterations may leave most of its error behind a small correction, the
 // iterations stop when every node is settled by its own corrections. The
 // step follows DTPMAX; a step that breaks it is taken again from its start
-// with a shorter step.
+// with a shorter step. When model code has changed the network (a
+// conductance or a status letter) since the last step was formed, the nodes
+// without capacitance are first balanced again against it, so that the
+// forward halves are those of the changed network at the step's start.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,12 +30,14 @@
 #include "solvers/frame.hpp"
 #include "solvers/fwbk.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/span1.hpp"
 #include "store/store.hpp"
 
@@ -74,6 +79,9 @@ class ForwardBackward {
   // The groups of the step and every unit's κ, at the step's start
   // temperatures.
   void rebuild_groups();
+  // After VARIABLES1: when the network has changed, the nodes without
+  // capacitance balanced again against it (the step's start).
+  void network_changed();
   // One joint Newton step of group g (false: a pivot failed, nothing moved).
   bool joint_step(int g, bool per_node);
   // True when the step is accepted (and the next one set up); false when it
@@ -110,6 +118,10 @@ class ForwardBackward {
   // The absolute temperatures at the step's start, at which the groups are
   // formed.
   std::vector<double> start_abs_;
+  // Whether model code changed the network, and the balance of the nodes
+  // without capacitance that then follows.
+  solver::NetworkWatch watch_;
+  solver::MasslessBalance balance_;
 };
 
 void ForwardBackward::place_work(const solver::Opened& w) {
@@ -132,6 +144,8 @@ void ForwardBackward::run() {
   joint_.size();
   stop_.size(n_);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
+  watch_.open(run_state().thermal_network_seen);
+  balance_.size(n_);
 
   frame_.first_step();
 
@@ -156,6 +170,7 @@ void ForwardBackward::S4SLVE() {
     net_.update_conductances();
     net_.refresh();
     flags_.refresh(net_);
+    network_changed();
     S4LOP1();
     S4NEWT();
     (void)S4TIME(solver::largest_change(s_, t0_), count_relx, count_dtp);
@@ -215,6 +230,17 @@ void ForwardBackward::S4LOP1() {
   rebuild_groups();
 }
 
+void ForwardBackward::network_changed() {
+  if (!watch_.check(flags_.unchanged())) return;
+  const solver::MasslessBalance::Outcome out =
+      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  net_.refresh();
+  if (out.runaway != 0) runaway_fatal(out.runaway, 2);
+  if (!out.settled)
+    SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2,
+           "S4NEWT");
+}
+
 // Every diffusion node is swept; its anchor is C / DTIMEU and its
 // conductances to the other nodes.
 void ForwardBackward::rebuild_groups() {
@@ -234,14 +260,17 @@ void ForwardBackward::rebuild_groups() {
 
 // Each member's row is its own balance as S4TCLC forms it: the trapezoid's
 // implicit half for a node with a capacitance (the forward half frozen at
-// the step start), the full balance for one without.
+// the step start), the full balance for one without; a member that is no
+// longer a diffusion node is held where it is.
 bool ForwardBackward::joint_step(int g, bool per_node) {
   const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU(), dampt = cc::DAMPT();
   const std::span<const int> members = groups_.members(g);
   joint_.start(static_cast<int>(members.size()));
   for (const int i : members) {
     const double c = s_.CAP(i);
-    if (SMINRL(c)) {
+    if (s_.STATUS(i) != 'D') {
+      joint_.hold(groups_, i);
+    } else if (SMINRL(c)) {
       (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i));
     } else {
       const double a = c / dtimeu;
@@ -250,6 +279,7 @@ bool ForwardBackward::joint_step(int g, bool per_node) {
   }
   if (!joint_.solve()) return false;
   for (const int i : members) {
+    if (s_.STATUS(i) != 'D') continue;
     const double v = joint_.change(groups_.slot(i));
     net_.set(i, s_.TEMP(i) + dampt * v);
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
@@ -297,16 +327,18 @@ void ForwardBackward::S4NEWT() {
       if (s_.STATUS(i) != 'D') continue;
       const int g = groups_.group_of(i);
       if (g != 0) {
-        // A group is solved at its first member, in one joint step.
+        // A group is solved at its first diffusion node, in one joint step.
         const std::span<const int> members = groups_.members(g);
-        if (members.front() != i) continue;
+        if (groups_.entry(g, [&](int m) { return s_.STATUS(m) == 'D'; }) != i) continue;
         for (const int m : members) {
+          if (s_.STATUS(m) != 'D') continue;
           const double t = temp[static_cast<std::size_t>(m - 1)];
           before[static_cast<std::size_t>(m - 1)] = t;
           scale = std::max(scale, std::abs(t + tabs));
         }
         if (!joint_step(g, per_node))
-          for (const int m : members) sweep_node(m);
+          for (const int m : members)
+            if (s_.STATUS(m) == 'D') sweep_node(m);
         continue;
       }
       const double t = temp[static_cast<std::size_t>(i - 1)];

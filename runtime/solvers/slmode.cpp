@@ -11,10 +11,16 @@
 // brought into balance by sweeps after each modal step. Each step starts
 // from 0.95 times the stability limit at the temperatures reached (the
 // lagged loads make the method explicit in the changes of the network);
-// DTPMAX limits the step.
+// DTPMAX limits the step. When model code has changed the network (a
+// conductance or a status letter) by the VARIABLES1 that opens a step, the
+// nodes without capacitance are balanced again against it, and from then on
+// the step is limited to 0.95 x the stability limit of the changed network
+// with its change carried as a lagged load (or DTMIN); a step chosen before
+// and longer is cut, and VARIABLES1 called again.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -23,6 +29,8 @@
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/numeric/eigen.hpp"
@@ -30,6 +38,7 @@
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/span1.hpp"
 #include "store/store.hpp"
 
@@ -85,6 +94,18 @@ class Modal {
   double SRCOMP() const;
   bool S8TIME(double d, int& count_dtp);
   void S8RHSV();
+  // The modal loads of S8RHSV, and the lag limit when the network changed.
+  void rhs_loads();
+  // The stability limit of the step: CSGMIN, and once model code has
+  // changed the network within the call, the smallest C over the sum of
+  // |changes| of a matrix node's row that the modes carry as a lagged load
+  // (the step is explicit in them: closing a switch adds its conductance,
+  // opening one leaves the modes' fast mode to be undone by the load).
+  [[nodiscard]] double stability_limit() const;
+  // After a VARIABLES1 that opens a step: when the network has changed
+  // (true), the nodes without capacitance balanced again and CSGMIN
+  // searched at the changed network.
+  bool network_changed();
 
   // Row i of G and column j of V (both M long, stored one after another).
   Span1<double> g_row(int i) const { return slice(g_, i); }
@@ -105,6 +126,16 @@ class Modal {
   std::span<double> g_, v_, a_;                                  // M x M
   Span1<double> c_, bf_, y_, lambda_, y_saved_, row_, scratch_;  // M each
   Span1<double> t_saved_;                                        // N
+  // Whether model code changed the network; the neighbour table, flags and
+  // balance of the nodes without capacitance are built at the first change
+  // of a call.
+  solver::NetworkWatch watch_;
+  bool balance_ready_ = false;
+  solver::Neighbours net_;
+  std::vector<int> gf_, gl_, gr_, lnode_;
+  solver::MasslessBalance balance_;
+  bool changed_in_call_ = false;
+  double lag_limit_ = 0.0;
 };
 
 void Modal::run() {
@@ -114,6 +145,8 @@ void Modal::run() {
   index_ = Span1<int>::of(s_.WORKI, w.int_first, n_);
   node_ = Span1<int>::of(s_.WORKI, w.int_first + n_, n_);
   work_ = Span1<double>::of(s_.WORK, w.real_first, modal::reserved_doubles(n_));
+
+  watch_.open(run_state().thermal_network_seen);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -174,6 +207,11 @@ void Modal::place_work() {
 
 void Modal::S8SLVE() {
   V10001();
+  // A network changed since the last call: the nodes without capacitance
+  // balanced again; the modes are then formed from it.
+  (void)network_changed();
+  changed_in_call_ = false;
+  lag_limit_ = SRLMAX();
   S8PTST();
   place_work();
   std::fill(g_.begin(), g_.end(), 0.0);
@@ -243,7 +281,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
     frame_.output_rule();
     if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
     solver::explicit_stability_search();
-    cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
+    cc::DTIMEI() = kStabilityShare * stability_limit();
     const bool done = cc::TIMEN() >= cc::TIMEND();
     if (!done) {
       cc::DTIMEU() = solver::min_defined(solver::max_defined(cc::DTIMEI(), cc::DTMIN()), cc::DTMAX());
@@ -313,6 +351,33 @@ double Modal::SRCOMP() const {
   return d;
 }
 
+bool Modal::network_changed() {
+  if (!watch_.check()) return false;
+  const ModelStore& s = s_;
+  if (!balance_ready_) {
+    auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
+    gf_.assign(words(s.FLAGS(flag::kGF)), 0);
+    gl_.assign(words(s.FLAGS(flag::kGL)), 0);
+    gr_.assign(words(s.FLAGS(flag::kGR)), 0);
+    lnode_.assign(words(n_), 0);
+    net_.build();
+    balance_.size(n_);
+    balance_ready_ = true;
+  }
+  (void)net_.update_conductances();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), n_, s.STATUS.all(), gf_, gl_, gr_, lnode_);
+  const solver::Flags flags{gf_, gl_, gr_, lnode_};
+  net_.flags_refreshed(flags);
+  const solver::MasslessBalance::Outcome out =
+      balance_.balance(net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8ARTH");
+  solver::explicit_stability_search();
+  changed_in_call_ = true;
+  lag_limit_ = SRLMAX();  // formed again with the loads
+  return true;
+}
+
 // True when the attempt is accepted. A rejected one is repeated from the
 // saved state over DTIMEU x 0.95 x DTPMAX / D, with the same modal loads.
 bool Modal::S8TIME(double d, int& count_dtp) {
@@ -336,7 +401,24 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 // its row of the network as it now stands, and the changes of its row and
 // capacitance since the start carried as loads at the temperatures reached.
 void Modal::S8RHSV() {
-  V10001();
+  for (;;) {
+    V10001();
+    const bool changed = network_changed();
+    rhs_loads();
+    if (!changed) break;
+    // The step chosen before the change, when longer than the changed
+    // network allows, is cut, and VARIABLES1 called again for it.
+    const double limit = solver::max_defined(kStabilityShare * stability_limit(), cc::DTMIN());
+    if (!(cc::DTIMEU() > limit)) break;
+    cc::DTIMEU() = limit;
+    frame_.set_step_end();
+  }
+  S8PMLT();
+}
+
+double Modal::stability_limit() const { return std::min(cc::CSGMIN(), lag_limit_); }
+
+void Modal::rhs_loads() {
   const double tabs = cc::TABS();
   const Span1<double> ta = scratch_;
   for (int k = 1; k <= m_; ++k) ta(k) = s_.TEMP(node_of(k)) + tabs;
@@ -349,14 +431,15 @@ void Modal::S8RHSV() {
     const double b = modal::S8RCLC(node, index_, row_);
     const double dc = s_.CAP(node) - c_(i);
     const Span1<const double> g = g_row(i);
-    double sum = 0.0;
+    double sum = 0.0, lag = 0.0;
     for (int k = 1; k <= m_; ++k) {
       sum += (row_(k) - g(k)) * ta(k);
+      if (changed_in_call_) lag += std::abs(row_(k) - g(k));
       row_(k) = 0.0;
     }
     bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
+    if (changed_in_call_ && !SMINRL(lag)) lag_limit_ = std::min(lag_limit_, s_.CAP(node) / lag);
   }
-  S8PMLT();
 }
 
 }  // namespace

@@ -306,6 +306,14 @@ double JointStep::row(const Neighbours& net, const Flags& f, double stefan, cons
   return residual;
 }
 
+void JointStep::hold(const TiedGroups& groups, int i) {
+  const std::size_t r = static_cast<std::size_t>(groups.slot(i));
+  double* row = a_.data() + r * static_cast<std::size_t>(m_);
+  std::fill_n(row, static_cast<std::size_t>(m_), 0.0);
+  row[r] = 1.0;
+  rhs_[r] = 0.0;
+}
+
 bool JointStep::solve() {
   const std::span<double> a(a_.data(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_));
   if (numeric::crout_factor(a, m_) != 0) return false;

@@ -81,6 +81,16 @@ class TiedGroups {
     const std::size_t b = static_cast<std::size_t>(first_[static_cast<std::size_t>(g)]);
     return std::span<const int>(members_).subspan(a, b - a);
   }
+  // The member at which a sweep solves group g: its first member for which
+  // swept_now(member) holds, 0 when none does. A member whose letter has
+  // changed since the groups were formed is held in its group's rows
+  // (JointStep::hold), and the group is still solved through the others.
+  template <class SweptNow>
+  [[nodiscard]] int entry(int g, SweptNow swept_now) const {
+    for (const int i : members(g))
+      if (swept_now(i)) return i;
+    return 0;
+  }
   // Node i's row within its group (0-based), for a jointly solved node.
   [[nodiscard]] int slot(int i) const { return slot_[static_cast<std::size_t>(i - 1)]; }
   // κ of node i's unit at the last full rebuild (its group's when it is jointly solved; 0 for a node
@@ -146,6 +156,9 @@ class JointStep {
   // iterate vectors of their own.
   double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
              double a, double rest, std::span<const double> t, double tabs);
+  // The row of member i held where it is (a node that is no longer swept,
+  // a boundary in the other members' rows): its change is exactly 0.
+  void hold(const TiedGroups& groups, int i);
   // Solves the rows added; false when a pivot is zero or a change is not
   // finite (the group is then to be swept node by node).
   [[nodiscard]] bool solve();

@@ -97,6 +97,26 @@ struct RunState {
   long long flag_refreshes = 0;
   bool force_flag_refresh = false;
 
+  // The network as the solvers last looked at it (solvers/network_change.hpp):
+  // the conductances GLIN, GRAD and GFLO one block after another, the status
+  // letters GFST, GLST, GRST and STATUS, the store's conductor write counter
+  // at that look, and the number of changes seen over the run. Each family
+  // of solvers keeps the number of the network it last formed a step with
+  // (`thermal_network_seen` for the thermal solvers, `fluid_network_seen`
+  // for the fluid-loop solvers), so that a change made between two calls
+  // (EXECUTION, a parameter case, another solver's blocks) is seen by the
+  // next call of each family.
+  struct NetworkSnapshot {
+    bool valid = false;
+    unsigned long long writes = 0;
+    unsigned long long revision = 0;
+    std::vector<double> conductances;
+    std::vector<char> letters;
+  };
+  NetworkSnapshot network;
+  unsigned long long thermal_network_seen = 0;
+  unsigned long long fluid_network_seen = 0;
+
   // The y arrays' descriptors of intcyc_tables (model/interpolation.cpp).
   ResolvedArrays resolved_arrays;
 };

@@ -3,6 +3,7 @@
 
 #include "diagnostics/messages.hpp"
 #include "fluids/properties/properties.hpp"
+#include "solvers/node_fatal.hpp"
 #include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -51,6 +52,15 @@ double at_least(double step, double dtmin) {
 double at_most(double step, double dtmax) {
   if (SDUNDF(dtmax)) return step;
   return step > dtmax ? dtmax : step;
+}
+
+void check_absolute_zero(std::string_view solver, int number) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= nnd; ++i)
+    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < 0.0)
+      solver::node_fatal(std::string(solver) + ": Temperature below absolute zero@", i, number, solver);
 }
 
 void default_loop_limits() {

@@ -17,7 +17,9 @@
 //                                   (volumes.cpp);
 //   tied_passes.hpp, tied_passes.cpp  TiedPasses: the tied groups, κ,
 //                                   joint steps and stop test of the
-//                                   thermal passes;
+//                                   thermal passes, the watch on a network
+//                                   that model code changes and the balance
+//                                   of the massless nodes after a change;
 //   fluid_walk.hpp                  the walk over a fluid node's mass flow
 //                                   links and the flow feeding a "Q" node.
 //
@@ -110,6 +112,14 @@ void end_solver();
 // comparison that happens to be false for a not-a-number.
 [[nodiscard]] double at_least(double step, double dtmin);
 [[nodiscard]] double at_most(double step, double dtmax);
+
+// After a step is accepted, with its thermal temperatures in TEMP: the
+// first diffusion node (status "D") in node order whose TEMP + TABS is below
+// 0 K ends the run with the FATAL ERROR `number` of `solver`,
+// "<solver>: Temperature below absolute zero" and the node. A fluid loop
+// needs absolute temperatures for its properties, so a wall below 0 K is
+// never an answer, whether it radiates or not.
+void check_absolute_zero(std::string_view solver, int number);
 
 // NLOOPH and NLOOPT holding 0 (not undefined) become NLOOP. Every fluid
 // solver calls this at its start.

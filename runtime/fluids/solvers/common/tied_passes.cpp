@@ -14,6 +14,7 @@
 #include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet::fluid {
@@ -23,6 +24,22 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }
 
 bool is_diffusion(int i) { return store().STATUS(i) == 'D'; }
+bool is_arithmetic(int i) { return is_diffusion(i) && SMINRL(store().CAP(i)); }
+
+// The couplings of thermal nodes to the fluid nodes at TF, held while the
+// massless nodes are balanced.
+class FluidHeld final : public solver::MasslessBalance::Outside {
+ public:
+  FluidHeld(Span1<const double> T, Span1<const double> TF) : t_(T), tf_(TF) {}
+  [[nodiscard]] solver::NodeSums1 sums(int i) const override {
+    const double tabs = cc::TABS();
+    const FluidCoupling fc = fluid_coupling(i, t_.span(), tf_.span(), cc::STEFAN(), tabs);
+    return {fc.g, fc.gt + fc.g * tabs, fc.r, fc.rt4};
+  }
+
+ private:
+  Span1<const double> t_, tf_;
+};
 
 }  // namespace
 
@@ -43,7 +60,30 @@ void TiedPasses::open() {
   arithmetic_stop_.size(n);
   ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
   mark_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
+  watch_.open(run_state().fluid_network_seen);
+  balance_.size(n);
+  opened_ = true;
 }
+
+bool TiedPasses::changed() { return opened_ && watch_.check(); }
+
+solver::MasslessBalance::Outcome TiedPasses::balance_massless(Span1<double> T, Span1<const double> TF) {
+  (void)net_.update_conductances();
+  refresh_flags();
+  const FluidHeld fluid(T, TF);
+  return balance_.balance(net_, flags_, T.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOPT(),
+                          &fluid);
+}
+
+void TiedPasses::take_held(Span1<double> T) {
+  const ModelStore& s = store();
+  for (int i = 1; i <= static_cast<int>(T.size()); ++i)
+    if (!is_diffusion(i)) T(i) = s.TEMP(i);
+}
+
+int TiedPasses::entry(int g) const { return groups_.entry(g, is_diffusion); }
+
+int TiedPasses::arithmetic_entry(int g) const { return arithmetic_.entry(g, is_arithmetic); }
 
 void TiedPasses::refresh_flags() {
   const ModelStore& s = store();
@@ -104,6 +144,7 @@ double TiedPasses::apply(const solver::TiedGroups& groups, solver::NodeStop& sto
                          double damping, bool per_node, std::string_view routine) {
   double largest = 0.0;
   for (const int i : groups.members(g)) {
+    if (!is_diffusion(i)) continue;  // held in the rows
     const double v = joint_.change(groups.slot(i));
     largest = std::max(largest, std::abs(v));
     T(i) += damping * v;
@@ -124,6 +165,10 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
   joint_.start(static_cast<int>(group.size()));
   for (const int i : group) {
     const double c = s.CAP(i);
+    if (!is_diffusion(i)) {
+      joint_.hold(groups_, i);
+      continue;
+    }
     if (SMINRL(c)) {
       balance_row(groups_, i, T, TF);
       continue;
@@ -171,7 +216,12 @@ double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> 
   (void)net_.update_conductances();
   const std::span<const int> group = arithmetic_.members(g);
   joint_.start(static_cast<int>(group.size()));
-  for (const int i : group) balance_row(arithmetic_, i, T, TF);
+  for (const int i : group) {
+    if (is_arithmetic(i))
+      balance_row(arithmetic_, i, T, TF);
+    else
+      joint_.hold(arithmetic_, i);
+  }
   if (!joint_.solve()) return -1.0;
   // Undamped, as FSTARH's own correction.
   return apply(arithmetic_, arithmetic_stop_, g, T, 1.0, per_node, routine);
@@ -202,6 +252,8 @@ void TiedPasses::joint_start(int g) {
 void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
   (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, T.span(), cc::TABS());
 }
+
+void TiedPasses::joint_hold(int i) { joint_.hold(groups_, i); }
 
 void TiedPasses::mark(Span1<const double> T) { mark_.assign(T.span().begin(), T.span().end()); }
 

@@ -8,6 +8,13 @@
 // thermal neighbour table: the passes add them to a node's rows and to its
 // anchor or to its conductances to swept nodes. Sized once per run; a
 // rebuild or a pass allocates nothing.
+//
+// Model code may change the network in VARIABLES1 (solvers/
+// network_change.hpp): after a call that opens a step the solvers balance
+// the massless nodes again against the changed network before they form
+// the step; after a call between passes they form the groups, κ and stop
+// history again, and a member that is no longer a diffusion node is held in
+// its group's rows, the group solved through its other members.
 #pragma once
 
 #include <span>
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/tied_groups.hpp"
 #include "store/span1.hpp"
 
@@ -22,8 +30,25 @@ namespace tnet::fluid {
 
 class TiedPasses {
  public:
-  // Tables for the store's thermal nodes and its neighbour table.
+  // Tables for the store's thermal nodes and its neighbour table; the
+  // network watch of the fluid-loop solvers opened.
   void open();
+
+  // ---- A network that model code changes during a run ----
+  // After a VARIABLES1 call: true when the network (conductances, conductor
+  // and node letters) differs from the one the fluid-loop solvers last
+  // looked at, in this call or an earlier one (false before open()).
+  [[nodiscard]] bool changed();
+  // The massless diffusion nodes of T balanced again against the network as
+  // it is now, every other thermal node held at T and the fluid at TF; tied
+  // groups jointly; until the sweeps settle on RELXCA or NLOOPT sweeps.
+  // Reports nothing: the outcome says whether they settled and which node
+  // ran away, for the caller to report as its passes do.
+  solver::MasslessBalance::Outcome balance_massless(Span1<double> T, Span1<const double> TF);
+  // After a change inside a step: every thermal node that is not a diffusion
+  // node takes its value in TEMP (where model code holds it) in T, the
+  // vector the passes work in.
+  static void take_held(Span1<double> T);
 
   // FLTNIM's groups over the diffusion nodes at temperatures T and fluid
   // temperatures TF, step dt: the anchor of a node is its C / dt and its
@@ -35,6 +60,9 @@ class TiedPasses {
   [[nodiscard]] bool loose() const { return groups_.loose(); }
   [[nodiscard]] int group_of(int i) const { return groups_.group_of(i); }
   [[nodiscard]] std::span<const int> members(int g) const { return groups_.members(g); }
+  // The member at which a pass solves group g: its first member still a
+  // diffusion node (0 when none is).
+  [[nodiscard]] int entry(int g) const;
 
   // One joint Newton step of group g in T, each member's row its
   // forward-backward balance: a node with a capacitance the trapezoid over
@@ -63,6 +91,9 @@ class TiedPasses {
   [[nodiscard]] int arithmetic_group_of(int i) const { return arithmetic_.group_of(i); }
   [[nodiscard]] std::span<const int> arithmetic_members(int g) const { return arithmetic_.members(g); }
   [[nodiscard]] double arithmetic_kappa(int i) const { return arithmetic_.kappa(i); }
+  // The member at which FSTARH solves group g: its first member still a
+  // diffusion node without capacitance (0 when none is).
+  [[nodiscard]] int arithmetic_entry(int g) const;
 
   // One joint Newton step of FSTARH's group g in T, each member's row its
   // full balance against T and TF, undamped as FSTARH's own correction.
@@ -101,6 +132,9 @@ class TiedPasses {
   // false when a pivot failed (the group is then to be swept node by node).
   void joint_start(int g);
   void joint_row(int i, double w, double a, double rest, Span1<const double> T);
+  // Member i held where it is (no longer a diffusion node): a boundary in
+  // the other members' rows, its change 0.
+  void joint_hold(int i);
   [[nodiscard]] bool joint_solve() { return joint_.solve(); }
   // The change of member i after joint_solve().
   [[nodiscard]] double joint_change(int i) const { return joint_.change(groups_.slot(i)); }
@@ -147,6 +181,11 @@ class TiedPasses {
   solver::NodeStop arithmetic_stop_;
 
   std::vector<double> mark_;  // the temperatures of mark()
+
+  // The network watch and the balance of the massless nodes.
+  bool opened_ = false;
+  solver::NetworkWatch watch_;
+  solver::MasslessBalance balance_;
 };
 
 }  // namespace tnet::fluid

@@ -55,6 +55,13 @@ int arithmetic_passes(Span1<double> T, Span1<const double> TF, StepState& st) {
     if (passes > 0) {
       STSOLT(kThermal);
       V10001();
+      if (st.tied.changed()) {
+        // Model code changed the network between the passes: they take
+        // the temperatures it holds, and their groups, κ and stop history
+        // are formed again.
+        TiedPasses::take_held(T);
+        st.tied.rebuild_arithmetic(T, TF);
+      }
     }
     FSTARH(T, TF, st.tied);
     ++passes;
@@ -85,7 +92,10 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     return;
   }
   detail::check_state(run, v.tsub, v.fn, "FMTIME");
-  if (run.thermal()) copy(v.tsub, thermal_temperatures());
+  if (run.thermal()) {
+    copy(v.tsub, thermal_temperatures());
+    check_absolute_zero(run.solver, run.below_zero_number);
+  }
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
   copy(thermal_temperatures(), v.tsub);
@@ -178,6 +188,13 @@ void FLSITM(SinglePhaseRun& run) {
     if (nnd > 0) {
       STSOLT(kWhole);
       V10001();
+      if (st.tied.changed()) {
+        // The macro-step is formed from the network as model code has left
+        // it: its massless nodes balanced again first.
+        detail::balance_at_step_start(run, st);
+        copy(thermal_temperatures(), v.t0);
+        copy(thermal_temperatures(), v.tsub);
+      }
       FLTNMT(v.t0, v.twork, v.tn, v.f0, v.wnd, st.tied, thermal_iterations, st.dthmax);
       st.macro_relxcc = cc::RELXCC();
       st.macro_nrlxcc = cc::NRLXCC();

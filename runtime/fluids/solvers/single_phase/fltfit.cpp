@@ -13,6 +13,7 @@
 #include "fluids/solvers/single_phase/humid_air_impl.hpp"
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
 #include "solvers/services.hpp"
@@ -44,6 +45,29 @@ void explicit_first_step(SinglePhaseRun& run) {
   cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
   solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
+}
+
+// FLTNTF after model code changed the network at a step's start: a step
+// longer than max(DTMIN, 0.95 x the smallest C / G of the network as it is
+// now) is cut to it (its opening to be repeated, VARIABLES1 called again for
+// the shorter step). Returns whether it was cut.
+bool cut_to_stability_limit(const SinglePhaseRun& run) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  double smallest = SRLMAX();
+  for (int i = 1; i <= nnd; ++i) {
+    if (!detail::is_capacitive(i)) continue;
+    double g = 0.0;
+    SRGSUM(i, cc::STEFAN(), cc::TABS(), g);
+    if (!SMINRL(g) && s.CAP(i) / g < smallest) smallest = s.CAP(i) / g;
+  }
+  const double limit = at_least(0.95 * smallest, cc::DTMIN());
+  if (!(cc::DTIMEU() > limit * (1.0 + 1.0e-12))) return false;
+  cc::TIMEN() = cc::TIMEO() + limit;
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
+  return true;
 }
 
 enum class Scheme { Explicit, Iterated };
@@ -98,6 +122,9 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
   const std::string_view presence(run.presence, 2);
   const Span1<const int> order(run.ordering.data(), nfn);
   st.lag.clock = 0.0;
+  // After each VARIABLES1 call that opens the step: whether model code has
+  // changed the network since the fluid-loop solvers last looked at it.
+  auto watch = [&] { return run.thermal() && st.tied.changed(); };
   do {
     cc::SUMTHL() = 0;
     cc::SUMFLL() = 0;
@@ -106,6 +133,9 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
     SNFE(v.quality);
     STSOLT(kWhole);
     V10001();
+    bool changed = watch();  // at this opening
+    const bool pending = st.network_pending;
+    st.network_pending = false;
     if (hydraulics) {
       if (run.humid) {
         HUMRSP(s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), 1, s.FTEMP, s.FPHI, s.FSPHUM);
@@ -120,6 +150,7 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
       if (iterated) SCPRHO(v.cpf, v.rhof);
       STSOLT(kWhole);
       V10001();
+      changed = watch() || changed;
       if (iterated) {
         SGMCIM(v.cpf, nfc);
         SGCOIM(v.rhof, s.FLEN, s.FLAF, s.FNPAIR, s.FMFLO, cc::MINFLO(), nfc, cc::DTCOUR());
@@ -132,6 +163,15 @@ void common_loop(SinglePhaseRun& run, Scheme scheme) {
       // No hydraulic pass fills the densities (and, in FLTNTS, the specific
       // heats); FLTNTF's specific heats go to the scratch.
       SCPRHO(v.quality, v.rhof);
+    }
+    if (changed || pending) {
+      // A step cut for a change is not cut again unless the repeated
+      // opening changed the network once more.
+      if (!iterated && changed && cut_to_stability_limit(run)) {
+        st.network_pending = true;
+        continue;  // the opening again, for the shorter step
+      }
+      detail::balance_at_step_start(run, st);
     }
     int iterations = 0;
     if (iterated)
@@ -176,7 +216,10 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     return;
   }
   detail::check_state(run, v.tn, v.fn, "FSTIME");
-  if (run.thermal()) copy(v.tn, thermal_temperatures());
+  if (run.thermal()) {
+    copy(v.tn, thermal_temperatures());
+    check_absolute_zero(run.solver, run.below_zero_number);
+  }
   if (run.fluid()) copy(v.fn, fluid_temperatures());
   V20001();
   run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);

@@ -37,6 +37,7 @@ struct EntryPlan {
   std::string_view outint_manual;         // the description the OUTINT WARNING names
   int int_work_number, real_work_number;  // of "Insufficient work space"
   int too_small_number;                   // of "Time step too small"
+  int below_zero_number;                  // of "Temperature below absolute zero"
 };
 
 constexpr EntryPlan kSplit{.kind = Kind::Split,
@@ -45,21 +46,24 @@ constexpr EntryPlan kSplit{.kind = Kind::Split,
                            .outint_manual = "SLFRWD",  // FLTMTS's text names SLFRWD's description
                            .int_work_number = 9,
                            .real_work_number = 10,
-                           .too_small_number = 12};
+                           .too_small_number = 12,
+                           .below_zero_number = 13};
 constexpr EntryPlan kExplicit{.kind = Kind::Explicit,
                               .name = "FLTNTF",
                               .end_time_severity = 4,
                               .outint_manual = "FLTNTF",
                               .int_work_number = 7,
                               .real_work_number = 8,
-                              .too_small_number = 9};
+                              .too_small_number = 9,
+                              .below_zero_number = 10};
 constexpr EntryPlan kIterated{.kind = Kind::Iterated,
                               .name = "FLTNTS",
                               .end_time_severity = 4,
                               .outint_manual = "FLTNTS",
                               .int_work_number = 8,
                               .real_work_number = 9,
-                              .too_small_number = 10};
+                              .too_small_number = 10,
+                              .below_zero_number = 11};
 
 // FLTNTF's wording of the list its NLOOP and RELXCA texts point to.
 constexpr std::string_view kExplicitList = "control connstants";
@@ -185,6 +189,7 @@ void run_solver(const EntryPlan& plan) {
   SinglePhaseRun run;
   run.solver = name;
   run.too_small_number = plan.too_small_number;
+  run.below_zero_number = plan.below_zero_number;
   run.presence[0] = c.nnd > 0 ? 'Y' : 'N';
   run.presence[1] = c.nfn > 0 ? 'Y' : 'N';
   run.humid = c.nfn > 0 && FTAIRW(s.FTYPE, c.nfn);

@@ -73,6 +73,13 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       guard.pass();
       ++pass;
       V10001();
+      if (TIED.changed()) {
+        // Model code changed the network between the passes: they take
+        // the temperatures it holds, and their groups, κ and stop history
+        // are formed again.
+        fluid::TiedPasses::take_held(TEMPN);
+        TIED.rebuild_arithmetic(TEMPN, FTEMPN);
+      }
       FSTARH(TEMPN, FTEMPN, TIED);
       if (pass >= cc::NLOOPT() || cc::RELXCC() <= cc::RELXCA()) break;
     }

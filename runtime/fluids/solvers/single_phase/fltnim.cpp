@@ -74,6 +74,13 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
       passet = 1;
       ++NITER;
       V10001();
+      if (thermal && TIED.changed()) {
+        // Model code changed the network inside the step: the passes take
+        // the temperatures it holds, and the groups, κ and stop history are
+        // formed again.
+        fluid::TiedPasses::take_held(TEMPN);
+        TIED.rebuild_implicit(TEMPN, FTEMPN, cc::DTIMEU());
+      }
       if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet, TIED);
       if (fluids) SFBKFS(v, ORDER, FFLAGS, passet, allset);
     } while (NITER < cc::NLOOPT() && passet == 0);
@@ -138,15 +145,17 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
     }
     const int g = TIED.group_of(i);
     if (g != 0) {
-      // A group is solved at its first member, in one joint step, and
-      // settles as a whole.
+      // A group is solved at its first member still a diffusion node (a
+      // member that model code has made a boundary is held), in one joint
+      // step, and settles as a whole.
+      if (TIED.entry(g) != i) continue;
       const std::span<const int> members = TIED.members(g);
-      if (members.front() != i) continue;
       for (const int m : members) scale = std::max(scale, std::abs(TEMPN(m) + tabs));
       double largest = TIED.joint_forward_backward(g, TEMPN, FTEMPN, TWORK, TEMP0, dt, per_node, "S4TCLC");
       if (largest < 0.0) {
         largest = 0.0;
         for (const int m : members) {
+          if (!fluid::detail::is_diffusion(m)) continue;
           const double change =
               fluid::detail::forward_backward_update(m, dt, TWORK(m), TEMP0(m), TEMPN, FTEMPN);
           if (per_node) TIED.stop().note(m, change);
@@ -190,9 +199,10 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
       if (settled(i)) TFLAGS(i) = 1;
       continue;
     }
+    if (TIED.entry(g) != i) continue;
     const std::span<const int> members = TIED.members(g);
-    if (members.front() != i) continue;
-    if (std::all_of(members.begin(), members.end(), settled))
+    if (std::all_of(members.begin(), members.end(),
+                    [&](int m) { return !fluid::detail::is_diffusion(m) || settled(m); }))
       for (const int m : members) TFLAGS(m) = 1;
   }
 }

@@ -77,13 +77,21 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
   const double tabs = cc::TABS();
   // Where some unit's κ is above 0.5 each node is judged by its own
   // corrections after the pass; else the pass converges on RELXCC.
-  const bool per_node = !TIED.loose();
+  bool per_node = !TIED.loose();
   STSOLT(fluid::kThermal);
   for (;;) {
     cc::RELXCC() = 0.0;
     ++NITER;
     V10001();
     const double dt = cc::DTIMUT();
+    if (TIED.changed()) {
+      // Model code changed the network inside the macro-step: the passes
+      // take the temperatures it holds, and the groups, κ and stop history
+      // are formed again.
+      fluid::TiedPasses::take_held(TMACRO);
+      TIED.rebuild_held_fluid(TMACRO, FACC, dt);
+      per_node = !TIED.loose();
+    }
     double scale = 0.0;
     auto update = [&](int i) {
       const double change = fluid::detail::forward_backward_update(i, dt, TWORK(i), TSTART(i), TMACRO, FACC);
@@ -97,12 +105,15 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
         update(i);
         continue;
       }
-      // A group is solved at its first member, in one joint step.
+      // A group is solved at its first member still a diffusion node (a
+      // member that model code has made a boundary is held), in one joint
+      // step.
+      if (TIED.entry(g) != i) continue;
       const std::span<const int> members = TIED.members(g);
-      if (members.front() != i) continue;
       for (const int m : members) scale = std::max(scale, std::abs(TMACRO(m) + tabs));
       if (TIED.joint_forward_backward(g, TMACRO, FACC, TWORK, TSTART, dt, per_node, "S4TCLC") < 0.0)
-        for (const int m : members) update(m);
+        for (const int m : members)
+          if (fluid::detail::is_diffusion(m)) update(m);
     }
     const bool converged =
         per_node

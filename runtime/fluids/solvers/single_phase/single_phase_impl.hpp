@@ -27,8 +27,9 @@ namespace tnet::fluid {
 
 // What an entry hands on (set up by the entry, read by everything below it).
 struct SinglePhaseRun {
-  std::string_view solver;   // "FLTMTS", "FLTNTF" or "FLTNTS"
-  int too_small_number = 0;  // of its "Time step too small" FATAL ERROR
+  std::string_view solver;    // "FLTMTS", "FLTNTF" or "FLTNTS"
+  int too_small_number = 0;   // of its "Time step too small" FATAL ERROR
+  int below_zero_number = 0;  // of its "Temperature below absolute zero" FATAL ERROR
   // Presence flags: [0] 'Y' with thermal nodes, [1] 'Y' with fluid nodes.
   char presence[2] = {'N', 'N'};
   bool humid = false;           // some fluid node holds "AIRW" (FTAIRW)
@@ -125,6 +126,12 @@ struct StepState {
   // the sub-steps' count.
   double macro_relxcc = 0.0;
   int macro_nrlxcc = 0;
+  // The network changed at the opening of a step whose attempt was cut
+  // (FLTNTF): the repeated opening still balances the massless nodes.
+  bool network_pending = false;
+  // The massless nodes balanced again at the step's start did not settle:
+  // the step counts against RELXCA.
+  bool start_unsettled = false;
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against
@@ -173,8 +180,17 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
 // is at the floor.
 [[nodiscard]] bool accept_step(const SinglePhaseRun& run, StepState& st);
 
-// After an accepted step: NRLX, NFRX and NRMA.
+// After an accepted step: NRLX (with a start balance that did not settle),
+// NFRX and NRMA.
 void count_criteria(StepState& st);
+
+// At a step's start, after model code changed the network: every massless
+// diffusion node of TEMP balanced again against it, the other thermal nodes
+// and the fluid held (TiedPasses::balance_massless), so that nothing of the
+// step is formed from balances of the network before the change. A runaway
+// ends the run (message 1 of FSTARH); sweeps that did not settle count the
+// step against RELXCA.
+void balance_at_step_start(const SinglePhaseRun& run, StepState& st);
 
 // The end-of-run WARNINGs (solver::report_exceeded), for each counter above
 // 0 in the order NRLX, NFRX, NRMA, NDTP: numbers 1, 3, 5, 7 (the next one

@@ -101,9 +101,18 @@ bool accept_step(const SinglePhaseRun& run, StepState& st) {
 }
 
 void count_criteria(StepState& st) {
-  if (cc::RELXCC() > cc::RELXCA()) ++st.nrlx;
+  if (cc::RELXCC() > cc::RELXCA() || st.start_unsettled) ++st.nrlx;
+  st.start_unsettled = false;
   if (cc::FRLXCC() > cc::FRLXCA()) ++st.nfrx;
   if (st.hydraulic_converged == 0) ++st.nrma;
+}
+
+void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
+  if (!run.thermal()) return;
+  const solver::MasslessBalance::Outcome out =
+      st.tied.balance_massless(thermal_temperatures(), fluid_temperatures());
+  if (out.runaway != 0) solver::runaway_fatal("", out.runaway, 1, "FSTARH");
+  if (!out.settled) st.start_unsettled = true;
 }
 
 void report_counters(const SinglePhaseRun& run, const StepState& st, std::string_view routine) {

@@ -113,13 +113,15 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
       balance(i);
       continue;
     }
-    // A group is solved at its first member, in one joint step; node by
-    // node when its matrix cannot be solved.
+    // A group is solved at its first member still without capacitance
+    // (a member that model code has made a boundary is held), in one joint
+    // step; node by node when its matrix cannot be solved.
+    if (TIED.arithmetic_entry(g) != i) continue;
     const std::span<const int> members = TIED.arithmetic_members(g);
-    if (members.front() != i) continue;
     for (const int m : members) scale = std::max(scale, std::abs(T(m) + tabs));
     if (TIED.joint_arithmetic(g, T, TF, per_node, "FSTARH") < 0.0)
-      for (const int m : members) balance(m);
+      for (const int m : members)
+        if (fluid::detail::is_arithmetic(m)) balance(m);
   }
   if (!per_node) return;
   fluid::TiedPasses::report(stop.judge_all(nnd, fluid::detail::is_arithmetic, scale, relxca), relxca);

@@ -39,6 +39,9 @@ constexpr int kTooSmallNumber = 10;
 // The number of its FATAL ERROR on a state that is not physical at DTMIN.
 constexpr int kNotPhysicalNumber = 11;
 
+// The number of its FATAL ERROR on a thermal node below absolute zero.
+constexpr int kBelowZeroNumber = 12;
+
 // The FATAL ERROR `number` of a fluid state, `text` followed by the context
 // of fluid node `node`.
 [[noreturn]] void fluid_state_fatal(std::string_view text, int number, int node) {
@@ -132,6 +135,22 @@ double next_step_length(fluid::StepControl& S, int nfc) {
   return dtnew;
 }
 
+// After model code changed the network at a step's start: every massless
+// diffusion node balanced again against it (the other thermal nodes and the
+// fluid held) in TEMP and in the step-start copy, so that TSTAB2's forward
+// half and the passes' start are the changed network's. A runaway ends the
+// run as the passes' do; the passes balance the nodes again within the
+// step, so sweeps that did not settle are not reported here.
+void balance_at_step_start(fluid::TwoPhaseWork& W) {
+  ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const Span1<double> temp(s.TEMP.window(1, nnd));
+  const solver::MasslessBalance::Outcome out =
+      W.tied.balance_massless(temp, Span1<const double>(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes))));
+  if (out.runaway != 0) solver::runaway_fatal("FGENFI", out.runaway, 1, "FBTCL3", 255);
+  for (int i = 1; i <= nnd; ++i) W.temp0(i) = s.TEMP(i);
+}
+
 }  // namespace
 
 void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
@@ -154,6 +173,7 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
       if (nnd > 0) {
         STSOLT(fluid::kThermal);
         V10001();
+        if (W.tied.changed()) balance_at_step_start(W);
         TSTAB2(W);
       }
       CVOLST(nfn, nfn, cc::DTIMEU(), s.FVDT, s.FVCF, s.FDIA, s.FLEN, s.FLAF, s.FVOL, W.volrate);
@@ -194,6 +214,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
 
   if (accept) {
     check_finite_state();
+    if (cc::DTIMEU() > 0.0) fluid::check_absolute_zero("FGENFI", kBelowZeroNumber);
     save_step_start(W);
     if (nfc < 1) {
       cc::DTCOUR() = 0.0;

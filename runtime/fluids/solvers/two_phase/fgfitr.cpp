@@ -117,6 +117,14 @@ int temperature_not_physical(int nfn) {
   return 0;
 }
 
+// The groups, κ and stop history of the thermal passes formed again at the
+// current temperatures, after model code changed the network inside a step.
+void rebuild_groups(fluid::TwoPhaseWork& W) {
+  ModelStore& s = store();
+  W.tied.rebuild_held_fluid(Span1<const double>(s.TEMP.window(1, s.FLAGS(flag::kThermalNodes))),
+                            Span1<const double>(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes))), cc::DTIMEU());
+}
+
 }  // namespace
 
 void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICONV) {
@@ -137,6 +145,11 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   W.unphysical = 0;
   if (W.quasi_steady == 1) sub_network_masses(W);
   if (nnd > 0) W.tied.rebuild_held_fluid(W.temp0, W.ftemp0, cc::DTIMEU());
+  // A VARIABLES1 call of the iteration that changes the network forms the
+  // groups, κ and stop history of the thermal passes again.
+  auto watch = [&] {
+    if (nnd > 0 && W.tied.changed()) rebuild_groups(W);
+  };
   const LinkCoefficients coeff{W.kcon, W.ca, W.cb, W.cs, W.link_state};
 
   for (long long k = 1;; ++k) {
@@ -146,6 +159,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
     dp = dh = 0.0;
     STSOLT(fluid::kWhole);
     V10001();
+    watch();
     cc::FRLXCC() = 0.0;
     cc::NFRLXC() = 0;
     cc::RELXMC() = 0.0;
@@ -156,12 +170,14 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       cc::SUMTHL() += 1;
       STSOLT(fluid::kThermal);
       V10001();
+      watch();
       FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0,
              W.volrate);
       dh = solve(W, W.hnew, 1);
 
       STSOLT(fluid::kFluid);
       V10001();
+      watch();
       if (nfc > 0) FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
       FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho,
              W.rho0, W.p0, W.hnew, W.drhodp, W.drhodh, coeff, W.matrix, W.rhs);
@@ -288,6 +304,10 @@ bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv, bool per_node) {
   const std::span<const int> members = tied.members(g);
   tied.joint_start(g);
   for (const int i : members) {
+    if (s.STATUS(i) != 'D') {
+      tied.joint_hold(i);
+      continue;
+    }
     const NodeSums x = node_sums(i);
     const FluidCoupling fc = fluid_coupling(i, temp.span(), ftemp.span(), stefan, tabs);
     const double ti = temp(i), tai = ti + tabs;
@@ -308,6 +328,7 @@ bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv, bool per_node) {
   }
   if (!tied.joint_solve()) return false;
   for (const int i : members) {
+    if (s.STATUS(i) != 'D') continue;  // held
     const NodeSums x = node_sums(i);
     const double before = temp(i), v = tied.joint_change(i);
     temp(i) = before + dampt * v;
@@ -332,7 +353,7 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
   // Where some unit's κ is above 0.5 each node is judged by its own
   // corrections over the call's passes; else the passes stop on their
   // largest correction.
-  const bool per_node = !tied.loose();
+  bool per_node = !tied.loose();
   if (per_node) tied.stop().forget();
   STSOLT(fluid::kThermal);
   NPASS = 0;
@@ -342,17 +363,24 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
     cc::RELXCC() = 0.0;
     const int deriv = NPASS == 1 && IFIRST == 0 ? 0 : 1;
     V10001();
+    if (tied.changed()) {
+      rebuild_groups(W);
+      per_node = !tied.loose();
+    }
     double scale = 0.0;
     for (int i = 1; i <= nnd; ++i) {
       if (s.STATUS(i) != 'D') continue;
       const int g = tied.group_of(i);
       if (g != 0) {
-        // A group is solved at its first member, in one joint step.
+        // A group is solved at its first member still a diffusion node (a
+        // member that model code has made a boundary is held), in one joint
+        // step.
+        if (tied.entry(g) != i) continue;
         const std::span<const int> members = tied.members(g);
-        if (members.front() != i) continue;
         for (const int m : members) scale = std::max(scale, std::abs(s.TEMP(m) + tabs));
         if (joint_pass(W, g, deriv, per_node)) continue;
         for (const int m : members) {
+          if (s.STATUS(m) != 'D') continue;
           const double change = node_pass(W, m, deriv, ierr);
           if (per_node) tied.stop().note(m, change);
         }

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "fluids/properties/properties.hpp"
-#include "fluids/solvers/two_phase/two_phase.hpp"
 #include "model/node_values.hpp"
 #include "store/layout.hpp"
 #include "tied_walls_fixture.hpp"
@@ -27,57 +25,8 @@ using test::pair;
 using test::relxca_warnings;
 using test::Wall;
 
-class TiedWallsExact : public test::TiedWalls {
+class TiedWallsExact : public test::ExactRuns {
  protected:
-  // Water's specific heat and density as the solvers' property calls give
-  // them for the first pipe node as loaded (20 C, liquid, gauge 0).
-  struct Water {
-    double cp, rho;
-  };
-  static Water water() {
-    const ModelStore& s = store();
-    const int i = fluid(102), node = s.FLAGS(flag::kThermalNodes) + i;
-    const int f = FTYPEI(s.FTYPE(i));
-    return {XCP(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node),
-            XRHO(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node)};
-  }
-
-  // Loads w as load() does for `solver` and records the wall's
-  // temperatures at every output after the start.
-  void load_for(const std::string& solver, const Wall& w, double relxca, double timend) {
-    load(w, relxca, 600.0);
-    cc::TIMEND() = timend;
-    if (solver == "FGENFI") {
-      FINITS(" ", 1);  // the two-phase solver's enthalpies and volumes
-      cc::QTRSOL() = "NO";
-    }
-    times_.clear();
-    temps_.clear();
-    blocks_.on_output = [this, w] {
-      if (!(cc::TIMEN() > 0.0)) return;
-      times_.push_back(cc::TIMEN());
-      std::vector<double> t;
-      for (const Wall::Node& n : w.nodes) t.push_back(store().TEMP(thermal(n.number)));
-      temps_.push_back(t);
-    };
-  }
-
-  static std::function<void()> entry(const std::string& solver) {
-    if (solver == "FGENFI") return &FGENFI;
-    return test::solver_entry(solver);
-  }
-
-  // The largest difference over the outputs and wall nodes between the run
-  // and the exact network.
-  double worst_against_exact(const Wall& w, const Water& water) const {
-    const std::vector<std::vector<double>> exact = exact_network(w, water.cp, water.rho, times_);
-    double worst = 0.0;
-    for (std::size_t k = 0; k < times_.size(); ++k)
-      for (std::size_t j = 0; j < w.nodes.size(); ++j)
-        worst = std::max(worst, std::abs(temps_[k][j] - exact[k][j]));
-    return worst;
-  }
-
   // Runs `solver` on w for both tolerances to TIMEND 40000: outputs every
   // 4000 s, each within 0.3 K of the exact network; no RELXCA WARNING
   // unless FLTMTS.
@@ -97,9 +46,6 @@ class TiedWallsExact : public test::TiedWalls {
       EXPECT_EQ(relxca_warnings(rec), 0);
     }
   }
-
-  std::vector<double> times_;
-  std::vector<std::vector<double>> temps_;
 };
 
 TEST(MatrixExponential, RotatesAndDecaysAsAnalytically) {

@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "fluids/properties/properties.hpp"
+#include "fluids/solvers/two_phase/two_phase.hpp"
+#include "model/node_values.hpp"
 #include "single_phase_fixture.hpp"
 #include "store/layout.hpp"
 #include "support/messages.hpp"
@@ -139,6 +143,21 @@ inline std::vector<double> expm(std::vector<double> a, std::size_t n) {
 // kInlet C.
 inline constexpr double kFlow = 0.05, kInlet = 20.0, kPipeD = 0.02, kPipeL = 0.5;
 
+// Conductances of the wall set to new values from a time on: each edge of
+// `set` names a conductance a-b and its new value.
+struct Switch {
+  double time;
+  std::vector<Wall::Edge> set;
+};
+
+// w with the conductances of s set.
+inline Wall switched(Wall w, const Switch& s) {
+  for (Wall::Edge& e : w.edges)
+    for (const Wall::Edge& x : s.set)
+      if ((e.a == x.a && e.b == x.b) || (e.a == x.b && e.b == x.a)) e.g = x.g;
+  return w;
+}
+
 // The whole linear network solved exactly: the wall's nodes and the pipe
 // nodes, the water's specific heat cp (J/kg K) and density rho (kg/m3)
 // constant, everything at kInlet at time 0. The pipe node k stores
@@ -147,79 +166,95 @@ inline constexpr double kFlow = 0.05, kInlet = 20.0, kPipeD = 0.02, kPipeL = 0.5
 // balanced at every instant (eliminated by their Schur complement) the
 // nodes with a capacitance follow dx/dt = K x + f, and over each interval
 // [x; 1] is advanced by the matrix exponential of [[K, f], [0, 0]] times
-// the interval. Returns the wall's temperatures (its node order) at each of
-// the ascending `times`.
-inline std::vector<std::vector<double>> exact_network(const Wall& w, double cp, double rho,
-                                                      const std::vector<double>& times) {
-  const std::size_t nw = w.nodes.size(), n = nw + kPipe;
-  auto at = [&](int number) {
-    for (std::size_t k = 0; k < nw; ++k)
-      if (w.nodes[k].number == number) return k;
-    return n;
+// the interval. With a switch the network changes at its time: the nodes
+// with a capacitance carry their state across it, the massless ones balance
+// at once against the new network. Returns the wall's temperatures (its
+// node order) at each of the ascending `times`.
+inline std::vector<std::vector<double>> exact_network(const Wall& wall, double cp, double rho,
+                                                      const std::vector<double>& times,
+                                                      const Switch* change = nullptr) {
+  const std::size_t nw = wall.nodes.size(), n = nw + kPipe;
+  // The generator of one network and the massless nodes' y = Y x + y0.
+  struct Network {
+    std::vector<double> gen, Y, y0;
   };
-  // The balance of every node: sum of its net flows A x + b.
-  std::vector<double> A(n * n, 0.0), b(n, 0.0), C(n, 0.0);
-  auto couple = [&](std::size_t i, std::size_t j, double g) {
-    A[i * n + i] -= g;
-    A[i * n + j] += g;
-    A[j * n + j] -= g;
-    A[j * n + i] += g;
-  };
-  for (std::size_t k = 0; k < nw; ++k) {
-    C[k] = w.nodes[k].C;
-    b[k] = w.nodes[k].Q;
-  }
-  for (const Wall::Edge& e : w.edges) couple(at(e.a), at(e.b), e.g);
-  const double advective = kFlow * cp, area = 0.25 * std::numbers::pi * kPipeD * kPipeD;
-  for (std::size_t p = nw; p < n; ++p) {
-    C[p] = rho * cp * area * kPipeL;
-    A[p * n + p] -= advective;
-    if (p == nw)
-      b[p] += advective * kInlet;
-    else
-      A[p * n + p - 1] += advective;
-    for (const int c : w.cooled) couple(at(c), p, kPipeG);
-  }
   std::vector<std::size_t> state, massless;
-  for (std::size_t k = 0; k < n; ++k) (C[k] > 0.0 ? state : massless).push_back(k);
-  const std::size_t ns = state.size(), nz = massless.size();
-  // y = Y x + y0 for the massless nodes y: A_zz Y = -A_zs, A_zz y0 = -b_z.
-  std::vector<double> azz(nz * nz);
-  for (std::size_t r = 0; r < nz; ++r)
-    for (std::size_t c = 0; c < nz; ++c) azz[r * nz + c] = A[massless[r] * n + massless[c]];
-  std::vector<double> Y(nz * ns, 0.0), y0(nz, 0.0);
-  if (nz > 0) {
-    for (std::size_t c = 0; c < ns; ++c) {
+  auto network = [&](const Wall& w) {
+    auto at = [&](int number) {
+      for (std::size_t k = 0; k < nw; ++k)
+        if (w.nodes[k].number == number) return k;
+      return n;
+    };
+    // The balance of every node: sum of its net flows A x + b.
+    std::vector<double> A(n * n, 0.0), b(n, 0.0), C(n, 0.0);
+    auto couple = [&](std::size_t i, std::size_t j, double g) {
+      A[i * n + i] -= g;
+      A[i * n + j] += g;
+      A[j * n + j] -= g;
+      A[j * n + i] += g;
+    };
+    for (std::size_t k = 0; k < nw; ++k) {
+      C[k] = w.nodes[k].C;
+      b[k] = w.nodes[k].Q;
+    }
+    for (const Wall::Edge& e : w.edges) couple(at(e.a), at(e.b), e.g);
+    const double advective = kFlow * cp, area = 0.25 * std::numbers::pi * kPipeD * kPipeD;
+    for (std::size_t p = nw; p < n; ++p) {
+      C[p] = rho * cp * area * kPipeL;
+      A[p * n + p] -= advective;
+      if (p == nw)
+        b[p] += advective * kInlet;
+      else
+        A[p * n + p - 1] += advective;
+      for (const int c : w.cooled) couple(at(c), p, kPipeG);
+    }
+    state.clear();
+    massless.clear();
+    for (std::size_t k = 0; k < n; ++k) (C[k] > 0.0 ? state : massless).push_back(k);
+    const std::size_t ns = state.size(), nz = massless.size();
+    // y = Y x + y0 for the massless nodes y: A_zz Y = -A_zs, A_zz y0 = -b_z.
+    std::vector<double> azz(nz * nz);
+    for (std::size_t r = 0; r < nz; ++r)
+      for (std::size_t c = 0; c < nz; ++c) azz[r * nz + c] = A[massless[r] * n + massless[c]];
+    Network net{{}, std::vector<double>(nz * ns, 0.0), std::vector<double>(nz, 0.0)};
+    if (nz > 0) {
+      for (std::size_t c = 0; c < ns; ++c) {
+        std::vector<double> rhs(nz);
+        for (std::size_t r = 0; r < nz; ++r) rhs[r] = -A[massless[r] * n + state[c]];
+        const std::vector<double> col = solve(azz, rhs);
+        for (std::size_t r = 0; r < nz; ++r) net.Y[r * ns + c] = col[r];
+      }
       std::vector<double> rhs(nz);
-      for (std::size_t r = 0; r < nz; ++r) rhs[r] = -A[massless[r] * n + state[c]];
-      const std::vector<double> col = solve(azz, rhs);
-      for (std::size_t r = 0; r < nz; ++r) Y[r * ns + c] = col[r];
+      for (std::size_t r = 0; r < nz; ++r) rhs[r] = -b[massless[r]];
+      net.y0 = solve(azz, rhs);
     }
-    std::vector<double> rhs(nz);
-    for (std::size_t r = 0; r < nz; ++r) rhs[r] = -b[massless[r]];
-    y0 = solve(azz, rhs);
-  }
-  // The augmented generator [[K, f], [0, 0]], K = (A_ss + A_sz Y) / C and
-  // f = (b_s + A_sz y0) / C.
-  const std::size_t na = ns + 1;
-  std::vector<double> gen(na * na, 0.0);
-  for (std::size_t r = 0; r < ns; ++r) {
-    const std::size_t i = state[r];
-    for (std::size_t c = 0; c < ns; ++c) {
-      double k = A[i * n + state[c]];
-      for (std::size_t z = 0; z < nz; ++z) k += A[i * n + massless[z]] * Y[z * ns + c];
-      gen[r * na + c] = k / C[i];
+    // The augmented generator [[K, f], [0, 0]], K = (A_ss + A_sz Y) / C and
+    // f = (b_s + A_sz y0) / C.
+    const std::size_t na = ns + 1;
+    net.gen.assign(na * na, 0.0);
+    for (std::size_t r = 0; r < ns; ++r) {
+      const std::size_t i = state[r];
+      for (std::size_t c = 0; c < ns; ++c) {
+        double k = A[i * n + state[c]];
+        for (std::size_t z = 0; z < nz; ++z) k += A[i * n + massless[z]] * net.Y[z * ns + c];
+        net.gen[r * na + c] = k / C[i];
+      }
+      double f = b[i];
+      for (std::size_t z = 0; z < nz; ++z) f += A[i * n + massless[z]] * net.y0[z];
+      net.gen[r * na + ns] = f / C[i];
     }
-    double f = b[i];
-    for (std::size_t z = 0; z < nz; ++z) f += A[i * n + massless[z]] * y0[z];
-    gen[r * na + ns] = f / C[i];
-  }
+    return net;
+  };
+  const Network before = network(wall);
+  const Network after = change != nullptr ? network(switched(wall, *change)) : before;
+  const std::size_t ns = state.size(), nz = massless.size(), na = ns + 1;
   std::vector<double> x(na, kInlet);
   x[ns] = 1.0;
   double now = 0.0;
-  std::vector<std::vector<double>> out;
-  for (const double t : times) {
-    std::vector<double> step(gen);
+  // x advanced to time t on the network that holds over (now, t].
+  auto advance = [&](const Network& net, double t) {
+    if (t <= now) return;
+    std::vector<double> step(net.gen);
     for (double& g : step) g *= t - now;
     const std::vector<double> e = expm(step, na);
     std::vector<double> next(na, 0.0);
@@ -227,11 +262,18 @@ inline std::vector<std::vector<double>> exact_network(const Wall& w, double cp, 
       for (std::size_t c = 0; c < na; ++c) next[r] += e[r * na + c] * x[c];
     x = next;
     now = t;
+  };
+  std::vector<std::vector<double>> out;
+  for (const double t : times) {
+    const bool switched_by_t = change != nullptr && t > change->time;
+    if (switched_by_t) advance(before, change->time);
+    const Network& net = switched_by_t ? after : before;
+    advance(net, t);
     std::vector<double> all(n, 0.0);
     for (std::size_t r = 0; r < ns; ++r) all[state[r]] = x[r];
     for (std::size_t z = 0; z < nz; ++z) {
-      double y = y0[z];
-      for (std::size_t c = 0; c < ns; ++c) y += Y[z * ns + c] * x[c];
+      double y = net.y0[z];
+      for (std::size_t c = 0; c < ns; ++c) y += net.Y[z * ns + c] * x[c];
       all[massless[z]] = y;
     }
     out.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(nw));
@@ -261,6 +303,9 @@ class TiedWalls : public SinglePhaseTest {
     for (const int c : w.cooled)
       for (int n = 102; n <= 101 + kPipe; ++n) m.main().gl(c, n, kPipeG);
     load_run(m);
+    edges_.clear();
+    for (const Wall::Edge& e : w.edges)
+      edges_.push_back({e.a, e.b, m.main().conductor_index(mdb::CondKind::GL, e.a, e.b)});
     store().FMSOR(fluid(101)) = 0.05;
     cc::RELXCA() = relxca;
     cc::NLOOP() = 100;
@@ -282,13 +327,17 @@ class TiedWalls : public SinglePhaseTest {
   // The largest difference over the accepted steps between the run and the
   // same steps solved exactly: nodes with a capacitance by the trapezoid
   // whose forward half takes the step's start temperatures (the pipe's at
-  // the previous step's end), nodes without by their balance at the end.
-  double worst_against_same_steps(const Wall& w) const {
+  // the previous step's end), nodes without by their balance at the end;
+  // with `change`, a step that starts at or after its time on the switched
+  // network (both halves).
+  double worst_against_same_steps(const Wall& w, const Switch* change = nullptr) const {
+    const Wall after = change != nullptr ? switched(w, *change) : w;
+    double now = 0.0;
     const std::size_t n = w.nodes.size();
     // Net conductor flow into each node at wall t and pipe f.
-    auto flows = [&](const std::vector<double>& t, const std::vector<double>& f) {
+    auto flows = [&](const Wall& net, const std::vector<double>& t, const std::vector<double>& f) {
       std::vector<double> q(n, 0.0);
-      for (const Wall::Edge& e : w.edges) {
+      for (const Wall::Edge& e : net.edges) {
         const std::size_t a = w.index(e.a), b = w.index(e.b);
         q[a] += e.g * (t[b] - t[a]);
         q[b] += e.g * (t[a] - t[b]);
@@ -301,7 +350,11 @@ class TiedWalls : public SinglePhaseTest {
     std::vector<double> t(n, 20.0), f(kPipe, 20.0);
     double worst = 0.0;
     for (const Step& st : steps_) {
-      const std::vector<double> q0 = flows(t, f);
+      // The network of the step: the switched one from a step that starts
+      // at or after the switch.
+      const Wall& net = change != nullptr && now >= change->time ? after : w;
+      now += st.dt;
+      const std::vector<double> q0 = flows(net, t, f);
       std::vector<double> a(n * n, 0.0), b(n, 0.0);
       for (std::size_t k = 0; k < n; ++k) {
         const Wall::Node& node = w.nodes[k];
@@ -314,7 +367,7 @@ class TiedWalls : public SinglePhaseTest {
             a[k * n + k] += wt * kPipeG;
             b[k] += wt * kPipeG * fp;
           }
-        for (const Wall::Edge& e : w.edges) {
+        for (const Wall::Edge& e : net.edges) {
           if (e.a != node.number && e.b != node.number) continue;
           const std::size_t j = w.index(e.a == node.number ? e.b : e.a);
           a[k * n + k] += wt * e.g;
@@ -328,7 +381,81 @@ class TiedWalls : public SinglePhaseTest {
     return worst;
   }
 
+  // The GLIN index of the wall's conductance a-b as loaded (0 if none).
+  [[nodiscard]] int gl(int a, int b) const {
+    for (const Loaded& e : edges_)
+      if ((e.a == a && e.b == b) || (e.a == b && e.b == a)) return e.index;
+    ADD_FAILURE() << "no conductance " << a << "-" << b << " in the wall";
+    return 0;
+  }
+
   std::vector<Step> steps_;
+
+ private:
+  struct Loaded {
+    int a, b, index;
+  };
+  std::vector<Loaded> edges_;
+};
+
+// Whole runs of the four solvers with thermal nodes (FGENFI among them) on
+// a wall, its temperatures recorded at every output after the start, to
+// set against the exact network.
+class ExactRuns : public TiedWalls {
+ protected:
+  // Water's specific heat and density as the solvers' property calls give
+  // them for the first pipe node as loaded (20 C, liquid, gauge 0).
+  struct Water {
+    double cp, rho;
+  };
+  static Water water() {
+    const ModelStore& s = store();
+    const int i = fluid(102), node = s.FLAGS(flag::kThermalNodes) + i;
+    const int f = FTYPEI(s.FTYPE(i));
+    return {XCP(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node),
+            XRHO(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), f, node)};
+  }
+
+  // Loads w as load() does for `solver` and records the wall's
+  // temperatures at every output after the start.
+  void load_for(const std::string& solver, const Wall& w, double relxca, double timend) {
+    load(w, relxca, 600.0);
+    cc::TIMEND() = timend;
+    if (solver == "FGENFI") {
+      FINITS(" ", 1);  // the two-phase solver's enthalpies and volumes
+      cc::QTRSOL() = "NO";
+    }
+    times_.clear();
+    temps_.clear();
+    blocks_.on_output = [this, w] {
+      if (!(cc::TIMEN() > 0.0)) return;
+      times_.push_back(cc::TIMEN());
+      std::vector<double> t;
+      for (const Wall::Node& n : w.nodes) t.push_back(store().TEMP(thermal(n.number)));
+      temps_.push_back(t);
+    };
+  }
+
+  static std::function<void()> entry(const std::string& solver) {
+    if (solver == "FGENFI") return &FGENFI;
+    return solver_entry(solver);
+  }
+
+  // The largest difference over the outputs after `from` and the wall nodes
+  // between the run and the exact network (with `change`, if any).
+  double worst_against_exact(const Wall& w, const Water& water, double from = 0.0,
+                             const Switch* change = nullptr) const {
+    const std::vector<std::vector<double>> exact = exact_network(w, water.cp, water.rho, times_, change);
+    double worst = 0.0;
+    for (std::size_t k = 0; k < times_.size(); ++k)
+      if (times_[k] > from)
+        for (std::size_t j = 0; j < w.nodes.size(); ++j)
+          worst = std::max(worst, std::abs(temps_[k][j] - exact[k][j]));
+    return worst;
+  }
+
+  std::vector<double> times_;
+  std::vector<std::vector<double>> temps_;
 };
 
 // The RELXCA exceedance WARNINGs among the messages of a run.

@@ -1,0 +1,205 @@
+// NetworkWatch and MasslessBalance (network_change.hpp): whether model code
+// changed the network, and the massless nodes balanced again against it.
+#include "solvers/network_change.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "diagnostics/undefined.hpp"
+#include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
+#include "store/layout.hpp"
+#include "store/run_state.hpp"
+#include "store/store.hpp"
+
+namespace tnet::solver {
+
+namespace {
+
+// The three conductance blocks as the neighbour table copies them.
+struct ConductanceBlocks {
+  std::array<std::span<const double>, 3> blocks;
+  std::size_t total = 0;
+};
+
+ConductanceBlocks conductance_blocks() {
+  const ModelStore& s = store();  // const: reading does not move the write counter
+  auto head = [](const Block<double>& b, int n) {
+    return std::span<const double>(b.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+  };
+  ConductanceBlocks c{
+      {head(s.GLIN, s.FLAGS(flag::kGL)), head(s.GRAD, s.FLAGS(flag::kGR)), head(s.GFLO, s.FLAGS(flag::kGF))}};
+  for (const auto b : c.blocks) c.total += b.size();
+  return c;
+}
+
+// Copies the blocks into `copy` (sized to them); true when a value differed
+// (bit for bit) from what `copy` held.
+template <class Blocks, class T>
+bool take(const Blocks& from, std::vector<T>& copy) {
+  bool differs = copy.size() != from.total;
+  if (differs) copy.resize(from.total);  // the run's first look, or another model
+  T* to = copy.data();
+  for (const auto b : from.blocks) {
+    if (!b.empty()) {
+      const std::size_t bytes = b.size() * sizeof(T);
+      if (!differs && std::memcmp(to, b.data(), bytes) != 0) differs = true;
+      if (differs) std::memcpy(to, b.data(), bytes);
+    }
+    to += b.size();
+  }
+  return differs;
+}
+
+}  // namespace
+
+bool NetworkWatch::check(bool letters_unchanged) {
+  RunState::NetworkSnapshot& n = run_state().network;
+  const ModelStore& s = store();
+  // The common case first: nothing written, letters known to be as at the
+  // last look, no change seen by another family since.
+  if (letters_unchanged && n.valid && s.conductor_writes() == n.writes && *seen_ == n.revision) return false;
+  const LetterBlocks letters = letter_blocks();
+  const ConductanceBlocks conductances = conductance_blocks();
+  if (!n.valid || n.letters.size() != letters.total || n.conductances.size() != conductances.total) {
+    // The first look of the run (or of another model): the copy, no change.
+    (void)take(letters, n.letters);
+    (void)take(conductances, n.conductances);
+    n.writes = s.conductor_writes();
+    n.valid = true;
+    *seen_ = n.revision;
+    return false;
+  }
+  bool changed = !letters_unchanged && take(letters, n.letters);
+  if (s.conductor_writes() != n.writes) {
+    if (take(conductances, n.conductances)) changed = true;
+    n.writes = s.conductor_writes();
+  }
+  if (changed) ++n.revision;
+  const bool unseen = *seen_ != n.revision;
+  *seen_ = n.revision;
+  return unseen;
+}
+
+void MasslessBalance::size(int n) {
+  groups_.size(n);
+  joint_.size();
+  stop_.size(n);
+  const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
+  ta_.assign(u, 0.0);
+  massless_.assign(u, 0);
+}
+
+NodeSums1 MasslessBalance::sums(const Neighbours& net, const Flags& f, int i, std::span<const double> t,
+                                double tabs, double stefan, const Outside* outside) const {
+  NodeSums1 x = outside != nullptr ? outside->sums(i) : NodeSums1{0.0, 0.0, 0.0, 0.0};
+  net.for_each_active(i, f, [&](int j, double value, Neighbours::Link link) {
+    const double taj = t[static_cast<std::size_t>(j - 1)] + tabs;
+    if (link == Neighbours::Link::GR) {
+      x.r += stefan * value;
+      x.s += stefan * value * pow4(taj);
+    } else {
+      x.g += value;
+      x.h += value * taj;
+    }
+  });
+  return x;
+}
+
+MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const Flags& f, std::span<double> t,
+                                                  double tabs, double stefan, double relxca, int nloop,
+                                                  const Outside* outside) {
+  const ModelStore& s = store();
+  const int n = net.nodes();
+  Outcome out;
+  bool any = false;
+  const std::span<char> swept = groups_.swept();
+  const std::span<double> own = groups_.own_anchor(), own_outside = groups_.own_outside(),
+                          bound = groups_.bound();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    massless_[k] = s.STATUS(i) == 'D' && SMINRL(s.CAP(i)) ? 1 : 0;
+    any = any || massless_[k] != 0;
+    swept[k] = massless_[k];
+    ta_[k] = t[k] + tabs;
+    own_outside[k] = 0.0;
+    bound[k] = -1.0;
+    own[k] = 0.0;
+    if (massless_[k] != 0 && outside != nullptr) {
+      // The held couplings outside the table anchor the node.
+      const NodeSums1 o = outside->sums(i);
+      own[k] = o.g + 4.0 * o.r * pow3(ta_[k]);
+    }
+  }
+  if (!any) return out;
+  groups_.rebuild(net, f, stefan, ta_);
+  const bool per_node = !groups_.loose();
+  if (per_node) stop_.forget();
+  SweepStop stop(relxca);
+  auto is_massless = [&](int i) { return massless_[static_cast<std::size_t>(i - 1)] != 0; };
+  const int sweeps = std::max(1, nloop);
+  for (int k = 1; k <= sweeps; ++k) {
+    double largest = 0.0, scale = 0.0;
+    int node = 0;
+    auto moved = [&](int i, double change) {
+      double& ti = t[static_cast<std::size_t>(i - 1)];
+      ti += change;
+      keep_largest(change, i, largest, node);
+      scale = std::max(scale, std::abs(ti + tabs));
+      if (per_node) stop_.note(i, change);
+      if (runaway(ti) && out.runaway == 0) out.runaway = i;
+    };
+    auto node_step = [&](int i) {
+      const double ti = t[static_cast<std::size_t>(i - 1)];
+      const NodeSums1 x = sums(net, f, i, t, tabs, stefan, outside);
+      moved(i, balance_change(x.g, x.h, x.r, x.s, node_load(s, i), ti, ti + tabs, tabs));
+    };
+    for (int i = 1; i <= n; ++i) {
+      if (!is_massless(i)) continue;
+      const int g = groups_.group_of(i);
+      if (g == 0) {
+        node_step(i);
+      } else if (groups_.entry(g, is_massless) == i) {
+        const std::span<const int> members = groups_.members(g);
+        joint_.start(static_cast<int>(members.size()));
+        for (const int m : members) {
+          const NodeSums1 o = outside != nullptr ? outside->sums(m) : NodeSums1{0.0, 0.0, 0.0, 0.0};
+          const double tm = t[static_cast<std::size_t>(m - 1)], tam = tm + tabs;
+          // The held outside couplings linearised at the member's temperature.
+          const double slope = o.g + 4.0 * o.r * pow3(tam);
+          const double flow = o.h - o.g * tam + o.s - o.r * pow4(tam);
+          (void)joint_.row(net, f, stefan, groups_, m, 1.0, slope, node_load(s, m) + flow + slope * tm, t,
+                           tabs);
+        }
+        if (joint_.solve()) {
+          for (const int m : members) moved(m, joint_.change(groups_.slot(m)));
+        } else {
+          for (const int m : members) node_step(m);
+        }
+      }
+      if (out.runaway != 0) break;
+    }
+    out.sweeps = k;
+    out.node = node;
+    if (out.runaway != 0) {
+      out.settled = false;
+      out.largest = largest;
+      return out;
+    }
+    if (per_node) {
+      const NodeStop::Sweep sweep = stop_.judge_all(n, is_massless, scale, relxca);
+      out.settled = sweep.settled;
+      out.largest = sweep.largest;
+      if (sweep.node != 0) out.node = sweep.node;
+    } else {
+      out.settled = stop.converged(largest, scale);
+      out.largest = out.settled ? largest : stop.error();
+    }
+    if (out.settled) return out;
+  }
+  return out;
+}
+
+}  // namespace tnet::solver

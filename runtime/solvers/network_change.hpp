@@ -1,0 +1,123 @@
+// A network that model code changes during a run: a conductance (GLIN, GRAD,
+// GFLO), a conductor's status letter or a node's status letter set by a
+// block (VARIABLES1 above all; also VARIABLES2, OUTPUTS, EXECUTION between
+// calls, a parameter case). Loads, capacitances and control constants are
+// not the network here. For the thermal solvers and the fluid-loop solvers:
+//
+// - NetworkWatch tells whether the network differs from the one a family of
+//   solvers last formed a step with. Call check() after each call of a block
+//   that may change the network (after VARIABLES1), where the step or the
+//   sweeps are formed:
+//
+//     watch.open(run_state().thermal_network_seen);    // at a call's opening
+//     ...
+//     V10001();
+//     if (watch.check()) { /* balance massless nodes again, form groups again */ }
+//
+//   (The thermal solvers refresh their flag arrays after each VARIABLES1,
+//   which compares the letters already, and pass watch.check(flags.unchanged()).)
+//
+//   check() compares the status letters with the run's copy of the last
+//   look; the conductances only when the store's conductor write counter has
+//   moved since then (the counter moves at every non-const access, reads
+//   included, so it alone says nothing), bit for bit, as the neighbour table
+//   copies them. The copy is kept in the run state: a change made between
+//   two calls is seen by the first check of the next call, and each family
+//   keeps the number of the network it last saw (RunState::
+//   thermal_network_seen, fluid_network_seen), so that one family's look
+//   does not hide a change from the other. The first look of a run takes the
+//   copy and reports no change: a run whose network nothing changes takes
+//   exactly the path it took before. Nothing is allocated after the run's
+//   first look.
+//
+// - MasslessBalance brings every massless diffusion node (letter "D",
+//   |CAP| < 1.0E-37) into balance with the network as it is now, every other
+//   node held: node by node (the balance change of node_arith.hpp), groups
+//   tied by strong conductances jointly (tied_groups.hpp; the anchors are
+//   the conductances to held nodes), until the sweeps settle on RELXCA (by
+//   the largest correction where every unit's κ is at most 0.5, else every
+//   node by its own corrections) or NLOOP sweeps are made. It works on a
+//   vector of temperatures of the caller's (TEMP for the thermal solvers,
+//   then Neighbours::refresh(); a pass's own vector for the fluid loops) and
+//   reports nothing itself: the outcome says whether the sweeps settled,
+//   how many were made and the largest remaining error and its node, and
+//   the first node that ran away (above 1.0E10), so that each solver
+//   reports a failure as it reports its own sweeps. Couplings outside the
+//   thermal table (to fluid nodes) are held too: a caller passes them as
+//   node sums (Outside). Sized at a call's opening; balance() allocates
+//   nothing.
+//
+//     balance.size(n);                                   // at the opening
+//     const auto out = balance.balance(net, flags, s.TEMP.all(), tabs, stefan, relxca, nloop);
+//     net.refresh();
+//     if (out.runaway != 0) ...;  if (!out.settled) ...;  // the solver's own messages
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "solvers/neighbours.hpp"
+#include "solvers/tied_groups.hpp"
+
+namespace tnet::solver {
+
+class NetworkWatch {
+ public:
+  // At a solver call's opening: `seen` is the family's number of the last
+  // network it looked at, kept in the run state across calls.
+  void open(unsigned long long& seen) { seen_ = &seen; }
+  // True when the network now differs from the one the family last looked
+  // at (by this call or an earlier one); the run's copy is brought up to
+  // date. `letters_unchanged`: the caller knows that no status letter has
+  // changed since its last look (FlagArrays::unchanged() of a refresh made
+  // just before, when the last look followed the previous refresh), so the
+  // letters need not be compared again.
+  bool check(bool letters_unchanged = false);
+
+ private:
+  unsigned long long* seen_ = nullptr;
+};
+
+class MasslessBalance {
+ public:
+  // Node i's couplings to nodes outside the thermal table, held during the
+  // balance, as node sums form 1: G and H = sum g (Taj) over the linear
+  // ones, R and S = sum STEFAN GR Taj^4 over the radiative ones.
+  class Outside {
+   public:
+    [[nodiscard]] virtual NodeSums1 sums(int i) const = 0;
+
+   protected:
+    ~Outside() = default;
+  };
+
+  struct Outcome {
+    bool settled = true;   // the sweeps settled within NLOOP (or nothing to balance)
+    int sweeps = 0;        // sweeps made
+    double largest = 0.0;  // the remaining error of the last sweep (its estimate)
+    int node = 0;          // its node
+    int runaway = 0;       // the first node that went above 1.0E10 (the sweeps stop there)
+  };
+
+  // Tables for n thermal nodes.
+  void size(int n);
+
+  // Balances the massless diffusion nodes in t (user units, element i at
+  // [i - 1]) against the active conductances of `net` under flags f (and
+  // `outside` when given), the other nodes held at their values in t.
+  Outcome balance(const Neighbours& net, const Flags& f, std::span<double> t, double tabs, double stefan,
+                  double relxca, int nloop, const Outside* outside = nullptr);
+
+ private:
+  // Node i's sums form 1 at t.
+  NodeSums1 sums(const Neighbours& net, const Flags& f, int i, std::span<const double> t, double tabs,
+                 double stefan, const Outside* outside) const;
+
+  TiedGroups groups_;
+  JointStep joint_;
+  NodeStop stop_;
+  std::vector<double> ta_;
+  std::vector<char> massless_;
+};
+
+}  // namespace tnet::solver

@@ -1,0 +1,240 @@
+// A thermal switch next to a massless node, closed or opened by VARIABLES1
+// during a run, against the network solved exactly. Board 1 (C 500 J/K, 40
+// W), massless interface 2, baseplate 3 (C 20000 J/K), boundary 99 at 0 C,
+// all from 20 C; GL 1-2 1 W/K, 2-3 0.5, 3-99 1. From 4000 s GL 1-2 is 1E5
+// ("closing"; "opening" goes from 1E5 to 1). With the interface eliminated
+// the board and the baseplate are a linear system of two nodes joined by
+// g12 g23 / (g12 + g23), solved here by its eigenvectors; every output after
+// the switch must lie within the bound of the row, with no message box.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "solvers/solvers.hpp"
+#include "support/param_names.hpp"
+#include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kSwitch = 4000.0;
+
+struct Pair {
+  double board, base;
+};
+
+// The board and baseplate after t seconds from `from` with GL 1-2 = g12.
+Pair exact_segment(Pair from, double g12, double t) {
+  const double g = g12 * 0.5 / (g12 + 0.5);
+  Eigen::Matrix2d a;
+  a << -g / 500.0, g / 500.0, g / 20000.0, -(g + 1.0) / 20000.0;
+  const Eigen::Vector2d b(40.0 / 500.0, 0.0);
+  const Eigen::Vector2d steady = -a.fullPivLu().solve(b);
+  const Eigen::EigenSolver<Eigen::Matrix2d> es(a);
+  const Eigen::Matrix2d v = es.eigenvectors().real();
+  const Eigen::Vector2d lambda = es.eigenvalues().real();
+  const Eigen::Vector2d c = v.fullPivLu().solve(Eigen::Vector2d(from.board, from.base) - steady);
+  const Eigen::Vector2d x =
+      steady + v * Eigen::Vector2d(c(0) * std::exp(lambda(0) * t), c(1) * std::exp(lambda(1) * t));
+  return {x(0), x(1)};
+}
+
+// The exact answer at time t, the switch at kSwitch.
+Pair exact(double before, double after, double t) {
+  const Pair start{20.0, 20.0};
+  if (t <= kSwitch) return exact_segment(start, before, t);
+  return exact_segment(exact_segment(start, before, kSwitch), after, t - kSwitch);
+}
+
+struct Output {
+  double time, board, base;
+};
+
+enum class At { StepStart, Iterations };
+
+struct Row {
+  std::string name;
+  void (*solve)();
+  double arith, dt, end, outint;
+  bool closing;
+  double bound;
+  At at = At::StepStart;
+};
+TNET_PRINT_CASE_AS(Row, name);
+
+std::vector<Row> rows() {
+  std::vector<Row> r;
+  for (const bool closing : {true, false}) {
+    const std::string way = closing ? "Closing" : "Opening";
+    for (const double dt : {600.0, 60.0}) {
+      const std::string at = dt == 600.0 ? "600" : "60";
+      const bool coarse = dt == 600.0;
+      r.push_back(
+          {"SLCRNC_Arith0_" + way + at, SLCRNC, 0.0, dt, 40000.0, 2000.0, closing, coarse ? 0.5 : 0.05});
+      r.push_back({"SLFWBK_" + way + at, SLFWBK, 0.0, dt, 40000.0, 2000.0, closing, coarse ? 0.5 : 0.05});
+      // Backward Euler on the tied board.
+      const double half = closing ? (coarse ? 2.5 : 0.3) : (coarse ? 1.0 : 0.15);
+      r.push_back({"SLCRNC_Arith05_" + way + at, SLCRNC, 0.5, dt, 40000.0, 2000.0, closing, half});
+      // A guard: the Gear solver forms no start rate.
+      r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 15.0});
+    }
+    r.push_back({"SLFRWD_" + way, SLFRWD, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
+    // SLMODE holds a node without capacitance over each step: a board tied
+    // to one by 1E5 moves at about 0.64 of its rate, so the opening run is
+    // already 5.4 K off when the switch opens (0.8 K on the baseplate). The
+    // bound guards what the switch adds to that (15.3 K before the step
+    // limit counted the change carried as a lagged load).
+    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, closing ? 0.5 : 8.5});
+  }
+  // The switch made by the first VARIABLES1 with TIMEM at 4000 s or later:
+  // within SLCRNC's iterations of the step that ends at 4000 s.
+  for (const double dt : {600.0, 60.0}) {
+    const std::string at = dt == 600.0 ? "600" : "60";
+    r.push_back({"SLCRNC_InIterations_Closing" + at, SLCRNC, 0.0, dt, 40000.0, 2000.0, true,
+                 dt == 600.0 ? 1.5 : 0.15, At::Iterations});
+  }
+  return r;
+}
+
+class SwitchBoard : public test::TransientSteps, public ::testing::WithParamInterface<Row> {
+ protected:
+  // The run of the row, the switch made when `switched` (else the network
+  // before it throughout); the outputs of the board and the baseplate.
+  std::vector<Output> run(bool switched) {
+    test::reset_all();
+    const Row& row = GetParam();
+    const double before = row.closing ? 1.0 : 1.0e5, after = row.closing ? 1.0e5 : 1.0;
+    test::Network n;
+    n.nodes = {1, 2, 3, 99};
+    n.gl = {{1, 2, before}, {2, 3, 0.5}, {3, 99, 1.0}};
+    test::load_network(n);
+    ModelStore& s = store();
+    s.CAP(1) = 500.0;
+    s.CAP(3) = 20000.0;
+    s.STATUS(4) = 'B';
+    for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
+    s.TEMP(4) = 0.0;
+    s.QINT(1) = 40.0;
+    test::undefined_controls();
+    cc::STEFAN() = 5.670374419e-8;
+    cc::NLOOP() = 500;
+    cc::RELXCA() = 1.0e-3;
+    cc::ARITH() = row.arith;
+    cc::DTIMEI() = row.dt;
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = row.end;
+    cc::OUTINT() = row.outint;
+    // Model code as a user writes it: GL 1-2 set at every call.
+    test::stub_model().variables1 = [=] {
+      const double t = row.at == At::StepStart ? cc::TIMEO() : cc::TIMEM();
+      store().GLIN(1) = switched && t >= kSwitch ? after : before;
+    };
+    std::vector<Output> out;
+    test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)}); };
+    row.solve();
+    return out;
+  }
+};
+
+TEST_P(SwitchBoard, EveryOutputAfterTheSwitchNearTheExactAnswer) {
+  const Row& row = GetParam();
+  const double before = row.closing ? 1.0 : 1.0e5, after = row.closing ? 1.0e5 : 1.0;
+  if (row.closing) {
+    // The reference itself, against the figures of the network solved by hand.
+    EXPECT_NEAR(exact(before, after, 4000.0).board, 132.05, 0.01);
+    EXPECT_NEAR(exact(before, after, 6000.0).board, 106.81, 0.01);
+  }
+  const std::vector<Output> plain = run(false);
+  const std::vector<Output> out = run(true);
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(out.size(), plain.size());
+  int after_switch = 0;
+  double worst = 0.0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const Output& o = out[k];
+    SCOPED_TRACE(o.time);
+    const bool before_switch = row.at == At::StepStart ? o.time <= kSwitch : o.time < kSwitch;
+    if (before_switch) {
+      // Before the switch: the run without it, bit for bit.
+      EXPECT_EQ(o.board, plain[k].board);
+      EXPECT_EQ(o.base, plain[k].base);
+      continue;
+    }
+    if (o.time <= kSwitch) continue;  // the step the switch was made in
+    ++after_switch;
+    const Pair e = exact(before, after, o.time);
+    worst = std::max({worst, std::abs(o.board - e.board), std::abs(o.base - e.base)});
+    EXPECT_NEAR(o.board, e.board, row.bound);
+    EXPECT_NEAR(o.base, e.base, row.bound);
+  }
+  EXPECT_GT(after_switch, 0);
+  RecordProperty("worst", std::to_string(worst));
+  std::printf("%s worst %.4g K\n", row.name.c_str(), worst);
+}
+
+// The switch made between two calls (EXECUTION, say, after a call to
+// 4000 s): the second call's first step sees the network that differs from
+// the one the first call ended with, and gives the answers of the one run
+// whose VARIABLES1 switches at 4000 s, bit for bit.
+class SwitchBetweenCalls : public test::RuntimeTest {};
+
+TEST_F(SwitchBetweenCalls, FirstStepOfTheNextCallAsInOneRun) {
+  for (void (*solve)() : {SLCRNC, SLFWBK}) {
+    std::vector<Output> runs[2];
+    for (const bool split : {false, true}) {
+      test::reset_all();
+      test::Network n;
+      n.nodes = {1, 2, 3, 99};
+      n.gl = {{1, 2, 1.0}, {2, 3, 0.5}, {3, 99, 1.0}};
+      test::load_network(n);
+      ModelStore& s = store();
+      s.CAP(1) = 500.0;
+      s.CAP(3) = 20000.0;
+      s.STATUS(4) = 'B';
+      for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
+      s.TEMP(4) = 0.0;
+      s.QINT(1) = 40.0;
+      test::undefined_controls();
+      cc::NLOOP() = 500;
+      cc::RELXCA() = 1.0e-3;
+      cc::DTIMEI() = 600.0;
+      cc::TIMEO() = 0.0;
+      cc::OUTINT() = 2000.0;
+      std::vector<Output>& out = runs[split ? 1 : 0];
+      test::stub_model().outputs = [&] {
+        if (cc::TIMEN() > kSwitch) out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)});
+      };
+      if (split) {
+        cc::TIMEND() = kSwitch;
+        solve();
+        store().GLIN(1) = 1.0e5;
+        cc::TIMEND() = 40000.0;
+        solve();
+      } else {
+        test::stub_model().variables1 = [] {
+          if (cc::TIMEO() >= kSwitch) store().GLIN(1) = 1.0e5;
+        };
+        cc::TIMEND() = 40000.0;
+        solve();
+      }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_FALSE(runs[0].empty());
+    for (std::size_t k = 0; k < runs[0].size(); ++k) {
+      EXPECT_EQ(runs[0][k].board, runs[1][k].board) << runs[0][k].time;
+      EXPECT_EQ(runs[0][k].base, runs[1][k].base) << runs[0][k].time;
+    }
+    EXPECT_NEAR(runs[0].front().board, exact(1.0, 1.0e5, runs[0].front().time).board, 0.5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, SwitchBoard, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+}  // namespace
+}  // namespace tnet
