@@ -93,7 +93,8 @@ class Modal {
   void S8ARTH();
   double SRCOMP() const;
   bool S8TIME(double d, int& count_dtp);
-  void S8RHSV();
+  // `last`: after the call's last step, where no step follows to be cut.
+  void S8RHSV(bool last);
   // The modal loads of S8RHSV, and the lag limit when the network changed.
   void rhs_loads();
   // The stability limit of the step: CSGMIN, and once model code has
@@ -289,7 +290,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       frame_.set_step_end();
     }
     ++step;
-    S8RHSV();
+    S8RHSV(done);
     if (done) return;
   }
 }
@@ -400,14 +401,15 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 // The modal loads of the coming step: VARIABLES1, then for every matrix node
 // its row of the network as it now stands, and the changes of its row and
 // capacitance since the start carried as loads at the temperatures reached.
-void Modal::S8RHSV() {
+void Modal::S8RHSV(bool last) {
   for (;;) {
     V10001();
     const bool changed = network_changed();
     rhs_loads();
-    if (!changed) break;
+    if (!changed || last) break;
     // The step chosen before the change, when longer than the changed
-    // network allows, is cut, and VARIABLES1 called again for it.
+    // network allows, is cut, and VARIABLES1 called again for it (after the
+    // last step TIMEO has not moved on: there is no step to cut).
     const double limit = solver::max_defined(kStabilityShare * stability_limit(), cc::DTMIN());
     if (!(cc::DTIMEU() > limit)) break;
     cc::DTIMEU() = limit;
