@@ -47,7 +47,8 @@ void own_run_files(std::string_view name, std::span<const std::string_view> scra
   SFLXST(name, existed, exists_status);
   SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
   if (IERR != 0) return;
-  const std::string in_use_by_run = "Run files of " + message_value(stem_of(name)) + " are in use by another run@";
+  const std::string in_use_by_run =
+      "Run files of " + message_value(stem_of(name)) + " are in use by another run@";
   if (io::lock(IUMON) == io::kLockHeld) {
     fatal_box(in_use_by_run + io::run_folder_path(), 1, "LSETUP");
     EEXIT(1);
@@ -61,7 +62,8 @@ void own_run_files(std::string_view name, std::span<const std::string_view> scra
   }
   if (const std::string tmd = main_tmd_name(); !tmd.empty() && io::in_use(tmd) == io::kLockHeld) {
     (void)io::close(IUMON, !created);
-    fatal_box("Results file " + message_value(tmd) + " is in use by another process@" + io::run_folder_path(), 2, "LSETUP");
+    fatal_box("Results file " + message_value(tmd) + " is in use by another process@" + io::run_folder_path(),
+              2, "LSETUP");
     EEXIT(1);
   }
   (void)io::rewind(IUMON);
