@@ -548,9 +548,10 @@ void CrankNicolson::S9NEWT() {
       }
       // A step that the rate test will shorten need not settle, judged by
       // the nodes' remaining errors rather than by the last correction; at
-      // DTMIN it is accepted, and RELXCC then reports that error.
+      // DTMIN it is accepted, and RELXCC then reports that error, above
+      // RELXCA since some node is unsettled, so that the step is counted.
       if (sweep.largest < 10.0 * relxca && cc::DTROCC() > cc::DTROCA()) {
-        cc::RELXCC() = sweep.largest;
+        cc::RELXCC() = solver::NodeStop::reported({false, sweep.largest, sweep.node}, relxca);
         if (sweep.node != 0) cc::NRLXCC() = sweep.node;
         return;
       }

@@ -329,7 +329,10 @@ void NodeStop::forget() { std::fill(history_.begin(), history_.end(), History{-1
 
 NodeStop::Verdict NodeStop::judge(int i, double floor, double tolerance) const {
   const History& h = history_[static_cast<std::size_t>(i - 1)];
-  if (h.c1 <= floor) return {true, std::max(h.c1, 0.0)};
+  // A node not corrected since its history was forgotten has not shown
+  // that it settled.
+  if (h.c1 < 0.0) return {false, 0.0};
+  if (h.c1 <= floor) return {true, h.c1};
   const double unknown = 999.0 * h.c1;
   if (!(h.c2 > 0.0 && h.c3 > 0.0)) return {false, unknown};
   const double r1 = h.c1 / h.c2, r2 = h.c2 / h.c3;
@@ -338,6 +341,11 @@ NodeStop::Verdict NodeStop::judge(int i, double floor, double tolerance) const {
   if (std::abs(r1 - r2) > 0.05 * (1.0 - rho)) return {false, unknown};
   const double estimate = h.c1 * rho / (1.0 - rho);
   return {estimate <= tolerance, estimate};
+}
+
+double NodeStop::reported(const Sweep& sweep, double tolerance) {
+  if (sweep.settled) return sweep.largest;
+  return std::max(sweep.largest, std::nextafter(tolerance, std::numeric_limits<double>::infinity()));
 }
 
 double NodeStop::floor_of(double scale) { return 64.0 * std::numeric_limits<double>::epsilon() * scale; }

@@ -193,8 +193,11 @@ class NodeStop {
   // Tables for n nodes.
   void size(int n);
   // Every node's history forgotten: at a call's start, and after the
-  // temperatures were moved outside a sweep.
+  // temperatures were moved outside a sweep. A node whose history is
+  // forgotten is unsettled until it is noted again.
   void forget();
+  // Node i's history forgotten.
+  void forget(int i) { history_[static_cast<std::size_t>(i - 1)] = {-1.0, -1.0, -1.0}; }
   // Node i's correction in the sweep just made.
   void note(int i, double change) {
     History& h = history_[static_cast<std::size_t>(i - 1)];
@@ -224,6 +227,9 @@ class NodeStop {
       if (swept(i)) add(i, floor, tolerance, sweep);
     return sweep;
   }
+  // The error a sweep reports as RELXCC against `tolerance`: its largest
+  // estimate, raised just above the tolerance when the sweep is unsettled.
+  [[nodiscard]] static double reported(const Sweep& sweep, double tolerance);
   // The rounding of temperatures whose largest magnitude (absolute) is
   // `scale`, below which a correction is noise.
   [[nodiscard]] static double floor_of(double scale);

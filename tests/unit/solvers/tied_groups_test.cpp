@@ -202,6 +202,7 @@ TEST(NodeStopTest, SettlesOnAGeometricTailWithinTheTolerance) {
       {{2e-3, 1e-3}, false, 999 * 1e-3},            // two corrections only
       {{1.0, 1e-13}, true, 1e-13},                  // at the rounding
       {{8e-4, 7.99e-4, 7.98e-4}, false, 7.98e-4 * 0.99875 / 0.00125},  // a slow tie
+      {{}, false, 0.0},                                                // forgotten, not noted since
   };
   solver::NodeStop stop;
   stop.size(1);
@@ -209,9 +210,31 @@ TEST(NodeStopTest, SettlesOnAGeometricTailWithinTheTolerance) {
     stop.forget();
     for (const double x : c.corrections) stop.note(1, -x);
     const solver::NodeStop::Verdict v = stop.judge(1, 1e-12, 1e-3);
-    EXPECT_EQ(v.settled, c.settled) << c.corrections.back();
-    EXPECT_NEAR(v.estimate, c.estimate, 1e-3 * c.estimate) << c.corrections.back();
+    EXPECT_EQ(v.settled, c.settled) << c.corrections.size();
+    EXPECT_NEAR(v.estimate, c.estimate, 1e-3 * c.estimate) << c.corrections.size();
   }
+}
+
+// One node's history forgotten while its neighbour's is kept: that node is
+// unsettled until noted again, and a sweep holding it reports an error just
+// above the tolerance even when every estimate is below it.
+TEST(NodeStopTest, AForgottenNodeIsUnsettledUntilNotedAgain) {
+  solver::NodeStop stop;
+  stop.size(2);
+  for (const int i : {1, 2})
+    for (const double x : {1.0, 1e-13}) stop.note(i, x);
+  stop.forget(2);
+  EXPECT_TRUE(stop.judge(1, 1e-12, 1e-3).settled);
+  EXPECT_FALSE(stop.judge(2, 1e-12, 1e-3).settled);
+  const solver::NodeStop::Sweep sweep = stop.judge_all(
+      2, [](int) { return true; }, 300.0, 1e-3);
+  EXPECT_FALSE(sweep.settled);
+  EXPECT_GT(solver::NodeStop::reported(sweep, 1e-3), 1e-3);
+  stop.note(2, 1e-13);
+  const solver::NodeStop::Sweep again = stop.judge_all(
+      2, [](int) { return true; }, 300.0, 1e-3);
+  EXPECT_TRUE(again.settled);
+  EXPECT_LE(solver::NodeStop::reported(again, 1e-3), 1e-3);
 }
 
 }  // namespace

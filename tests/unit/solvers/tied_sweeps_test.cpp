@@ -356,6 +356,28 @@ TEST_F(TiedSweepsPastTheLimit, AtTheSmallestStepARateLimitDoesNotEndTheIteration
   EXPECT_TRUE(o.worst <= 0.05 || failures() > 0) << "worst " << o.worst;
 }
 
+// A pair iterated node by node (ARITH 0; C 10 J/K each, joined by 5 W/K, so
+// that each node's κ is 5/6), barely off its balance (0 C, 1E-6 W on node
+// 1), with a DTROCA every step exceeds and DTMIN at the step: the
+// iterations end at their first pass, each node corrected once and so
+// unsettled, with an estimate far below RELXCA. The steps are accepted at
+// the smallest step and counted for RELXCA as well as for DTROCA.
+TEST_F(TiedRuns, AtTheSmallestStepUnsettledNodesAreCountedForRelxca) {
+  dtroca_ = 1.0e-30;
+  const Model m = pair(10.0, 10.0, 5.0, 1.0e-6, 0.0);
+  const Outcome o = run(m, true, 1.0e-3, 10.0, 0.0);
+  EXPECT_LE(o.worst, 0.05);
+  bool relxca = false, rate = false;
+  for (const test::Box& b : test::boxes_in(listing_.lines())) {
+    EXPECT_EQ(b.severity, "WARNING") << b.text;
+    EXPECT_EQ(b.routine, "S9SLVE") << b.text;
+    relxca = relxca || b.number == 3 || b.number == 4;
+    rate = rate || b.number == 7 || b.number == 8;
+  }
+  EXPECT_TRUE(relxca) << listing_.text();
+  EXPECT_TRUE(rate) << listing_.text();
+}
+
 std::vector<Row> rows() {
   struct Shape {
     std::string name;

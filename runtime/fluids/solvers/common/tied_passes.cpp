@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/sums.hpp"
@@ -122,6 +121,11 @@ void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF
   stop_.forget();
 }
 
+void TiedPasses::forget_flagged(Span1<const int> flags, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (flags(i) != 0) stop_.forget(i);
+}
+
 void TiedPasses::rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt) {
   rebuild_diffusion(T, TF, dt, false);
 }
@@ -234,10 +238,8 @@ void TiedPasses::rebuild_held_fluid(Span1<const double> T, Span1<const double> T
 }
 
 bool TiedPasses::report(const solver::NodeStop::Sweep& sweep, double relxca) {
-  cc::RELXCC() = sweep.largest;
+  cc::RELXCC() = solver::NodeStop::reported(sweep, relxca);
   if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-  if (!sweep.settled)
-    cc::RELXCC() = std::max(cc::RELXCC(), std::nextafter(relxca, std::numeric_limits<double>::infinity()));
   return sweep.settled;
 }
 

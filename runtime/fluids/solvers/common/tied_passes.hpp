@@ -75,6 +75,11 @@ class TiedPasses {
                                 Span1<const double> T0, double dt, bool per_node, std::string_view routine);
 
   solver::NodeStop& stop() { return stop_; }
+  // Before a new sweep clears the flags of thermal nodes 1 .. n: the stop
+  // history of each node flagged (settled and skipped in the last sweep) is
+  // forgotten, so that its ratios are formed again within the new sweep,
+  // against neighbours that moved while it was skipped.
+  void forget_flagged(Span1<const int> flags, int n);
 
   // ---- FSTARH: the balance passes over the arithmetic nodes ----
   // Groups and stop test of their own, so that a solver may keep both

@@ -68,6 +68,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
   int allset = 0, passet = 0;
   do {
     allset = 1;
+    if (thermal) TIED.forget_flagged(TFLAGS, nnd);
     SZEROI(nnd, TFLAGS.span(), ierr);
     SZEROI(nfn, FFLAGS.span(), ierr);
     do {

@@ -375,6 +375,26 @@ TEST_F(Bar, AtSteadyStateOnePassAndOneSweepUnderEveryMethod) {
   }
 }
 
+// Under METHOD 1 a node settled in one sweep is skipped while its
+// neighbours move; when the next sweep clears its flag, the corrections of
+// the last sweep no longer tell how it converges. Nodes 1 and 3 of the wall
+// have settled on a geometric tail (ratios 0.5) and node 1 was flagged: a
+// new sweep forgets node 1's history, which is unsettled until its ratios
+// are formed again, and keeps node 3's.
+TEST_F(ThermalSchemes, ANewSweepForgetsTheHistoryOfTheNodesItUnflags) {
+  fluid::TiedPasses& t = tied();
+  for (const int i : {1, 3})
+    for (const double x : {4e-12, 2e-12, 1e-12}) t.stop().note(i, x);
+  std::vector<int> flags{1, 1, 0};
+  t.forget_flagged(view(flags), nnd_);
+  EXPECT_FALSE(t.stop().judge(1, 1e-14, 1e-9).settled);
+  EXPECT_TRUE(t.stop().judge(3, 1e-14, 1e-9).settled);
+  for (const double x : {4e-12, 2e-12}) t.stop().note(1, x);
+  EXPECT_FALSE(t.stop().judge(1, 1e-14, 1e-9).settled) << "two corrections of the new sweep tell nothing";
+  t.stop().note(1, 1e-12);
+  EXPECT_TRUE(t.stop().judge(1, 1e-14, 1e-9).settled);
+}
+
 TEST_F(Bar, NlooptBoundsThePassesOfTheStep) {
   for (const int nloopt : {1, 3}) {
     cc::NLOOPT() = nloopt;
