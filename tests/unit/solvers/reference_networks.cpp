@@ -1,10 +1,13 @@
 #include "reference_networks.hpp"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
 #include "support/harness.hpp"
+#include "transient_fixture.hpp"
 
 namespace tnet::test::reference {
 
@@ -63,6 +66,25 @@ void radiating_node() {
   s.CAP(1) = 1000.0;
   s.TEMP(1) = 400.0;
   s.TEMP(2) = 0.0;
+}
+
+void antenna(const std::vector<double>& events) {
+  Network n;
+  n.nodes = {1, 2, 3, 98, 99};
+  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
+  n.gr = {{3, 99, kAntennaGr}};
+  load_network(n);
+  std::vector<std::pair<int, std::vector<double>>> arrays;
+  for (const double t : events) arrays.push_back({5, {t}});
+  event_arrays(arrays);
+  ModelStore& s = store();
+  s.STATUS(4) = s.STATUS(5) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 200.0;
+  s.CAP(3) = 0.0;
+  s.TEMP(1) = 50.0;
+  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = 20.0;
+  s.TEMP(5) = -273.15;
 }
 
 double radiating_exact(double t) {

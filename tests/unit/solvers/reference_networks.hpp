@@ -35,6 +35,13 @@ struct ChainAnswer {
 void radiating_node();
 [[nodiscard]] double radiating_exact(double t);
 
+// A massless antenna (node 3) radiating through GR kAntennaGr to a space
+// node (99) at exactly 0 K, beside two bodies (nodes 1 and 2, C 100 and 200,
+// at 50 C and 20 C) joined to a 20 C boundary (98); kind-5 event times
+// `events`. Loads and controls are the caller's.
+inline constexpr double kAntennaGr = 0.01;
+void antenna(const std::vector<double>& events);
+
 // The controls of a run from 0 to `end` in steps of `dt` (DTIMEI and DTMAX),
 // converged tightly (NLOOP 200, RELXCA 1E-11) so that only the step's error
 // remains; the others undefined.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "network.hpp"
+#include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -26,7 +27,7 @@
 namespace tnet {
 namespace {
 
-constexpr double kSun = 20.0, kGr = 0.01;
+constexpr double kSun = 20.0, kGr = test::reference::kAntennaGr;
 constexpr double kEclipse = 500.0, kSunReturns = 5400.0;
 
 bool sunlit(double t) { return t < kEclipse || t >= kSunReturns; }
@@ -61,22 +62,7 @@ class GearEclipse : public test::RuntimeTest, public ::testing::WithParamInterfa
 // The model from 0 s to `timend`, the antenna and the bodies at 20 C and
 // 50 C, RELXCA 1E-6.
 void load_antenna(const Row& row, double timend) {
-  test::Network n;
-  n.nodes = {1, 2, 3, 98, 99};
-  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
-  n.gr = {{3, 99, kGr}};
-  test::load_network(n);
-  std::vector<std::pair<int, std::vector<double>>> arrays;
-  for (const double t : row.events) arrays.push_back({5, {t}});
-  test::event_arrays(arrays);
-  ModelStore& s = store();
-  s.STATUS(4) = s.STATUS(5) = 'B';
-  s.CAP(1) = 100.0;
-  s.CAP(2) = 200.0;
-  s.CAP(3) = 0.0;
-  s.TEMP(1) = 50.0;
-  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = 20.0;
-  s.TEMP(5) = -273.15;
+  test::reference::antenna(row.events);
   test::undefined_controls();
   cc::TIMEO() = 0.0;
   cc::TIMEND() = timend;

@@ -52,6 +52,23 @@ Pair exact(double before, double after, double t) {
   return exact_segment(exact_segment(start, before, kSwitch), after, t - kSwitch);
 }
 
+// The switch board loaded with GL 1-2 = g12, every node at its start
+// temperature, the control constants undefined.
+void load_board(double g12) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 99};
+  n.gl = {{1, 2, g12}, {2, 3, 0.5}, {3, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 500.0;
+  s.CAP(3) = 20000.0;
+  s.STATUS(4) = 'B';
+  for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(4) = 0.0;
+  s.QINT(1) = 40.0;
+  test::undefined_controls();
+}
+
 struct Output {
   double time, board, base;
 };
@@ -110,18 +127,7 @@ class SwitchBoard : public test::TransientSteps, public ::testing::WithParamInte
     test::reset_all();
     const Row& row = GetParam();
     const double before = row.closing ? 1.0 : 1.0e5, after = row.closing ? 1.0e5 : 1.0;
-    test::Network n;
-    n.nodes = {1, 2, 3, 99};
-    n.gl = {{1, 2, before}, {2, 3, 0.5}, {3, 99, 1.0}};
-    test::load_network(n);
-    ModelStore& s = store();
-    s.CAP(1) = 500.0;
-    s.CAP(3) = 20000.0;
-    s.STATUS(4) = 'B';
-    for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
-    s.TEMP(4) = 0.0;
-    s.QINT(1) = 40.0;
-    test::undefined_controls();
+    load_board(before);
     cc::STEFAN() = 5.670374419e-8;
     cc::NLOOP() = 500;
     cc::RELXCA() = 1.0e-3;
@@ -189,18 +195,7 @@ TEST_F(SwitchBetweenCalls, FirstStepOfTheNextCallAsInOneRun) {
     std::vector<Output> runs[2];
     for (const bool split : {false, true}) {
       test::reset_all();
-      test::Network n;
-      n.nodes = {1, 2, 3, 99};
-      n.gl = {{1, 2, 1.0}, {2, 3, 0.5}, {3, 99, 1.0}};
-      test::load_network(n);
-      ModelStore& s = store();
-      s.CAP(1) = 500.0;
-      s.CAP(3) = 20000.0;
-      s.STATUS(4) = 'B';
-      for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
-      s.TEMP(4) = 0.0;
-      s.QINT(1) = 40.0;
-      test::undefined_controls();
+      load_board(1.0);
       cc::NLOOP() = 500;
       cc::RELXCA() = 1.0e-3;
       cc::DTIMEI() = 600.0;
@@ -241,18 +236,7 @@ class SwitchAfterTheLastStep : public test::TransientSteps {};
 
 TEST_F(SwitchAfterTheLastStep, SlmodeCutsNothing) {
   test::reset_all();
-  test::Network n;
-  n.nodes = {1, 2, 3, 99};
-  n.gl = {{1, 2, 1.0}, {2, 3, 0.5}, {3, 99, 1.0}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.CAP(1) = 500.0;
-  s.CAP(3) = 20000.0;
-  s.STATUS(4) = 'B';
-  for (int i = 1; i <= 3; ++i) s.TEMP(i) = 20.0;
-  s.TEMP(4) = 0.0;
-  s.QINT(1) = 40.0;
-  test::undefined_controls();
+  load_board(1.0);
   cc::NLOOP() = 500;
   cc::RELXCA() = 1.0e-6;
   cc::DTIMEI() = 600.0;

@@ -17,6 +17,7 @@
 
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
+#include "reference_networks.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -200,20 +201,7 @@ TEST_P(SoundState, NodesWithoutActiveRadiationMayGoBelowAbsoluteZero) {
 // keep a transient part.
 TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
   const Solver& solver = GetParam();
-  test::Network n;
-  n.nodes = {1, 2, 3, 98, 99};
-  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
-  n.gr = {{3, 99, 0.01}};
-  test::load_network(n);
-  test::event_arrays({{5, {500.0}}});
-  ModelStore& s = store();
-  s.STATUS(4) = s.STATUS(5) = 'B';
-  s.CAP(1) = 100.0;
-  s.CAP(2) = 200.0;
-  s.CAP(3) = 0.0;
-  s.TEMP(1) = 50.0;
-  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = 20.0;
-  s.TEMP(5) = -273.15;
+  test::reference::antenna({500.0});
   test::undefined_controls();
   cc::TIMEO() = 0.0;
   cc::TIMEND() = 1000.0;
@@ -244,7 +232,7 @@ TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
   }
   EXPECT_GE(lowest, gear ? -10.0 : 0.0);
   RecordProperty("lowest_K", std::to_string(lowest));
-  EXPECT_GE(s.TEMP(3) + cc::TABS(), gear ? -1e-5 : 0.0);
+  EXPECT_GE(store().TEMP(3) + cc::TABS(), gear ? -1e-5 : 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SoundState,
