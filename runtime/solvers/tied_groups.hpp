@@ -25,6 +25,7 @@
 // a sweep allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -156,6 +157,13 @@ class JointStep {
   // iterate vectors of their own.
   double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
              double a, double rest, std::span<const double> t, double tabs);
+  // Entries set directly, for a caller that forms its rows itself: adds v
+  // to the matrix at row r, column c (slots of the group's members, 0-based),
+  // and sets row r's right-hand side.
+  void add(int r, int c, double v) {
+    a_[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(c)] += v;
+  }
+  void set_rhs(int r, double v) { rhs_[static_cast<std::size_t>(r)] = v; }
   // The row of member i held where it is (a node that is no longer swept,
   // a boundary in the other members' rows): its change is exactly 0.
   void hold(const TiedGroups& groups, int i);
