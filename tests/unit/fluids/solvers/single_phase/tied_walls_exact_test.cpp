@@ -173,5 +173,29 @@ TEST_F(TiedWallsExact, FltntsPassesEndingUnsettledAreCounted) {
   }
 }
 
+TEST_F(TiedWallsExact, FltntsWallNodeTiedToTheFluidItself) {
+  // Node 50 (100 W) conductively tied to pipe node 103. A light node on a
+  // tie of 1E5 W/K (its C / DTIMEI 6E-4 of the tie) leaves the fluid and
+  // thermal passes handing the load back and forth: they run out in about
+  // one step of four and the run ends with the RELXCA WARNING, though its
+  // outputs follow the exact network. A node whose C / DTIMEI is of the
+  // order of its tie settles quietly.
+  struct Case {
+    double C, tie;
+    bool warned;
+  };
+  for (const Case c : {Case{10.0, 1.0e5, true}, Case{1.0e5, 1.0e3, false}}) {
+    SCOPED_TRACE("C " + std::to_string(c.C) + " tie " + std::to_string(c.tie));
+    const Wall w{"wetted", {{50, c.C, 100.0}}, {{50, 103, c.tie}}, {}, c.tie};
+    load_for("FLTNTS", w, 1.0e-3, 40000.0);
+    const Water water_used = water();
+    test::MessageRecorder rec;
+    FLTNTS();
+    ASSERT_EQ(times_.size(), 10u);
+    EXPECT_LT(worst_against_exact(w, water_used), 0.05);
+    EXPECT_EQ(relxca_warnings(rec), c.warned ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace tnet

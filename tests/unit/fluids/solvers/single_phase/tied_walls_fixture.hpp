@@ -180,9 +180,12 @@ inline std::vector<std::vector<double>> exact_network(const Wall& wall, double c
   };
   std::vector<std::size_t> state, massless;
   auto network = [&](const Wall& w) {
+    // A wall node's position, or a pipe node's (102 .. 101 + kPipe) after
+    // the wall's: a wall conductance may end on the fluid itself.
     auto at = [&](int number) {
       for (std::size_t k = 0; k < nw; ++k)
         if (w.nodes[k].number == number) return k;
+      if (number >= 102 && number < 102 + kPipe) return nw + static_cast<std::size_t>(number - 102);
       return n;
     };
     // The balance of every node: sum of its net flows A x + b.
