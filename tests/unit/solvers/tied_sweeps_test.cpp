@@ -181,9 +181,24 @@ Eigen::VectorXd flows(const Model& m, const Eigen::VectorXd& t, const std::map<i
   return f;
 }
 
+// The reference's sparse matrix and LU. Their index type is not the
+// runtime's, so that the runtime's optimised instantiation of the LU is not
+// traded for this unoptimised one at link time.
+using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, std::ptrdiff_t>;
+using SparseLu = Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<std::ptrdiff_t>>;
+
+// The factorised Jacobian of the last step of a network without GR, whose
+// Jacobian depends only on the step and the nodes' forms.
+struct Factorised {
+  bool valid = false;
+  double dt = 0.0;
+  std::vector<Form> form;
+  SparseLu lu;
+};
+
 // One step of dt from t0, solved by Newton's method to convergence.
 Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt, bool crank_nicolson,
-                           double arith, const std::map<int, int>& at) {
+                           double arith, const std::map<int, int>& at, Factorised& kept) {
   const int n = static_cast<int>(t0.size());
   // SLCRNC's time constant: C over the conductances linearised at T0.
   std::vector<double> g(static_cast<std::size_t>(n), 0.0);
@@ -234,7 +249,7 @@ Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt,
     return form[static_cast<std::size_t>(i)] == Form::Trapezoid ? 0.5 : 1.0;
   };
   auto jacobian = [&](const Eigen::VectorXd& t) {
-    std::vector<Eigen::Triplet<double>> terms;
+    std::vector<Eigen::Triplet<double, std::ptrdiff_t>> terms;
     auto couple = [&](int a, int b, double da, double db) {
       // d(flow into a)/dTa = -da, /dTb = db; into b the opposite.
       terms.emplace_back(a, a, -weight(a) * da);
@@ -255,16 +270,22 @@ Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt,
       else if (form[static_cast<std::size_t>(i)] != Form::Balance)
         terms.emplace_back(i, i, -nd.c / dt);
     }
-    Eigen::SparseMatrix<double> j(n, n);
+    Sparse j(n, n);
     j.setFromTriplets(terms.begin(), terms.end());
     return j;
   };
+  const bool linear = m.gr.empty();
   Eigen::VectorXd t = t0;
   for (int pass = 0; pass < 100; ++pass) {
     const Eigen::VectorXd r = residual(t);
-    Eigen::SparseLU<Eigen::SparseMatrix<double>> lu(jacobian(t));
-    EXPECT_EQ(lu.info(), Eigen::Success);
-    const Eigen::VectorXd d = lu.solve(-r);
+    if (!(linear && kept.valid && kept.dt == dt && kept.form == form)) {
+      kept.lu.compute(jacobian(t));
+      EXPECT_EQ(kept.lu.info(), Eigen::Success);
+      kept.valid = linear;
+      kept.dt = dt;
+      kept.form = form;
+    }
+    const Eigen::VectorXd d = kept.lu.solve(-r);
     t += d;
     if (d.cwiseAbs().maxCoeff() < 1.0e-11) break;
   }
@@ -343,12 +364,13 @@ class TiedRuns : public test::RuntimeTest {
     if (steps.empty()) return o;
     EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
     Eigen::VectorXd t = t0;
+    Factorised kept;
     std::size_t done = 0;
     long long loops = 0;
     for (const auto& [after, out] : outputs) {
       for (; done < after; ++done) {
         const Step& st = steps[done];
-        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at);
+        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at, kept);
         // LOOPCT starts each step at 1.
         loops += st.loops - 1;
       }
@@ -378,7 +400,7 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 class TiedSweeps : public TiedRuns, public ::testing::WithParamInterface<Row> {};
 // A chain of 65 nodes (C 100 J/K each, 10 W on node 1) tied by 1E5, node
 // 65 by 1 W/K to 0 C, 1000 s with outputs every 500 s: one node more than a
-// group solved jointly may hold.
+// group solved by the dense LU holds (it takes the sparse one).
 class TiedSweepsPastTheLimit : public TiedRuns {
  protected:
   static Model past_the_limit() {
@@ -409,10 +431,8 @@ TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
   RecordProperty("worst_kelvin", std::to_string(o.worst));
 }
 
-// Past the joint limit the chain is swept node by node. The
-// sweeps then stop node by node, and where they cannot resolve the tie in
-// NLOOP (100) iterations the run says so: every output within 0.05 K of
-// the exact steps, or a FAILURE for the steps that did not converge.
+// Past the dense limit, at NLOOP 100: every output within 0.05 K of the
+// exact steps, or a FAILURE for the steps that did not converge.
 TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
   for (const bool crank_nicolson : {false, true}) {
     SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
@@ -422,8 +442,8 @@ TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
   }
 }
 
-// The chain past the joint limit under SLCRNC with ARITH 0 (every node
-// transient, iterated node by node), a DTROCA that every step exceeds and
+// The chain past the dense limit under SLCRNC with ARITH 0 (every node
+// transient), a DTROCA that every step exceeds and
 // DTMIN at the step, so that no step can be shortened: the iterations may
 // not end on a small last correction (1.4 K off, no FAILURE); they end
 // settled node by node, or with a FAILURE.
@@ -484,7 +504,10 @@ std::vector<Row> rows() {
       r.push_back({"SlcrncArith0Pair" + at, m, true, relxca, 10.0, 0.0});
     }
   // Groups far larger than a dense joint solve takes. At ties of 1E12 the
-  // rounding of the tie's terms leaves about 1.5E-3 K whatever the solve.
+  // rounding of the tie's terms leaves about 1.5E-3 K whatever the solve;
+  // at a star's hub it gathers 64 ties' rounding, and its trapezoid steps
+  // (SLFWBK, SLCRNC at ARITH 0) end up to 0.044 K from the reference (0.029
+  // K for a star of 64 solved densely), so those rows keep the loose bound.
   struct Large {
     std::string name;
     int n;
@@ -497,9 +520,10 @@ std::vector<Row> rows() {
         const Model m = large(lg.n, tie, lg.star, lg.space);
         const std::string at = lg.name + "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
         const double bound = relxca > 1.0e-4 ? 0.05 : tie > 1.0e11 ? 0.01 : 0.001;
-        r.push_back({"Slfwbk" + at, m, false, relxca, 600.0, 0.5, bound});
+        const double trapezoid = lg.star && tie > 1.0e11 ? 0.05 : bound;
+        r.push_back({"Slfwbk" + at, m, false, relxca, 600.0, 0.5, trapezoid});
         r.push_back({"Slcrnc" + at, m, true, relxca, 600.0, 0.5, bound});
-        r.push_back({"SlcrncArith0" + at, m, true, relxca, 600.0, 0.0, bound});
+        r.push_back({"SlcrncArith0" + at, m, true, relxca, 600.0, 0.0, trapezoid});
       }
   for (const double relxca : {1.0e-3, 1.0e-6}) {
     const Model m = pair(1000.0, 1.0, 1.0e4, 0.0, 100.0);
