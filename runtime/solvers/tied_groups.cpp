@@ -391,7 +391,8 @@ double JointStep::row(const Neighbours& net, const Flags& f, double stefan, cons
   const bool cached = !temps.ta.empty();
   auto user = [&](int j) { return temps.t[static_cast<std::size_t>(j - 1)]; };
   auto absolute = [&](int j) {
-    return cached ? temps.ta[static_cast<std::size_t>(j - 1)] : temps.t[static_cast<std::size_t>(j - 1)] + temps.tabs;
+    return cached ? temps.ta[static_cast<std::size_t>(j - 1)]
+                  : temps.t[static_cast<std::size_t>(j - 1)] + temps.tabs;
   };
   const double ti = user(i), tai = absolute(i);
   const double tai2 = tai * tai;

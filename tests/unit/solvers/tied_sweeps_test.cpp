@@ -518,7 +518,8 @@ std::vector<Row> rows() {
     for (const double tie : {1.0e5, 1.0e10, 1.0e12})
       for (const double relxca : {1.0e-3, 1.0e-6}) {
         const Model m = large(lg.n, tie, lg.star, lg.space);
-        const std::string at = lg.name + "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
+        const std::string at =
+            lg.name + "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
         const double bound = relxca > 1.0e-4 ? 0.05 : tie > 1.0e11 ? 0.01 : 0.001;
         const double trapezoid = lg.star && tie > 1.0e11 ? 0.05 : bound;
         r.push_back({"Slfwbk" + at, m, false, relxca, 600.0, 0.5, trapezoid});

@@ -145,8 +145,9 @@ void TiedPasses::balance_row(solver::JointStep& joint, const solver::TiedGroups&
                   solver::node_load(store(), i) + fl.flow + fl.slope * T(i), {T.span(), {}, cc::TABS()});
 }
 
-double TiedPasses::apply(const solver::JointStep& joint, const solver::TiedGroups& groups, solver::NodeStop& stop,
-                         int g, Span1<double> T, double damping, bool per_node, std::string_view routine) {
+double TiedPasses::apply(const solver::JointStep& joint, const solver::TiedGroups& groups,
+                         solver::NodeStop& stop, int g, Span1<double> T, double damping, bool per_node,
+                         std::string_view routine) {
   double largest = 0.0;
   for (const int i : groups.members(g)) {
     if (!is_diffusion(i)) continue;  // held in the rows

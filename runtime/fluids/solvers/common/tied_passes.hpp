@@ -171,8 +171,8 @@ class TiedPasses {
   // `joint` solved: raises RELXCC, NRLXCC, notes each change in `stop` when
   // `per_node`, ends the run on a runaway (message 1 of `routine`). Returns
   // the largest |change|.
-  double apply(const solver::JointStep& joint, const solver::TiedGroups& groups, solver::NodeStop& stop, int g,
-               Span1<double> T, double damping, bool per_node, std::string_view routine);
+  double apply(const solver::JointStep& joint, const solver::TiedGroups& groups, solver::NodeStop& stop,
+               int g, Span1<double> T, double damping, bool per_node, std::string_view routine);
 
   solver::Neighbours net_;
   std::vector<int> gf_, gl_, gr_, node_;

@@ -30,9 +30,9 @@ TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
     std::vector<double> tolerances;
   };
   const std::vector<double> both{1.0e-3, 1.0e-6}, loose{1.0e-3};
-  const Case cases[] = {{board(1.0e5), 0, both},  {pair(1.0e5), 0, both},   {chain(1.0e5), 0, both},
-                        {board(1.0), 0, both},    {pair(1.0), 0, both},     {chain(1.0), 0, both},
-                        {board(1.0e5), 1, loose}, {board(1.0e5), 2, loose}, {pair(1.0e5), 1, loose},
+  const Case cases[] = {{board(1.0e5), 0, both},  {pair(1.0e5), 0, both},     {chain(1.0e5), 0, both},
+                        {board(1.0), 0, both},    {pair(1.0), 0, both},       {chain(1.0), 0, both},
+                        {board(1.0e5), 1, loose}, {board(1.0e5), 2, loose},   {pair(1.0e5), 1, loose},
                         {pair(1.0e5), 2, loose},  {chain(1.0e5, 65), 0, both}};
   for (const Case& c : cases) {
     for (const double relxca : c.tolerances) {

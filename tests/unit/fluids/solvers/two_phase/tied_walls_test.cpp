@@ -51,8 +51,8 @@ TEST_F(TiedWallsTwoPhase, FgenfiMatchesTheSameStepsSolvedExactly) {
     Wall wall;
     bool counted;
   };
-  const Case cases[] = {{board(1.0e5), false},      {pair(1.0e5), true}, {chain(1.0e5), false},
-                        {board(1.0), true},         {pair(1.0), true},   {chain(1.0), false},
+  const Case cases[] = {{board(1.0e5), false},       {pair(1.0e5), true},      {chain(1.0e5), false},
+                        {board(1.0), true},          {pair(1.0), true},        {chain(1.0), false},
                         {cooled_pair(1.0e5), false}, {chain(1.0e5, 65), false}};
   for (const Case& c : cases) {
     for (const double relxca : {1.0e-3, 1.0e-6}) {
