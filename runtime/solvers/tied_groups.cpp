@@ -262,6 +262,7 @@ void JointStep::start(const Neighbours& net, const TiedGroups& groups, int g) {
   const int k = pattern_of_[static_cast<std::size_t>(g - 1)];
   sparse_ = k < 0 ? nullptr : &patterns_[static_cast<std::size_t>(k)];
   off_pattern_ = false;
+  held_count_ = 0;
   if (sparse_ == nullptr) {
     std::fill_n(a_.begin(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_), 0.0);
   } else {
@@ -306,6 +307,7 @@ void JointStep::form(const Neighbours& net, const TiedGroups& groups) {
     analyse(net, groups, g, patterns_[p]);
   }
   if (scatter_.size() < largest) scatter_.resize(largest);
+  if (held_.size() < largest) held_.resize(largest);
 }
 
 void JointStep::analyse(const Neighbours& net, const TiedGroups& groups, int g, Sparse& sp) {
@@ -430,6 +432,7 @@ void JointStep::hold(const TiedGroups& groups, int i) {
       const bool diagonal = sparse_->row_col[k] == static_cast<int>(r);
       values[static_cast<std::size_t>(sparse_->row_value[k])] = diagonal ? 1.0 : 0.0;
     }
+    held_[held_count_++] = static_cast<int>(r);
   }
   rhs_[r] = 0.0;
 }
@@ -443,6 +446,7 @@ bool JointStep::solve() {
   } else {
     if (off_pattern_ || !sparse_->lu.factorise()) return false;
     sparse_->lu.solve(rhs);
+    for (std::size_t k = 0; k < held_count_; ++k) rhs[static_cast<std::size_t>(held_[k])] = 0.0;
   }
   for (const double v : rhs)
     if (!std::isfinite(v)) return false;

@@ -243,6 +243,10 @@ class JointStep {
   std::vector<int> pattern_of_;
   Sparse* sparse_ = nullptr;
   std::vector<int> scatter_;
+  // The rows held in the group being filled (sparse path), whose changes
+  // are set to exactly 0 after the solve (the pivoting may leave rounding).
+  std::vector<int> held_;
+  std::size_t held_count_ = 0;
   std::vector<std::pair<int, int>> pairs_;  // (column, row) while a pattern is formed
   std::vector<int> start_, rows_;
   bool off_pattern_ = false;
