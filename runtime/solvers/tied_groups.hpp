@@ -3,12 +3,12 @@
 // solvers' thermal passes can take the same pieces):
 //
 // - TiedGroups: which conductances are strong, the groups they join (the
-//   connected sets over strong conductances, of any size) and, for every unit the sweeps
-//   take (a node, or a group solved jointly), κ: its conductances to swept
-//   nodes outside it over the sum of those and its anchors. A sweep over
-//   units whose κ are all at most 0.5 moves each unit by at least half of
-//   its error, so its last correction bounds what is left; a larger κ can
-//   leave most of the error behind a small correction.
+//   connected sets over strong conductances, of any size) and, for every
+//   unit the sweeps take (a node, or a group solved jointly), κ: its
+//   conductances to swept nodes outside it over the sum of those and its
+//   anchors. A sweep over units whose κ are all at most 0.5 moves each unit
+//   by at least half of its error, so its last correction bounds what is
+//   left; a larger κ can leave most of the error behind a small correction.
 // - JointStep: one damped Newton step of a group's balances together, rows
 //   assembled from the node's own conductances, solved by the dense LU or,
 //   for a large group, the sparse LU.
