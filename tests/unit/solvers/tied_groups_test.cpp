@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <cmath>
 #include <vector>
 
 #include "network.hpp"
@@ -310,6 +311,20 @@ TEST_F(TiedGroupsTest, LargeGroupSolvedOnItsPatternWithAConductorOffAndAMemberHe
     if (i == kHeld) {
       EXPECT_EQ(joint.change(groups_.slot(i)), 0.0);
     }
+  }
+
+  // Rows that leave the matrix singular (no conductor terms, no capacitance)
+  // or a change that is not finite: the solve says so.
+  struct Bad {
+    const char* what;
+    double w, a, rest;
+  };
+  for (const Bad& bad : {Bad{"singular", 0.0, 0.0, 1.0}, Bad{"not finite", 1.0, a, std::nan("")}}) {
+    SCOPED_TRACE(bad.what);
+    joint.start(net_, groups_, 1);
+    for (const int i : groups_.members(1))
+      (void)joint.row(net_, cut, kStefan, groups_, i, bad.w, bad.a, bad.rest, solver::JointStep::of(net_));
+    EXPECT_FALSE(joint.solve());
   }
 
   // The same groups formed again: the pattern kept.
