@@ -113,6 +113,9 @@ class Neighbours {
 
   double abs_temp(int i) const { return ta_[static_cast<std::size_t>(i - 1)]; }
   double temp(int i) const { return temp_[static_cast<std::size_t>(i - 1)]; }
+  // TEMP and its absolute cache, node i at [i - 1].
+  std::span<const double> temps() const { return {temp_, static_cast<std::size_t>(n_)}; }
+  std::span<const double> abs_temps() const { return ta_; }
 
   // Copies GLIN, GRAD and GFLO into the table again when the store's
   // conductor write counter has moved since the last copy; true if it did.
@@ -160,6 +163,18 @@ class Neighbours {
   // STEFAN), a GL, a GF that carries heat into i only, or one that carries
   // it both ways (its word is positive in both nodes' lists).
   enum class Link : unsigned char { GR, GL, GF_ONE_WAY, GF_TWO_WAY };
+  // Calls fn(j) for each entry of node i's lists, active or not.
+  template <class F>
+  void for_each_listed(int i, F&& fn) const {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    for (const Kind* kind : {&gr_, &gl_, &gf_}) {
+      const int first = kind->first[k];
+      for (int e = first, end = first + kind->count[k]; e < end; ++e) {
+        const std::size_t u = static_cast<std::size_t>(e);
+        fn(static_cast<int>(wide_ ? kind->wide[u / 4].nb[u % 4] : kind->narrow[u / 4].nb[u % 4]) + 1);
+      }
+    }
+  }
   // Calls fn(j, value, link) for each active entry of node i's lists (the
   // conductor and neighbour flags of f), j the neighbour's internal number:
   // the terms of form 1, one by one, for code that needs them apart.

@@ -85,7 +85,7 @@ bool NetworkWatch::check(bool letters_unchanged) {
 
 void MasslessBalance::size(int n) {
   groups_.size(n);
-  joint_.size();
+  joint_.reset();
   stop_.size(n);
   const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
   ta_.assign(u, 0.0);
@@ -163,15 +163,15 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
         node_step(i);
       } else if (groups_.entry(g, is_massless) == i) {
         const std::span<const int> members = groups_.members(g);
-        joint_.start(static_cast<int>(members.size()));
+        joint_.start(net, groups_, g);
         for (const int m : members) {
           const NodeSums1 o = outside != nullptr ? outside->sums(m) : NodeSums1{0.0, 0.0, 0.0, 0.0};
           const double tm = t[static_cast<std::size_t>(m - 1)], tam = tm + tabs;
           // The held outside couplings linearised at the member's temperature.
           const double slope = o.g + 4.0 * o.r * pow3(tam);
           const double flow = o.h - o.g * tam + o.s - o.r * pow4(tam);
-          (void)joint_.row(net, f, stefan, groups_, m, 1.0, slope, node_load(s, m) + flow + slope * tm, t,
-                           tabs);
+          (void)joint_.row(net, f, stefan, groups_, m, 1.0, slope, node_load(s, m) + flow + slope * tm,
+                           {t, {}, tabs});
         }
         if (joint_.solve()) {
           for (const int m : members) moved(m, joint_.change(groups_.slot(m)));

@@ -232,12 +232,11 @@ void CrankNicolson::run() {
   loads_ = solver::NodeLoads(s_);
   net_.build();
   groups_.size(n_);
-  joint_.size();
+  joint_.reset();
   iterations_stop_.size(n_);
   sweeps_stop_.size(n_);
   in_iterations_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
-  conductor_flow_.assign(static_cast<std::size_t>(solver::TiedGroups::kJointLimit), 0.0);
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);
   start_status_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), ' ');
@@ -402,6 +401,9 @@ void CrankNicolson::rebuild_groups() {
   // After a change within the step every node's conductances are walked.
   if (changed_in_step_) std::ranges::fill(groups_.bound(), -1.0);
   groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
+  // The conductor flows of the largest group's rows.
+  if (conductor_flow_.size() < static_cast<std::size_t>(groups_.largest()))
+    conductor_flow_.resize(static_cast<std::size_t>(groups_.largest()));
   for (int g = 1; g <= groups_.groups(); ++g) {
     char transient_member = 0;
     for (const int i : groups_.members(g))
@@ -418,20 +420,21 @@ void CrankNicolson::rebuild_groups() {
 void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
   const std::span<const int> members = groups_.members(g);
-  joint_.start(static_cast<int>(members.size()));
+  joint_.start(net_, groups_, g);
+  const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
   for (const int i : members) {
     const double c = cap_(i), q = load(i);
     double flow = 0.0;
     if (status_(i) != 'D') {
       joint_.hold(groups_, i);
     } else if (SMINRL(c)) {
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, q);
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, q, temps);
     } else if (transient(i, quasi_steady_tau)) {
       const double a = c / dtimeu;
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i));
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i), temps);
     } else {
       const double a = c / dtimeu;
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, a, q + a * t0_(i));
+      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, a, q + a * t0_(i), temps);
     }
     conductor_flow_[static_cast<std::size_t>(groups_.slot(i))] = flow;
   }

@@ -141,7 +141,7 @@ void ForwardBackward::run() {
   place_work(w);
   net_.build();
   groups_.size(n_);
-  joint_.size();
+  joint_.reset();
   stop_.size(n_);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   watch_.open(run_state().thermal_network_seen);
@@ -265,16 +265,17 @@ void ForwardBackward::rebuild_groups() {
 bool ForwardBackward::joint_step(int g, bool per_node) {
   const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU(), dampt = cc::DAMPT();
   const std::span<const int> members = groups_.members(g);
-  joint_.start(static_cast<int>(members.size()));
+  joint_.start(net_, groups_, g);
+  const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
   for (const int i : members) {
     const double c = s_.CAP(i);
     if (s_.STATUS(i) != 'D') {
       joint_.hold(groups_, i);
     } else if (SMINRL(c)) {
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i));
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i), temps);
     } else {
       const double a = c / dtimeu;
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i));
+      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i), temps);
     }
   }
   if (!joint_.solve()) return false;

@@ -9,6 +9,7 @@
 
 #include "solvers/arith.hpp"
 #include "solvers/numeric/dense_lu.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet::solver {
 
@@ -40,7 +41,8 @@ void TiedGroups::size(int n) {
   slot_.assign(u, 0);
   members_.assign(u, 0);
   first_.assign(u + 1, 0);
-  groups_ = 0;
+  groups_ = largest_ = 0;
+  ++formation_;
   loose_ = true;
   ref_ = {};
   ref_ta_.assign(u, 0.0);
@@ -62,6 +64,7 @@ int TiedGroups::find(int i) {
 
 void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
   if (keep(net, f, stefan, ta)) return;
+  ++formation_;
   auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i - 1)]; };
   // Anchors, and whether a node has a conductance to a swept node that could
   // be strong (at least 10 x its own anchor).
@@ -89,7 +92,7 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
     if (x.strongest >= kStrong * anchor) candidates = true;
     if (anchor > 0.0) margin = std::max(margin, x.strongest / (kStrong * anchor));
   }
-  groups_ = 0;
+  groups_ = largest_ = 0;
   first_[0] = 0;
   if (candidates) {
     for (int i = 1; i <= n_; ++i) {
@@ -103,7 +106,7 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
         if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
       });
     }
-    // Sizes by root (in slot_), then groups of 2 .. kJointLimit numbered in
+    // Sizes by root (in slot_), then groups of 2 or more numbered in
     // the order of their lowest node, members in ascending order.
     for (int i = 1; i <= n_; ++i) at(slot_, i) = 0;
     for (int i = 1; i <= n_; ++i)
@@ -114,8 +117,9 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
       const int root = find(i);
       if (root == i) {
         const int m = at(slot_, i);
-        if (m < 2 || m > kJointLimit) continue;
+        if (m < 2) continue;
         ++groups_;
+        largest_ = std::max(largest_, m);
         at(group_, i) = groups_;
         first_[static_cast<std::size_t>(groups_)] = used + m;
         used += m;
@@ -241,85 +245,211 @@ bool TiedGroups::keep(const Neighbours& net, const Flags& f, double stefan, std:
   return factor * ref_.margin < 1.0 && factor * ref_.kappa < 1.0 - ref_.kappa;
 }
 
-void JointStep::size() {
-  a_.assign(static_cast<std::size_t>(TiedGroups::kJointLimit) * TiedGroups::kJointLimit, 0.0);
-  rhs_.assign(static_cast<std::size_t>(TiedGroups::kJointLimit), 0.0);
+void JointStep::reset() {
+  formed_for_ = nullptr;
+  for (Sparse& sp : patterns_) {
+    sp.members.clear();
+    sp.used = false;
+  }
+  sparse_ = nullptr;
+  m_ = 0;
 }
 
-void JointStep::start(int m) {
-  m_ = m;
-  std::fill_n(a_.begin(), static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0.0);
+void JointStep::start(const Neighbours& net, const TiedGroups& groups, int g) {
+  if (formed_for_ != &groups || formation_ != groups.formation()) form(net, groups);
+  const std::span<const int> members = groups.members(g);
+  m_ = static_cast<int>(members.size());
+  const int k = pattern_of_[static_cast<std::size_t>(g - 1)];
+  sparse_ = k < 0 ? nullptr : &patterns_[static_cast<std::size_t>(k)];
+  off_pattern_ = false;
+  held_count_ = 0;
+  if (sparse_ == nullptr) {
+    std::fill_n(a_.begin(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_), 0.0);
+  } else {
+    const std::span<double> v = sparse_->lu.values();
+    std::fill(v.begin(), v.end(), 0.0);
+  }
+}
+
+void JointStep::form(const Neighbours& net, const TiedGroups& groups) {
+  formed_for_ = &groups;
+  formation_ = groups.formation();
+  sparse_ = nullptr;
+  const std::size_t largest = static_cast<std::size_t>(groups.largest());
+  const std::size_t dense = std::min(largest, static_cast<std::size_t>(kDenseLimit));
+  if (a_.size() < dense * dense) a_.resize(dense * dense);
+  if (rhs_.size() < largest) rhs_.resize(largest);
+  if (pattern_of_.size() < static_cast<std::size_t>(groups.groups()))
+    pattern_of_.resize(static_cast<std::size_t>(groups.groups()));
+  for (Sparse& sp : patterns_) sp.used = false;
+  // First the large groups whose member list has a pattern already, then
+  // the new ones, each on a pattern no group of this formation holds.
+  auto same = [](std::span<const int> a, const std::vector<int>& b) { return std::ranges::equal(a, b); };
+  for (int g = 1; g <= groups.groups(); ++g) {
+    int& k = pattern_of_[static_cast<std::size_t>(g - 1)];
+    k = -1;
+    const std::span<const int> members = groups.members(g);
+    if (members.size() <= static_cast<std::size_t>(kDenseLimit)) continue;
+    for (std::size_t p = 0; p < patterns_.size() && k < 0; ++p) {
+      if (patterns_[p].used || !same(members, patterns_[p].members)) continue;
+      patterns_[p].used = true;
+      k = static_cast<int>(p);
+    }
+  }
+  for (int g = 1; g <= groups.groups(); ++g) {
+    int& k = pattern_of_[static_cast<std::size_t>(g - 1)];
+    if (k >= 0 || groups.members(g).size() <= static_cast<std::size_t>(kDenseLimit)) continue;
+    std::size_t p = 0;
+    while (p < patterns_.size() && patterns_[p].used) ++p;
+    if (p == patterns_.size()) patterns_.emplace_back();
+    patterns_[p].used = true;
+    k = static_cast<int>(p);
+    analyse(net, groups, g, patterns_[p]);
+  }
+  if (scatter_.size() < largest) scatter_.resize(largest);
+  if (held_.size() < largest) held_.resize(largest);
+}
+
+void JointStep::analyse(const Neighbours& net, const TiedGroups& groups, int g, Sparse& sp) {
+  const std::span<const int> members = groups.members(g);
+  const int m = static_cast<int>(members.size());
+  sp.members.assign(members.begin(), members.end());
+  // The (column, row) pairs: the diagonal and each conductor between two
+  // members, taken once.
+  pairs_.clear();
+  for (const int i : members) {
+    const int r = groups.slot(i);
+    pairs_.emplace_back(r, r);
+    net.for_each_listed(i, [&](int j) {
+      if (groups.group_of(j) == g) pairs_.emplace_back(groups.slot(j), r);
+    });
+  }
+  std::ranges::sort(pairs_);
+  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+  start_.assign(static_cast<std::size_t>(m) + 1, 0);
+  rows_.resize(pairs_.size());
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    ++start_[static_cast<std::size_t>(pairs_[k].first) + 1];
+    rows_[k] = pairs_[k].second;
+  }
+  for (std::size_t c = 0; c < static_cast<std::size_t>(m); ++c) start_[c + 1] += start_[c];
+  // By row: each row's entries in ascending columns (the pairs are sorted
+  // by column), with their places in the values.
+  sp.row_first.assign(static_cast<std::size_t>(m) + 1, 0);
+  for (const auto& pr : pairs_) ++sp.row_first[static_cast<std::size_t>(pr.second) + 1];
+  for (std::size_t r = 0; r < static_cast<std::size_t>(m); ++r) sp.row_first[r + 1] += sp.row_first[r];
+  sp.row_col.resize(pairs_.size());
+  sp.row_value.resize(pairs_.size());
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    int& next = sp.row_first[static_cast<std::size_t>(pairs_[k].second)];
+    sp.row_col[static_cast<std::size_t>(next)] = pairs_[k].first;
+    sp.row_value[static_cast<std::size_t>(next)] = static_cast<int>(k);
+    ++next;
+  }
+  // row_first[r] now holds row r + 1's first entry.
+  for (std::size_t r = static_cast<std::size_t>(m); r > 0; --r) sp.row_first[r] = sp.row_first[r - 1];
+  sp.row_first[0] = 0;
+  sp.lu.analyse(m, start_, rows_);
+  ++analyses_;
+  ++run_state().joint_pattern_analyses;
+}
+
+void JointStep::scatter(int r) {
+  const std::size_t a = static_cast<std::size_t>(sparse_->row_first[static_cast<std::size_t>(r)]);
+  const std::size_t b = static_cast<std::size_t>(sparse_->row_first[static_cast<std::size_t>(r) + 1]);
+  for (std::size_t k = a; k < b; ++k)
+    scatter_[static_cast<std::size_t>(sparse_->row_col[k])] = sparse_->row_value[k];
+}
+
+void JointStep::add_sparse(int r, int c, double v) {
+  const auto first = sparse_->row_col.begin() + sparse_->row_first[static_cast<std::size_t>(r)];
+  const auto last = sparse_->row_col.begin() + sparse_->row_first[static_cast<std::size_t>(r) + 1];
+  const auto at = std::lower_bound(first, last, c);
+  if (at == last || *at != c) {
+    off_pattern_ = true;
+    return;
+  }
+  const std::size_t k = static_cast<std::size_t>(at - sparse_->row_col.begin());
+  sparse_->lu.values()[static_cast<std::size_t>(sparse_->row_value[k])] += v;
 }
 
 double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
-                      double w, double a, double rest) {
+                      double w, double a, double rest, const Temperatures& temps) {
   const int g = groups.group_of(i);
   const std::size_t r = static_cast<std::size_t>(groups.slot(i));
-  double* row = a_.data() + r * static_cast<std::size_t>(m_);
-  const double tai = net.abs_temp(i), ti = net.temp(i);
+  // Entry (r, c) of the matrix: the dense row, or the place the pattern
+  // gives column c of row r.
+  double* row = nullptr;
+  double* values = nullptr;
+  if (sparse_ == nullptr) {
+    row = a_.data() + r * static_cast<std::size_t>(m_);
+  } else {
+    scatter(static_cast<int>(r));
+    values = sparse_->lu.values().data();
+  }
+  auto entry = [&](int c) -> double& {
+    return row != nullptr ? row[c] : values[scatter_[static_cast<std::size_t>(c)]];
+  };
+  const bool cached = !temps.ta.empty();
+  auto user = [&](int j) { return temps.t[static_cast<std::size_t>(j - 1)]; };
+  auto absolute = [&](int j) {
+    return cached ? temps.ta[static_cast<std::size_t>(j - 1)]
+                  : temps.t[static_cast<std::size_t>(j - 1)] + temps.tabs;
+  };
+  const double ti = user(i), tai = absolute(i);
   const double tai2 = tai * tai;
   double residual = 0.0, diagonal = 0.0;
   net.for_each_active(i, f, [&](int j, double value, Link link) {
     const bool inside = groups.group_of(j) == g;
     if (link == Link::GR) {
       const double x = stefan * value;
-      const double taj = net.abs_temp(j);
+      const double taj = absolute(j);
       residual += x * (taj - tai) * (taj + tai) * (taj * taj + tai2);
       diagonal += 4.0 * x * tai2 * tai;
-      if (inside) row[groups.slot(j)] -= w * 4.0 * x * pow3(taj);
+      if (inside) entry(groups.slot(j)) -= w * 4.0 * x * pow3(taj);
     } else {
-      residual += value * (net.temp(j) - ti);
+      residual += value * (user(j) - ti);
       diagonal += value;
-      if (inside) row[groups.slot(j)] -= w * value;
+      if (inside) entry(groups.slot(j)) -= w * value;
     }
   });
-  row[r] += w * diagonal + a;
-  rhs_[r] = w * residual + rest - a * ti;
-  return residual;
-}
-
-double JointStep::row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i,
-                      double w, double a, double rest, std::span<const double> t, double tabs) {
-  const int g = groups.group_of(i);
-  const std::size_t r = static_cast<std::size_t>(groups.slot(i));
-  double* row = a_.data() + r * static_cast<std::size_t>(m_);
-  const double ti = t[static_cast<std::size_t>(i - 1)], tai = ti + tabs;
-  const double tai2 = tai * tai;
-  double residual = 0.0, diagonal = 0.0;
-  net.for_each_active(i, f, [&](int j, double value, Link link) {
-    const bool inside = groups.group_of(j) == g;
-    const double tj = t[static_cast<std::size_t>(j - 1)];
-    if (link == Link::GR) {
-      const double x = stefan * value;
-      const double taj = tj + tabs;
-      residual += x * (taj - tai) * (taj + tai) * (taj * taj + tai2);
-      diagonal += 4.0 * x * tai2 * tai;
-      if (inside) row[groups.slot(j)] -= w * 4.0 * x * pow3(taj);
-    } else {
-      residual += value * (tj - ti);
-      diagonal += value;
-      if (inside) row[groups.slot(j)] -= w * value;
-    }
-  });
-  row[r] += w * diagonal + a;
+  entry(static_cast<int>(r)) += w * diagonal + a;
   rhs_[r] = w * residual + rest - a * ti;
   return residual;
 }
 
 void JointStep::hold(const TiedGroups& groups, int i) {
   const std::size_t r = static_cast<std::size_t>(groups.slot(i));
-  double* row = a_.data() + r * static_cast<std::size_t>(m_);
-  std::fill_n(row, static_cast<std::size_t>(m_), 0.0);
-  row[r] = 1.0;
+  if (sparse_ == nullptr) {
+    double* row = a_.data() + r * static_cast<std::size_t>(m_);
+    std::fill_n(row, static_cast<std::size_t>(m_), 0.0);
+    row[r] = 1.0;
+  } else {
+    const std::span<double> values = sparse_->lu.values();
+    const std::size_t a = static_cast<std::size_t>(sparse_->row_first[r]);
+    const std::size_t b = static_cast<std::size_t>(sparse_->row_first[r + 1]);
+    for (std::size_t k = a; k < b; ++k) {
+      const bool diagonal = sparse_->row_col[k] == static_cast<int>(r);
+      values[static_cast<std::size_t>(sparse_->row_value[k])] = diagonal ? 1.0 : 0.0;
+    }
+    held_[held_count_++] = static_cast<int>(r);
+  }
   rhs_[r] = 0.0;
 }
 
 bool JointStep::solve() {
-  const std::span<double> a(a_.data(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_));
-  if (numeric::crout_factor(a, m_) != 0) return false;
-  numeric::crout_solve(a, m_, rhs_);
-  for (int r = 0; r < m_; ++r)
-    if (!std::isfinite(rhs_[static_cast<std::size_t>(r)])) return false;
+  const std::span<double> rhs(rhs_.data(), static_cast<std::size_t>(m_));
+  if (sparse_ == nullptr) {
+    const std::span<double> a(a_.data(), static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_));
+    if (numeric::crout_factor(a, m_) != 0) return false;
+    numeric::crout_solve(a, m_, rhs);
+  } else {
+    if (off_pattern_ || !sparse_->lu.factorise()) return false;
+    sparse_->lu.solve(rhs);
+    for (std::size_t k = 0; k < held_count_; ++k) rhs[static_cast<std::size_t>(held_[k])] = 0.0;
+  }
+  for (const double v : rhs)
+    if (!std::isfinite(v)) return false;
   return true;
 }
 

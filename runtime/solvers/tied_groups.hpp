@@ -3,14 +3,15 @@
 // solvers' thermal passes can take the same pieces):
 //
 // - TiedGroups: which conductances are strong, the groups they join (the
-//   connected sets over strong conductances) and, for every unit the sweeps
-//   take (a node, or a group solved jointly), κ: its conductances to swept
-//   nodes outside it over the sum of those and its anchors. A sweep over
-//   units whose κ are all at most 0.5 moves each unit by at least half of
-//   its error, so its last correction bounds what is left; a larger κ can
-//   leave most of the error behind a small correction.
+//   connected sets over strong conductances, of any size) and, for every
+//   unit the sweeps take (a node, or a group solved jointly), κ: its
+//   conductances to swept nodes outside it over the sum of those and its
+//   anchors. A sweep over units whose κ are all at most 0.5 moves each unit
+//   by at least half of its error, so its last correction bounds what is
+//   left; a larger κ can leave most of the error behind a small correction.
 // - JointStep: one damped Newton step of a group's balances together, rows
-//   assembled from the node's own conductances, solved by the dense LU.
+//   assembled from the node's own conductances, solved by the dense LU or,
+//   for a large group, the sparse LU.
 // - NodeStop: the stop test of sweeps judged node by node, from the last
 //   three corrections of each node.
 //
@@ -21,22 +22,23 @@
 // neither an anchor nor strong. A conductance between two swept nodes is
 // strong when it is at least 10 times the larger of their anchors.
 //
-// Every table is sized once, at the opening of a call (size()); a rebuild or
-// a sweep allocates nothing.
+// TiedGroups' tables are sized once, at the opening of a call (size()); a
+// rebuild or a sweep allocates nothing. JointStep's are sized when groups
+// larger than any before, or new large groups, are formed.
 #pragma once
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "solvers/neighbours.hpp"
+#include "solvers/numeric/sparse_lu.hpp"
 
 namespace tnet::solver {
 
 class TiedGroups {
  public:
-  // Groups of more nodes than this are swept node by node.
-  static constexpr int kJointLimit = 64;
   // A conductance is strong at this many times the larger anchor.
   static constexpr double kStrong = 10.0;
   // The largest κ for which a sweep's last correction bounds its error.
@@ -74,6 +76,11 @@ class TiedGroups {
   [[nodiscard]] bool loose() const { return loose_; }
   // The number of groups solved jointly (1 .. groups()).
   [[nodiscard]] int groups() const { return groups_; }
+  // The members of the largest group (0 for none).
+  [[nodiscard]] int largest() const { return largest_; }
+  // Moves on at every rebuild that formed the groups again (not at one that
+  // kept the last answer): the groups, members and slots may have changed.
+  [[nodiscard]] unsigned long long formation() const { return formation_; }
   // The jointly solved group of node i, or 0.
   [[nodiscard]] int group_of(int i) const { return group_[static_cast<std::size_t>(i - 1)]; }
   // The members of group g in ascending order (its first is its lowest node).
@@ -126,7 +133,8 @@ class TiedGroups {
   std::vector<char> walked_;
   std::vector<double> anchor_, outside_, kappa_;
   std::vector<int> parent_, group_, slot_, members_, first_;
-  int groups_ = 0;
+  int groups_ = 0, largest_ = 0;
+  unsigned long long formation_ = 0;
   bool loose_ = true;
 };
 
@@ -141,41 +149,108 @@ class TiedGroups {
 // forward half, a T0); the residual's conductor terms are formed from
 // temperature differences, never as H - G Ta, whose rounding grows with
 // the tie.
+//
+// A group of up to kDenseLimit members is solved by the dense LU (Crout,
+// without pivoting). A larger one by the sparse LU (numeric/sparse_lu.hpp),
+// whose pattern is that group's: the diagonal and every conductor of a
+// member's lists to another member, whatever its flags, so that a conductor
+// switched off or a held row leaves explicit zeros and the pattern stands.
+// The pattern is analysed when a group's member list is new (a rebuild that
+// forms the same groups keeps every analysis), and factorised at every
+// solve. The tables of both paths are sized when the groups are formed:
+// the first start() after a rebuild that formed them.
 class JointStep {
  public:
-  // The matrix and right-hand side of the largest group.
-  void size();
-  // Clears the matrix of a group of m members.
-  void start(int m);
+  // The largest group solved by the dense LU.
+  static constexpr int kDenseLimit = 64;
+
+  // At a call's opening: forgets the groups and patterns it holds (the
+  // neighbour table may have been built again).
+  void reset();
+  // Clears the rows of group g of `groups` (net: the table whose lists
+  // give a large group's pattern).
+  void start(const Neighbours& net, const TiedGroups& groups, int g);
+
+  // The temperatures a row is formed at, node j at [j - 1]: t in user
+  // units, and ta absolute, or, when ta is empty, t + tabs.
+  struct Temperatures {
+    std::span<const double> t;
+    std::span<const double> ta;
+    double tabs = 0.0;
+  };
+  // The table's temperatures and their absolute cache.
+  [[nodiscard]] static Temperatures of(const Neighbours& net) { return {net.temps(), net.abs_temps(), 0.0}; }
+
   // Adds the row of member i of its group (TiedGroups) with weight w and
-  // coefficient a; `rest` is b. The temperatures are the table's. Returns
+  // coefficient a; `rest` is b, the temperatures those of `temps`. Returns
   // the member's conductor heat flow (the bracket, unweighted).
   double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
-             double a, double rest);
-  // The same row with the temperatures of t (user units, element j at
-  // [j - 1]; absolute at + tabs) in place of the table's, for passes that
-  // iterate vectors of their own.
-  double row(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int i, double w,
-             double a, double rest, std::span<const double> t, double tabs);
+             double a, double rest, const Temperatures& temps);
   // Entries set directly, for a caller that forms its rows itself: adds v
   // to the matrix at row r, column c (slots of the group's members, 0-based),
-  // and sets row r's right-hand side.
+  // and sets row r's right-hand side. In a group solved by the sparse LU an
+  // entry off the pattern (neither the diagonal nor a conductor between the
+  // two members) makes solve() fail.
   void add(int r, int c, double v) {
-    a_[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(c)] += v;
+    if (sparse_ == nullptr) {
+      a_[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(c)] += v;
+    } else {
+      add_sparse(r, c, v);
+    }
   }
   void set_rhs(int r, double v) { rhs_[static_cast<std::size_t>(r)] = v; }
   // The row of member i held where it is (a node that is no longer swept,
   // a boundary in the other members' rows): its change is exactly 0.
   void hold(const TiedGroups& groups, int i);
-  // Solves the rows added; false when a pivot is zero or a change is not
-  // finite (the group is then to be swept node by node).
+  // Solves the rows added; false when a pivot is zero, the sparse
+  // factorisation fails or a change is not finite (the group is then to be
+  // swept node by node).
   [[nodiscard]] bool solve();
   // The change of member r after solve().
   [[nodiscard]] double change(int r) const { return rhs_[static_cast<std::size_t>(r)]; }
 
+  // The patterns analysed since the object was made.
+  [[nodiscard]] long long analyses() const { return analyses_; }
+
  private:
+  // The pattern and factorisation of one group solved by the sparse LU:
+  // its member list, and by row the pattern's entries (ascending columns)
+  // with their places in the values.
+  struct Sparse {
+    std::vector<int> members;
+    std::vector<int> row_first, row_col, row_value;
+    numeric::SparseLu lu;
+    bool used = false;
+  };
+  // After a rebuild: the tables sized for the groups formed, every large
+  // group given its pattern (an earlier one with the same member list, or a
+  // new analysis).
+  void form(const Neighbours& net, const TiedGroups& groups);
+  void analyse(const Neighbours& net, const TiedGroups& groups, int g, Sparse& sp);
+  void add_sparse(int r, int c, double v);
+  // Points scatter_ at row r's places in the values: scatter_[c] for
+  // column c of the pattern.
+  void scatter(int r);
+
   int m_ = 0;
   std::vector<double> a_, rhs_;
+  // The groups the tables were formed for.
+  const TiedGroups* formed_for_ = nullptr;
+  unsigned long long formation_ = 0;
+  // The large groups' patterns (kept for reuse), the one of each group of
+  // the formation (-1 for a dense group), the one being filled.
+  std::vector<Sparse> patterns_;
+  std::vector<int> pattern_of_;
+  Sparse* sparse_ = nullptr;
+  std::vector<int> scatter_;
+  // The rows held in the group being filled (sparse path), whose changes
+  // are set to exactly 0 after the solve (the pivoting may leave rounding).
+  std::vector<int> held_;
+  std::size_t held_count_ = 0;
+  std::vector<std::pair<int, int>> pairs_;  // (column, row) while a pattern is formed
+  std::vector<int> start_, rows_;
+  bool off_pattern_ = false;
+  long long analyses_ = 0;
 };
 
 // The stop test of sweeps judged node by node. Each swept node keeps the

@@ -117,6 +117,11 @@ struct RunState {
   unsigned long long thermal_network_seen = 0;
   unsigned long long fluid_network_seen = 0;
 
+  // The sparse patterns of large tied groups analysed over the run
+  // (solvers/tied_groups.hpp): a group whose members do not change is
+  // analysed once per solver call.
+  long long joint_pattern_analyses = 0;
+
   // The y arrays' descriptors of intcyc_tables (model/interpolation.cpp).
   ResolvedArrays resolved_arrays;
 };

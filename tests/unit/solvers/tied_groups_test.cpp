@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+#include <cmath>
 #include <vector>
 
 #include "network.hpp"
@@ -32,7 +34,7 @@ class TiedGroupsTest : public test::RuntimeTest {
       s.TEMP(i) = i == count ? sink : 20.0;
       s.STATUS(i) = i == count ? 'B' : 'D';
     }
-    ones_.assign(64, 1);
+    ones_.assign(256, 1);
     flags_ = {ones_, ones_, ones_, ones_};
     net_.build();
     groups_.size(count);
@@ -235,6 +237,107 @@ TEST(NodeStopTest, AForgottenNodeIsUnsettledUntilNotedAgain) {
       2, [](int) { return true; }, 300.0, 1e-3);
   EXPECT_TRUE(again.settled);
   EXPECT_LE(solver::NodeStop::reported(again, 1e-3), 1e-3);
+}
+
+// A chain of 70 nodes (C 100 J/K) tied by 1E5, node 70 by 1 W/K to a
+// boundary at 0 C: one group past the dense size. With the tie between 30
+// and 31 switched off after the groups were formed and member 10 held, one
+// backward Euler step (from 20 C, 10 W on node 1, at temperatures 20 +
+// i / 10) solved jointly gives the step's exact temperatures, those of a
+// dense solve here. Forming the same groups again keeps the pattern; a
+// group whose members change is analysed again.
+TEST_F(TiedGroupsTest, LargeGroupSolvedOnItsPatternWithAConductorOffAndAMemberHeld) {
+  constexpr int kChain = 70, kHeld = 10, kCut = 30;
+  constexpr double kDt = 600.0, kTie = 1.0e5, kC = 100.0, kQ = 10.0;
+  test::Network n;
+  for (int k = 1; k <= kChain + 1; ++k) n.nodes.push_back(k);
+  for (int k = 1; k < kChain; ++k) n.gl.push_back({k, k + 1, kTie});
+  n.gl.push_back({kChain, kChain + 1, 1.0});
+  std::vector<double> cap(kChain + 1, kC);
+  cap.back() = 0.0;
+  form(n, cap, 0.0, kDt);
+  ASSERT_EQ(groups_.groups(), 1);
+  ASSERT_EQ(groups_.largest(), kChain);
+
+  ModelStore& s = store();
+  for (int i = 1; i <= kChain; ++i) s.TEMP(i) = 20.0 + i / 10.0;
+  net_.refresh();
+  std::vector<int> gl(128, 1);
+  gl[kCut - 1] = 0;  // the tie kCut - kCut + 1
+  const solver::Flags cut{ones_, gl, ones_, ones_};
+
+  solver::JointStep joint;
+  joint.reset();
+  const double a = kC / kDt;
+  auto solve = [&] {
+    joint.start(net_, groups_, 1);
+    for (const int i : groups_.members(1)) {
+      if (i == kHeld)
+        joint.hold(groups_, i);
+      else
+        (void)joint.row(net_, cut, kStefan, groups_, i, 1.0, a, (i == 1 ? kQ : 0.0) + a * 20.0,
+                        solver::JointStep::of(net_));
+    }
+    return joint.solve();
+  };
+  ASSERT_TRUE(solve());
+  EXPECT_EQ(joint.analyses(), 1);
+
+  // The step's equations: a (x_i - 20) = q_i + sum g (x_j - x_i), x_held
+  // at its temperature, the boundary at 0 C.
+  Eigen::MatrixXd m = Eigen::MatrixXd::Zero(kChain, kChain);
+  Eigen::VectorXd b = Eigen::VectorXd::Zero(kChain);
+  for (int i = 1; i <= kChain; ++i) {
+    const int r = i - 1;
+    if (i == kHeld) {
+      m(r, r) = 1.0;
+      b[r] = s.TEMP(i);
+      continue;
+    }
+    m(r, r) = a;
+    b[r] = a * 20.0 + (i == 1 ? kQ : 0.0);
+    auto tie = [&](int j) {
+      m(r, r) += kTie;
+      m(r, j - 1) -= kTie;
+    };
+    if (i > 1 && i - 1 != kCut) tie(i - 1);
+    if (i < kChain && i != kCut) tie(i + 1);
+    if (i == kChain) m(r, r) += 1.0;
+  }
+  const Eigen::VectorXd x = m.partialPivLu().solve(b);
+  for (const int i : groups_.members(1)) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(s.TEMP(i) + joint.change(groups_.slot(i)), x[i - 1], 1.0e-7);
+    if (i == kHeld) {
+      EXPECT_EQ(joint.change(groups_.slot(i)), 0.0);
+    }
+  }
+
+  // Rows that leave the matrix singular (no conductor terms, no capacitance)
+  // or a change that is not finite: the solve says so.
+  struct Bad {
+    const char* what;
+    double w, a, rest;
+  };
+  for (const Bad& bad : {Bad{"singular", 0.0, 0.0, 1.0}, Bad{"not finite", 1.0, a, std::nan("")}}) {
+    SCOPED_TRACE(bad.what);
+    joint.start(net_, groups_, 1);
+    for (const int i : groups_.members(1))
+      (void)joint.row(net_, cut, kStefan, groups_, i, bad.w, bad.a, bad.rest, solver::JointStep::of(net_));
+    EXPECT_FALSE(joint.solve());
+  }
+
+  // The same groups formed again: the pattern kept.
+  again(groups_, false, cap, kDt, 20.0, -1.0);
+  ASSERT_TRUE(solve());
+  EXPECT_EQ(joint.analyses(), 1);
+  // Node 70 a boundary: node 69, anchored by its tie to it, leaves too; a
+  // group of 68 members, analysed anew.
+  s.STATUS(kChain) = 'B';
+  again(groups_, false, cap, kDt, 20.0, -1.0);
+  ASSERT_EQ(groups_.largest(), kChain - 2);
+  joint.start(net_, groups_, 1);
+  EXPECT_EQ(joint.analyses(), 2);
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 // trapezoid with its forward half at the step start for nodes with a
 // capacitance (SLCRNC: transient ones), backward Euler for SLCRNC's
 // quasi-steady nodes with a capacitance, the balance for nodes without one.
+// The reference's Jacobian is formed term by term and solved by a sparse
+// direct LU, so that it takes networks of thousands of nodes.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -19,6 +23,7 @@
 #include "network.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
@@ -42,6 +47,7 @@ struct Model {
   std::vector<Node> nodes;
   std::vector<test::Conductor> gl, gr;
   double timend = 40000.0, outint = 4000.0;
+  int dystor = 100000;  // work space
 };
 
 // Board: baseplate 1 (C 20000 J/K), board 10 (C 500 J/K, 40 W) tied by 1E5
@@ -116,6 +122,43 @@ Model pair(double c1, double c2, double tie, double q, double t) {
   return m;
 }
 
+// Large groups: nodes 1 .. n (C 100 J/K, 10 W on node 1), from 20 C, tied
+// by `tie` in a chain (k to k + 1) or a star (1 to every other node); node n
+// by 1 W/K to the sink 999 at 0 C and, with `space`, by GR 0.01 to space
+// 998 at -270 C. 6000 s, outputs every 600 s.
+Model large(int n, double tie, bool star, bool space) {
+  Model m;
+  for (int k = 1; k <= n; ++k) m.nodes.push_back({k, 100.0, 20.0, k == 1 ? 10.0 : 0.0});
+  if (space) m.nodes.push_back({998, 0.0, -270.0, 0.0, true});
+  m.nodes.push_back({999, 0.0, 0.0, 0.0, true});
+  for (int k = 2; k <= n; ++k) m.gl.push_back({star ? 1 : k - 1, k, tie});
+  m.gl.push_back({n, 999, 1.0});
+  if (space) m.gr.push_back({n, 998, 0.01});
+  m.timend = 6000.0;
+  m.outint = 600.0;
+  return m;
+}
+
+// A plate of side x side nodes (C 10 J/K each) tied to its neighbours by
+// 1E5 W/K, 100 W on the corner node 1, each node of the opposite edge by
+// 1 W/K to the sink 99999 at 0 C; from 20 C, 10 steps of 600 s.
+Model plate(int side) {
+  Model m;
+  auto node = [side](int row, int col) { return row * side + col + 1; };
+  for (int k = 1; k <= side * side; ++k) m.nodes.push_back({k, 10.0, 20.0, k == 1 ? 100.0 : 0.0});
+  m.nodes.push_back({99999, 0.0, 0.0, 0.0, true});
+  for (int row = 0; row < side; ++row)
+    for (int col = 0; col < side; ++col) {
+      if (col + 1 < side) m.gl.push_back({node(row, col), node(row, col + 1), 1.0e5});
+      if (row + 1 < side) m.gl.push_back({node(row, col), node(row + 1, col), 1.0e5});
+    }
+  for (int col = 0; col < side; ++col) m.gl.push_back({node(side - 1, col), 99999, 1.0});
+  m.timend = 6000.0;
+  m.outint = 600.0;
+  m.dystor = 40 * side * side + 100000;
+  return m;
+}
+
 // The step equations of one node: a trapezoid (forward half at the start),
 // backward Euler, or a balance.
 enum class Form { Trapezoid, Euler, Balance };
@@ -138,26 +181,44 @@ Eigen::VectorXd flows(const Model& m, const Eigen::VectorXd& t, const std::map<i
   return f;
 }
 
+// The reference's sparse matrix and LU. Their index type is not the
+// runtime's, so that the runtime's optimised instantiation of the LU is not
+// traded for this unoptimised one at link time.
+using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, std::ptrdiff_t>;
+using SparseLu = Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<std::ptrdiff_t>>;
+
+// The factorised Jacobian of the last step of a network without GR, whose
+// Jacobian depends only on the step and the nodes' forms.
+struct Factorised {
+  bool valid = false;
+  double dt = 0.0;
+  std::vector<Form> form;
+  SparseLu lu;
+};
+
 // One step of dt from t0, solved by Newton's method to convergence.
 Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt, bool crank_nicolson,
-                           double arith, const std::map<int, int>& at) {
+                           double arith, const std::map<int, int>& at, Factorised& kept) {
   const int n = static_cast<int>(t0.size());
+  // SLCRNC's time constant: C over the conductances linearised at T0.
+  std::vector<double> g(static_cast<std::size_t>(n), 0.0);
+  for (const test::Conductor& c : m.gl) {
+    g[static_cast<std::size_t>(at.at(c.a))] += c.value;
+    g[static_cast<std::size_t>(at.at(c.b))] += c.value;
+  }
+  for (const test::Conductor& c : m.gr) {
+    const double a = t0[at.at(c.a)] + kTabs, b = t0[at.at(c.b)] + kTabs;
+    const double x = kStefan * c.value * (a * a + b * b) * (a + b);
+    g[static_cast<std::size_t>(at.at(c.a))] += x;
+    g[static_cast<std::size_t>(at.at(c.b))] += x;
+  }
   std::vector<Form> form(static_cast<std::size_t>(n), Form::Balance);
   for (int i = 0; i < n; ++i) {
     const Node& nd = m.nodes[static_cast<std::size_t>(i)];
     if (nd.c <= 0.0) continue;
     form[static_cast<std::size_t>(i)] = Form::Trapezoid;
-    if (!crank_nicolson) continue;
-    // SLCRNC's time constant: C over the conductances linearised at T0.
-    double g = 0.0;
-    for (const test::Conductor& c : m.gl)
-      if (at.at(c.a) == i || at.at(c.b) == i) g += c.value;
-    for (const test::Conductor& c : m.gr) {
-      if (at.at(c.a) != i && at.at(c.b) != i) continue;
-      const double a = t0[at.at(c.a)] + kTabs, b = t0[at.at(c.b)] + kTabs;
-      g += kStefan * c.value * (a * a + b * b) * (a + b);
-    }
-    if (nd.c / g <= arith * dt) form[static_cast<std::size_t>(i)] = Form::Euler;
+    if (crank_nicolson && nd.c / g[static_cast<std::size_t>(i)] <= arith * dt)
+      form[static_cast<std::size_t>(i)] = Form::Euler;
   }
   const Eigen::VectorXd f0 = flows(m, t0, at);
   auto residual = [&](const Eigen::VectorXd& t) {
@@ -181,17 +242,50 @@ Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt,
     }
     return r;
   };
+  // The derivative of each residual: its conductor terms weighted by the
+  // form (a boundary's row is its own temperature alone).
+  auto weight = [&](int i) {
+    if (m.nodes[static_cast<std::size_t>(i)].boundary) return 0.0;
+    return form[static_cast<std::size_t>(i)] == Form::Trapezoid ? 0.5 : 1.0;
+  };
+  auto jacobian = [&](const Eigen::VectorXd& t) {
+    std::vector<Eigen::Triplet<double, std::ptrdiff_t>> terms;
+    auto couple = [&](int a, int b, double da, double db) {
+      // d(flow into a)/dTa = -da, /dTb = db; into b the opposite.
+      terms.emplace_back(a, a, -weight(a) * da);
+      terms.emplace_back(a, b, weight(a) * db);
+      terms.emplace_back(b, b, -weight(b) * db);
+      terms.emplace_back(b, a, weight(b) * da);
+    };
+    for (const test::Conductor& c : m.gl) couple(at.at(c.a), at.at(c.b), c.value, c.value);
+    for (const test::Conductor& c : m.gr) {
+      const int a = at.at(c.a), b = at.at(c.b);
+      const double x = 4.0 * kStefan * c.value;
+      couple(a, b, x * std::pow(t[a] + kTabs, 3), x * std::pow(t[b] + kTabs, 3));
+    }
+    for (int i = 0; i < n; ++i) {
+      const Node& nd = m.nodes[static_cast<std::size_t>(i)];
+      if (nd.boundary)
+        terms.emplace_back(i, i, -1.0);
+      else if (form[static_cast<std::size_t>(i)] != Form::Balance)
+        terms.emplace_back(i, i, -nd.c / dt);
+    }
+    Sparse j(n, n);
+    j.setFromTriplets(terms.begin(), terms.end());
+    return j;
+  };
+  const bool linear = m.gr.empty();
   Eigen::VectorXd t = t0;
   for (int pass = 0; pass < 100; ++pass) {
     const Eigen::VectorXd r = residual(t);
-    Eigen::MatrixXd j(n, n);
-    for (int k = 0; k < n; ++k) {
-      Eigen::VectorXd u = t;
-      const double h = 1.0e-6 * (1.0 + std::abs(t[k]));
-      u[k] += h;
-      j.col(k) = (residual(u) - r) / h;
+    if (!(linear && kept.valid && kept.dt == dt && kept.form == form)) {
+      kept.lu.compute(jacobian(t));
+      EXPECT_EQ(kept.lu.info(), Eigen::Success);
+      kept.valid = linear;
+      kept.dt = dt;
+      kept.form = form;
     }
-    const Eigen::VectorXd d = j.partialPivLu().solve(-r);
+    const Eigen::VectorXd d = kept.lu.solve(-r);
     t += d;
     if (d.cwiseAbs().maxCoeff() < 1.0e-11) break;
   }
@@ -212,6 +306,7 @@ class TiedRuns : public test::RuntimeTest {
   Outcome run(const Model& m, bool crank_nicolson, double relxca, double dtimei, double arith,
               int nloop = 500) {
     test::Network net;
+    net.dystor = m.dystor;
     std::map<int, int> at;
     for (const Node& nd : m.nodes) {
       at[nd.user] = static_cast<int>(net.nodes.size());
@@ -269,12 +364,13 @@ class TiedRuns : public test::RuntimeTest {
     if (steps.empty()) return o;
     EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
     Eigen::VectorXd t = t0;
+    Factorised kept;
     std::size_t done = 0;
     long long loops = 0;
     for (const auto& [after, out] : outputs) {
       for (; done < after; ++done) {
         const Step& st = steps[done];
-        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at);
+        t = exact_step(m, t, st.to - st.from, crank_nicolson, arith, at, kept);
         // LOOPCT starts each step at 1.
         loops += st.loops - 1;
       }
@@ -294,6 +390,9 @@ struct Row {
   Model model;
   bool crank_nicolson;
   double relxca, dtimei, arith;
+  // The largest difference allowed (K); 0: 0.05 at RELXCA 1E-3, 0.001 at
+  // 1E-6.
+  double bound = 0.0;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -301,7 +400,7 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 class TiedSweeps : public TiedRuns, public ::testing::WithParamInterface<Row> {};
 // A chain of 65 nodes (C 100 J/K each, 10 W on node 1) tied by 1E5, node
 // 65 by 1 W/K to 0 C, 1000 s with outputs every 500 s: one node more than a
-// group solved jointly may hold.
+// group solved by the dense LU holds (it takes the sparse one).
 class TiedSweepsPastTheLimit : public TiedRuns {
  protected:
   static Model past_the_limit() {
@@ -326,16 +425,14 @@ TEST_P(TiedSweeps, WithinTheExactStepsWithoutAMessage) {
   const Row& row = GetParam();
   const Outcome o = run(row.model, row.crank_nicolson, row.relxca, row.dtimei, row.arith);
   EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
-  EXPECT_LE(o.worst, row.relxca > 1.0e-4 ? 0.05 : 0.001);
+  EXPECT_LE(o.worst, row.bound > 0.0 ? row.bound : row.relxca > 1.0e-4 ? 0.05 : 0.001);
   // For the record.
   RecordProperty("iterations_per_step", std::to_string(o.iterations));
   RecordProperty("worst_kelvin", std::to_string(o.worst));
 }
 
-// Past the joint limit the chain is swept node by node. The
-// sweeps then stop node by node, and where they cannot resolve the tie in
-// NLOOP (100) iterations the run says so: every output within 0.05 K of
-// the exact steps, or a FAILURE for the steps that did not converge.
+// Past the dense limit, at NLOOP 100: every output within 0.05 K of the
+// exact steps, or a FAILURE for the steps that did not converge.
 TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
   for (const bool crank_nicolson : {false, true}) {
     SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
@@ -345,8 +442,8 @@ TEST_F(TiedSweepsPastTheLimit, ConvergesOrSaysSo) {
   }
 }
 
-// The chain past the joint limit under SLCRNC with ARITH 0 (every node
-// transient, iterated node by node), a DTROCA that every step exceeds and
+// The chain past the dense limit under SLCRNC with ARITH 0 (every node
+// transient), a DTROCA that every step exceeds and
 // DTMIN at the step, so that no step can be shortened: the iterations may
 // not end on a small last correction (1.4 K off, no FAILURE); they end
 // settled node by node, or with a FAILURE.
@@ -406,12 +503,52 @@ std::vector<Row> rows() {
       r.push_back({"SlcrncPair" + at, m, true, relxca, 10.0, 0.5});
       r.push_back({"SlcrncArith0Pair" + at, m, true, relxca, 10.0, 0.0});
     }
+  // Groups far larger than a dense joint solve takes. At ties of 1E12 the
+  // rounding of the tie's terms leaves about 1.5E-3 K whatever the solve;
+  // at a star's hub it gathers 64 ties' rounding, and its trapezoid steps
+  // (SLFWBK, SLCRNC at ARITH 0) end up to 0.044 K from the reference (0.029
+  // K for a star of 64 solved densely), so those rows keep the loose bound.
+  struct Large {
+    std::string name;
+    int n;
+    bool star, space;
+  };
+  for (const Large& lg : {Large{"Chain65", 65, false, false}, Large{"Star65", 65, true, false},
+                          Large{"Chain200", 200, false, false}, Large{"Chain65Space", 65, false, true}})
+    for (const double tie : {1.0e5, 1.0e10, 1.0e12})
+      for (const double relxca : {1.0e-3, 1.0e-6}) {
+        const Model m = large(lg.n, tie, lg.star, lg.space);
+        const std::string at =
+            lg.name + "Tie" + std::to_string(static_cast<int>(std::log10(tie))) + tol(relxca);
+        const double bound = relxca > 1.0e-4 ? 0.05 : tie > 1.0e11 ? 0.01 : 0.001;
+        const double trapezoid = lg.star && tie > 1.0e11 ? 0.05 : bound;
+        r.push_back({"Slfwbk" + at, m, false, relxca, 600.0, 0.5, trapezoid});
+        r.push_back({"Slcrnc" + at, m, true, relxca, 600.0, 0.5, bound});
+        r.push_back({"SlcrncArith0" + at, m, true, relxca, 600.0, 0.0, trapezoid});
+      }
   for (const double relxca : {1.0e-3, 1.0e-6}) {
     const Model m = pair(1000.0, 1.0, 1.0e4, 0.0, 100.0);
     r.push_back({"SlfwbkMassAndJoint" + tol(relxca), m, false, relxca, 10.0, 0.5});
     r.push_back({"SlcrncMassAndJoint" + tol(relxca), m, true, relxca, 10.0, 0.5});
   }
   return r;
+}
+
+// The 100 x 100 plate, one group of 10000 nodes, under SLFWBK and SLCRNC:
+// within 0.05 K of the exact steps without a message, its pattern analysed
+// once in the call (the groups formed again at every step have the same
+// members).
+TEST_F(TiedRuns, PlateOfTenThousandNodesAnalysedOnce) {
+  const Model m = plate(100);
+  for (const bool crank_nicolson : {false, true}) {
+    SCOPED_TRACE(crank_nicolson ? "SLCRNC" : "SLFWBK");
+    test::reset_all();
+    const long long before = run_state().joint_pattern_analyses;
+    const Outcome o = run(m, crank_nicolson, 1.0e-3, 600.0, 0.5);
+    EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+    EXPECT_LE(o.worst, 0.05);
+    EXPECT_EQ(run_state().joint_pattern_analyses - before, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TiedSweeps, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});

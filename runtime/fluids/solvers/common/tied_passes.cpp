@@ -53,7 +53,8 @@ void TiedPasses::open() {
   flags_ = solver::Flags{gf_, gl_, gr_, node_};
   net_.build();
   groups_.size(n);
-  joint_.size();
+  joint_.reset();
+  arithmetic_joint_.reset();
   stop_.size(n);
   arithmetic_.size(n);
   arithmetic_stop_.size(n);
@@ -137,19 +138,20 @@ TiedPasses::FluidTerms TiedPasses::fluid_terms(int i, Span1<const double> T, Spa
   return {fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai), fc.g + 4.0 * fc.r * solver::pow3(tai)};
 }
 
-void TiedPasses::balance_row(const solver::TiedGroups& groups, int i, Span1<const double> T,
-                             Span1<const double> TF) {
+void TiedPasses::balance_row(solver::JointStep& joint, const solver::TiedGroups& groups, int i,
+                             Span1<const double> T, Span1<const double> TF) {
   const FluidTerms fl = fluid_terms(i, T, TF);
-  (void)joint_.row(net_, flags_, cc::STEFAN(), groups, i, 1.0, fl.slope,
-                   solver::node_load(store(), i) + fl.flow + fl.slope * T(i), T.span(), cc::TABS());
+  (void)joint.row(net_, flags_, cc::STEFAN(), groups, i, 1.0, fl.slope,
+                  solver::node_load(store(), i) + fl.flow + fl.slope * T(i), {T.span(), {}, cc::TABS()});
 }
 
-double TiedPasses::apply(const solver::TiedGroups& groups, solver::NodeStop& stop, int g, Span1<double> T,
-                         double damping, bool per_node, std::string_view routine) {
+double TiedPasses::apply(const solver::JointStep& joint, const solver::TiedGroups& groups,
+                         solver::NodeStop& stop, int g, Span1<double> T, double damping, bool per_node,
+                         std::string_view routine) {
   double largest = 0.0;
   for (const int i : groups.members(g)) {
     if (!is_diffusion(i)) continue;  // held in the rows
-    const double v = joint_.change(groups.slot(i));
+    const double v = joint.change(groups.slot(i));
     largest = std::max(largest, std::abs(v));
     T(i) += damping * v;
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
@@ -166,7 +168,7 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
   const std::span<const int> group = groups_.members(g);
-  joint_.start(static_cast<int>(group.size()));
+  joint_.start(net_, groups_, g);
   for (const int i : group) {
     const double c = s.CAP(i);
     if (!is_diffusion(i)) {
@@ -174,7 +176,7 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
       continue;
     }
     if (SMINRL(c)) {
-      balance_row(groups_, i, T, TF);
+      balance_row(joint_, groups_, i, T, TF);
       continue;
     }
     // The fluid neighbours are held: their part of the balance goes into
@@ -183,10 +185,10 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
     const double a = c / dt;
     (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, 0.5, a + fl.slope / 2.0,
                      TWORK(i) / 2.0 + solver::node_load(s, i) + a * T0(i) + (fl.flow + fl.slope * T(i)) / 2.0,
-                     T.span(), cc::TABS());
+                     {T.span(), {}, cc::TABS()});
   }
   if (!joint_.solve()) return -1.0;
-  return apply(groups_, stop_, g, T, cc::DAMPT(), per_node, routine);
+  return apply(joint_, groups_, stop_, g, T, cc::DAMPT(), per_node, routine);
 }
 
 // ---- FSTARH ----
@@ -218,17 +220,16 @@ double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> 
                                     std::string_view routine) {
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
-  const std::span<const int> group = arithmetic_.members(g);
-  joint_.start(static_cast<int>(group.size()));
-  for (const int i : group) {
+  arithmetic_joint_.start(net_, arithmetic_, g);
+  for (const int i : arithmetic_.members(g)) {
     if (is_arithmetic(i))
-      balance_row(arithmetic_, i, T, TF);
+      balance_row(arithmetic_joint_, arithmetic_, i, T, TF);
     else
-      joint_.hold(arithmetic_, i);
+      arithmetic_joint_.hold(arithmetic_, i);
   }
-  if (!joint_.solve()) return -1.0;
+  if (!arithmetic_joint_.solve()) return -1.0;
   // Undamped, as FSTARH's own correction.
-  return apply(arithmetic_, arithmetic_stop_, g, T, 1.0, per_node, routine);
+  return apply(arithmetic_joint_, arithmetic_, arithmetic_stop_, g, T, 1.0, per_node, routine);
 }
 
 // ---- FLTNMT ------------------------------------------------------------------
@@ -248,11 +249,11 @@ bool TiedPasses::report(const solver::NodeStop::Sweep& sweep, double relxca) {
 void TiedPasses::joint_start(int g) {
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
-  joint_.start(static_cast<int>(groups_.members(g).size()));
+  joint_.start(net_, groups_, g);
 }
 
 void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
-  (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, T.span(), cc::TABS());
+  (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, {T.span(), {}, cc::TABS()});
 }
 
 void TiedPasses::joint_hold(int i) { joint_.hold(groups_, i); }

@@ -164,14 +164,15 @@ class TiedPasses {
   };
   static FluidTerms fluid_terms(int i, Span1<const double> T, Span1<const double> TF);
   // Adds node i's row of its full balance (a node without capacitance) to
-  // the joint step, its groups `groups`.
-  void balance_row(const solver::TiedGroups& groups, int i, Span1<const double> T, Span1<const double> TF);
-  // Moves the members of group g of `groups` by `damping` times the solved
-  // changes: raises RELXCC, NRLXCC, notes each change in `stop` when
+  // `joint`, the joint step of its groups `groups`.
+  void balance_row(solver::JointStep& joint, const solver::TiedGroups& groups, int i, Span1<const double> T,
+                   Span1<const double> TF);
+  // Moves the members of group g of `groups` by `damping` times the changes
+  // `joint` solved: raises RELXCC, NRLXCC, notes each change in `stop` when
   // `per_node`, ends the run on a runaway (message 1 of `routine`). Returns
   // the largest |change|.
-  double apply(const solver::TiedGroups& groups, solver::NodeStop& stop, int g, Span1<double> T,
-               double damping, bool per_node, std::string_view routine);
+  double apply(const solver::JointStep& joint, const solver::TiedGroups& groups, solver::NodeStop& stop,
+               int g, Span1<double> T, double damping, bool per_node, std::string_view routine);
 
   solver::Neighbours net_;
   std::vector<int> gf_, gl_, gr_, node_;
@@ -181,8 +182,10 @@ class TiedPasses {
   solver::NodeStop stop_;
   std::vector<double> ta_;
 
-  // FSTARH's passes.
+  // FSTARH's passes, with a joint step of their own (each joint step
+  // keeps the patterns of its groups).
   solver::TiedGroups arithmetic_;
+  solver::JointStep arithmetic_joint_;
   solver::NodeStop arithmetic_stop_;
 
   std::vector<double> mark_;  // the temperatures of mark()

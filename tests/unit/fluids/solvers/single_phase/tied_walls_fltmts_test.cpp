@@ -128,9 +128,10 @@ class TiedWallsFltmts : public test::TiedWalls {
 };
 
 TEST_F(TiedWallsFltmts, MatchesTheSameMacroStepsSolvedExactly) {
-  // Tied by 1E5 and the untied controls (ties of 1 W/K).
-  for (const Wall& w :
-       {board(1.0e5), pair(1.0e5), chain(1.0e5), cooled_pair(1.0e5), board(1.0), pair(1.0), chain(1.0)}) {
+  // Tied by 1E5 and the untied controls (ties of 1 W/K); the chain of 65
+  // nodes is one group past the dense joint solve's size.
+  for (const Wall& w : {board(1.0e5), pair(1.0e5), chain(1.0e5), cooled_pair(1.0e5), board(1.0), pair(1.0),
+                        chain(1.0), chain(1.0e5, 65)}) {
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       for (const double dtimei : {600.0, 60.0}) {
         SCOPED_TRACE(std::string(w.name) + " tie " + std::to_string(w.tie) + " RELXCA " +
@@ -200,18 +201,6 @@ TEST_F(TiedWallsFltmts, SubStepBalancePassesEachCallVariables1AndCount) {
   }
   for (const double d : imbalance) EXPECT_LT(d, 1.0e-5);
   EXPECT_EQ(relxca_warnings(rec), 0);
-}
-
-TEST_F(TiedWallsFltmts, PastTheJointLimitSaysSo) {
-  // 65 nodes tied by 1E5 are one group too many to solve jointly: swept node
-  // by node the macro-steps do not settle within NLOOP, and the run says so
-  // although every sub-step's own passes (there is no node without
-  // capacitance) settle at once.
-  const Wall w = chain(1.0e5, 65);
-  load(w, 1.0e-3, 600.0);
-  test::MessageRecorder rec;
-  FLTMTS();
-  EXPECT_GE(relxca_warnings(rec), 1);
 }
 
 }  // namespace

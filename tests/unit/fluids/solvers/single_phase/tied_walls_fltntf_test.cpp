@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Walls, ExplicitTiedWallRuns, ::testing::ValuesIn(explic
                                   (c.relxca > 1.0e-4 ? "Relxca1em3" : "Relxca1em6");
                          });
 
-TEST_F(ExplicitTiedWalls, FltntfPastTheJointLimitSaysSo) {
-  // 65 nodes without capacitance tied by 1E5 between board and baseplate
-  // are one group too many to solve jointly: balanced node by node they do
-  // not settle within NLOOP passes, and the run says so.
+TEST_F(ExplicitTiedWalls, FltntfGroupPastTheDenseSizeSettles) {
+  // 65 nodes without capacitance tied by 1E5 between board and baseplate,
+  // one group solved by the sparse LU: balanced jointly they settle, and the
+  // steps follow the explicit steps solved exactly.
   Wall w{"long pair", {{1, 20000.0, 0.0}, {10, 500.0, 40.0}}, {{10, 31, 1.0}, {95, 1, 0.5}}, {1}, 1.0e5};
   for (int k = 31; k <= 95; ++k) w.nodes.push_back({k, 0.0, 0.0});
   for (int k = 31; k < 95; ++k) w.edges.push_back({k, k + 1, 1.0e5});
@@ -133,7 +133,9 @@ TEST_F(ExplicitTiedWalls, FltntfPastTheJointLimitSaysSo) {
   cc::OUTINT() = 40.0;
   test::MessageRecorder rec;
   FLTNTF();
-  EXPECT_GE(relxca_warnings(rec), 1);
+  ASSERT_FALSE(steps_.empty());
+  EXPECT_LT(worst_against_explicit_steps(w), 0.05);
+  EXPECT_EQ(relxca_warnings(rec), 0);
 }
 
 }  // namespace

@@ -22,17 +22,18 @@ using test::Wall;
 
 TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
   // Tied by 1E5 and the untied controls (ties of 1 W/K); METHOD 1 and 2 on
-  // the tied board and pair at 1E-3.
+  // the tied board and pair at 1E-3. The chain of 65 nodes is one group past
+  // the dense joint solve's size.
   struct Case {
     Wall wall;
     int method;
     std::vector<double> tolerances;
   };
   const std::vector<double> both{1.0e-3, 1.0e-6}, loose{1.0e-3};
-  const Case cases[] = {{board(1.0e5), 0, both},  {pair(1.0e5), 0, both},   {chain(1.0e5), 0, both},
-                        {board(1.0), 0, both},    {pair(1.0), 0, both},     {chain(1.0), 0, both},
-                        {board(1.0e5), 1, loose}, {board(1.0e5), 2, loose}, {pair(1.0e5), 1, loose},
-                        {pair(1.0e5), 2, loose}};
+  const Case cases[] = {{board(1.0e5), 0, both},  {pair(1.0e5), 0, both},     {chain(1.0e5), 0, both},
+                        {board(1.0), 0, both},    {pair(1.0), 0, both},       {chain(1.0), 0, both},
+                        {board(1.0e5), 1, loose}, {board(1.0e5), 2, loose},   {pair(1.0e5), 1, loose},
+                        {pair(1.0e5), 2, loose},  {chain(1.0e5, 65), 0, both}};
   for (const Case& c : cases) {
     for (const double relxca : c.tolerances) {
       for (const double dtimei : {600.0, 60.0}) {
@@ -49,16 +50,6 @@ TEST_F(TiedWalls, FltntsMatchesTheSameStepsSolvedExactly) {
       }
     }
   }
-}
-
-TEST_F(TiedWalls, FltntsPastTheJointLimitSaysSo) {
-  // 65 nodes tied by 1E5 are one group too many to solve jointly: swept node
-  // by node they do not settle within NLOOP, and the run says so.
-  const Wall w = chain(1.0e5, 65);
-  load(w, 1.0e-3, 600.0);
-  test::MessageRecorder rec;
-  FLTNTS();
-  EXPECT_GE(relxca_warnings(rec), 1);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ TEST_F(TiedWallsTwoPhase, FgenfiMatchesTheSameStepsSolvedExactly) {
     Wall wall;
     bool counted;
   };
-  const Case cases[] = {{board(1.0e5), false},      {pair(1.0e5), true}, {chain(1.0e5), false},
-                        {board(1.0), true},         {pair(1.0), true},   {chain(1.0), false},
-                        {cooled_pair(1.0e5), false}};
+  const Case cases[] = {{board(1.0e5), false},       {pair(1.0e5), true},      {chain(1.0e5), false},
+                        {board(1.0), true},          {pair(1.0), true},        {chain(1.0), false},
+                        {cooled_pair(1.0e5), false}, {chain(1.0e5, 65), false}};
   for (const Case& c : cases) {
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       for (const double dtimei : {600.0, 60.0}) {
@@ -75,21 +75,21 @@ TEST_F(TiedWallsTwoPhase, FgenfiMatchesTheSameStepsSolvedExactly) {
   }
 }
 
-TEST_F(TiedWallsTwoPhase, FgenfiPastTheJointLimitSaysSo) {
-  // 65 nodes tied by 1E5 are one group too many to solve jointly: swept node
-  // by node they do not settle within NLOOPT passes, so no iteration
-  // converges, the step is halved down to DTMIN and then accepted with the
-  // step manager's WARNING.
+TEST_F(TiedWallsTwoPhase, FgenfiGroupPastTheDenseSizeConvergesAtFullSteps) {
+  // 65 nodes tied by 1E5, one group solved by the sparse LU: every
+  // iteration converges at the full step, none is halved towards DTMIN
+  // (1E-3) and the step manager has nothing to say.
   const Wall w = chain(1.0e5, 65);
   load_two_phase(w, 1.0e-3, 600.0);
-  cc::DTMIN() = 300.0;
+  cc::DTMIN() = 1.0e-3;
   cc::TIMEND() = 600.0;
   cc::OUTINT() = 600.0;
   test::MessageRecorder rec;
   FGENFI();
   ASSERT_FALSE(steps_.empty());
-  EXPECT_DOUBLE_EQ(steps_.front().dt, 300.0);
-  EXPECT_GE(step_boxes(rec), 1);
+  EXPECT_DOUBLE_EQ(steps_.front().dt, 600.0);
+  EXPECT_EQ(step_boxes(rec), 0);
+  EXPECT_EQ(relxca_warnings(rec), 0);
 }
 
 TEST_F(TiedWallsTwoPhase, FgenfiRunawayInATiedGroupSaysSo) {
