@@ -7,8 +7,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "solvers/frame.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/tied_groups.hpp"
+#include "store/control_constants.hpp"
 #include "store/span1.hpp"
 
 namespace tnet::solver::gear {
@@ -66,9 +70,31 @@ struct Correction {
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
 // the dense Jacobian. Returns converged, or ends the run.
 Correction S5CORR(const Frame& frame, const History& h);
-// SLGRDJ's corrector: diagonal Newton steps node by node; gives up (not
-// converged) as soon as the largest correction grows.
-Correction S6CORR(const Frame& frame, const History& h);
+// SLGRDJ's tied groups: the nodes its corrector solves together, formed
+// at each call of the corrector at the predicted temperatures by the rule of
+// the sweeps (tied_groups.hpp), a node's anchor being the capacity term of
+// its corrector row, alpha C, plus its conductances to the nodes that are
+// not diffusion nodes. Every table is sized at the solver's opening.
+struct GearTies {
+  Neighbours net;
+  std::vector<int> gf, gl, gr, node;  // the flag arrays, outside WORK
+  TiedGroups groups;
+  JointStep joint;
+  NodeStop stop;
+  std::vector<double> ta;     // the absolute temperatures the groups are formed at
+  std::vector<char> failed;   // per group: 1 when its joint solve failed in this call
+  std::vector<char> by_rows;  // per group: its members take their own rows in this iteration
+
+  // Sizes every table for the store's network.
+  void size(int n);
+  // Forms the groups at the current temperatures, with alpha the corrector's.
+  void form(double alpha);
+};
+
+// SLGRDJ's corrector: Newton steps node by node, the nodes of each tied
+// group together; gives up (not converged) as soon as the largest
+// correction grows.
+Correction S6CORR(const Frame& frame, const History& h, GearTies& ties);
 
 // Pieces both correctors share.
 
@@ -77,10 +103,18 @@ Correction S6CORR(const Frame& frame, const History& h);
 // or for all.
 double history_term(const History& h, bool diffusion_only, std::string_view guard);
 
+// Takes a node's off-diagonal Jacobian entries one conductor at a time: v is
+// -dF_i/dT_j of thermal neighbour j (fluid neighbours have none).
+class OffDiagonals {
+ public:
+  virtual void add(int j, double v) = 0;
+
+ protected:
+  ~OffDiagonals() = default;
+};
+
 // Residual F and diagonal J of diffusion node i at the current temperatures.
-// With `row` (N places, zeroed by the caller), each neighbour's
-// off-diagonal entry -dF/dT_j is added at its place (fluid neighbours have
-// none).
+// With `row`, each conductor's off-diagonal entry -dF/dT_j is handed to it.
 //
 // With its neighbours held, the node's residual is F(Ta) = P - L Ta - R Ta^4:
 // P the heat it would take in at 0 K, L = alpha C + sum G, R = STEFAN sum GR.
@@ -96,7 +130,7 @@ double history_term(const History& h, bool diffusion_only, std::string_view guar
 struct Balance {
   double f, diagonal, bound;
 };
-Balance node_balance(int i, double alpha, double b, double* row, std::string_view guard);
+Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::string_view guard);
 
 // Update of one iteration (S5CONV, S6CONV): TEMP of the diffusion nodes plus
 // their corrections (by node, or compact), RELXCC and NRLXCC. A node with a
@@ -111,5 +145,25 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
 // ends the run when it does not and NLOOP iterations are done.
 bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
                      std::string_view routine);
+// The update of the diffusion nodes one at a time, as update_and_test
+// makes it: take() applies node i's correction d with its bound u (-1:
+// none) and returns the correction applied; end() sets RELXCC to the
+// largest and ends the run on a temperature that is not a number, then on
+// one above 1.0E10, the first of each noted.
+class Update {
+ public:
+  double take(int i, double d, double u);
+  void end(const Frame& frame) const;
+
+ private:
+  double tabs_ = cc::TABS();
+  double largest_ = 0.0;
+  int not_a_number_ = 0, too_hot_ = 0;
+};
+
+// The update of update_and_test without its test (RELXCC is the largest
+// correction applied).
+void apply_corrections(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
+                       std::string_view routine);
 
 }  // namespace tnet::solver::gear

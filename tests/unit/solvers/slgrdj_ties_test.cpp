@@ -1,0 +1,124 @@
+// SLGRDJ on a tied pair, against the pair's closed form. Node 1 (C 10 J/K,
+// QI 5 W) is tied to node 2 (C 10 J/K), node 2 joined by GL 1 to a boundary
+// at 0 C, both from 20 C. Stepped node by node, the tie leaves every
+// correction a tiny fraction of the node's error: the corrector stopped at
+// once with both nodes at 20 C where the answer is 5 C, or never settled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "network.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/param_names.hpp"
+#include "support/stub_model.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kC = 10.0, kQ = 5.0, kStart = 20.0;
+
+struct Pair {
+  double t1, t2;
+};
+
+// C dT/dt = A T + b with A = [[-G, G], [G, -(G + 1)]], b = (Q, 0): the
+// steady state (5 + 5 / G, 5) plus the two modes. The slow rate is taken as
+// det / fast (det = G / C^2 exactly), which keeps its digits at any tie.
+Pair closed_form(double g, double t) {
+  const double tr = -(2.0 * g + 1.0) / kC, det = g / (kC * kC);
+  const double fast = (tr - std::sqrt(tr * tr - 4.0 * det)) / 2.0;
+  const double slow = det / fast;
+  const double s1 = kQ / g + kQ, s2 = kQ;
+  // Eigenvectors (G / C, G / C + lambda); the start's departure from the
+  // steady state split between them.
+  const double v1 = g / kC, vf = g / kC + fast, vs = g / kC + slow;
+  const double d1 = kStart - s1, d2 = kStart - s2;
+  // c_f (v1, vf) + c_s (v1, vs) = (d1, d2).
+  const double cs = (d2 - d1 * vf / v1) / (vs - vf);
+  const double cf = (d1 - cs * v1) / v1;
+  const double ef = std::exp(fast * t), es = std::exp(slow * t);
+  return {s1 + cf * v1 * ef + cs * v1 * es, s2 + cf * vf * ef + cs * vs * es};
+}
+
+struct Row {
+  std::string name;
+  double tie, relxca;
+};
+TNET_PRINT_CASE_AS(Row, name);
+
+std::vector<Row> rows() {
+  std::vector<Row> r;
+  for (const double tie : {1.0e2, 1.0e4, 1.0e6, 1.0e8, 1.0e10, 1.0e12})
+    for (const double relxca : {1.0e-3, 1.0e-4, 1.0e-5, 1.0e-6}) {
+      char name[64];
+      std::snprintf(name, sizeof name, "Tie%.0e_Relxca%.0e", tie, relxca);
+      std::string n = name;
+      std::replace(n.begin(), n.end(), '+', 'p');
+      std::replace(n.begin(), n.end(), '-', 'm');
+      std::replace(n.begin(), n.end(), '.', '_');
+      r.push_back({n, tie, relxca});
+    }
+  return r;
+}
+
+class GrdjTiedPair : public test::TransientSteps, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(GrdjTiedPair, EveryOutputNearTheClosedForm) {
+  const Row& row = GetParam();
+  // The reference against the pair's plain figures: at the steady state
+  // node 2 passes the 5 W to 0 C through GL 1.
+  EXPECT_NEAR(closed_form(row.tie, 1000.0).t2, 5.0, 1.0e-9);
+  EXPECT_NEAR(closed_form(row.tie, 0.0).t1, kStart, 1.0e-9);
+  EXPECT_NEAR(closed_form(row.tie, 0.0).t2, kStart, 1.0e-9);
+
+  test::Network n;
+  n.nodes = {1, 2, 99};
+  n.gl = {{1, 2, row.tie}, {2, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = kC;
+  s.CAP(2) = kC;
+  s.STATUS(3) = 'B';
+  s.TEMP(1) = s.TEMP(2) = kStart;
+  s.TEMP(3) = 0.0;
+  s.QINT(1) = kQ;
+  test::undefined_controls();
+  cc::STEFAN() = 5.670374419e-8;
+  cc::DAMPT() = 1.0;
+  cc::RELXCA() = row.relxca;
+  cc::NLOOP() = row.relxca < 1.0e-4 ? 500 : 100;
+  cc::DTIMEI() = 10.0;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 1000.0;
+  cc::OUTINT() = 250.0;
+  struct Output {
+    double time, t1, t2;
+  };
+  std::vector<Output> out;
+  test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(2)}); };
+  SLGRDJ();
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(out.size(), 5u);
+  const double bound = row.relxca >= 1.0e-3 ? 0.01 : 1.0e-3;
+  double worst = 0.0;
+  for (const Output& o : out) {
+    SCOPED_TRACE(o.time);
+    const Pair e = closed_form(row.tie, o.time);
+    worst = std::max({worst, std::abs(o.t1 - e.t1), std::abs(o.t2 - e.t2)});
+    EXPECT_NEAR(o.t1, e.t1, bound);
+    EXPECT_NEAR(o.t2, e.t2, bound);
+  }
+  std::printf("%s worst %.3g K\n", row.name.c_str(), worst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ties, GrdjTiedPair, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+}  // namespace
+}  // namespace tnet
