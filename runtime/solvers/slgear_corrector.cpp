@@ -82,7 +82,8 @@ Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::stri
       sum_r += gr;
       flow_r += gr * (pow4(taj) - tai4);
       in_r += gr * pow4(taj);
-      if (row != nullptr && thermal) row->add(j, -(4.0 * stefan * gr * pow3(taj)));
+      if (row != nullptr)
+        row->add({j, thermal, true, gr, taj, thermal ? -(4.0 * stefan * gr * pow3(taj)) : 0.0});
       continue;
     }
     double g = 0.0;
@@ -94,22 +95,26 @@ Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::stri
     sum_g += g;
     flow_g += g * (taj - tai);
     in_g += g * taj;
-    if (row != nullptr && thermal) row->add(j, -g);
+    if (row != nullptr) row->add({j, thermal, false, g, taj, -g});
   }
   const double c = s.CAP(i);
   const double q = node_load(s, i);
-  double bound = -1.0;
   const double radiative = stefan * sum_r;
   const double linear = alpha * c + sum_g;
-  if (radiative > 0.0 && linear >= 0.0) {
-    const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
-    if (at_zero > 0.0) {
-      bound = root4(at_zero / radiative);
-      if (linear > 0.0) bound = std::min(bound, at_zero / linear);
-    }
-  }
+  const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
   return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
-          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r, bound};
+          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r,
+          balance_bound(at_zero, linear, radiative),
+          alpha * c * b + q,
+          alpha * c,
+          radiative};
+}
+
+double balance_bound(double at_zero, double linear, double radiative) {
+  if (!(radiative > 0.0 && linear >= 0.0 && at_zero > 0.0)) return -1.0;
+  double bound = root4(at_zero / radiative);
+  if (linear > 0.0) bound = std::min(bound, at_zero / linear);
+  return bound;
 }
 
 double Update::take(int i, double d, double u) {
@@ -163,7 +168,9 @@ namespace {
 class DenseRow final : public OffDiagonals {
  public:
   explicit DenseRow(double* row) : row_(row) {}
-  void add(int j, double v) override { row_[j - 1] += v; }
+  void add(const Coupling& c) override {
+    if (c.thermal) row_[c.j - 1] += c.entry;
+  }
 
  private:
   double* row_;

@@ -81,9 +81,8 @@ struct GearTies {
   TiedGroups groups;
   JointStep joint;
   NodeStop stop;
-  std::vector<double> ta;     // the absolute temperatures the groups are formed at
-  std::vector<char> failed;   // per group: 1 when its joint solve failed in this call
-  std::vector<char> by_rows;  // per group: its members take their own rows in this iteration
+  std::vector<double> ta;    // the absolute temperatures the groups are formed at
+  std::vector<char> failed;  // per group: 1 when its joint solve failed in this call
 
   // Sizes every table for the store's network.
   void size(int n);
@@ -103,18 +102,26 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& ties);
 // or for all.
 double history_term(const History& h, bool diffusion_only, std::string_view guard);
 
-// Takes a node's off-diagonal Jacobian entries one conductor at a time: v is
-// -dF_i/dT_j of thermal neighbour j (fluid neighbours have none).
+// One conductor of a node's row: its neighbour j (an internal number above
+// N for a fluid neighbour), its value (G, or GR before STEFAN; 0 for a
+// conductor that does not count), the neighbour's absolute temperature,
+// and, for a thermal neighbour, the off-diagonal entry -dF_i/dT_j.
+struct Coupling {
+  int j;
+  bool thermal, radiative;
+  double value, ta, entry;
+};
+// Takes a node's conductors one at a time.
 class OffDiagonals {
  public:
-  virtual void add(int j, double v) = 0;
+  virtual void add(const Coupling& c) = 0;
 
  protected:
   ~OffDiagonals() = default;
 };
 
 // Residual F and diagonal J of diffusion node i at the current temperatures.
-// With `row`, each conductor's off-diagonal entry -dF/dT_j is handed to it.
+// With `row`, each conductor is handed to it.
 //
 // With its neighbours held, the node's residual is F(Ta) = P - L Ta - R Ta^4:
 // P the heat it would take in at 0 K, L = alpha C + sum G, R = STEFAN sum GR.
@@ -127,9 +134,14 @@ class OffDiagonals {
 // P <= 0: its root is at or below 0 K, as in an eclipse to a space node at
 // 0 K). In the coupled Newton step the neighbours move as well, so u bounds
 // the node's own balance only, not the joint solution.
+// `held` is the node's part of P without its conductors (alpha C B + Q),
+// `capacity` alpha C and `radiative` R.
 struct Balance {
   double f, diagonal, bound;
+  double held, capacity, radiative;
 };
+// The bound u of a balance P - L Ta - R Ta^4 (above), -1 when it has none.
+double balance_bound(double at_zero, double linear, double radiative);
 Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::string_view guard);
 
 // Update of one iteration (S5CONV, S6CONV): TEMP of the diffusion nodes plus

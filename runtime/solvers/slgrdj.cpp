@@ -8,7 +8,7 @@
 // move by a tiny fraction of their error in such steps and look settled
 // while the tied mode has not moved: each tied group's rows, the entries
 // SLGEAR's corrector forms for them, are solved together instead, the rest
-// of the network held at the previous iteration. Where some unit's steps may
+// of the network held where it is. Where some unit's steps may
 // leave most of its error behind a small correction (κ above 0.5), each
 // node is judged by its own corrections (NodeStop) rather than by the
 // largest correction.
@@ -47,7 +47,6 @@ void GearTies::size(int n) {
   ta.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   // Groups are numbered from 1; there are at most n / 2 of them.
   failed.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0);
-  by_rows.assign(failed.size(), 0);
 }
 
 // Every diffusion node is moved by the corrector; its anchor is alpha C
@@ -77,20 +76,47 @@ void GearTies::form(double alpha) {
 
 namespace {
 
-// The row of member i of group g in the joint step: its entries to the
-// other members (an entry to itself is not one: its diagonal is set whole).
-class GroupRow final : public OffDiagonals {
+// The rows of group g in the joint step, member by member: each member's
+// entries to the other members (an entry to itself is not one: its diagonal
+// is set whole), and the group's balance with its members at one
+// temperature (its conductors to nodes outside it: the heat they bring at
+// 0 K and their sums), for the group's bound.
+class GroupRows final : public OffDiagonals {
  public:
-  GroupRow(const TiedGroups& groups, JointStep& joint, int g, int i)
-      : groups_(groups), joint_(joint), g_(g), i_(i), r_(groups.slot(i)) {}
-  void add(int j, double v) override {
-    if (j != i_ && groups_.group_of(j) == g_) joint_.add(r_, groups_.slot(j), v);
+  GroupRows(const TiedGroups& groups, JointStep& joint, int g, double stefan)
+      : groups_(groups), joint_(joint), g_(g), stefan_(stefan) {}
+  // The member whose row comes next.
+  void member(int i) {
+    i_ = i;
+    r_ = groups_.slot(i);
   }
+  void add(const Coupling& c) override {
+    const bool inside = c.thermal && groups_.group_of(c.j) == g_;
+    if (inside) {
+      if (c.j != i_) joint_.add(r_, groups_.slot(c.j), c.entry);
+      return;
+    }
+    if (c.radiative) {
+      radiative_ += stefan_ * c.value;
+      at_zero_ += stefan_ * c.value * pow4(c.ta);
+    } else {
+      linear_ += c.value;
+      at_zero_ += c.value * c.ta;
+    }
+  }
+  // A member's own terms.
+  void own(const Balance& bal) {
+    at_zero_ += bal.held;
+    linear_ += bal.capacity;
+  }
+  [[nodiscard]] double bound() const { return balance_bound(at_zero_, linear_, radiative_); }
 
  private:
   const TiedGroups& groups_;
   JointStep& joint_;
-  int g_, i_, r_;
+  int g_, i_ = 0, r_ = 0;
+  double stefan_;
+  double at_zero_ = 0.0, linear_ = 0.0, radiative_ = 0.0;
 };
 
 }  // namespace
@@ -108,13 +134,14 @@ class GroupRow final : public OffDiagonals {
 // formed all at once, two neighbours' corrections alternate in size), and
 // each node is judged by its own corrections.
 //
-// A group's change is not taken when it would carry a radiating member to or
-// below 0 K, or past the runaway test, from where Newton's steps on its
-// Ta^4 run away: that iteration its members take their own steps with their
-// bounds. A group whose joint solve fails (a pivot zero, a change not
-// finite) takes its members' own steps for the rest of the call, judged
-// node by node, and its members settle only by the ratios of their
-// corrections, never by the rounding alone.
+// A group's change that would carry a radiating member to or below 0 K, or
+// past the runaway test, from where Newton's steps on its Ta^4 run away
+// (after an eclipse the prediction may place a tied pair below 0 K, where
+// neither member's own balance has a bound), takes every member to the
+// bound of the group's balance instead. A group whose joint solve fails (a
+// pivot zero, a change not finite) takes its members' own steps for the
+// rest of the call, judged node by node, and its members settle only by
+// the ratios of their corrections, never by the rounding alone.
 Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
   const ModelStore& s = store();
   const int n = h.n;
@@ -123,7 +150,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
   const Span1<double> diagonal = h.column(col::kCorrector);
   const Span1<double> bound = h.column(col::kBound);
   const TiedGroups& groups = t.groups;
-  const double tabs = cc::TABS(), relxca = cc::RELXCA();
+  const double tabs = cc::TABS(), relxca = cc::RELXCA(), stefan = cc::STEFAN();
   auto diffusion = [&](int i) { return s.STATUS(i) == 'D'; };
   // Whether node i's correction comes from its group's joint solve.
   auto jointly = [&](int i) {
@@ -144,15 +171,18 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
     f(i) = f(i) / diagonal(i);
   };
   // The rows of group g at the current temperatures, solved together: f
-  // holds each member's change (its bound cleared) unless the solve failed
-  // (false; the group is then swept node by node for the rest of the call)
-  // or the change is not taken this iteration (by_rows): f, the diagonal
-  // and the bound then hold each member's own row.
+  // holds each member's change and its bound is cleared, unless the solve
+  // failed (false; f, the diagonal and the bound then hold each member's
+  // own row, and the group is swept node by node for the rest of the
+  // call). A change that would carry a radiating member to or below 0 K, or
+  // past the runaway test, is replaced by the move of every member to the
+  // group's bound, the bound of its balance with all members at one
+  // temperature (node_balance), from which Newton's steps fall to its root;
+  // when the group has none, the change is taken as it is.
   auto joint_rows = [&](int g, double alpha) {
-    const std::size_t u = static_cast<std::size_t>(g);
-    t.by_rows[u] = 0;
     const std::span<const int> members = groups.members(g);
     t.joint.start(static_cast<int>(members.size()));
+    GroupRows rows(groups, t.joint, g, stefan);
     PassGuard guard("S6JCLC");
     for (const int i : members) {
       guard.pass();
@@ -161,28 +191,34 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
         continue;
       }
       const int r = groups.slot(i);
-      GroupRow row(groups, t.joint, g, i);
-      const Balance bal = node_balance(i, alpha, b(i), &row, "S6JCLC");
+      rows.member(i);
+      const Balance bal = node_balance(i, alpha, b(i), &rows, "S6JCLC");
+      rows.own(bal);
       t.joint.add(r, r, bal.diagonal);
       t.joint.set_rhs(r, bal.f);
       f(i) = bal.f;
       diagonal(i) = bal.diagonal;
-      bound(i) = bal.bound;
+      // Until the solve, whether the member radiates.
+      bound(i) = bal.radiative > 0.0 ? 1.0 : -1.0;
     }
     if (!t.joint.solve()) {
-      t.failed[u] = 1;
-      for (const int i : members) t.stop.forget(i);
+      t.failed[static_cast<std::size_t>(g)] = 1;
+      for (const int i : members) {
+        t.stop.forget(i);
+        if (diffusion(i)) own_row(i, alpha);
+      }
       return false;
     }
+    bool out = false;
     for (const int i : members) {
       if (!diffusion(i) || !(bound(i) > 0.0)) continue;
       const double d = t.joint.change(groups.slot(i));
-      if (s.TEMP(i) + tabs + d <= 0.0 || runaway(s.TEMP(i) + d)) t.by_rows[u] = 1;
+      if (s.TEMP(i) + tabs + d <= 0.0 || runaway(s.TEMP(i) + d)) out = true;
     }
-    if (t.by_rows[u] != 0) return true;
+    const double u = out ? rows.bound() : -1.0;
     for (const int i : members) {
       if (!diffusion(i)) continue;
-      f(i) = t.joint.change(groups.slot(i));
+      f(i) = u > 0.0 ? u - (s.TEMP(i) + tabs) : t.joint.change(groups.slot(i));
       bound(i) = -1.0;
     }
     return true;
@@ -224,7 +260,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
         for (int i = 1; i <= n; ++i) {
           guard.pass();
           if (!diffusion(i)) continue;
-          if (!jointly(i) || t.by_rows[static_cast<std::size_t>(groups.group_of(i))] != 0) own_step(i);
+          if (!jointly(i)) own_step(i);
         }
       }
       const bool met = update_and_test(frame, f, bound, false, "S6CONV");
@@ -259,8 +295,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
         // A group is solved at its first diffusion member.
         const int g = groups.group_of(i);
         if (groups.entry(g, diffusion) != i) continue;
-        const bool solved = joint_rows(g, alpha);
-        const bool own = !solved || t.by_rows[static_cast<std::size_t>(g)] != 0;
+        const bool own = !joint_rows(g, alpha);
         for (const int m : groups.members(g)) {
           if (!diffusion(m)) continue;
           if (own) own_step(m);

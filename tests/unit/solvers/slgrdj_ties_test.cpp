@@ -120,5 +120,81 @@ TEST_P(GrdjTiedPair, EveryOutputNearTheClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(Ties, GrdjTiedPair, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
 
+// A massless antenna (node 3, 20 W in the sun) tied by GL 1E3 to a panel
+// (node 4, C 10 J/K), each radiating through GR 0.01 to a space node at 0 K,
+// beside two bodies with capacitance; in eclipse from 500 s to 5400 s (both
+// event times), to 10800 s. When the sun returns the predictor can place
+// the pair below 0 K, where the heat the antenna takes from the panel is
+// negative and neither node's own balance has a bound; the joint Newton
+// step from there ran to the mirror root of Ta^4 (-531 K) and the run ended
+// with "Temperature below absolute zero". The pair must reach its sunlit
+// balance, as under SLGEAR.
+struct Sunlit {
+  double antenna, panel;
+};
+
+// R Ta^4 + G (Ta - Tp) = 20 and R Tp^4 = G (Ta - Tp), by Newton's steps.
+Sunlit sunlit_balance(double stefan) {
+  const double r = stefan * 0.01, g = 1.0e3;
+  double a = 400.0, p = 400.0;
+  for (int k = 0; k < 50; ++k) {
+    const double f1 = 20.0 - r * std::pow(a, 4) - g * (a - p), f2 = g * (a - p) - r * std::pow(p, 4);
+    const double j11 = 4.0 * r * std::pow(a, 3) + g, j22 = 4.0 * r * std::pow(p, 3) + g;
+    const double det = j11 * j22 - g * g;
+    a += (f1 * j22 + g * f2) / det;
+    p += (j11 * f2 + g * f1) / det;
+  }
+  return {a, p};
+}
+
+class TiedAntenna : public test::TransientSteps, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TiedAntenna, ReachesItsSunlitBalanceAfterTheEclipse) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 98, 99};
+  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}, {3, 4, 1.0e3}};
+  n.gr = {{3, 99, 0.01}, {4, 99, 0.01}};
+  test::load_network(n);
+  test::event_arrays({{5, {500.0}}, {5, {5400.0}}});
+  ModelStore& s = store();
+  s.STATUS(5) = s.STATUS(6) = 'B';
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 200.0;
+  s.CAP(3) = 0.0;
+  s.CAP(4) = 10.0;
+  s.TEMP(1) = 50.0;
+  s.TEMP(2) = s.TEMP(3) = s.TEMP(4) = s.TEMP(5) = 20.0;
+  s.TEMP(6) = -273.15;
+  test::undefined_controls();
+  cc::STEFAN() = 5.670374419e-8;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 10800.0;
+  cc::OUTINT() = 900.0;
+  cc::DTIMEI() = 1.0;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-6;
+  test::stub_model().variables1 = [] {
+    store().QSOL(3) = cc::TIMEM() < 500.0 || cc::TIMEM() >= 5400.0 ? 20.0 : 0.0;
+  };
+  double lowest = 1.0e30;
+  test::stub_model().variables2 = [&] {
+    lowest = std::min({lowest, store().TEMP(3) + cc::TABS(), store().TEMP(4) + cc::TABS()});
+  };
+  const test::RunEnd end = test::run_end(GetParam() ? SLGRDJ : SLGEAR);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  EXPECT_EQ(cc::TIMEN(), 10800.0);
+  const Sunlit sun = sunlit_balance(cc::STEFAN());
+  // The reference: the pair passes the 20 W to space, the panel half of it.
+  EXPECT_NEAR(cc::STEFAN() * 0.01 * (std::pow(sun.antenna, 4) + std::pow(sun.panel, 4)), 20.0, 1e-9);
+  EXPECT_NEAR(s.TEMP(3) + cc::TABS(), sun.antenna, 1e-3);
+  EXPECT_NEAR(s.TEMP(4) + cc::TABS(), sun.panel, 1e-3);
+  EXPECT_GE(lowest, -10.0 * cc::RELXCA());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gear, TiedAntenna, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "SLGRDJ" : "SLGEAR";
+});
+
 }  // namespace
 }  // namespace tnet

@@ -123,8 +123,8 @@ std::vector<Row> rows() {
 // the first VARIABLES1 that sees the time (TIMEO at the step start, or
 // TIMEM within the iterations) at kSwitch or later; the outputs of the board
 // and the baseplate.
-std::vector<Output> run_board(void (*solve)(), double arith, double dt, double end, double outint, double before,
-                              double after, At at) {
+std::vector<Output> run_board(void (*solve)(), double arith, double dt, double end, double outint,
+                              double before, double after, At at) {
   test::reset_all();
   load_board(before);
   cc::STEFAN() = 5.670374419e-8;
