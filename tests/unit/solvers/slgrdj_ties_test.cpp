@@ -196,5 +196,44 @@ INSTANTIATE_TEST_SUITE_P(Gear, TiedAntenna, ::testing::Bool(), [](const ::testin
   return p.param ? "SLGRDJ" : "SLGEAR";
 });
 
+// Two massless nodes tied by 1E12 with no other conductor, 1 W on one: a
+// model without a steady answer, which SLGEAR refuses ("Singular matrix in
+// corrector"). The pair's joint solve fails on its zero pivot and the pair
+// is stepped node by node: each step moves it by 1 W / 1E12 = 1E-12 K,
+// below the rounding of its temperatures, so a stop that took such a
+// correction as settled would end the run without a message. The pair
+// settles only by the ratios of its corrections, and they never shrink.
+class LoneTiedPair : public test::TransientSteps {};
+
+TEST_F(LoneTiedPair, FailedJointSolveIsNeverSettledByTheRounding) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 99};
+  n.gl = {{1, 2, 1.0e12}, {3, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(4) = 'B';
+  s.CAP(1) = s.CAP(2) = 0.0;
+  s.CAP(3) = 100.0;
+  s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = 20.0;
+  s.TEMP(4) = 0.0;
+  s.QINT(1) = 1.0;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 100.0;
+  cc::OUTINT() = 100.0;
+  cc::DTIMEI() = 10.0;
+  cc::NLOOP() = 50;
+  cc::RELXCA() = 1.0e-3;
+  // What ends the run is the pair's want of an answer (the step is given up
+  // on corrections that grow by their rounding and cut until the massless
+  // rows are not numbers); what must not happen is a run that ends as if
+  // it had one.
+  const test::RunEnd end = test::run_end(SLGRDJ);
+  EXPECT_NE(end.status, -1);
+  const std::vector<test::Box> b = boxes();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back().severity, "FATAL ERROR");
+}
+
 }  // namespace
 }  // namespace tnet
