@@ -70,11 +70,14 @@ struct Correction {
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
 // the dense Jacobian. Returns converged, or ends the run.
 Correction S5CORR(const Frame& frame, const History& h);
+
 // SLGRDJ's tied groups: the nodes its corrector solves together, formed
 // at each call of the corrector at the predicted temperatures by the rule of
 // the sweeps (tied_groups.hpp), a node's anchor being the capacity term of
-// its corrector row, alpha C, plus its conductances to the nodes that are
-// not diffusion nodes. Every table is sized at the solver's opening.
+// its corrector row, alpha C, plus its conductances to the thermal nodes
+// that are not diffusion nodes (a fluid neighbour is neither an anchor nor a
+// tie: the neighbour table holds thermal nodes only). Every table is sized
+// at the solver's opening.
 struct GearTies {
   Neighbours net;
   std::vector<int> gf, gl, gr, node;  // the flag arrays, outside WORK
