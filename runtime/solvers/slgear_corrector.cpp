@@ -137,8 +137,8 @@ void Update::end(const Frame& frame) const {
   if (too_hot_ != 0) runaway_fatal(frame.name(), too_hot_, 9, frame.name());
 }
 
-void apply_corrections(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
-                       std::string_view routine) {
+bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
+                     std::string_view routine) {
   const ModelStore& s = store();
   Update update;
   int place = 0;
@@ -150,11 +150,6 @@ void apply_corrections(const Frame& frame, Span1<double> delta, Span1<const doub
     d = update.take(i, d, bound(i));
   }
   update.end(frame);
-}
-
-bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
-                     std::string_view routine) {
-  apply_corrections(frame, delta, bound, compact, routine);
   if (cc::RELXCC() <= cc::RELXCA()) return true;
   if (cc::LOOPCT() >= cc::NLOOP())
     fatal(frame.text("Failed to converge within NLOOP iterations"), 1, routine);

@@ -176,9 +176,4 @@ class Update {
   int not_a_number_ = 0, too_hot_ = 0;
 };
 
-// The update of update_and_test without its test (RELXCC is the largest
-// correction applied).
-void apply_corrections(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
-                       std::string_view routine);
-
 }  // namespace tnet::solver::gear
