@@ -102,6 +102,7 @@ class Gear {
   bool dense_;
   ModelStore& s_;
   History h_;
+  GearTies ties_;  // SLGRDJ's tied groups
   int since_choice_ = 0;
   bool first_accepted_ = false;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
@@ -114,6 +115,7 @@ void Gear::run() {
   const Opened w = frame_.open(n);
   h_.top = w.real_first;
   if (!w.solve) return;
+  if (!dense_) ties_.size(n);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -148,7 +150,7 @@ void Gear::step_loop() {
 
   for (long long j = 1;; ++j) {
     S5PRED();
-    S5CHCK(dense_ ? S5CORR(frame_, h_) : S6CORR(frame_, h_));
+    S5CHCK(dense_ ? S5CORR(frame_, h_) : S6CORR(frame_, h_, ties_));
     if (j > kAttemptGuard)
       fatal(frame_.text("Maximum number of timesteps exceeded"), 1, dense_ ? "S5SLVE" : "S6SLVE");
     if (reached(cc::TIMEO(), cc::TIMEND())) break;

@@ -58,7 +58,7 @@ double history_term(const History& h, bool diffusion_only, std::string_view guar
 // "A", and a GF entry of the upstream end (conductor word below 1), count
 // with the value 0; a GR conductor only with the letter "A". A fluid
 // neighbour's temperature is its FTEMP.
-Balance node_balance(int i, double alpha, double b, double* row, std::string_view guard_name) {
+Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::string_view guard_name) {
   const ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
   const double stefan = cc::STEFAN(), tabs = cc::TABS();
@@ -82,7 +82,8 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
       sum_r += gr;
       flow_r += gr * (pow4(taj) - tai4);
       in_r += gr * pow4(taj);
-      if (row != nullptr && thermal) row[j - 1] -= 4.0 * stefan * gr * pow3(taj);
+      if (row != nullptr)
+        row->add({j, thermal, true, gr, taj, thermal ? -(4.0 * stefan * gr * pow3(taj)) : 0.0});
       continue;
     }
     double g = 0.0;
@@ -94,57 +95,81 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
     sum_g += g;
     flow_g += g * (taj - tai);
     in_g += g * taj;
-    if (row != nullptr && thermal) row[j - 1] -= g;
+    if (row != nullptr) row->add({j, thermal, false, g, taj, -g});
   }
   const double c = s.CAP(i);
   const double q = node_load(s, i);
-  double bound = -1.0;
   const double radiative = stefan * sum_r;
   const double linear = alpha * c + sum_g;
-  if (radiative > 0.0 && linear >= 0.0) {
-    const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
-    if (at_zero > 0.0) {
-      bound = root4(at_zero / radiative);
-      if (linear > 0.0) bound = std::min(bound, at_zero / linear);
-    }
-  }
+  const double at_zero = alpha * c * b + q + in_g + stefan * in_r;
   return {alpha * c * (b - tai) + q + flow_g + stefan * flow_r,
-          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r, bound};
+          alpha * c + sum_g + 4.0 * stefan * pow3(tai) * sum_r,
+          balance_bound(at_zero, linear, radiative),
+          alpha * c * b + q,
+          alpha * c,
+          radiative};
+}
+
+double balance_bound(double at_zero, double linear, double radiative) {
+  if (!(radiative > 0.0 && linear >= 0.0 && at_zero > 0.0)) return -1.0;
+  double bound = root4(at_zero / radiative);
+  if (linear > 0.0) bound = std::min(bound, at_zero / linear);
+  return bound;
+}
+
+double Update::take(int i, double d, double u) {
+  ModelStore& s = store();
+  if (u > 0.0 && !std::isnan(d)) {
+    const double ta = s.TEMP(i) + tabs_;
+    if (ta + d <= 0.0 || runaway(s.TEMP(i) + d)) d = u - ta;
+  }
+  s.TEMP(i) = s.TEMP(i) + d;
+  keep_largest(d, i, largest_, cc::NRLXCC());
+  if (not_a_number_ == 0 && std::isnan(s.TEMP(i))) not_a_number_ = i;
+  if (too_hot_ == 0 && s.TEMP(i) > 1.0e10) too_hot_ = i;
+  return d;
+}
+
+void Update::end(const Frame& frame) const {
+  cc::RELXCC() = largest_;
+  if (not_a_number_ != 0)
+    node_fatal(frame.text("Temperature is not a number@"), not_a_number_, 7, frame.name());
+  if (too_hot_ != 0) runaway_fatal(frame.name(), too_hot_, 9, frame.name());
 }
 
 bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
                      std::string_view routine) {
-  ModelStore& s = store();
-  const double tabs = cc::TABS();
-  double largest = 0.0;
-  int not_a_number = 0, too_hot = 0;
+  const ModelStore& s = store();
+  Update update;
   int place = 0;
   PassGuard guard(routine);
   for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
     guard.pass();
     if (s.STATUS(i) != 'D') continue;
     double& d = delta(compact ? ++place : i);
-    const double u = bound(i);
-    if (u > 0.0 && !std::isnan(d)) {
-      const double ta = s.TEMP(i) + tabs;
-      if (ta + d <= 0.0 || runaway(s.TEMP(i) + d)) d = u - ta;
-    }
-    s.TEMP(i) = s.TEMP(i) + d;
-    keep_largest(d, i, largest, cc::NRLXCC());
-    if (not_a_number == 0 && std::isnan(s.TEMP(i))) not_a_number = i;
-    if (too_hot == 0 && s.TEMP(i) > 1.0e10) too_hot = i;
+    d = update.take(i, d, bound(i));
   }
-  cc::RELXCC() = largest;
-  if (not_a_number != 0)
-    node_fatal(frame.text("Temperature is not a number@"), not_a_number, 7, frame.name());
-  if (too_hot != 0) runaway_fatal(frame.name(), too_hot, 9, frame.name());
-  if (largest <= cc::RELXCA()) return true;
+  update.end(frame);
+  if (cc::RELXCC() <= cc::RELXCA()) return true;
   if (cc::LOOPCT() >= cc::NLOOP())
     fatal(frame.text("Failed to converge within NLOOP iterations"), 1, routine);
   return false;
 }
 
 namespace {
+
+// A dense row of N places, node j's entry at [j - 1]; adding -x is
+// subtracting x, bit for bit.
+class DenseRow final : public OffDiagonals {
+ public:
+  explicit DenseRow(double* row) : row_(row) {}
+  void add(const Coupling& c) override {
+    if (c.thermal) row_[c.j - 1] += c.entry;
+  }
+
+ private:
+  double* row_;
+};
 
 // The internal number of the r-th diffusion node (1-based).
 int diffusion_node(int r) {
@@ -202,7 +227,8 @@ Correction S5CORR(const Frame& frame, const History& h) {
         if (s.STATUS(i) != 'D') continue;
         double* row = jac.data() + r * nd;
         for (int m = 0; m < n; ++m) row[m] = 0.0;
-        const Balance x = node_balance(i, alpha, b(i), row, "S5JROW");
+        DenseRow entries(row);
+        const Balance x = node_balance(i, alpha, b(i), &entries, "S5JROW");
         bound(i) = x.bound;
         row[i - 1] = x.diagonal;
         long long c = 0;

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "solvers/frame.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/tied_groups.hpp"
+#include "store/control_constants.hpp"
 #include "store/span1.hpp"
 
 namespace tnet::solver::gear {
@@ -66,9 +70,33 @@ struct Correction {
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
 // the dense Jacobian. Returns converged, or ends the run.
 Correction S5CORR(const Frame& frame, const History& h);
-// SLGRDJ's corrector: diagonal Newton steps node by node; gives up (not
-// converged) as soon as the largest correction grows.
-Correction S6CORR(const Frame& frame, const History& h);
+
+// SLGRDJ's tied groups: the nodes its corrector solves together, formed
+// at each call of the corrector at the predicted temperatures by the rule of
+// the sweeps (tied_groups.hpp), a node's anchor being the capacity term of
+// its corrector row, alpha C, plus its conductances to the thermal nodes
+// that are not diffusion nodes (a fluid neighbour is neither an anchor nor a
+// tie: the neighbour table holds thermal nodes only). Every table is sized
+// at the solver's opening.
+struct GearTies {
+  Neighbours net;
+  std::vector<int> gf, gl, gr, node;  // the flag arrays, outside WORK
+  TiedGroups groups;
+  JointStep joint;
+  NodeStop stop;
+  std::vector<double> ta;    // the absolute temperatures the groups are formed at
+  std::vector<char> failed;  // per group: 1 when its joint solve failed in this call
+
+  // Sizes every table for the store's network.
+  void size(int n);
+  // Forms the groups at the current temperatures, with alpha the corrector's.
+  void form(double alpha);
+};
+
+// SLGRDJ's corrector: Newton steps node by node, the nodes of each tied
+// group together; gives up (not converged) as soon as the largest
+// correction grows.
+Correction S6CORR(const Frame& frame, const History& h, GearTies& ties);
 
 // Pieces both correctors share.
 
@@ -77,10 +105,26 @@ Correction S6CORR(const Frame& frame, const History& h);
 // or for all.
 double history_term(const History& h, bool diffusion_only, std::string_view guard);
 
+// One conductor of a node's row: its neighbour j (an internal number above
+// N for a fluid neighbour), its value (G, or GR before STEFAN; 0 for a
+// conductor that does not count), the neighbour's absolute temperature,
+// and, for a thermal neighbour, the off-diagonal entry -dF_i/dT_j.
+struct Coupling {
+  int j;
+  bool thermal, radiative;
+  double value, ta, entry;
+};
+// Takes a node's conductors one at a time.
+class OffDiagonals {
+ public:
+  virtual void add(const Coupling& c) = 0;
+
+ protected:
+  ~OffDiagonals() = default;
+};
+
 // Residual F and diagonal J of diffusion node i at the current temperatures.
-// With `row` (N places, zeroed by the caller), each neighbour's
-// off-diagonal entry -dF/dT_j is added at its place (fluid neighbours have
-// none).
+// With `row`, each conductor is handed to it.
 //
 // With its neighbours held, the node's residual is F(Ta) = P - L Ta - R Ta^4:
 // P the heat it would take in at 0 K, L = alpha C + sum G, R = STEFAN sum GR.
@@ -93,10 +137,15 @@ double history_term(const History& h, bool diffusion_only, std::string_view guar
 // P <= 0: its root is at or below 0 K, as in an eclipse to a space node at
 // 0 K). In the coupled Newton step the neighbours move as well, so u bounds
 // the node's own balance only, not the joint solution.
+// `held` is the node's part of P without its conductors (alpha C B + Q),
+// `capacity` alpha C and `radiative` R.
 struct Balance {
   double f, diagonal, bound;
+  double held, capacity, radiative;
 };
-Balance node_balance(int i, double alpha, double b, double* row, std::string_view guard);
+// The bound u of a balance P - L Ta - R Ta^4 (above), -1 when it has none.
+double balance_bound(double at_zero, double linear, double radiative);
+Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::string_view guard);
 
 // Update of one iteration (S5CONV, S6CONV): TEMP of the diffusion nodes plus
 // their corrections (by node, or compact), RELXCC and NRLXCC. A node with a
@@ -111,5 +160,20 @@ Balance node_balance(int i, double alpha, double b, double* row, std::string_vie
 // ends the run when it does not and NLOOP iterations are done.
 bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
                      std::string_view routine);
+// The update of the diffusion nodes one at a time, as update_and_test
+// makes it: take() applies node i's correction d with its bound u (-1:
+// none) and returns the correction applied; end() sets RELXCC to the
+// largest and ends the run on a temperature that is not a number, then on
+// one above 1.0E10, the first of each noted.
+class Update {
+ public:
+  double take(int i, double d, double u);
+  void end(const Frame& frame) const;
+
+ private:
+  double tabs_ = cc::TABS();
+  double largest_ = 0.0;
+  int not_a_number_ = 0, too_hot_ = 0;
+};
 
 }  // namespace tnet::solver::gear

@@ -1,14 +1,28 @@
 // SLGRDJ and its corrector S6CORR (with S6JINT, S6JCLC and S6CONV): the Gear
-// solver of SLGEAR (slgear.cpp) with a diagonal corrector.
-// S6CORR takes Newton steps node by node, each node's correction from its
-// own row with the temperatures of the previous iteration, and gives up as
-// soon as the largest correction grows; the step loop then shortens the step.
+// solver of SLGEAR (slgear.cpp) with a corrector that takes Newton steps
+// node by node, each node's correction from its own row with the
+// temperatures of the previous iteration, and gives up as soon as the
+// largest correction grows; the step loop then shortens the step.
+//
+// Nodes tied by conductances far larger than their anchors (GearTies) would
+// move by a tiny fraction of their error in such steps and look settled
+// while the tied mode has not moved: each tied group's rows, the entries
+// SLGEAR's corrector forms for them, are solved together instead, the rest
+// of the network held where it is. Where some unit's steps may
+// leave most of its error behind a small correction (κ above 0.5), each
+// node is judged by its own corrections (NodeStop) rather than by the
+// largest correction.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "diagnostics/guard.hpp"
+#include "diagnostics/messages.hpp"
 #include "model_program.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/node_fatal.hpp"
+#include "solvers/services.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -19,20 +33,200 @@ namespace tnet {
 
 namespace solver::gear {
 
-// Each iteration: VARIABLES1; alpha and B for all nodes (S6JINT); the
-// residual (col::kCorrection, 0 for other nodes) and the diagonal
-// (col::kCorrector) of
-// every diffusion node (S6JCLC); delta_i = F_i / J_ii; the update and test
-// (S6CONV).
-Correction S6CORR(const Frame& frame, const History& h) {
+void GearTies::size(int n) {
+  const ModelStore& s = store();
+  auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
+  gf.assign(words(s.FLAGS(flag::kGF)), 0);
+  gl.assign(words(s.FLAGS(flag::kGL)), 0);
+  gr.assign(words(s.FLAGS(flag::kGR)), 0);
+  node.assign(words(n), 0);
+  net.build();
+  groups.size(n);
+  joint.reset();
+  stop.size(n);
+  ta.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  // Groups are numbered from 1; there are at most n / 2 of them.
+  failed.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0);
+}
+
+// Every diffusion node is moved by the corrector; its anchor is alpha C
+// (never below 0) and its conductances to the other nodes. A GR is
+// linearised at the predicted temperatures, taken at 0 K where a
+// prediction fell below it.
+void GearTies::form(double alpha) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  (void)net.update_conductances();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), n, s.STATUS.all(), gf, gl, gr, node);
+  const Flags flags{gf, gl, gr, node};
+  net.flags_refreshed(flags);
+  const double tabs = cc::TABS();
+  const std::span<char> moved = groups.swept();
+  const std::span<double> own = groups.own_anchor();
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    moved[k] = s.STATUS(i) == 'D' ? 1 : 0;
+    own[k] = moved[k] != 0 ? std::max(0.0, alpha * s.CAP(i)) : 0.0;
+    ta[k] = std::max(0.0, s.TEMP(i) + tabs);
+  }
+  groups.rebuild(net, flags, cc::STEFAN(), ta);
+  std::fill(failed.begin(), failed.end(), 0);
+}
+
+namespace {
+
+// The rows of group g in the joint step, member by member: each member's
+// entries to the other members (an entry to itself is not one: its diagonal
+// is set whole), and the group's balance with its members at one
+// temperature (its conductors to nodes outside it: the heat they bring at
+// 0 K and their sums), for the group's bound.
+class GroupRows final : public OffDiagonals {
+ public:
+  GroupRows(const TiedGroups& groups, JointStep& joint, int g, double stefan)
+      : groups_(groups), joint_(joint), g_(g), stefan_(stefan) {}
+  // The member whose row comes next.
+  void member(int i) {
+    i_ = i;
+    r_ = groups_.slot(i);
+  }
+  void add(const Coupling& c) override {
+    const bool inside = c.thermal && groups_.group_of(c.j) == g_;
+    if (inside) {
+      if (c.j != i_) joint_.add(r_, groups_.slot(c.j), c.entry);
+      return;
+    }
+    if (c.radiative) {
+      radiative_ += stefan_ * c.value;
+      at_zero_ += stefan_ * c.value * pow4(c.ta);
+    } else {
+      linear_ += c.value;
+      at_zero_ += c.value * c.ta;
+    }
+  }
+  // A member's own terms.
+  void own(const Balance& bal) {
+    at_zero_ += bal.held;
+    linear_ += bal.capacity;
+  }
+  [[nodiscard]] double bound() const { return balance_bound(at_zero_, linear_, radiative_); }
+
+ private:
+  const TiedGroups& groups_;
+  JointStep& joint_;
+  int g_, i_ = 0, r_ = 0;
+  double stefan_;
+  double at_zero_ = 0.0, linear_ = 0.0, radiative_ = 0.0;
+};
+
+}  // namespace
+
+// Each iteration: VARIABLES1; alpha and B for all nodes (S6JINT), and at the
+// first the groups; the residual (col::kCorrection, 0 for other nodes) and
+// the diagonal (col::kCorrector) of every diffusion node (S6JCLC); delta_i =
+// F_i / J_ii, or a group's joint change; the update and test (S6CONV).
+//
+// Where every unit has κ <= 0.5 all rows are formed at the temperatures of
+// the previous iteration and the test is on the largest correction. Else
+// the units are taken in turn, each from the temperatures its neighbours
+// have just taken (a unit's corrections then shrink by the same ratio from
+// one iteration to the next, which the per-node stop reads; with rows
+// formed all at once, two neighbours' corrections alternate in size), and
+// each node is judged by its own corrections.
+//
+// A group's change that would carry a radiating member to or below 0 K, or
+// past the runaway test, from where Newton's steps on its Ta^4 run away
+// (after an eclipse the prediction may place a tied pair below 0 K, where
+// neither member's own balance has a bound), takes every member to the
+// bound of the group's balance instead. A group whose joint solve fails (a
+// pivot zero, a change not finite) takes its members' own steps for the
+// rest of the call, judged node by node, and its members settle only by
+// the ratios of their corrections, never by the rounding alone.
+Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
   const ModelStore& s = store();
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
   const Span1<const double> b = h.column(col::kHistory);
   const Span1<double> diagonal = h.column(col::kCorrector);
   const Span1<double> bound = h.column(col::kBound);
+  const TiedGroups& groups = t.groups;
+  const double tabs = cc::TABS(), relxca = cc::RELXCA(), stefan = cc::STEFAN();
+  auto diffusion = [&](int i) { return s.STATUS(i) == 'D'; };
+  // Whether node i's correction comes from its group's joint solve.
+  auto jointly = [&](int i) {
+    const int g = groups.group_of(i);
+    return g != 0 && t.failed[static_cast<std::size_t>(g)] == 0;
+  };
+  // Node i's own row at the current temperatures.
+  auto own_row = [&](int i, double alpha) {
+    const Balance bal = node_balance(i, alpha, b(i), nullptr, "S6JCLC");
+    f(i) = bal.f;
+    diagonal(i) = bal.diagonal;
+    bound(i) = bal.bound;
+  };
+  // Node i's diagonal step from its row.
+  auto own_step = [&](int i) {
+    if (std::abs(diagonal(i)) < 1.0e-37)
+      node_fatal(frame.text("Singular matrix in corrector@"), i, 8, frame.name());
+    f(i) = f(i) / diagonal(i);
+  };
+  // The rows of group g at the current temperatures, solved together: f
+  // holds each member's change and its bound is cleared, unless the solve
+  // failed (false; f, the diagonal and the bound then hold each member's
+  // own row, and the group is swept node by node for the rest of the
+  // call). A change that would carry a radiating member to or below 0 K, or
+  // past the runaway test, is replaced by the move of every member to the
+  // group's bound, the bound of its balance with all members at one
+  // temperature (node_balance), from which Newton's steps fall to its root;
+  // when the group has none, the change is taken as it is.
+  auto joint_rows = [&](int g, double alpha) {
+    const std::span<const int> members = groups.members(g);
+    t.joint.start(t.net, groups, g);
+    GroupRows rows(groups, t.joint, g, stefan);
+    PassGuard guard("S6JCLC");
+    for (const int i : members) {
+      guard.pass();
+      if (!diffusion(i)) {
+        t.joint.hold(groups, i);
+        continue;
+      }
+      const int r = groups.slot(i);
+      rows.member(i);
+      const Balance bal = node_balance(i, alpha, b(i), &rows, "S6JCLC");
+      rows.own(bal);
+      t.joint.add(r, r, bal.diagonal);
+      t.joint.set_rhs(r, bal.f);
+      f(i) = bal.f;
+      diagonal(i) = bal.diagonal;
+      // Until the solve, whether the member radiates.
+      bound(i) = bal.radiative > 0.0 ? 1.0 : -1.0;
+    }
+    if (!t.joint.solve()) {
+      t.failed[static_cast<std::size_t>(g)] = 1;
+      for (const int i : members) {
+        t.stop.forget(i);
+        if (diffusion(i)) own_row(i, alpha);
+      }
+      return false;
+    }
+    bool out = false;
+    for (const int i : members) {
+      if (!diffusion(i) || !(bound(i) > 0.0)) continue;
+      const double d = t.joint.change(groups.slot(i));
+      if (s.TEMP(i) + tabs + d <= 0.0 || runaway(s.TEMP(i) + d)) out = true;
+    }
+    const double u = out ? rows.bound() : -1.0;
+    for (const int i : members) {
+      if (!diffusion(i)) continue;
+      f(i) = u > 0.0 ? u - (s.TEMP(i) + tabs) : t.joint.change(groups.slot(i));
+      bound(i) = -1.0;
+    }
+    return true;
+  };
+
   cc::LOOPCT() = 0;
   double previous = 1.0e11;
+  bool per_node = false;
   PassGuard iterations("S6CORR");
   for (;;) {
     iterations.pass();
@@ -40,35 +234,99 @@ Correction S6CORR(const Frame& frame, const History& h) {
     V10001();
 
     const double alpha = history_term(h, false, "S6JINT");
+    if (cc::LOOPCT() == 1) {
+      t.form(alpha);
+      per_node = !groups.loose();
+      t.stop.forget();
+    }
+
+    if (!per_node) {
+      {
+        PassGuard guard("S6JCLC");
+        for (int i = 1; i <= n; ++i) {
+          guard.pass();
+          if (!diffusion(i)) {
+            f(i) = 0.0;
+            bound(i) = -1.0;
+          } else if (!jointly(i)) {
+            own_row(i, alpha);
+          }
+        }
+      }
+      for (int g = 1; g <= groups.groups(); ++g)
+        if (t.failed[static_cast<std::size_t>(g)] == 0 && !joint_rows(g, alpha)) per_node = true;
+      {
+        PassGuard guard("S6CORR");
+        for (int i = 1; i <= n; ++i) {
+          guard.pass();
+          if (!diffusion(i)) continue;
+          if (!jointly(i)) own_step(i);
+        }
+      }
+      const bool met = update_and_test(frame, f, bound, false, "S6CONV");
+      for (int i = 1; i <= n; ++i)
+        if (diffusion(i)) t.stop.note(i, f(i));
+      // A failed joint solve leaves the rest of the call to the per-node stop.
+      if (met && !per_node) return {alpha, true, false};
+      if (cc::RELXCC() > previous) return {alpha, false, false};
+      previous = cc::RELXCC();
+      continue;
+    }
+
+    double scale = 0.0;
+    for (int i = 1; i <= n; ++i)
+      if (diffusion(i)) scale = std::max(scale, std::abs(s.TEMP(i) + tabs));
     {
-      PassGuard guard("S6JCLC");
+      Update update;
+      PassGuard guard("S6CONV");
       for (int i = 1; i <= n; ++i) {
         guard.pass();
-        if (s.STATUS(i) != 'D') {
+        if (!diffusion(i)) {
           f(i) = 0.0;
           bound(i) = -1.0;
           continue;
         }
-        const Balance bal = node_balance(i, alpha, b(i), nullptr, "S6JCLC");
-        f(i) = bal.f;
-        diagonal(i) = bal.diagonal;
-        bound(i) = bal.bound;
+        if (!jointly(i)) {
+          own_row(i, alpha);
+          own_step(i);
+          f(i) = update.take(i, f(i), bound(i));
+          continue;
+        }
+        // A group is solved at its first diffusion member.
+        const int g = groups.group_of(i);
+        if (groups.entry(g, diffusion) != i) continue;
+        const bool own = !joint_rows(g, alpha);
+        for (const int m : groups.members(g)) {
+          if (!diffusion(m)) continue;
+          if (own) own_step(m);
+          f(m) = update.take(m, f(m), bound(m));
+        }
       }
+      update.end(frame);
     }
-    {
-      PassGuard guard("S6CORR");
-      for (int i = 1; i <= n; ++i) {
-        guard.pass();
-        if (s.STATUS(i) != 'D') continue;
-        if (std::abs(diagonal(i)) < 1.0e-37)
-          node_fatal(frame.text("Singular matrix in corrector@"), i, 8, frame.name());
-        f(i) = f(i) / diagonal(i);
-      }
+    const double largest = cc::RELXCC();
+    NodeStop::Sweep sweep;
+    const double floor = NodeStop::floor_of(scale);
+    for (int i = 1; i <= n; ++i) {
+      if (!diffusion(i)) continue;
+      t.stop.note(i, f(i));
+      const int g = groups.group_of(i);
+      t.stop.add(i, g != 0 && t.failed[static_cast<std::size_t>(g)] != 0 ? -1.0 : floor, relxca, sweep);
     }
-
-    if (update_and_test(frame, f, bound, false, "S6CONV")) return {alpha, true, false};
-    if (cc::RELXCC() > previous) return {alpha, false, false};
-    previous = cc::RELXCC();
+    if (sweep.settled) {
+      cc::RELXCC() = NodeStop::reported(sweep, relxca);
+      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+      return {alpha, true, false};
+    }
+    if (cc::LOOPCT() >= cc::NLOOP())
+      fatal(frame.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
+    if (largest > previous) {
+      // Given up: the step is shortened by RELXCA over RELXCC, at least by
+      // the factor of a correction just above RELXCA.
+      cc::RELXCC() = std::max(largest, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
+      return {alpha, false, false};
+    }
+    previous = largest;
   }
 }
 

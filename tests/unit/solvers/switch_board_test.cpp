@@ -119,32 +119,42 @@ std::vector<Row> rows() {
   return r;
 }
 
+// A run of the board from 0 s to `end` with GL 1-2 = before, made `after` by
+// the first VARIABLES1 that sees the time (TIMEO at the step start, or
+// TIMEM within the iterations) at kSwitch or later; the outputs of the board
+// and the baseplate.
+std::vector<Output> run_board(void (*solve)(), double arith, double dt, double end, double outint,
+                              double before, double after, At at) {
+  test::reset_all();
+  load_board(before);
+  cc::STEFAN() = 5.670374419e-8;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+  cc::ARITH() = arith;
+  cc::DTIMEI() = dt;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = end;
+  cc::OUTINT() = outint;
+  // Model code as a user writes it: GL 1-2 set at every call.
+  test::stub_model().variables1 = [=] {
+    const double t = at == At::StepStart ? cc::TIMEO() : cc::TIMEM();
+    store().GLIN(1) = t >= kSwitch ? after : before;
+  };
+  std::vector<Output> out;
+  test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)}); };
+  solve();
+  return out;
+}
+
 class SwitchBoard : public test::TransientSteps, public ::testing::WithParamInterface<Row> {
  protected:
   // The run of the row, the switch made when `switched` (else the network
   // before it throughout); the outputs of the board and the baseplate.
   std::vector<Output> run(bool switched) {
-    test::reset_all();
     const Row& row = GetParam();
     const double before = row.closing ? 1.0 : 1.0e5, after = row.closing ? 1.0e5 : 1.0;
-    load_board(before);
-    cc::STEFAN() = 5.670374419e-8;
-    cc::NLOOP() = 500;
-    cc::RELXCA() = 1.0e-3;
-    cc::ARITH() = row.arith;
-    cc::DTIMEI() = row.dt;
-    cc::TIMEO() = 0.0;
-    cc::TIMEND() = row.end;
-    cc::OUTINT() = row.outint;
-    // Model code as a user writes it: GL 1-2 set at every call.
-    test::stub_model().variables1 = [=] {
-      const double t = row.at == At::StepStart ? cc::TIMEO() : cc::TIMEM();
-      store().GLIN(1) = switched && t >= kSwitch ? after : before;
-    };
-    std::vector<Output> out;
-    test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)}); };
-    row.solve();
-    return out;
+    return run_board(row.solve, row.arith, row.dt, row.end, row.outint, before, switched ? after : before,
+                     row.at);
   }
 };
 
@@ -182,6 +192,50 @@ TEST_P(SwitchBoard, EveryOutputAfterTheSwitchNearTheExactAnswer) {
   EXPECT_GT(after_switch, 0);
   RecordProperty("worst", std::to_string(worst));
   std::printf("%s worst %.4g K\n", row.name.c_str(), worst);
+}
+
+// SLGRDJ against SLGEAR on the same board: tied by 1E5 throughout (TIMEND
+// 40000 s, OUTINT 4000 s), or with the switch closing or opening at 4000 s.
+// Stepped node by node, SLGRDJ's corrector left the tied board and
+// interface where they were: 96.6 K off at DTIMEI 600, and no convergence
+// within NLOOP at 60.
+struct GrdjRow {
+  std::string name;
+  double dt, before, after, outint, bound;
+};
+TNET_PRINT_CASE_AS(GrdjRow, name);
+
+std::vector<GrdjRow> grdj_rows() {
+  std::vector<GrdjRow> r;
+  for (const double dt : {600.0, 60.0}) {
+    const std::string at = dt == 600.0 ? "600" : "60";
+    r.push_back({"Tied" + at, dt, 1.0e5, 1.0e5, 4000.0, 0.5});
+    r.push_back({"Closing" + at, dt, 1.0, 1.0e5, 2000.0, 1.0});
+    r.push_back({"Opening" + at, dt, 1.0e5, 1.0, 2000.0, 1.0});
+  }
+  return r;
+}
+
+class GrdjBoard : public test::TransientSteps, public ::testing::WithParamInterface<GrdjRow> {};
+
+TEST_P(GrdjBoard, EveryOutputNearSlgear) {
+  const GrdjRow& row = GetParam();
+  const std::vector<Output> gear =
+      run_board(SLGEAR, 0.0, row.dt, 40000.0, row.outint, row.before, row.after, At::StepStart);
+  ASSERT_TRUE(boxes().empty()) << listing_.text();
+  const std::vector<Output> grdj =
+      run_board(SLGRDJ, 0.0, row.dt, 40000.0, row.outint, row.before, row.after, At::StepStart);
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(grdj.size(), gear.size());
+  double worst = 0.0;
+  for (std::size_t k = 0; k < grdj.size(); ++k) {
+    SCOPED_TRACE(grdj[k].time);
+    EXPECT_EQ(grdj[k].time, gear[k].time);
+    worst = std::max({worst, std::abs(grdj[k].board - gear[k].board), std::abs(grdj[k].base - gear[k].base)});
+    EXPECT_NEAR(grdj[k].board, gear[k].board, row.bound);
+    EXPECT_NEAR(grdj[k].base, gear[k].base, row.bound);
+  }
+  std::printf("SLGRDJ %s worst %.4g K from SLGEAR\n", row.name.c_str(), worst);
 }
 
 // The switch made between two calls (EXECUTION, say, after a call to
@@ -263,6 +317,7 @@ TEST_F(SwitchAfterTheLastStep, SlmodeCutsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SwitchBoard, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+INSTANTIATE_TEST_SUITE_P(Gear, GrdjBoard, ::testing::ValuesIn(grdj_rows()), test::NameBy<&GrdjRow::name>{});
 
 }  // namespace
 }  // namespace tnet
