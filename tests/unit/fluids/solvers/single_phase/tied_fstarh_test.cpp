@@ -60,9 +60,13 @@ class TiedFstarh : public test::FluidLoopTest {
     }
     for (int i = 1; i <= static_cast<int>(tn_.size()); ++i)
       tn_[static_cast<std::size_t>(i - 1)] = store().TEMP(i);
+    // Passes without groups (none formed): every node by itself, stopped on
+    // the largest correction.
+    fluid::TiedPasses untied;
+    untied.open();
     do {
       ++niter;
-      FSTARH(view(tn_), view(fn));
+      FSTARH(view(tn_), view(fn), untied);
     } while (niter < cc::NLOOPT() && cc::RELXCC() > cc::RELXCA());
     return niter;
   }
@@ -80,7 +84,7 @@ TEST_F(TiedFstarh, TiedPairBalancesInOnePass) {
   cc::RELXCA() = 1.0e-3;
   const double flow = 100.0 / (2.0 + 1.0e-5);
   EXPECT_EQ(passes(), 2);  // the second pass finds nothing left
-  EXPECT_TRUE(tied_.arithmetic_loose());
+  EXPECT_FALSE(tied_.arithmetic_per_node());
   EXPECT_EQ(tied_.arithmetic_kappa(thermal(2)), 0.0);
   EXPECT_NEAR(tn(2), 100.0 - flow, 1.0e-9);
   EXPECT_NEAR(tn(3), flow, 1.0e-9);
@@ -120,7 +124,7 @@ TEST_F(TiedFstarh, SlowNetworksSettleNodeByNode) {
       load(c.edges, c.q2);
       cc::RELXCA() = relxca;
       const int niter = passes();
-      EXPECT_FALSE(tied_.arithmetic_loose());
+      EXPECT_TRUE(tied_.arithmetic_per_node());
       EXPECT_LT(niter, cc::NLOOPT());
       EXPECT_LE(cc::RELXCC(), relxca);
       EXPECT_NEAR(tn(2), c.t2, relxca);
