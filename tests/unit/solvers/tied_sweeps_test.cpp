@@ -284,6 +284,13 @@ class TiedRuns : public test::RuntimeTest {
     return o;
   }
 
+  // The FAILUREs of the run.
+  int failures() {
+    int count = 0;
+    for (const test::Box& b : test::boxes_in(listing_.lines())) count += b.severity == "FAILURE" ? 1 : 0;
+    return count;
+  }
+
   // When positive, DTROCA, with DTMIN and DTMAX at DTIMEI: every step is
   // accepted at the smallest step whatever its rate of change.
   double dtroca_ = -1.0;
@@ -313,12 +320,6 @@ class TiedSweepsPastTheLimit : public TiedRuns {
     m.timend = 1000.0;
     m.outint = 500.0;
     return m;
-  }
-  // The FAILUREs of the run.
-  int failures() {
-    int count = 0;
-    for (const test::Box& b : test::boxes_in(listing_.lines())) count += b.severity == "FAILURE" ? 1 : 0;
-    return count;
   }
 };
 
@@ -376,6 +377,36 @@ TEST_F(TiedRuns, AtTheSmallestStepUnsettledNodesAreCountedForRelxca) {
   }
   EXPECT_TRUE(relxca) << listing_.text();
   EXPECT_TRUE(rate) << listing_.text();
+}
+
+// Two massless nodes joined by 1 W/K, each held only by 1E-38 W/K to a
+// boundary at 0 C, both from 20 C: one group, κ 0, whose joint solve fails
+// (its second pivot, 2E-38, is below the smallest pivot), so that its
+// members are swept one by one. Each then lands exactly on its neighbour,
+// a correction of 0, and the pair stays at 20 C where its balance is 0 C.
+// Judged on their largest correction or at the rounding, the sweeps took
+// that for settled (exit 0, no message, 20 K off); judged by the ratios of
+// their corrections they do not settle, and every step says so.
+TEST_F(TiedRuns, AFailedJointSolveInALooseGroupIsJudgedByItsRatios) {
+  Model m;
+  m.nodes = {{1, 0.0, 20.0, 0.0}, {2, 0.0, 20.0, 0.0}, {99, 0.0, 0.0, 0.0, true}};
+  m.gl = {{1, 2, 1.0}, {1, 99, 1.0e-38}, {2, 99, 1.0e-38}};
+  m.timend = 1000.0;
+  m.outint = 500.0;
+  struct Case {
+    const char* name;
+    bool crank_nicolson;
+    double arith;
+  };
+  for (const Case c : {Case{"SLCRNC ARITH 0.5", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0},
+                       Case{"SLFWBK", false, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    (void)run(m, c.crank_nicolson, 1.0e-3, 500.0, c.arith, 20);
+    const bool balanced = std::abs(store().TEMP(1)) <= 0.05 && std::abs(store().TEMP(2)) <= 0.05;
+    EXPECT_TRUE(balanced || failures() > 0)
+        << "ends at " << store().TEMP(1) << " / " << store().TEMP(2) << " C without a FAILURE";
+  }
 }
 
 std::vector<Row> rows() {
