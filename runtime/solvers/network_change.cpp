@@ -176,7 +176,8 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
       if (g == 0) {
         node_step(i);
       } else if (groups.entry(g, is_massless) == i) {
-        tied_.solve(g, is_massless, [&] { return joint_step(g); }, node_step);
+        tied_.solve(
+            g, is_massless, [&] { return joint_step(g); }, node_step);
       }
       if (out.runaway != 0) break;
     }

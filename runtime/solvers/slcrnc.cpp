@@ -716,7 +716,8 @@ void CrankNicolson::S9ARTH() {
     solver::keep_largest(moved, i, relxcc, nrlxcc);
     // A quasi-steady node's correction over the iterations is what the
     // sweeps moved it by.
-    if (per_node() && quasi_steady(i, quasi_steady_tau) && !iterated_group(i)) iterations_stop_.note(i, moved);
+    if (per_node() && quasi_steady(i, quasi_steady_tau) && !iterated_group(i))
+      iterations_stop_.note(i, moved);
   }
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;

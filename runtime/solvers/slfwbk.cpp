@@ -340,7 +340,8 @@ void ForwardBackward::S4NEWT() {
           before[static_cast<std::size_t>(m - 1)] = t;
           scale = std::max(scale, std::abs(t + tabs));
         }
-        tied_.solve(g, diffusion, [&] { return joint_step(g); }, sweep_node);
+        tied_.solve(
+            g, diffusion, [&] { return joint_step(g); }, sweep_node);
         continue;
       }
       const double t = temp[static_cast<std::size_t>(i - 1)];

@@ -398,8 +398,8 @@ TEST_F(TiedRuns, AFailedJointSolveInALooseGroupIsJudgedByItsRatios) {
     bool crank_nicolson;
     double arith;
   };
-  for (const Case c : {Case{"SLCRNC ARITH 0.5", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0},
-                       Case{"SLFWBK", false, 0.5}}) {
+  for (const Case c :
+       {Case{"SLCRNC ARITH 0.5", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0}, Case{"SLFWBK", false, 0.5}}) {
     SCOPED_TRACE(c.name);
     test::reset_all();
     (void)run(m, c.crank_nicolson, 1.0e-3, 500.0, c.arith, 20);

@@ -220,7 +220,8 @@ void TiedPasses::rebuild_arithmetic(Span1<const double> T, Span1<const double> T
   arithmetic_stop_.forget();
 }
 
-double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, std::string_view routine) {
+double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF,
+                                    std::string_view routine) {
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
   solver::JointStep& joint = arithmetic_.joint();

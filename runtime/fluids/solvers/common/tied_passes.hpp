@@ -106,7 +106,9 @@ class TiedPasses {
 
   [[nodiscard]] bool arithmetic_per_node() const { return arithmetic_.per_node(); }
   [[nodiscard]] int arithmetic_group_of(int i) const { return arithmetic_.groups().group_of(i); }
-  [[nodiscard]] std::span<const int> arithmetic_members(int g) const { return arithmetic_.groups().members(g); }
+  [[nodiscard]] std::span<const int> arithmetic_members(int g) const {
+    return arithmetic_.groups().members(g);
+  }
   [[nodiscard]] double arithmetic_kappa(int i) const { return arithmetic_.groups().kappa(i); }
   // Solves FSTARH's group g as solve() does, node(m) for each member still
   // a diffusion node without capacitance once its joint solve failed.

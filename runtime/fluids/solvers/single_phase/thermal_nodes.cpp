@@ -107,7 +107,8 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
     // step; node by node once its matrix could not be solved.
     if (TIED.arithmetic_entry(g) != i) continue;
     for (const int m : TIED.arithmetic_members(g)) scale = std::max(scale, std::abs(T(m) + tabs));
-    TIED.solve_arithmetic(g, [&] { return TIED.joint_arithmetic(g, T, TF, "FSTARH") >= 0.0; }, balance);
+    TIED.solve_arithmetic(
+        g, [&] { return TIED.joint_arithmetic(g, T, TF, "FSTARH") >= 0.0; }, balance);
   }
   if (!TIED.arithmetic_per_node()) return;
   fluid::TiedPasses::report(stop.judge_all(nnd, fluid::detail::is_arithmetic, scale, relxca), relxca);

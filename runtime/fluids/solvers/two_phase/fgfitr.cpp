@@ -377,7 +377,8 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
         // step.
         if (tied.entry(g) != i) continue;
         for (const int m : tied.members(g)) scale = std::max(scale, std::abs(s.TEMP(m) + tabs));
-        tied.solve(g, [&] { return joint_pass(W, g, deriv); }, node);
+        tied.solve(
+            g, [&] { return joint_pass(W, g, deriv); }, node);
         continue;
       }
       scale = std::max(scale, std::abs(s.TEMP(i) + tabs));
