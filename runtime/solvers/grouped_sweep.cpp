@@ -3,7 +3,6 @@
 #include "solvers/grouped_sweep.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace tnet::solver {
 
@@ -18,38 +17,47 @@ void GroupedSweep::size(int n, std::initializer_list<NodeStop*> stops) {
     if (k < stops_.size()) stops_[k++] = s;
   fallen_node_.assign(u, 0);
   fallen_group_.assign(u, 0);
-  fell_back_ = false;
-  warm_.assign(u, std::numeric_limits<double>::infinity());
-  radiating_ = false;
+  fell_back_ = group_fell_ = false;
+  warm_node_.assign(u, 0);
+  warm_.assign(u, 0.0);
+  warm_count_ = 0;
 }
 
 void GroupedSweep::formed(const Neighbours& net, std::span<const char> swept, std::span<const double> ta,
                           bool new_step) {
-  if (new_step) {
+  // Only a fallback marks nodes: without one there is nothing to clear.
+  if (new_step && fell_back_) {
     std::ranges::fill(fallen_node_, 0);
     fell_back_ = false;
     for (NodeStop* s : stops_)
       if (s != nullptr) s->floor_again();
   }
-  std::ranges::fill(fallen_group_, 0);
+  if (group_fell_) std::ranges::fill(fallen_group_, 0);
+  group_fell_ = false;
   if (fell_back_) {
     for (int i = 1; i <= n_; ++i) {
       const int g = groups_.group_of(i);
-      if (g != 0 && fallen_node_[static_cast<std::size_t>(i - 1)] != 0)
+      if (g != 0 && fallen_node_[static_cast<std::size_t>(i - 1)] != 0) {
         fallen_group_[static_cast<std::size_t>(g - 1)] = 1;
+        group_fell_ = true;
+      }
     }
   }
-  radiating_ = net.radiative();
-  if (!radiating_) return;
-  for (std::size_t k = 0; k < warm_.size(); ++k)
-    warm_[k] = swept[k] != 0 ? kWarmer * ta[k] : std::numeric_limits<double>::infinity();
+  warm_count_ = 0;
+  if (!net.radiative()) return;
+  for (int i = 1; i <= n_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (swept[k] == 0 || !net.radiates(i)) continue;
+    warm_node_[static_cast<std::size_t>(warm_count_)] = i;
+    warm_[static_cast<std::size_t>(warm_count_++)] = kWarmer * ta[k];
+  }
 }
 
 void GroupedSweep::fall_back(int g) {
   // Until now the sweeps may have been judged on their largest correction,
   // with no node's history kept: every history starts again.
   const bool was_per_node = per_node();
-  fell_back_ = true;
+  fell_back_ = group_fell_ = true;
   fallen_group_[static_cast<std::size_t>(g - 1)] = 1;
   for (NodeStop* s : stops_)
     if (s != nullptr && !was_per_node) s->forget();

@@ -111,14 +111,14 @@ class GroupedSweep {
       if (swept_now(m)) node(m);
   }
 
-  // True when the network has a radiative conductance and some swept node
-  // of temperatures t (user units, element i at [i - 1]; absolute at
-  // + tabs) is above kWarmer times its absolute temperature at the last
-  // forming.
+  // True when some swept node with a radiative conductance, at
+  // temperatures t (user units, element i at [i - 1]; absolute at + tabs),
+  // is above kWarmer times its absolute temperature at the last forming.
   [[nodiscard]] bool warmed(std::span<const double> t, double tabs) const {
-    if (!radiating_) return false;
-    for (std::size_t k = 0; k < warm_.size(); ++k)
-      if (t[k] + tabs > warm_[k]) return true;
+    const int* node = warm_node_.data();
+    const double* limit = warm_.data();
+    for (int k = 0; k < warm_count_; ++k)
+      if (t[static_cast<std::size_t>(node[k] - 1)] + tabs > limit[k]) return true;
     return false;
   }
 
@@ -131,13 +131,14 @@ class GroupedSweep {
   JointStep joint_;
   std::array<NodeStop*, 2> stops_{};
   // Per node, whether its group fell back within the step; per group, the
-  // same for the groups of the last forming.
+  // same for the groups of the last forming (some set: group_fell_).
   std::vector<char> fallen_node_, fallen_group_;
-  bool fell_back_ = false;
-  // Per node, the absolute temperature above which warmed() holds
-  // (infinite for a node not swept).
+  bool fell_back_ = false, group_fell_ = false;
+  // The swept nodes with a radiative conductance (warm_count_ of them) and
+  // the absolute temperature of each above which warmed() holds.
+  std::vector<int> warm_node_;
   std::vector<double> warm_;
-  bool radiating_ = false;
+  int warm_count_ = 0;
 };
 
 }  // namespace tnet::solver
