@@ -3,6 +3,7 @@
 #include "solvers/grouped_sweep.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace tnet::solver {
 
@@ -18,9 +19,8 @@ void GroupedSweep::size(int n, std::initializer_list<NodeStop*> stops) {
   fallen_node_.assign(u, 0);
   fallen_group_.assign(u, 0);
   fell_back_ = group_fell_ = false;
-  warm_node_.assign(u, 0);
-  warm_.assign(u, 0.0);
-  warm_count_ = 0;
+  warm_.assign(u, std::numeric_limits<double>::infinity());
+  warmed_ = false;
 }
 
 void GroupedSweep::formed(const Neighbours& net, std::span<const char> swept, std::span<const double> ta,
@@ -43,13 +43,12 @@ void GroupedSweep::formed(const Neighbours& net, std::span<const char> swept, st
       }
     }
   }
-  warm_count_ = 0;
-  if (!net.radiative()) return;
+  warmed_ = false;
+  const bool radiative = net.radiative();
   for (int i = 1; i <= n_; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (swept[k] == 0 || !net.radiates(i)) continue;
-    warm_node_[static_cast<std::size_t>(warm_count_)] = i;
-    warm_[static_cast<std::size_t>(warm_count_++)] = kWarmer * ta[k];
+    warm_[k] = radiative && swept[k] != 0 && net.radiates(i) ? kWarmer * ta[k]
+                                                             : std::numeric_limits<double>::infinity();
   }
 }
 

@@ -23,10 +23,11 @@
 //
 // Within a step, nodes that warm far beyond the temperatures at which the
 // groups were formed can make a radiative conductance strong that was weak
-// there (4 STEFAN GR Ta^3): warmed() says when some swept node's absolute
-// temperature has risen past kWarmer times its value at the last forming,
-// in a network with a radiative conductance (always false without one), so
-// that the solver forms the groups again at the iterate's temperatures.
+// there (4 STEFAN GR Ta^3): a solver tells moved() each node it moves, and
+// warmed() says when some swept node with a radiative conductance has
+// risen past kWarmer times its absolute temperature at the last forming
+// (never in a network without one), so that the solver forms the groups
+// again at the iterate's temperatures.
 //
 // Sized at a call's opening; forming, solving and the checks allocate
 // nothing.
@@ -111,16 +112,14 @@ class GroupedSweep {
       if (swept_now(m)) node(m);
   }
 
-  // True when some swept node with a radiative conductance, at
-  // temperatures t (user units, element i at [i - 1]; absolute at + tabs),
-  // is above kWarmer times its absolute temperature at the last forming.
-  [[nodiscard]] bool warmed(std::span<const double> t, double tabs) const {
-    const int* node = warm_node_.data();
-    const double* limit = warm_.data();
-    for (int k = 0; k < warm_count_; ++k)
-      if (t[static_cast<std::size_t>(node[k] - 1)] + tabs > limit[k]) return true;
-    return false;
+  // Node i moved to the absolute temperature ta.
+  void moved(int i, double ta) {
+    if (ta > warm_[static_cast<std::size_t>(i - 1)]) warmed_ = true;
   }
+  // True when a node told to moved() since the last forming is a swept
+  // node with a radiative conductance above kWarmer times its absolute
+  // temperature at that forming.
+  [[nodiscard]] bool warmed() const { return warmed_; }
 
  private:
   void formed(const Neighbours& net, std::span<const char> swept, std::span<const double> ta, bool new_step);
@@ -134,11 +133,10 @@ class GroupedSweep {
   // same for the groups of the last forming (some set: group_fell_).
   std::vector<char> fallen_node_, fallen_group_;
   bool fell_back_ = false, group_fell_ = false;
-  // The swept nodes with a radiative conductance (warm_count_ of them) and
-  // the absolute temperature of each above which warmed() holds.
-  std::vector<int> warm_node_;
+  // Per node, the absolute temperature above which it makes warmed() hold
+  // (infinite for a node not swept or without a radiative conductance).
   std::vector<double> warm_;
-  int warm_count_ = 0;
+  bool warmed_ = false;
 };
 
 }  // namespace tnet::solver

@@ -336,7 +336,7 @@ void CrankNicolson::iteration_change() {
 }
 
 bool CrankNicolson::regroup_warmed() {
-  if (!tied_.warmed(temp_.span(), cc::TABS())) return false;
+  if (!tied_.warmed()) return false;
   // The bounds of the step's start are of colder temperatures: every
   // node's conductances are walked.
   std::ranges::fill(tied_.bound(), -1.0);
@@ -483,6 +483,7 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
     }
     const double v = tied_.joint().change(static_cast<int>(r));
     net_.set(i, t + it.dampt * v);
+    tied_.moved(i, net_.abs_temp(i));
     if (!is_transient) r0_(i) = (temp_(i) - t0_(i)) / it.dtimeu;
     solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
     if (per_node()) iterations_stop_.note(i, v);
@@ -503,6 +504,7 @@ bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtime
     if (status_(i) != 'D') continue;
     const double d = tied_.joint().change(groups().slot(i));
     net_.set(i, temp_(i) + dampt * d);
+    tied_.moved(i, net_.abs_temp(i));
     r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
     solver::keep_largest(d, i, largest, node);
     if (per_node()) sweeps_stop_.note(i, d);
@@ -611,6 +613,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   }
   const double v = ((f + r0) / 2.0 * dt + t0_(i) - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
   net_.set(i, t + it.dampt * v);
+  tied_.moved(i, net_.abs_temp(i));
   solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
   if (per_node()) iterations_stop_.note(i, v);
   if (solver::runaway(temp_(i))) {
@@ -732,6 +735,7 @@ double CrankNicolson::arith_node(int i, double stefan, double tabs, double dampt
                              : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
                                                                  tabs, c / dtimeu, t0_(i) + tabs);
   net_.set(i, t + dampt * d);
+  tied_.moved(i, net_.abs_temp(i));
   r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
   if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
   return d;

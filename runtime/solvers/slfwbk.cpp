@@ -285,6 +285,7 @@ bool ForwardBackward::joint_step(int g) {
     if (s_.STATUS(i) != 'D') continue;
     const double v = joint.change(groups.slot(i));
     net_.set(i, s_.TEMP(i) + dampt * v);
+    tied_.moved(i, net_.abs_temp(i));
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
     if (tied_.per_node()) stop_.note(i, v);
     if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal("", i, 1, "S4TCLC");
@@ -325,6 +326,7 @@ void ForwardBackward::S4NEWT() {
       S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h,
              x.r, x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
       net_.refresh(i);
+      tied_.moved(i, net_.abs_temp(i));
       if (tied_.per_node()) stop_.note(i, change);
     };
     for (int i = 1; i <= n_; ++i) {
@@ -349,7 +351,7 @@ void ForwardBackward::S4NEWT() {
       scale = std::max(scale, std::abs(t + tabs));
       sweep_node(i);
     }
-    if (cc::LOOPCT() < nloop && tied_.warmed(temp, tabs)) {
+    if (cc::LOOPCT() < nloop && tied_.warmed()) {
       // A node warmed so far beyond the step's start that a radiative
       // conductance may have become strong: the groups, κ and stop history
       // formed again at the iterate's temperatures, every node's
