@@ -190,8 +190,9 @@ class CrankNicolson {
   std::vector<char> in_iterations_;
   std::vector<double> start_abs_, conductor_flow_;
   const solver::TiedGroups& groups() const { return tied_.groups(); }
-  // Each node judged by its own corrections (solver::GroupedSweep).
-  bool per_node() const { return tied_.per_node(); }
+  // Each node judged by its own corrections: tied_.per_node() as the last
+  // forming or fallback to node-by-node sweeps left it.
+  bool per_node_ = false;
   // Whether model code changed the network, the balance of the nodes
   // without capacitance that then follows, and whether the network changed
   // within the current step.
@@ -428,6 +429,7 @@ void CrankNicolson::form_groups(bool new_step) {
         return solver::GroupedSweep::Terms{swept, swept && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0};
       },
       new_step);
+  per_node_ = tied_.per_node();
   for (int g = 1; g <= groups().groups(); ++g) {
     char transient_member = 0;
     for (const int i : groups().members(g))
@@ -486,7 +488,7 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
     tied_.moved(i, net_.abs_temp(i));
     if (!is_transient) r0_(i) = (temp_(i) - t0_(i)) / it.dtimeu;
     solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
-    if (per_node()) iterations_stop_.note(i, v);
+    if (per_node_) iterations_stop_.note(i, v);
     if (solver::runaway(temp_(i)) && runaway_node_ == 0) {
       it.store();
       PRTWAR(i);
@@ -507,7 +509,7 @@ bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtime
     tied_.moved(i, net_.abs_temp(i));
     r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
     solver::keep_largest(d, i, largest, node);
-    if (per_node()) sweeps_stop_.note(i, d);
+    if (per_node_) sweeps_stop_.note(i, d);
     if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
   }
   return true;
@@ -527,7 +529,7 @@ void CrankNicolson::S9NEWT() {
     const double stefan = cc::STEFAN();
     IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
                       cc::NDTROC()};
-    if (k == 1 && per_node()) iterations_stop_.forget();
+    if (k == 1 && per_node_) iterations_stop_.forget();
     auto diffusion = [&](int m) { return status_(m) == 'D'; };
     for (int i = 1; i <= n_; ++i) {
       if (iterated_group(i)) {
@@ -538,12 +540,13 @@ void CrankNicolson::S9NEWT() {
         tied_.solve(
             g, diffusion, [&] { return joint_iteration(g, it); },
             [&](int m) {
+              per_node_ = tied_.per_node();
               if (transient(m, it.quasi_steady_tau)) {
                 S9TCLC(m, net_.form1(m, flags_, stefan), it);
               } else {
                 const double v = arith_node(m, stefan, cc::TABS(), it.dampt, it.dtimeu);
                 solver::keep_largest(v, m, it.relxcc, it.nrlxcc);
-                if (per_node()) iterations_stop_.note(m, v);
+                if (per_node_) iterations_stop_.note(m, v);
               }
             });
         continue;
@@ -554,7 +557,7 @@ void CrankNicolson::S9NEWT() {
     it.store();
     S9ARTH();
     if (runaway_node_ != 0) runaway_fatal(runaway_node_, "S9NewT");
-    if (per_node()) {
+    if (per_node_) {
       // Every diffusion node judged by its corrections over the iterations
       // (a quasi-steady node's over each call of the sweeps), and the last
       // sweeps settled.
@@ -615,7 +618,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   net_.set(i, t + it.dampt * v);
   tied_.moved(i, net_.abs_temp(i));
   solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
-  if (per_node()) iterations_stop_.note(i, v);
+  if (per_node_) iterations_stop_.note(i, v);
   if (solver::runaway(temp_(i))) {
     it.store();
     PRTWAR(i);
@@ -638,7 +641,7 @@ void CrankNicolson::S9ARTH() {
   solver::SweepStop stop(relxca, known_ratio_);
   bool converged = false;
   int worst = 0;
-  if (per_node()) sweeps_stop_.forget();
+  if (per_node_) sweeps_stop_.forget();
   solver::NodeStop::Sweep unsettled;
   auto diffusion = [&](int m) { return status_(m) == 'D'; };
   // The temperatures before the last sweep and before the one ahead of it,
@@ -653,7 +656,7 @@ void CrankNicolson::S9ARTH() {
       auto node_sweep = [&](int m) {
         const double d = arith_node(m, stefan, tabs, dampt, dtimeu);
         solver::keep_largest(d, m, largest, node);
-        if (per_node()) sweeps_stop_.note(m, d);
+        if (per_node_) sweeps_stop_.note(m, d);
       };
       const int g = groups().group_of(i);
       if (g != 0) {
@@ -666,7 +669,11 @@ void CrankNicolson::S9ARTH() {
           scale = std::max(scale, std::abs(net_.abs_temp(m)));
         }
         tied_.solve(
-            g, diffusion, [&] { return joint_sweep(g, stefan, dampt, dtimeu, largest, node); }, node_sweep);
+            g, diffusion, [&] { return joint_sweep(g, stefan, dampt, dtimeu, largest, node); },
+            [&](int m) {
+              per_node_ = tied_.per_node();
+              node_sweep(m);
+            });
         continue;
       }
       before[static_cast<std::size_t>(i - 1)] = temp_(i);
@@ -679,7 +686,7 @@ void CrankNicolson::S9ARTH() {
       stop = solver::SweepStop(relxca);
       continue;
     }
-    if (per_node()) {
+    if (per_node_) {
       // Each node by its own corrections; nothing extrapolated.
       unsettled = sweeps_stop_.judge_all(
           n_, [&](int i) { return quasi_steady(i, quasi_steady_tau) && !iterated_group(i); }, scale, relxca);
@@ -708,7 +715,7 @@ void CrankNicolson::S9ARTH() {
   known_ratio_ = stop.known();
   sweeps_settled_ = converged;
   if (!converged) {
-    if (per_node()) {
+    if (per_node_) {
       solver::keep_largest(unsettled.largest, unsettled.node, relxcc, nrlxcc);
     } else {
       solver::keep_largest(stop.error(), worst, relxcc, nrlxcc);
@@ -719,8 +726,7 @@ void CrankNicolson::S9ARTH() {
     solver::keep_largest(moved, i, relxcc, nrlxcc);
     // A quasi-steady node's correction over the iterations is what the
     // sweeps moved it by.
-    if (per_node() && quasi_steady(i, quasi_steady_tau) && !iterated_group(i))
-      iterations_stop_.note(i, moved);
+    if (per_node_ && quasi_steady(i, quasi_steady_tau) && !iterated_group(i)) iterations_stop_.note(i, moved);
   }
   cc::RELXCC() = relxcc;
   cc::NRLXCC() = nrlxcc;
