@@ -15,7 +15,10 @@
 // formed, the nodes without capacitance are first balanced again against
 // it, so that the start rates are those of the changed network; a change
 // within the iterations forms the groups, κ and the stop histories again
-// before the next iteration.
+// before the next iteration. So does a sweep after which a radiating node
+// has warmed far beyond the temperatures the groups were formed at (a
+// radiative conductance weak there may be strong now), at the sweep's
+// temperatures.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,9 @@
 // with a shorter step. When model code has changed the network (a
 // conductance or a status letter) since the last step was formed, the nodes
 // without capacitance are first balanced again against it, so that the
-// forward halves are those of the changed network at the step's start.
+// forward halves are those of the changed network at the step's start. An
+// iteration after which a radiating node has warmed far beyond the step's
+// start forms the groups again at the iterate's temperatures.
 #include <algorithm>
 #include <cmath>
 #include <limits>

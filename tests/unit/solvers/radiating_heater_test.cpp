@@ -1,6 +1,6 @@
-// A heater radiating to a plate under SLCRNC, both nodes quasi-steady: the
-// radiative conductance between them, weak at the start temperatures, is
-// strong at the step's answer.
+// A heater radiating to a plate under SLCRNC and SLFWBK: the radiative
+// conductance between them, weak at the start temperatures, is strong at
+// the step's answer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +79,7 @@ Pair exact_step(Pair t0, double dt, bool trapezoid) {
 
 class RadiatingHeater : public test::RuntimeTest {};
 
+// The reference against the backward Euler step of 500 s worked out once.
 TEST(RadiatingHeaterReference, FirstStepOf500Seconds) {
   const Pair first = exact_step({20.0, 20.0}, 500.0, false);
   EXPECT_NEAR(first.heater, 529.75, 0.005);
@@ -86,22 +87,28 @@ TEST(RadiatingHeaterReference, FirstStepOf500Seconds) {
 }
 
 // At 20 C, where the groups are formed, the linearised GR (5.7 W/K) is
-// below 10 times the plate's anchor, so both nodes are swept one by one;
+// below 10 times the plate's anchor, so both nodes are swept one by one
+// (under SLCRNC with ARITH 0.5, both quasi-steady);
 // each node's Newton step takes its own slope 4 STEFAN GR Ta^3 at its own,
 // lower, temperature while its neighbour's radiation enters as Taj^4, so
 // the two leapfrog each other (318 / 766 C after the first sweep, 2E14 C
 // after the fifth) and the first step ended with "Temperature > 1.0D10"
 // where its answer is 529.75 / 516.75 C. The groups are formed again at
 // the sweeps' temperatures once they have warmed: every step then within
-// 0.05 K of the same steps solved exactly, without a message.
+// 0.05 K of the same steps solved exactly, without a message, also where
+// the nodes are iterated as transient ones (ARITH 0) and under SLFWBK (which
+// ended its steps with "Solution failed to converge").
 TEST_F(RadiatingHeater, EveryStepWithinTheExactSteps) {
   struct Case {
     const char* name;
     bool crank_nicolson;
+    double arith;  // SLCRNC's: 0.5 both nodes quasi-steady, 0 both transient
   };
-  for (const Case c : {Case{"SLCRNC", true}, Case{"SLFWBK", false}}) {
+  for (const Case c :
+       {Case{"SLCRNC", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0}, Case{"SLFWBK", false, 0.5}}) {
     SCOPED_TRACE(c.name);
     heater_and_plate();
+    cc::ARITH() = c.arith;
     cc::TIMEND() = 6000.0;
     cc::OUTINT() = 600.0;
     const std::size_t seen = test::boxes_in(listing_.lines()).size();
@@ -124,7 +131,7 @@ TEST_F(RadiatingHeater, EveryStepWithinTheExactSteps) {
     ASSERT_FALSE(steps.empty());
     Pair t{20.0, 20.0};
     for (const auto& [dt, got] : steps) {
-      t = exact_step(t, dt, !c.crank_nicolson);
+      t = exact_step(t, dt, !c.crank_nicolson || c.arith == 0.0);
       EXPECT_NEAR(got.heater, t.heater, 0.05);
       EXPECT_NEAR(got.plate, t.plate, 0.05);
     }
