@@ -125,6 +125,10 @@ class Neighbours {
   [[nodiscard]] unsigned long long generation() const { return generation_; }
   // True when every conductance of the last copy is at least 0 (none NaN).
   [[nodiscard]] bool nonnegative() const { return nonnegative_; }
+  // True when the table holds a radiative conductance between thermal nodes;
+  // whether node i has one (active or not).
+  [[nodiscard]] bool radiative() const { return gr_.entries > 0; }
+  [[nodiscard]] bool radiates(int i) const { return gr_.count[static_cast<std::size_t>(i - 1)] > 0; }
 
   // To be called whenever the flag arrays have been refreshed: notes
   // whether every conductor of the table and every neighbour is active, so

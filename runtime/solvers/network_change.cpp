@@ -84,9 +84,8 @@ bool NetworkWatch::check(bool letters_unchanged) {
 }
 
 void MasslessBalance::size(int n) {
-  groups_.size(n);
-  joint_.reset();
   stop_.size(n);
+  tied_.size(n, {&stop_});
   const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
   ta_.assign(u, 0.0);
   massless_.assign(u, 0);
@@ -115,28 +114,26 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
   const int n = net.nodes();
   Outcome out;
   bool any = false;
-  const std::span<char> swept = groups_.swept();
-  const std::span<double> own = groups_.own_anchor(), own_outside = groups_.own_outside(),
-                          bound = groups_.bound();
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     massless_[k] = s.STATUS(i) == 'D' && SMINRL(s.CAP(i)) ? 1 : 0;
     any = any || massless_[k] != 0;
-    swept[k] = massless_[k];
     ta_[k] = t[k] + tabs;
-    own_outside[k] = 0.0;
-    bound[k] = -1.0;
-    own[k] = 0.0;
-    if (massless_[k] != 0 && outside != nullptr) {
-      // The held couplings outside the table anchor the node.
-      const NodeSums1 o = outside->sums(i);
-      own[k] = o.g + 4.0 * o.r * pow3(ta_[k]);
-    }
   }
   if (!any) return out;
-  groups_.rebuild(net, f, stefan, ta_);
-  const bool per_node = !groups_.loose();
-  if (per_node) stop_.forget();
+  tied_.form(net, f, stefan, ta_, [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    GroupedSweep::Terms terms{massless_[k] != 0};
+    if (terms.swept && outside != nullptr) {
+      // The held couplings outside the table anchor the node.
+      const NodeSums1 o = outside->sums(i);
+      terms.own_anchor = o.g + 4.0 * o.r * pow3(ta_[k]);
+    }
+    return terms;
+  });
+  const TiedGroups& groups = tied_.groups();
+  JointStep& joint = tied_.joint();
+  if (tied_.per_node()) stop_.forget();
   SweepStop stop(relxca);
   auto is_massless = [&](int i) { return massless_[static_cast<std::size_t>(i - 1)] != 0; };
   const int sweeps = std::max(1, nloop);
@@ -148,8 +145,26 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
       ti += change;
       keep_largest(change, i, largest, node);
       scale = std::max(scale, std::abs(ti + tabs));
-      if (per_node) stop_.note(i, change);
+      if (tied_.per_node()) stop_.note(i, change);
       if (runaway(ti) && out.runaway == 0) out.runaway = i;
+    };
+    // Group g's members in one Newton step of their balances; false when
+    // the solve failed (nothing moved).
+    auto joint_step = [&](int g) {
+      const std::span<const int> members = groups.members(g);
+      joint.start(net, groups, g);
+      for (const int m : members) {
+        const NodeSums1 o = outside != nullptr ? outside->sums(m) : NodeSums1{0.0, 0.0, 0.0, 0.0};
+        const double tm = t[static_cast<std::size_t>(m - 1)], tam = tm + tabs;
+        // The held outside couplings linearised at the member's temperature.
+        const double slope = o.g + 4.0 * o.r * pow3(tam);
+        const double flow = o.h - o.g * tam + o.s - o.r * pow4(tam);
+        (void)joint.row(net, f, stefan, groups, m, 1.0, slope, node_load(s, m) + flow + slope * tm,
+                      {t, {}, tabs});
+      }
+      if (!joint.solve()) return false;
+      for (const int m : members) moved(m, joint.change(groups.slot(m)));
+      return true;
     };
     auto node_step = [&](int i) {
       const double ti = t[static_cast<std::size_t>(i - 1)];
@@ -158,26 +173,12 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
     };
     for (int i = 1; i <= n; ++i) {
       if (!is_massless(i)) continue;
-      const int g = groups_.group_of(i);
+      const int g = groups.group_of(i);
       if (g == 0) {
         node_step(i);
-      } else if (groups_.entry(g, is_massless) == i) {
-        const std::span<const int> members = groups_.members(g);
-        joint_.start(net, groups_, g);
-        for (const int m : members) {
-          const NodeSums1 o = outside != nullptr ? outside->sums(m) : NodeSums1{0.0, 0.0, 0.0, 0.0};
-          const double tm = t[static_cast<std::size_t>(m - 1)], tam = tm + tabs;
-          // The held outside couplings linearised at the member's temperature.
-          const double slope = o.g + 4.0 * o.r * pow3(tam);
-          const double flow = o.h - o.g * tam + o.s - o.r * pow4(tam);
-          (void)joint_.row(net, f, stefan, groups_, m, 1.0, slope, node_load(s, m) + flow + slope * tm,
-                           {t, {}, tabs});
-        }
-        if (joint_.solve()) {
-          for (const int m : members) moved(m, joint_.change(groups_.slot(m)));
-        } else {
-          for (const int m : members) node_step(m);
-        }
+      } else if (groups.entry(g, is_massless) == i) {
+        tied_.solve(
+            g, is_massless, [&] { return joint_step(g); }, node_step);
       }
       if (out.runaway != 0) break;
     }
@@ -188,7 +189,7 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
       out.largest = largest;
       return out;
     }
-    if (per_node) {
+    if (tied_.per_node()) {
       const NodeStop::Sweep sweep = stop_.judge_all(n, is_massless, scale, relxca);
       out.settled = sweep.settled;
       out.largest = sweep.largest;

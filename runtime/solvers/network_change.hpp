@@ -56,6 +56,7 @@
 #include <span>
 #include <vector>
 
+#include "solvers/grouped_sweep.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/tied_groups.hpp"
 
@@ -113,8 +114,7 @@ class MasslessBalance {
   NodeSums1 sums(const Neighbours& net, const Flags& f, int i, std::span<const double> t, double tabs,
                  double stefan, const Outside* outside) const;
 
-  TiedGroups groups_;
-  JointStep joint_;
+  GroupedSweep tied_;
   NodeStop stop_;
   std::vector<double> ta_;
   std::vector<char> massless_;

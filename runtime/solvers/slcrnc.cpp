@@ -15,7 +15,10 @@
 // formed, the nodes without capacitance are first balanced again against
 // it, so that the start rates are those of the changed network; a change
 // within the iterations forms the groups, κ and the stop histories again
-// before the next iteration.
+// before the next iteration. So does a sweep after which a radiating node
+// has warmed far beyond the temperatures the groups were formed at (a
+// radiative conductance weak there may be strong now), at the sweep's
+// temperatures.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +32,7 @@
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/grouped_sweep.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
@@ -126,7 +130,16 @@ class CrankNicolson {
   // temperatures; again whenever DTIMEU changes, and after a change of the
   // network within the step (with every node's conductances walked: the
   // screening bounds of the step's start are of the network before it).
-  void rebuild_groups();
+  // `new_step`: the step is taken from its start (every group solved
+  // jointly again).
+  void rebuild_groups(bool new_step = true);
+  // After a sweep: when a node has warmed so far beyond the temperatures at
+  // which the groups were formed that a radiative conductance may have
+  // become strong, the groups, κ and stop histories formed again at the
+  // current temperatures. True when they were.
+  bool regroup_warmed();
+  // The groups formed at the absolute temperatures in start_abs_.
+  void form_groups(bool new_step);
   // After the VARIABLES1 that opens a step: when the network has changed,
   // the nodes without capacitance balanced again against it.
   void step_start_change();
@@ -137,7 +150,7 @@ class CrankNicolson {
   // member, F, in conductor_flow_).
   void joint_rows(int g, double stefan, double dtimeu);
   // One joint step of group g: in the iterations (a group with a transient
-  // node) or in the sweeps. False when a pivot failed (nothing moved).
+  // node) or in the sweeps. False when the solve failed (nothing moved).
   bool joint_iteration(int g, IterationState& it);
   bool joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest, int& node);
   bool S9TIME(double dtmax);
@@ -175,11 +188,13 @@ class CrankNicolson {
   // Tied groups, their joint step and the per-node stop tests of the
   // iterations and of the sweeps, sized at the opening, outside WORK; per
   // group, whether the iterations solve it (it holds a transient node).
-  solver::TiedGroups groups_;
-  solver::JointStep joint_;
+  solver::GroupedSweep tied_;
   solver::NodeStop iterations_stop_, sweeps_stop_;
   std::vector<char> in_iterations_;
   std::vector<double> start_abs_, conductor_flow_;
+  const solver::TiedGroups& groups() const { return tied_.groups(); }
+  // Each node judged by its own corrections: tied_.per_node() as the last
+  // forming or fallback to node-by-node sweeps left it.
   bool per_node_ = false;
   // Whether model code changed the network, the balance of the nodes
   // without capacitance that then follows, and whether the network changed
@@ -195,7 +210,7 @@ class CrankNicolson {
   bool sweeps_settled_ = true;
   // True when node i belongs to a group that the iterations solve.
   bool iterated_group(int i) const {
-    const int g = groups_.group_of(i);
+    const int g = groups().group_of(i);
     return g != 0 && in_iterations_[static_cast<std::size_t>(g - 1)] != 0;
   }
 };
@@ -231,10 +246,9 @@ void CrankNicolson::run() {
   status_ = Span1<const char>(s_.STATUS.data(), n_);
   loads_ = solver::NodeLoads(s_);
   net_.build();
-  groups_.size(n_);
-  joint_.reset();
   iterations_stop_.size(n_);
   sweeps_stop_.size(n_);
+  tied_.size(n_, {&iterations_stop_, &sweeps_stop_});
   in_iterations_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   watch_.open(run_state().thermal_network_seen);
@@ -318,10 +332,23 @@ void CrankNicolson::iteration_change() {
     r0_(i) = (h + load(i) - t0_(i) * g) / cap_(i);
     letter = 'D';
   }
-  rebuild_groups();
+  rebuild_groups(false);
   iterations_stop_.forget();
   sweeps_stop_.forget();
   known_ratio_ = -1.0;
+}
+
+bool CrankNicolson::regroup_warmed() {
+  if (!tied_.warmed()) return false;
+  // The bounds of the step's start are of colder temperatures: every
+  // node's conductances are walked.
+  std::ranges::fill(tied_.bound(), -1.0);
+  for (int i = 1; i <= n_; ++i) start_abs_[static_cast<std::size_t>(i - 1)] = net_.abs_temp(i);
+  form_groups(false);
+  iterations_stop_.forget();
+  sweeps_stop_.forget();
+  known_ratio_ = -1.0;
+  return true;
 }
 
 void CrankNicolson::S9LOP1() {
@@ -344,7 +371,7 @@ void CrankNicolson::S9LOP1() {
     net_.form4(i, flags_, stefan, g, h);
     // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
     // share of g.
-    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
+    tied_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double c = cap_(i);
     double& tau = tau_(i);
     if (SMINRL(c)) {
@@ -387,30 +414,33 @@ void CrankNicolson::S9LOP1() {
 
 // Every diffusion node is swept, transient and quasi-steady alike; its
 // anchor is C / DTIMEU and its conductances to the other nodes.
-void CrankNicolson::rebuild_groups() {
-  const double dtimeu = cc::DTIMEU(), tabs = cc::TABS();
-  const double quasi_steady_tau = cc::ARITH() * dtimeu;
-  const std::span<char> swept = groups_.swept();
-  const std::span<double> anchor = groups_.own_anchor();
-  for (int i = 1; i <= n_; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    swept[k] = status_(i) == 'D' ? 1 : 0;
-    anchor[k] = swept[k] != 0 && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0;
-    start_abs_[k] = t0_(i) + tabs;
-  }
+void CrankNicolson::rebuild_groups(bool new_step) {
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= n_; ++i) start_abs_[static_cast<std::size_t>(i - 1)] = t0_(i) + tabs;
   // After a change within the step every node's conductances are walked.
-  if (changed_in_step_) std::ranges::fill(groups_.bound(), -1.0);
-  groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
+  if (changed_in_step_) std::ranges::fill(tied_.bound(), -1.0);
+  form_groups(new_step);
+}
+
+void CrankNicolson::form_groups(bool new_step) {
+  const double dtimeu = cc::DTIMEU(), quasi_steady_tau = cc::ARITH() * dtimeu;
+  tied_.form(
+      net_, flags_, cc::STEFAN(), start_abs_,
+      [&](int i) {
+        const bool swept = status_(i) == 'D';
+        return solver::GroupedSweep::Terms{swept, swept && !SMINRL(cap_(i)) ? cap_(i) / dtimeu : 0.0};
+      },
+      new_step);
+  per_node_ = tied_.per_node();
   // The conductor flows of the largest group's rows.
-  if (conductor_flow_.size() < static_cast<std::size_t>(groups_.largest()))
-    conductor_flow_.resize(static_cast<std::size_t>(groups_.largest()));
-  for (int g = 1; g <= groups_.groups(); ++g) {
+  if (conductor_flow_.size() < static_cast<std::size_t>(groups().largest()))
+    conductor_flow_.resize(static_cast<std::size_t>(groups().largest()));
+  for (int g = 1; g <= groups().groups(); ++g) {
     char transient_member = 0;
-    for (const int i : groups_.members(g))
+    for (const int i : groups().members(g))
       if (transient(i, quasi_steady_tau)) transient_member = 1;
     in_iterations_[static_cast<std::size_t>(g - 1)] = transient_member;
   }
-  per_node_ = !groups_.loose();
 }
 
 // Each member's row is its own balance as its loop forms it: S9TCLC's
@@ -419,34 +449,36 @@ void CrankNicolson::rebuild_groups() {
 // a node without one.
 void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
   const double quasi_steady_tau = cc::ARITH() * dtimeu;
-  const std::span<const int> members = groups_.members(g);
-  joint_.start(net_, groups_, g);
+  const solver::TiedGroups& groups = tied_.groups();
+  solver::JointStep& joint = tied_.joint();
+  const std::span<const int> members = groups.members(g);
+  joint.start(net_, groups, g);
   const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
   for (const int i : members) {
     const double c = cap_(i), q = load(i);
     double flow = 0.0;
     if (status_(i) != 'D') {
-      joint_.hold(groups_, i);
+      joint.hold(groups, i);
     } else if (SMINRL(c)) {
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, q, temps);
+      flow = joint.row(net_, flags_, stefan, groups, i, 1.0, 0.0, q, temps);
     } else if (transient(i, quasi_steady_tau)) {
       const double a = c / dtimeu;
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i), temps);
+      flow = joint.row(net_, flags_, stefan, groups, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i), temps);
     } else {
       const double a = c / dtimeu;
-      flow = joint_.row(net_, flags_, stefan, groups_, i, 1.0, a, q + a * t0_(i), temps);
+      flow = joint.row(net_, flags_, stefan, groups, i, 1.0, a, q + a * t0_(i), temps);
     }
-    conductor_flow_[static_cast<std::size_t>(groups_.slot(i))] = flow;
+    conductor_flow_[static_cast<std::size_t>(groups.slot(i))] = flow;
   }
 }
 
 bool CrankNicolson::joint_iteration(int g, IterationState& it) {
   const double stefan = cc::STEFAN();
   joint_rows(g, stefan, it.dtimeu);
-  if (!joint_.solve()) return false;
-  for (const int i : groups_.members(g)) {
+  if (!tied_.joint().solve()) return false;
+  for (const int i : groups().members(g)) {
     if (status_(i) != 'D') continue;
-    const std::size_t r = static_cast<std::size_t>(groups_.slot(i));
+    const std::size_t r = static_cast<std::size_t>(groups().slot(i));
     const double t = temp_(i), c = cap_(i);
     const bool is_transient = transient(i, it.quasi_steady_tau);
     if (is_transient) {
@@ -457,8 +489,9 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
         it.ndtroc = i;
       }
     }
-    const double v = joint_.change(static_cast<int>(r));
+    const double v = tied_.joint().change(static_cast<int>(r));
     net_.set(i, t + it.dampt * v);
+    tied_.moved(i, net_.abs_temp(i));
     if (!is_transient) r0_(i) = (temp_(i) - t0_(i)) / it.dtimeu;
     solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
     if (per_node_) iterations_stop_.note(i, v);
@@ -474,11 +507,12 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
 bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest,
                                 int& node) {
   joint_rows(g, stefan, dtimeu);
-  if (!joint_.solve()) return false;
-  for (const int i : groups_.members(g)) {
+  if (!tied_.joint().solve()) return false;
+  for (const int i : groups().members(g)) {
     if (status_(i) != 'D') continue;
-    const double d = joint_.change(groups_.slot(i));
+    const double d = tied_.joint().change(groups().slot(i));
     net_.set(i, temp_(i) + dampt * d);
+    tied_.moved(i, net_.abs_temp(i));
     r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
     solver::keep_largest(d, i, largest, node);
     if (per_node_) sweeps_stop_.note(i, d);
@@ -502,23 +536,25 @@ void CrankNicolson::S9NEWT() {
     IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
                       cc::NDTROC()};
     if (k == 1 && per_node_) iterations_stop_.forget();
+    auto diffusion = [&](int m) { return status_(m) == 'D'; };
     for (int i = 1; i <= n_; ++i) {
       if (iterated_group(i)) {
         // A group is solved at its first diffusion node, in one joint
-        // step; its members are swept one by one when a pivot fails.
-        const int g = groups_.group_of(i);
-        if (groups_.entry(g, [&](int m) { return status_(m) == 'D'; }) != i || joint_iteration(g, it))
-          continue;
-        for (const int m : groups_.members(g)) {
-          if (status_(m) != 'D') continue;
-          if (transient(m, it.quasi_steady_tau)) {
-            S9TCLC(m, net_.form1(m, flags_, stefan), it);
-          } else {
-            const double v = arith_node(m, stefan, cc::TABS(), it.dampt, it.dtimeu);
-            solver::keep_largest(v, m, it.relxcc, it.nrlxcc);
-            if (per_node_) iterations_stop_.note(m, v);
-          }
-        }
+        // step; its members one by one once its solve has failed.
+        const int g = groups().group_of(i);
+        if (groups().entry(g, diffusion) != i) continue;
+        tied_.solve(
+            g, diffusion, [&] { return joint_iteration(g, it); },
+            [&](int m) {
+              per_node_ = tied_.per_node();
+              if (transient(m, it.quasi_steady_tau)) {
+                S9TCLC(m, net_.form1(m, flags_, stefan), it);
+              } else {
+                const double v = arith_node(m, stefan, cc::TABS(), it.dampt, it.dtimeu);
+                solver::keep_largest(v, m, it.relxcc, it.nrlxcc);
+                if (per_node_) iterations_stop_.note(m, v);
+              }
+            });
         continue;
       }
       if (!transient(i, it.quasi_steady_tau)) continue;
@@ -586,6 +622,7 @@ void CrankNicolson::S9TCLC(int i, const solver::NodeSums1& x, IterationState& it
   }
   const double v = ((f + r0) / 2.0 * dt + t0_(i) - t) / ((x.g / 2.0 + 2.0 * r3) / c * dt + 1.0);
   net_.set(i, t + it.dampt * v);
+  tied_.moved(i, net_.abs_temp(i));
   solver::keep_largest(v, i, it.relxcc, it.nrlxcc);
   if (per_node_) iterations_stop_.note(i, v);
   if (solver::runaway(temp_(i))) {
@@ -612,6 +649,7 @@ void CrankNicolson::S9ARTH() {
   int worst = 0;
   if (per_node_) sweeps_stop_.forget();
   solver::NodeStop::Sweep unsettled;
+  auto diffusion = [&](int m) { return status_(m) == 'D'; };
   // The temperatures before the last sweep and before the one ahead of it,
   // for the extrapolation of settled sweeps.
   std::span<double> before = sw1_, older = sw2_;
@@ -621,32 +659,39 @@ void CrankNicolson::S9ARTH() {
     int node = 0;
     for (int i = 1; i <= n_; ++i) {
       if (!quasi_steady(i, quasi_steady_tau) || iterated_group(i)) continue;
-      const int g = groups_.group_of(i);
+      auto node_sweep = [&](int m) {
+        const double d = arith_node(m, stefan, tabs, dampt, dtimeu);
+        solver::keep_largest(d, m, largest, node);
+        if (per_node_) sweeps_stop_.note(m, d);
+      };
+      const int g = groups().group_of(i);
       if (g != 0) {
         // A group of quasi-steady nodes only, solved at its first
         // diffusion node.
-        const std::span<const int> members = groups_.members(g);
-        if (groups_.entry(g, [&](int m) { return status_(m) == 'D'; }) != i) continue;
+        const std::span<const int> members = groups().members(g);
+        if (groups().entry(g, diffusion) != i) continue;
         for (const int m : members) {
           before[static_cast<std::size_t>(m - 1)] = temp_(m);
           scale = std::max(scale, std::abs(net_.abs_temp(m)));
         }
-        if (joint_sweep(g, stefan, dampt, dtimeu, largest, node)) continue;
-        for (const int m : members) {
-          if (status_(m) != 'D') continue;
-          const double d = arith_node(m, stefan, tabs, dampt, dtimeu);
-          solver::keep_largest(d, m, largest, node);
-          if (per_node_) sweeps_stop_.note(m, d);
-        }
+        tied_.solve(
+            g, diffusion, [&] { return joint_sweep(g, stefan, dampt, dtimeu, largest, node); },
+            [&](int m) {
+              per_node_ = tied_.per_node();
+              node_sweep(m);
+            });
         continue;
       }
       before[static_cast<std::size_t>(i - 1)] = temp_(i);
       scale = std::max(scale, std::abs(net_.abs_temp(i)));
-      const double d = arith_node(i, stefan, tabs, dampt, dtimeu);
-      solver::keep_largest(d, i, largest, node);
-      if (per_node_) sweeps_stop_.note(i, d);
+      node_sweep(i);
     }
     worst = node;
+    if (j < nloop && regroup_warmed()) {
+      // The sweeps start again over the groups of the warmer network.
+      stop = solver::SweepStop(relxca);
+      continue;
+    }
     if (per_node_) {
       // Each node by its own corrections; nothing extrapolated.
       unsettled = sweeps_stop_.judge_all(
@@ -702,6 +747,7 @@ double CrankNicolson::arith_node(int i, double stefan, double tabs, double dampt
                              : solver::capacitive_balance_change(x.g, x.h, x.r, x.s, q, t, net_.abs_temp(i),
                                                                  tabs, c / dtimeu, t0_(i) + tabs);
   net_.set(i, t + dampt * d);
+  tied_.moved(i, net_.abs_temp(i));
   r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
   if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
   return d;

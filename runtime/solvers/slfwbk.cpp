@@ -14,7 +14,9 @@
 // with a shorter step. When model code has changed the network (a
 // conductance or a status letter) since the last step was formed, the nodes
 // without capacitance are first balanced again against it, so that the
-// forward halves are those of the changed network at the step's start.
+// forward halves are those of the changed network at the step's start. An
+// iteration after which a radiating node has warmed far beyond the step's
+// start forms the groups again at the iterate's temperatures.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,6 +31,7 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/fwbk.hpp"
+#include "solvers/grouped_sweep.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
@@ -76,14 +79,16 @@ class ForwardBackward {
   void S4SLVE();
   void S4LOP1();
   void S4NEWT();
-  // The groups of the step and every unit's κ, at the step's start
-  // temperatures.
-  void rebuild_groups();
+  // The groups of the step and every unit's κ, at the absolute
+  // temperatures in start_abs_ (at the step's start, or, within the step
+  // (`new_step` false), at an iterate that warmed far beyond them).
+  void rebuild_groups(bool new_step = true);
   // After VARIABLES1: when the network has changed, the nodes without
   // capacitance balanced again against it (the step's start).
   void network_changed();
-  // One joint Newton step of group g (false: a pivot failed, nothing moved).
-  bool joint_step(int g, bool per_node);
+  // One joint Newton step of group g (false: the solve failed, nothing
+  // moved).
+  bool joint_step(int g);
   // True when the step is accepted (and the next one set up); false when it
   // is to be taken again from its start with the shorter step.
   bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
@@ -112,8 +117,7 @@ class ForwardBackward {
   std::span<double> st1_, st2_;
   // Tied groups, their joint step and the per-node stop test: sized at the
   // opening, outside WORK.
-  solver::TiedGroups groups_;
-  solver::JointStep joint_;
+  solver::GroupedSweep tied_;
   solver::NodeStop stop_;
   // The absolute temperatures at the step's start, at which the groups are
   // formed.
@@ -140,9 +144,8 @@ void ForwardBackward::run() {
   if (!w.solve) return;
   place_work(w);
   net_.build();
-  groups_.size(n_);
-  joint_.reset();
   stop_.size(n_);
+  tied_.size(n_, {&stop_});
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);
@@ -189,13 +192,16 @@ void ForwardBackward::S4LOP1() {
   net_.prepare_form4(t0_.span(), tabs);
   // Nodes with a capacitance: their sums at the saved temperatures only, so
   // the order of the nodes does not matter.
+  const std::span<double> bound = tied_.bound();
   for (int i = 1; i <= n_; ++i) {
+    // Only the nodes with a capacitance are bounded.
+    bound[static_cast<std::size_t>(i - 1)] = -1.0;
     if (!capacitive(i)) continue;
     double g = 0.0, h = 0.0;
     net_.form4(i, flags_, stefan, g, h);
     // A GR linearised at 4 STEFAN GR max(Tai, Taj)^3 is at most 4 times its
     // share of g.
-    groups_.bound()[static_cast<std::size_t>(i - 1)] = 4.0 * g;
+    bound[static_cast<std::size_t>(i - 1)] = 4.0 * g;
     const double t0 = t0_(i);
     const double c = s_.CAP(i);
     e_(i) = h - t0 * g;
@@ -227,6 +233,7 @@ void ForwardBackward::S4LOP1() {
     net_.set(i, t);
     if (solver::runaway(t)) runaway_fatal(i, 2);
   }
+  for (int i = 1; i <= n_; ++i) start_abs_[static_cast<std::size_t>(i - 1)] = t0_(i) + tabs;
   rebuild_groups();
 }
 
@@ -243,48 +250,47 @@ void ForwardBackward::network_changed() {
 
 // Every diffusion node is swept; its anchor is C / DTIMEU and its
 // conductances to the other nodes.
-void ForwardBackward::rebuild_groups() {
-  const double dtimeu = cc::DTIMEU(), tabs = cc::TABS();
-  const std::span<char> swept = groups_.swept();
-  const std::span<double> anchor = groups_.own_anchor();
-  for (int i = 1; i <= n_; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    swept[k] = s_.STATUS(i) == 'D' ? 1 : 0;
-    anchor[k] = swept[k] != 0 && !SMINRL(s_.CAP(i)) ? s_.CAP(i) / dtimeu : 0.0;
-    // S4LOP1 bounded the conductances of the nodes with a capacitance.
-    if (!capacitive(i)) groups_.bound()[k] = -1.0;
-    start_abs_[k] = t0_(i) + tabs;
-  }
-  groups_.rebuild(net_, flags_, cc::STEFAN(), start_abs_);
+void ForwardBackward::rebuild_groups(bool new_step) {
+  const double dtimeu = cc::DTIMEU();
+  tied_.form(
+      net_, flags_, cc::STEFAN(), start_abs_,
+      [&](int i) {
+        const bool swept = s_.STATUS(i) == 'D';
+        return solver::GroupedSweep::Terms{swept, swept && !SMINRL(s_.CAP(i)) ? s_.CAP(i) / dtimeu : 0.0};
+      },
+      new_step);
 }
 
 // Each member's row is its own balance as S4TCLC forms it: the trapezoid's
 // implicit half for a node with a capacitance (the forward half frozen at
 // the step start), the full balance for one without; a member that is no
 // longer a diffusion node is held where it is.
-bool ForwardBackward::joint_step(int g, bool per_node) {
+bool ForwardBackward::joint_step(int g) {
   const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU(), dampt = cc::DAMPT();
-  const std::span<const int> members = groups_.members(g);
-  joint_.start(net_, groups_, g);
+  const solver::TiedGroups& groups = tied_.groups();
+  solver::JointStep& joint = tied_.joint();
+  const std::span<const int> members = groups.members(g);
+  joint.start(net_, groups, g);
   const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
   for (const int i : members) {
     const double c = s_.CAP(i);
     if (s_.STATUS(i) != 'D') {
-      joint_.hold(groups_, i);
+      joint.hold(groups, i);
     } else if (SMINRL(c)) {
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 1.0, 0.0, load(i), temps);
+      (void)joint.row(net_, flags_, stefan, groups, i, 1.0, 0.0, load(i), temps);
     } else {
       const double a = c / dtimeu;
-      (void)joint_.row(net_, flags_, stefan, groups_, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i), temps);
+      (void)joint.row(net_, flags_, stefan, groups, i, 0.5, a, e_(i) / 2.0 + load(i) + a * t0_(i), temps);
     }
   }
-  if (!joint_.solve()) return false;
+  if (!joint.solve()) return false;
   for (const int i : members) {
     if (s_.STATUS(i) != 'D') continue;
-    const double v = joint_.change(groups_.slot(i));
+    const double v = joint.change(groups.slot(i));
     net_.set(i, s_.TEMP(i) + dampt * v);
+    tied_.moved(i, net_.abs_temp(i));
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
-    if (per_node) stop_.note(i, v);
+    if (tied_.per_node()) stop_.note(i, v);
     if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal("", i, 1, "S4TCLC");
   }
   return true;
@@ -306,8 +312,9 @@ void ForwardBackward::S4NEWT() {
   // Where some unit's iterations may leave most of its error behind a small
   // correction, each node is judged by its own corrections, and nothing is
   // extrapolated.
-  const bool per_node = !groups_.loose();
-  if (per_node) stop_.forget();
+  if (tied_.per_node()) stop_.forget();
+  const solver::TiedGroups& groups = tied_.groups();
+  auto diffusion = [&](int m) { return s_.STATUS(m) == 'D'; };
   // The temperatures before the last iteration and before the one ahead of
   // it, for the extrapolation of settled iterations.
   std::span<double> before = st1_, older = st2_;
@@ -322,24 +329,24 @@ void ForwardBackward::S4NEWT() {
       S4TCLC(cap, dampt, dtimeu, lwork, nloop, n_, i, qalb, qear, qint, half_, qres, qsol, relxca, x.g, x.h,
              x.r, x.s, tabs, save_, temp, work, cc::RELXCC(), cc::NRLXCC(), change);
       net_.refresh(i);
-      if (per_node) stop_.note(i, change);
+      tied_.moved(i, net_.abs_temp(i));
+      if (tied_.per_node()) stop_.note(i, change);
     };
     for (int i = 1; i <= n_; ++i) {
       if (s_.STATUS(i) != 'D') continue;
-      const int g = groups_.group_of(i);
+      const int g = groups.group_of(i);
       if (g != 0) {
-        // A group is solved at its first diffusion node, in one joint step.
-        const std::span<const int> members = groups_.members(g);
-        if (groups_.entry(g, [&](int m) { return s_.STATUS(m) == 'D'; }) != i) continue;
-        for (const int m : members) {
+        // A group is solved at its first diffusion node, in one joint step;
+        // its members one by one once its solve has failed.
+        if (groups.entry(g, diffusion) != i) continue;
+        for (const int m : groups.members(g)) {
           if (s_.STATUS(m) != 'D') continue;
           const double t = temp[static_cast<std::size_t>(m - 1)];
           before[static_cast<std::size_t>(m - 1)] = t;
           scale = std::max(scale, std::abs(t + tabs));
         }
-        if (!joint_step(g, per_node))
-          for (const int m : members)
-            if (s_.STATUS(m) == 'D') sweep_node(m);
+        tied_.solve(
+            g, diffusion, [&] { return joint_step(g); }, sweep_node);
         continue;
       }
       const double t = temp[static_cast<std::size_t>(i - 1)];
@@ -347,9 +354,20 @@ void ForwardBackward::S4NEWT() {
       scale = std::max(scale, std::abs(t + tabs));
       sweep_node(i);
     }
-    if (per_node) {
-      const solver::NodeStop::Sweep sweep = stop_.judge_all(
-          n_, [&](int i) { return s_.STATUS(i) == 'D'; }, scale, relxca);
+    if (cc::LOOPCT() < nloop && tied_.warmed()) {
+      // A node warmed so far beyond the step's start that a radiative
+      // conductance may have become strong: the groups, κ and stop history
+      // formed again at the iterate's temperatures, every node's
+      // conductances walked, and the iterations start again over them.
+      std::ranges::fill(tied_.bound(), -1.0);
+      for (int i = 1; i <= n_; ++i) start_abs_[static_cast<std::size_t>(i - 1)] = net_.abs_temp(i);
+      rebuild_groups(false);
+      stop_.forget();
+      stop = solver::SweepStop(relxca);
+      continue;
+    }
+    if (tied_.per_node()) {
+      const solver::NodeStop::Sweep sweep = stop_.judge_all(n_, diffusion, scale, relxca);
       if (sweep.settled || cc::LOOPCT() >= nloop) {
         // RELXCC is the remaining error: within RELXCA when settled, the
         // largest estimate when NLOOP ends the iterations.

@@ -453,7 +453,13 @@ bool JointStep::solve() {
   return true;
 }
 
-void NodeStop::size(int n) { history_.assign(static_cast<std::size_t>(n > 0 ? n : 0), {-1.0, -1.0, -1.0}); }
+void NodeStop::size(int n) {
+  const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
+  history_.assign(u, {-1.0, -1.0, -1.0});
+  ratios_only_.assign(u, 0);
+}
+
+void NodeStop::floor_again() { std::fill(ratios_only_.begin(), ratios_only_.end(), 0); }
 
 void NodeStop::forget() { std::fill(history_.begin(), history_.end(), History{-1.0, -1.0, -1.0}); }
 
@@ -462,7 +468,7 @@ NodeStop::Verdict NodeStop::judge(int i, double floor, double tolerance) const {
   // A node not corrected since its history was forgotten has not shown
   // that it settled.
   if (h.c1 < 0.0) return {false, 0.0};
-  if (h.c1 <= floor) return {true, h.c1};
+  if (h.c1 <= floor && ratios_only_[static_cast<std::size_t>(i - 1)] == 0) return {true, h.c1};
   const double unknown = 999.0 * h.c1;
   if (!(h.c2 > 0.0 && h.c3 > 0.0)) return {false, unknown};
   const double r1 = h.c1 / h.c2, r2 = h.c2 / h.c3;

@@ -259,7 +259,10 @@ class JointStep {
 // the rounding of the temperatures, or when r1 = |c1| / |c2| and
 // r2 = |c2| / |c3| are both below 1 and agree within 5 % of 1 - rho, and
 // its remaining error |c1| rho / (1 - rho) is within the tolerance, rho the
-// larger ratio. A node without such an estimate counts 999 |c1|.
+// larger ratio. A node without such an estimate counts 999 |c1|. A node
+// judged by its ratios only (by_ratios) is never settled by the rounding
+// alone: the node-by-node sweeps of a group whose joint solve failed can
+// leave its tied mode where it was with corrections below the rounding.
 class NodeStop {
  public:
   struct Verdict {
@@ -281,6 +284,11 @@ class NodeStop {
   void forget();
   // Node i's history forgotten.
   void forget(int i) { history_[static_cast<std::size_t>(i - 1)] = {-1.0, -1.0, -1.0}; }
+  // Node i judged by its ratios only, until floor_again(); forget() keeps
+  // this.
+  void by_ratios(int i) { ratios_only_[static_cast<std::size_t>(i - 1)] = 1; }
+  // Every node settled at the rounding again.
+  void floor_again();
   // Node i's correction in the sweep just made.
   void note(int i, double change) {
     History& h = history_[static_cast<std::size_t>(i - 1)];
@@ -322,6 +330,7 @@ class NodeStop {
     double c1, c2, c3;  // -1: none
   };
   std::vector<History> history_;
+  std::vector<char> ratios_only_;
 };
 
 }  // namespace tnet::solver

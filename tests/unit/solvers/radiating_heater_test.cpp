@@ -1,10 +1,12 @@
-// A heater radiating to a plate under SLCRNC, both nodes quasi-steady: the
-// radiative conductance between them, weak at the start temperatures, is
-// strong at the step's answer.
+// A heater radiating to a plate under SLCRNC and SLFWBK: the radiative
+// conductance between them, weak at the start temperatures, is strong at
+// the step's answer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "network.hpp"
 #include "solvers/solvers.hpp"
@@ -46,59 +48,95 @@ void heater_and_plate() {
   cc::OUTINT() = 1000.0;
 }
 
-// The backward Euler step of both nodes from 20 C over dt, by Newton's
-// method on the two balances (the quasi-steady nodes' own equations).
+// One step of both nodes from t0 over dt, by Newton's method on the two
+// balances: backward Euler (SLCRNC's quasi-steady nodes), or the trapezoid
+// with its forward half at the step's start (SLFWBK).
 struct Pair {
   double heater, plate;
 };
-Pair backward_euler(double dt) {
+Pair exact_step(Pair t0, double dt, bool trapezoid) {
   const double a = 500.0 / dt;
-  double t1 = 500.0, t3 = 500.0;
-  for (int k = 0; k < 100; ++k) {
-    const double a1 = t1 + kTabs, a3 = t3 + kTabs;
-    const double q = kStefan * (std::pow(a1, 4) - std::pow(a3, 4));
-    const double f1 = a * (t1 - 20.0) - 2000.0 + q;
-    const double f3 = a * (t3 - 20.0) - q + 2.0 * (t3 - 20.0);
-    const double d1 = 4.0 * kStefan * std::pow(a1, 3), d3 = 4.0 * kStefan * std::pow(a3, 3);
-    // J = dF/dT.
-    const double j11 = a + d1, j13 = -d3, j31 = -d1, j33 = a + d3 + 2.0;
+  auto flows = [](double t1, double t3) {
+    const double q = kStefan * (std::pow(t1 + kTabs, 4) - std::pow(t3 + kTabs, 4));
+    return Pair{2000.0 - q, q - 2.0 * (t3 - 20.0)};
+  };
+  const Pair f0 = flows(t0.heater, t0.plate);
+  const double w = trapezoid ? 0.5 : 1.0;
+  double t1 = t0.heater, t3 = t0.plate;
+  for (int k = 0; k < 200; ++k) {
+    const Pair f = flows(t1, t3);
+    const double r1 = a * (t1 - t0.heater) - w * f.heater - (1.0 - w) * f0.heater;
+    const double r3 = a * (t3 - t0.plate) - w * f.plate - (1.0 - w) * f0.plate;
+    const double d1 = 4.0 * kStefan * std::pow(t1 + kTabs, 3), d3 = 4.0 * kStefan * std::pow(t3 + kTabs, 3);
+    // J = dR/dT.
+    const double j11 = a + w * d1, j13 = -w * d3, j31 = -w * d1, j33 = a + w * (d3 + 2.0);
     const double det = j11 * j33 - j13 * j31;
-    t1 -= (j33 * f1 - j13 * f3) / det;
-    t3 -= (-j31 * f1 + j11 * f3) / det;
+    t1 -= (j33 * r1 - j13 * r3) / det;
+    t3 -= (-j31 * r1 + j11 * r3) / det;
   }
   return {t1, t3};
 }
 
 class RadiatingHeater : public test::RuntimeTest {};
 
-// The first step (500 s: the stretch to the 1000 s output is halved) ends
-// with "SLCRNC: Temperature > 1.0D10 detected" in S9ARTH, where the step's
-// answer is 529.75 / 516.75 C. At 20 C, where the groups are formed, the
-// linearised GR (5.7 W/K) is below 10 times the plate's anchor (C / DTIMEU +
-// GL = 3 W/K), so both nodes are swept one by one; each node's Newton step
-// takes its own slope 4 STEFAN GR Ta^3 at its own, lower, temperature while
-// its neighbour's radiation enters as Taj^4, so the two leapfrog each other:
-// 318 / 766 C after the first sweep, 1591 / 3161 C after the second, 2E14 C
-// after the fifth. Solved jointly (the pair's group), the sweeps reach the
-// step's answer from 20 C in six sweeps.
-TEST_F(RadiatingHeater, DISABLED_FirstQuasiSteadyStepSettles) {
-  heater_and_plate();
-  test::BlockRecorder rec;
-  bool first = true;
-  Pair step{};
-  rec.on_variables2 = [&] {
-    if (!first) return;
-    first = false;
-    step = {store().TEMP(1), store().TEMP(2)};
+// The reference against the backward Euler step of 500 s worked out once.
+TEST(RadiatingHeaterReference, FirstStepOf500Seconds) {
+  const Pair first = exact_step({20.0, 20.0}, 500.0, false);
+  EXPECT_NEAR(first.heater, 529.75, 0.005);
+  EXPECT_NEAR(first.plate, 516.75, 0.005);
+}
+
+// At 20 C, where the groups are formed, the linearised GR (5.7 W/K) is
+// below 10 times the plate's anchor, so both nodes are swept one by one
+// (under SLCRNC with ARITH 0.5, both quasi-steady);
+// each node's Newton step takes its own slope 4 STEFAN GR Ta^3 at its own,
+// lower, temperature while its neighbour's radiation enters as Taj^4, so
+// the two leapfrog each other (318 / 766 C after the first sweep, 2E14 C
+// after the fifth) and the first step ended with "Temperature > 1.0D10"
+// where its answer is 529.75 / 516.75 C. The groups are formed again at
+// the sweeps' temperatures once they have warmed: every step then within
+// 0.05 K of the same steps solved exactly, without a message, also where
+// the nodes are iterated as transient ones (ARITH 0) and under SLFWBK (which
+// ended its steps with "Solution failed to converge").
+TEST_F(RadiatingHeater, EveryStepWithinTheExactSteps) {
+  struct Case {
+    const char* name;
+    bool crank_nicolson;
+    double arith;  // SLCRNC's: 0.5 both nodes quasi-steady, 0 both transient
   };
-  const test::RunEnd end = test::run_end([] { SLCRNC(); });
-  EXPECT_EQ(end.status, -1) << end.fatal().text;
-  for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
-  const Pair exact = backward_euler(500.0);
-  EXPECT_NEAR(exact.heater, 529.75, 0.005);
-  EXPECT_NEAR(exact.plate, 516.75, 0.005);
-  EXPECT_NEAR(step.heater, exact.heater, 0.05);
-  EXPECT_NEAR(step.plate, exact.plate, 0.05);
+  for (const Case c :
+       {Case{"SLCRNC", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0}, Case{"SLFWBK", false, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    heater_and_plate();
+    cc::ARITH() = c.arith;
+    cc::TIMEND() = 6000.0;
+    cc::OUTINT() = 600.0;
+    const std::size_t seen = test::boxes_in(listing_.lines()).size();
+    std::vector<std::pair<double, Pair>> steps;  // each step's length and end
+    double from = 0.0;
+    test::BlockRecorder rec;
+    rec.on_variables2 = [&] {
+      steps.push_back({cc::TIMEN() - from, {store().TEMP(1), store().TEMP(2)}});
+      from = cc::TIMEN();
+    };
+    const test::RunEnd end = test::run_end([&] {
+      if (c.crank_nicolson)
+        SLCRNC();
+      else
+        SLFWBK();
+    });
+    EXPECT_EQ(end.status, -1) << end.fatal().text;
+    const std::vector<test::Box> boxes = test::boxes_in(listing_.lines());
+    for (std::size_t k = seen; k < boxes.size(); ++k) ADD_FAILURE() << boxes[k].text;
+    ASSERT_FALSE(steps.empty());
+    Pair t{20.0, 20.0};
+    for (const auto& [dt, got] : steps) {
+      t = exact_step(t, dt, !c.crank_nicolson || c.arith == 0.0);
+      EXPECT_NEAR(got.heater, t.heater, 0.05);
+      EXPECT_NEAR(got.plate, t.plate, 0.05);
+    }
+    EXPECT_NEAR(from, 6000.0, 1e-6);
+  }
 }
 
 }  // namespace

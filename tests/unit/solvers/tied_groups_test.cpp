@@ -189,12 +189,15 @@ TEST_F(TiedGroupsTest, KeptAnswerRefusedWhenTheStepOrTemperaturesMove) {
 }
 
 // The stop test on histories of corrections (oldest first), RELXCA 1E-3,
-// the rounding of the temperatures at 1E-12.
+// the rounding of the temperatures at 1E-12; a node judged by its ratios
+// only (a member of a group whose joint solve failed) is never settled at
+// the rounding, and is judged at it again after floor_again().
 TEST(NodeStopTest, SettlesOnAGeometricTailWithinTheTolerance) {
   struct Case {
     std::vector<double> corrections;
     bool settled;
     double estimate;
+    bool ratios_only = false;
   };
   const Case cases[] = {
       {{4e-3, 2e-3, 1e-3}, true, 1e-3},             // ratios 0.5: the tail is the last correction
@@ -205,14 +208,19 @@ TEST(NodeStopTest, SettlesOnAGeometricTailWithinTheTolerance) {
       {{1.0, 1e-13}, true, 1e-13},                  // at the rounding
       {{8e-4, 7.99e-4, 7.98e-4}, false, 7.98e-4 * 0.99875 / 0.00125},  // a slow tie
       {{}, false, 0.0},                                                // forgotten, not noted since
+      {{1.0, 1e-13}, false, 999 * 1e-13, true},                        // at the rounding: not enough
+      {{0.0, 0.0, 0.0}, false, 0.0, true},                             // never moved: no ratio
+      {{4e-3, 2e-3, 1e-3}, true, 1e-3, true},                          // a tail settles as before
   };
   solver::NodeStop stop;
   stop.size(1);
   for (const Case& c : cases) {
+    stop.floor_again();
+    if (c.ratios_only) stop.by_ratios(1);
     stop.forget();
     for (const double x : c.corrections) stop.note(1, -x);
     const solver::NodeStop::Verdict v = stop.judge(1, 1e-12, 1e-3);
-    EXPECT_EQ(v.settled, c.settled) << c.corrections.size();
+    EXPECT_EQ(v.settled, c.settled) << c.corrections.size() << (c.ratios_only ? " by ratios" : "");
     EXPECT_NEAR(v.estimate, c.estimate, 1e-3 * c.estimate) << c.corrections.size();
   }
 }

@@ -303,8 +303,10 @@ class TiedRuns : public test::RuntimeTest {
  protected:
   // Runs the model under SLCRNC or SLFWBK (no step limits) and compares
   // every output with the exact steps.
+  // Without `compare` the run is only made (its network may be too singular
+  // for the reference's LU).
   Outcome run(const Model& m, bool crank_nicolson, double relxca, double dtimei, double arith,
-              int nloop = 500) {
+              int nloop = 500, bool compare = true) {
     test::Network net;
     net.dystor = m.dystor;
     std::map<int, int> at;
@@ -361,7 +363,7 @@ class TiedRuns : public test::RuntimeTest {
     }
     Outcome o;
     EXPECT_FALSE(steps.empty());
-    if (steps.empty()) return o;
+    if (steps.empty() || !compare) return o;
     EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
     Eigen::VectorXd t = t0;
     Factorised kept;
@@ -378,6 +380,13 @@ class TiedRuns : public test::RuntimeTest {
     }
     o.iterations = static_cast<double>(loops) / static_cast<double>(done);
     return o;
+  }
+
+  // The FAILUREs of the run.
+  int failures() {
+    int count = 0;
+    for (const test::Box& b : test::boxes_in(listing_.lines())) count += b.severity == "FAILURE" ? 1 : 0;
+    return count;
   }
 
   // When positive, DTROCA, with DTMIN and DTMAX at DTIMEI: every step is
@@ -412,12 +421,6 @@ class TiedSweepsPastTheLimit : public TiedRuns {
     m.timend = 1000.0;
     m.outint = 500.0;
     return m;
-  }
-  // The FAILUREs of the run.
-  int failures() {
-    int count = 0;
-    for (const test::Box& b : test::boxes_in(listing_.lines())) count += b.severity == "FAILURE" ? 1 : 0;
-    return count;
   }
 };
 
@@ -473,6 +476,36 @@ TEST_F(TiedRuns, AtTheSmallestStepUnsettledNodesAreCountedForRelxca) {
   }
   EXPECT_TRUE(relxca) << listing_.text();
   EXPECT_TRUE(rate) << listing_.text();
+}
+
+// Two massless nodes joined by 1 W/K, each held only by 1E-38 W/K to a
+// boundary at 0 C, both from 20 C: one group, κ 0, whose joint solve fails
+// (its second pivot, 2E-38, is below the smallest pivot), so that its
+// members are swept one by one. Each then lands exactly on its neighbour,
+// a correction of 0, and the pair stays at 20 C where its balance is 0 C.
+// Judged on their largest correction or at the rounding, the sweeps took
+// that for settled (exit 0, no message, 20 K off); judged by the ratios of
+// their corrections they do not settle, and every step says so.
+TEST_F(TiedRuns, AFailedJointSolveInALooseGroupIsJudgedByItsRatios) {
+  Model m;
+  m.nodes = {{1, 0.0, 20.0, 0.0}, {2, 0.0, 20.0, 0.0}, {99, 0.0, 0.0, 0.0, true}};
+  m.gl = {{1, 2, 1.0}, {1, 99, 1.0e-38}, {2, 99, 1.0e-38}};
+  m.timend = 1000.0;
+  m.outint = 500.0;
+  struct Case {
+    const char* name;
+    bool crank_nicolson;
+    double arith;
+  };
+  for (const Case c :
+       {Case{"SLCRNC ARITH 0.5", true, 0.5}, Case{"SLCRNC ARITH 0", true, 0.0}, Case{"SLFWBK", false, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    (void)run(m, c.crank_nicolson, 1.0e-3, 500.0, c.arith, 20, false);
+    const bool balanced = std::abs(store().TEMP(1)) <= 0.05 && std::abs(store().TEMP(2)) <= 0.05;
+    EXPECT_TRUE(balanced || failures() > 0)
+        << "ends at " << store().TEMP(1) << " / " << store().TEMP(2) << " C without a FAILURE";
+  }
 }
 
 std::vector<Row> rows() {

@@ -51,13 +51,12 @@ void TiedPasses::open() {
   gr_.assign(words(s.FLAGS(flag::kGR)), 0);
   node_.assign(words(n), 0);
   flags_ = solver::Flags{gf_, gl_, gr_, node_};
+  flags_known_ = false;
   net_.build();
-  groups_.size(n);
-  joint_.reset();
-  arithmetic_joint_.reset();
   stop_.size(n);
-  arithmetic_.size(n);
+  diffusion_.size(n, {&stop_});
   arithmetic_stop_.size(n);
+  arithmetic_.size(n, {&arithmetic_stop_});
   ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
   mark_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
   watch_.open(run_state().fluid_network_seen);
@@ -81,21 +80,33 @@ void TiedPasses::take_held(Span1<double> T) {
     if (!is_diffusion(i)) T(i) = s.TEMP(i);
 }
 
-int TiedPasses::entry(int g) const { return groups_.entry(g, is_diffusion); }
+bool TiedPasses::diffusion_now(int i) { return is_diffusion(i); }
 
-int TiedPasses::arithmetic_entry(int g) const { return arithmetic_.entry(g, is_arithmetic); }
+bool TiedPasses::arithmetic_now(int i) { return is_arithmetic(i); }
+
+int TiedPasses::entry(int g) const { return diffusion_.groups().entry(g, is_diffusion); }
+
+int TiedPasses::arithmetic_entry(int g) const { return arithmetic_.groups().entry(g, is_arithmetic); }
 
 void TiedPasses::refresh_flags() {
   const ModelStore& s = store();
-  auto active = [](std::vector<int>& flags, const auto& letters, int count) {
-    for (int k = 1; k <= count; ++k) flags[at(k)] = letters(k) == 'A' ? 1 : 0;
+  bool changed = !flags_known_;
+  auto set = [&changed](int& flag, bool on) {
+    const int v = on ? 1 : 0;
+    if (flag != v) changed = true;
+    flag = v;
+  };
+  auto active = [&set](std::vector<int>& flags, const auto& letters, int count) {
+    for (int k = 1; k <= count; ++k) set(flags[at(k)], letters(k) == 'A');
   };
   active(gf_, s.GFST, s.FLAGS(flag::kGF));
   active(gl_, s.GLST, s.FLAGS(flag::kGL));
   active(gr_, s.GRST, s.FLAGS(flag::kGR));
   const int n = s.FLAGS(flag::kThermalNodes);
-  for (int i = 1; i <= n; ++i) node_[at(i)] = s.STATUS(i) == 'D' || s.STATUS(i) == 'B' ? 1 : 0;
+  for (int i = 1; i <= n; ++i) set(node_[at(i)], s.STATUS(i) == 'D' || s.STATUS(i) == 'B');
+  if (!changed) return;
   net_.flags_refreshed(flags_);
+  flags_known_ = true;
 }
 
 void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF, double dt,
@@ -105,20 +116,15 @@ void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF
   const double tabs = cc::TABS(), stefan = cc::STEFAN();
   (void)net_.update_conductances();
   refresh_flags();
-  const std::span<char> swept = groups_.swept();
-  const std::span<double> anchor = groups_.own_anchor(), outside = groups_.own_outside();
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = at(i);
-    ta_[k] = T(i) + tabs;
-    const bool diffusion = is_diffusion(i);
-    swept[k] = diffusion ? 1 : 0;
-    anchor[k] = diffusion && !SMINRL(s.CAP(i)) ? s.CAP(i) / dt : 0.0;
-    outside[k] = 0.0;
-    if (!diffusion) continue;
+  for (int i = 1; i <= n; ++i) ta_[at(i)] = T(i) + tabs;
+  diffusion_.form(net_, flags_, stefan, ta_, [&](int i) {
+    solver::GroupedSweep::Terms terms{is_diffusion(i)};
+    if (!terms.swept) return terms;
+    if (!SMINRL(s.CAP(i))) terms.own_anchor = s.CAP(i) / dt;
     const double fluid = fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
-    (fluid_held ? anchor[k] : outside[k]) += fluid;
-  }
-  groups_.rebuild(net_, flags_, stefan, ta_);
+    (fluid_held ? terms.own_anchor : terms.own_outside) += fluid;
+    return terms;
+  });
   stop_.forget();
 }
 
@@ -138,20 +144,21 @@ TiedPasses::FluidTerms TiedPasses::fluid_terms(int i, Span1<const double> T, Spa
   return {fc.gt - fc.g * T(i) + fc.rt4 - fc.r * solver::pow4(tai), fc.g + 4.0 * fc.r * solver::pow3(tai)};
 }
 
-void TiedPasses::balance_row(solver::JointStep& joint, const solver::TiedGroups& groups, int i,
-                             Span1<const double> T, Span1<const double> TF) {
+void TiedPasses::balance_row(solver::GroupedSweep& sweep, int i, Span1<const double> T,
+                             Span1<const double> TF) {
   const FluidTerms fl = fluid_terms(i, T, TF);
-  (void)joint.row(net_, flags_, cc::STEFAN(), groups, i, 1.0, fl.slope,
-                  solver::node_load(store(), i) + fl.flow + fl.slope * T(i), {T.span(), {}, cc::TABS()});
+  (void)sweep.joint().row(net_, flags_, cc::STEFAN(), sweep.groups(), i, 1.0, fl.slope,
+                          solver::node_load(store(), i) + fl.flow + fl.slope * T(i), {T.span(), {}, cc::TABS()});
 }
 
-double TiedPasses::apply(const solver::JointStep& joint, const solver::TiedGroups& groups,
-                         solver::NodeStop& stop, int g, Span1<double> T, double damping, bool per_node,
-                         std::string_view routine) {
+double TiedPasses::apply(solver::GroupedSweep& sweep, solver::NodeStop& stop, int g, Span1<double> T,
+                         double damping, std::string_view routine) {
+  const solver::TiedGroups& groups = sweep.groups();
+  const bool per_node = sweep.per_node();
   double largest = 0.0;
   for (const int i : groups.members(g)) {
     if (!is_diffusion(i)) continue;  // held in the rows
-    const double v = joint.change(groups.slot(i));
+    const double v = sweep.joint().change(groups.slot(i));
     largest = std::max(largest, std::abs(v));
     T(i) += damping * v;
     solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
@@ -163,32 +170,34 @@ double TiedPasses::apply(const solver::JointStep& joint, const solver::TiedGroup
 
 double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const double> TF,
                                           Span1<const double> TWORK, Span1<const double> T0, double dt,
-                                          bool per_node, std::string_view routine) {
+                                          std::string_view routine) {
   const ModelStore& s = store();
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
-  const std::span<const int> group = groups_.members(g);
-  joint_.start(net_, groups_, g);
+  const solver::TiedGroups& groups = diffusion_.groups();
+  solver::JointStep& joint = diffusion_.joint();
+  const std::span<const int> group = groups.members(g);
+  joint.start(net_, groups, g);
   for (const int i : group) {
     const double c = s.CAP(i);
     if (!is_diffusion(i)) {
-      joint_.hold(groups_, i);
+      joint.hold(groups, i);
       continue;
     }
     if (SMINRL(c)) {
-      balance_row(joint_, groups_, i, T, TF);
+      balance_row(diffusion_, i, T, TF);
       continue;
     }
     // The fluid neighbours are held: their part of the balance goes into
     // the row's own coefficient and right-hand side.
     const FluidTerms fl = fluid_terms(i, T, TF);
     const double a = c / dt;
-    (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, 0.5, a + fl.slope / 2.0,
-                     TWORK(i) / 2.0 + solver::node_load(s, i) + a * T0(i) + (fl.flow + fl.slope * T(i)) / 2.0,
-                     {T.span(), {}, cc::TABS()});
+    (void)joint.row(net_, flags_, cc::STEFAN(), groups, i, 0.5, a + fl.slope / 2.0,
+                    TWORK(i) / 2.0 + solver::node_load(s, i) + a * T0(i) + (fl.flow + fl.slope * T(i)) / 2.0,
+                    {T.span(), {}, cc::TABS()});
   }
-  if (!joint_.solve()) return -1.0;
-  return apply(joint_, groups_, stop_, g, T, cc::DAMPT(), per_node, routine);
+  if (!joint.solve()) return -1.0;
+  return apply(diffusion_, stop_, g, T, cc::DAMPT(), routine);
 }
 
 // ---- FSTARH ----
@@ -199,37 +208,34 @@ void TiedPasses::rebuild_arithmetic(Span1<const double> T, Span1<const double> T
   const double tabs = cc::TABS(), stefan = cc::STEFAN();
   (void)net_.update_conductances();
   refresh_flags();
-  const std::span<char> swept = arithmetic_.swept();
-  const std::span<double> anchor = arithmetic_.own_anchor(), outside = arithmetic_.own_outside();
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = at(i);
-    ta_[k] = T(i) + tabs;
+  for (int i = 1; i <= n; ++i) ta_[at(i)] = T(i) + tabs;
+  arithmetic_.form(net_, flags_, stefan, ta_, [&](int i) {
     const bool arithmetic = is_diffusion(i) && SMINRL(s.CAP(i));
-    swept[k] = arithmetic ? 1 : 0;
     // The fluid nodes are held: their conductances anchor the node. The
     // table's thermal nodes that are not swept anchor it through the
     // rebuild's own sums.
-    anchor[k] = arithmetic ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0;
-    outside[k] = 0.0;
-  }
-  arithmetic_.rebuild(net_, flags_, stefan, ta_);
+    return solver::GroupedSweep::Terms{
+        arithmetic, arithmetic ? fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear : 0.0};
+  });
   arithmetic_stop_.forget();
 }
 
-double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, bool per_node,
+double TiedPasses::joint_arithmetic(int g, Span1<double> T, Span1<const double> TF,
                                     std::string_view routine) {
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
-  arithmetic_joint_.start(net_, arithmetic_, g);
-  for (const int i : arithmetic_.members(g)) {
+  solver::JointStep& joint = arithmetic_.joint();
+  const std::span<const int> group = arithmetic_.groups().members(g);
+  joint.start(net_, arithmetic_.groups(), g);
+  for (const int i : group) {
     if (is_arithmetic(i))
-      balance_row(arithmetic_joint_, arithmetic_, i, T, TF);
+      balance_row(arithmetic_, i, T, TF);
     else
-      arithmetic_joint_.hold(arithmetic_, i);
+      joint.hold(arithmetic_.groups(), i);
   }
-  if (!arithmetic_joint_.solve()) return -1.0;
+  if (!joint.solve()) return -1.0;
   // Undamped, as FSTARH's own correction.
-  return apply(arithmetic_joint_, arithmetic_, arithmetic_stop_, g, T, 1.0, per_node, routine);
+  return apply(arithmetic_, arithmetic_stop_, g, T, 1.0, routine);
 }
 
 // ---- FLTNMT ------------------------------------------------------------------
@@ -249,14 +255,14 @@ bool TiedPasses::report(const solver::NodeStop::Sweep& sweep, double relxca) {
 void TiedPasses::joint_start(int g) {
   // VARIABLES1 may have set new conductances since the rebuild.
   (void)net_.update_conductances();
-  joint_.start(net_, groups_, g);
+  diffusion_.joint().start(net_, diffusion_.groups(), g);
 }
 
 void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
-  (void)joint_.row(net_, flags_, cc::STEFAN(), groups_, i, w, a, rest, {T.span(), {}, cc::TABS()});
+  (void)diffusion_.joint().row(net_, flags_, cc::STEFAN(), diffusion_.groups(), i, w, a, rest, {T.span(), {}, cc::TABS()});
 }
 
-void TiedPasses::joint_hold(int i) { joint_.hold(groups_, i); }
+void TiedPasses::joint_hold(int i) { diffusion_.joint().hold(diffusion_.groups(), i); }
 
 void TiedPasses::mark(Span1<const double> T) { mark_.assign(T.span().begin(), T.span().end()); }
 

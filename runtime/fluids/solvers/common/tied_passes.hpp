@@ -6,8 +6,10 @@
 // every node is settled by its own corrections, else on their largest
 // correction as before. Conductances to fluid nodes are not in the
 // thermal neighbour table: the passes add them to a node's rows and to its
-// anchor or to its conductances to swept nodes. Sized once per run; a
-// rebuild or a pass allocates nothing.
+// anchor or to its conductances to swept nodes. A group whose joint solve
+// fails is swept node by node for the rest of the step, its nodes judged by
+// the ratios of their corrections (solver::GroupedSweep). Sized once per
+// run; a rebuild or a pass allocates nothing.
 //
 // Model code may change the network in VARIABLES1 (solvers/
 // network_change.hpp): after a call that opens a step the solvers balance
@@ -21,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "solvers/grouped_sweep.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
 #include "solvers/tied_groups.hpp"
@@ -57,9 +60,18 @@ class TiedPasses {
   // same pass loop). Forgets the stop history.
   void rebuild_implicit(Span1<const double> T, Span1<const double> TF, double dt);
 
-  [[nodiscard]] bool loose() const { return groups_.loose(); }
-  [[nodiscard]] int group_of(int i) const { return groups_.group_of(i); }
-  [[nodiscard]] std::span<const int> members(int g) const { return groups_.members(g); }
+  // True when the passes are judged node by node: some unit's κ is above
+  // 0.5, or a group's joint solve failed within the step.
+  [[nodiscard]] bool per_node() const { return diffusion_.per_node(); }
+  [[nodiscard]] int group_of(int i) const { return diffusion_.groups().group_of(i); }
+  [[nodiscard]] std::span<const int> members(int g) const { return diffusion_.groups().members(g); }
+  // Solves group g: joint(), its joint step (false when the solve failed),
+  // unless the group fell back within the step; then, and for the rest of
+  // the step, node(m) for each member still a diffusion node.
+  template <class Joint, class Node>
+  void solve(int g, Joint joint, Node node) {
+    diffusion_.solve(g, diffusion_now, joint, node);
+  }
   // The member at which a pass solves group g: its first member still a
   // diffusion node (0 when none is).
   [[nodiscard]] int entry(int g) const;
@@ -68,11 +80,11 @@ class TiedPasses {
   // forward-backward balance: a node with a capacitance the trapezoid over
   // dt with its start-of-step net flow TWORK(i) and start value T0(i), one
   // without the full balance. Raises RELXCC, NRLXCC; notes each change in
-  // the stop test when `per_node`. Returns the largest |change|, or -1
-  // when a pivot failed (nothing moved). A runaway ends the run (message 1
-  // of `routine`).
+  // the stop test when the passes are judged node by node. Returns the
+  // largest |change|, or -1 when the solve failed (nothing moved). A
+  // runaway ends the run (message 1 of `routine`).
   double joint_forward_backward(int g, Span1<double> T, Span1<const double> TF, Span1<const double> TWORK,
-                                Span1<const double> T0, double dt, bool per_node, std::string_view routine);
+                                Span1<const double> T0, double dt, std::string_view routine);
 
   solver::NodeStop& stop() { return stop_; }
   // Before a new sweep clears the flags of thermal nodes 1 .. n: the stop
@@ -92,10 +104,18 @@ class TiedPasses {
   // conductance to a held node has κ 1. Forgets the stop history.
   void rebuild_arithmetic(Span1<const double> T, Span1<const double> TF);
 
-  [[nodiscard]] bool arithmetic_loose() const { return arithmetic_.loose(); }
-  [[nodiscard]] int arithmetic_group_of(int i) const { return arithmetic_.group_of(i); }
-  [[nodiscard]] std::span<const int> arithmetic_members(int g) const { return arithmetic_.members(g); }
-  [[nodiscard]] double arithmetic_kappa(int i) const { return arithmetic_.kappa(i); }
+  [[nodiscard]] bool arithmetic_per_node() const { return arithmetic_.per_node(); }
+  [[nodiscard]] int arithmetic_group_of(int i) const { return arithmetic_.groups().group_of(i); }
+  [[nodiscard]] std::span<const int> arithmetic_members(int g) const {
+    return arithmetic_.groups().members(g);
+  }
+  [[nodiscard]] double arithmetic_kappa(int i) const { return arithmetic_.groups().kappa(i); }
+  // Solves FSTARH's group g as solve() does, node(m) for each member still
+  // a diffusion node without capacitance once its joint solve failed.
+  template <class Joint, class Node>
+  void solve_arithmetic(int g, Joint joint, Node node) {
+    arithmetic_.solve(g, arithmetic_now, joint, node);
+  }
   // The member at which FSTARH solves group g: its first member still a
   // diffusion node without capacitance (0 when none is).
   [[nodiscard]] int arithmetic_entry(int g) const;
@@ -103,11 +123,10 @@ class TiedPasses {
   // One joint Newton step of FSTARH's group g in T, each member's row its
   // full balance against T and TF, undamped as FSTARH's own correction.
   // Raises RELXCC, NRLXCC; notes each change in the arithmetic stop test
-  // when `per_node`. Returns the largest |change|, or -1 when a pivot
-  // failed (nothing moved). A runaway ends the run (message 1 of
-  // `routine`).
-  double joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, bool per_node,
-                          std::string_view routine);
+  // when its passes are judged node by node. Returns the largest |change|,
+  // or -1 when the solve failed (nothing moved). A runaway ends the run
+  // (message 1 of `routine`).
+  double joint_arithmetic(int g, Span1<double> T, Span1<const double> TF, std::string_view routine);
 
   solver::NodeStop& arithmetic_stop() { return arithmetic_stop_; }
 
@@ -140,16 +159,24 @@ class TiedPasses {
   // Member i held where it is (no longer a diffusion node): a boundary in
   // the other members' rows, its change 0.
   void joint_hold(int i);
-  [[nodiscard]] bool joint_solve() { return joint_.solve(); }
+  [[nodiscard]] bool joint_solve() { return diffusion_.joint().solve(); }
   // The change of member i after joint_solve().
-  [[nodiscard]] double joint_change(int i) const { return joint_.change(groups_.slot(i)); }
+  [[nodiscard]] double joint_change(int i) const {
+    return diffusion_.joint().change(diffusion_.groups().slot(i));
+  }
   // Keeps T as the temperatures at the start of a call; moved() is then
   // the largest change of a diffusion node since.
   void mark(Span1<const double> T);
   [[nodiscard]] double moved(Span1<const double> T) const;
 
  private:
-  // The flags of the status letters (conductors "A", nodes "D" or "B").
+  // Whether thermal node i is a diffusion node, or one without capacitance.
+  static bool diffusion_now(int i);
+  static bool arithmetic_now(int i);
+  // The flags of the status letters (conductors "A", nodes "D" or "B");
+  // the neighbour table is told (its generation moves on) only when a flag
+  // changed, so that groups formed again over the same network may be kept
+  // (solver::TiedGroups::rebuild).
   void refresh_flags();
   // The groups over the diffusion nodes at T, TF, step dt: a node's anchor
   // is its C / dt and its conductances to non-diffusion thermal nodes; its
@@ -164,28 +191,25 @@ class TiedPasses {
   };
   static FluidTerms fluid_terms(int i, Span1<const double> T, Span1<const double> TF);
   // Adds node i's row of its full balance (a node without capacitance) to
-  // `joint`, the joint step of its groups `groups`.
-  void balance_row(solver::JointStep& joint, const solver::TiedGroups& groups, int i, Span1<const double> T,
-                   Span1<const double> TF);
-  // Moves the members of group g of `groups` by `damping` times the changes
-  // `joint` solved: raises RELXCC, NRLXCC, notes each change in `stop` when
-  // `per_node`, ends the run on a runaway (message 1 of `routine`). Returns
-  // the largest |change|.
-  double apply(const solver::JointStep& joint, const solver::TiedGroups& groups, solver::NodeStop& stop,
-               int g, Span1<double> T, double damping, bool per_node, std::string_view routine);
+  // the joint step of `sweep`.
+  void balance_row(solver::GroupedSweep& sweep, int i, Span1<const double> T, Span1<const double> TF);
+  // Moves the members of group g of `sweep` by `damping` times the solved
+  // changes: raises RELXCC, NRLXCC, notes each change in `stop` when the
+  // sweep is judged node by node, ends the run on a runaway (message 1 of
+  // `routine`). Returns the largest |change|.
+  double apply(solver::GroupedSweep& sweep, solver::NodeStop& stop, int g, Span1<double> T, double damping,
+               std::string_view routine);
 
   solver::Neighbours net_;
   std::vector<int> gf_, gl_, gr_, node_;
   solver::Flags flags_;
-  solver::TiedGroups groups_;
-  solver::JointStep joint_;
+  bool flags_known_ = false;  // the neighbour table was told of flags_
+  solver::GroupedSweep diffusion_;
   solver::NodeStop stop_;
   std::vector<double> ta_;
 
-  // FSTARH's passes, with a joint step of their own (each joint step
-  // keeps the patterns of its groups).
-  solver::TiedGroups arithmetic_;
-  solver::JointStep arithmetic_joint_;
+  // FSTARH's passes.
+  solver::GroupedSweep arithmetic_;
   solver::NodeStop arithmetic_stop_;
 
   std::vector<double> mark_;  // the temperatures of mark()

@@ -130,9 +130,9 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
   const int nnd = store().FLAGS(flag::kThermalNodes);
   const double relxca = cc::RELXCA(), tabs = cc::TABS(), dt = cc::DTIMEU();
   const bool method1 = cc::METHOD() == 1;
-  // Where some unit's κ is above 0.5 each node is judged by its own
-  // corrections after the pass; else a unit settles on its change.
-  const bool per_node = !TIED.loose();
+  // Where some unit's κ is above 0.5, or a group's joint solve failed, each
+  // node is judged by its own corrections after the pass; else a unit
+  // settles on its change.
   cc::RELXCC() = 0.0;
   double scale = 0.0;
   auto unsettled = [&] {
@@ -152,18 +152,20 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
       if (TIED.entry(g) != i) continue;
       const std::span<const int> members = TIED.members(g);
       for (const int m : members) scale = std::max(scale, std::abs(TEMPN(m) + tabs));
-      double largest = TIED.joint_forward_backward(g, TEMPN, FTEMPN, TWORK, TEMP0, dt, per_node, "S4TCLC");
-      if (largest < 0.0) {
-        largest = 0.0;
-        for (const int m : members) {
-          if (!fluid::detail::is_diffusion(m)) continue;
-          const double change =
-              fluid::detail::forward_backward_update(m, dt, TWORK(m), TEMP0(m), TEMPN, FTEMPN);
-          if (per_node) TIED.stop().note(m, change);
-          largest = std::max(largest, change);
-        }
-      }
-      if (per_node) continue;
+      double largest = 0.0;
+      TIED.solve(
+          g,
+          [&] {
+            largest = TIED.joint_forward_backward(g, TEMPN, FTEMPN, TWORK, TEMP0, dt, "S4TCLC");
+            return largest >= 0.0;
+          },
+          [&](int m) {
+            const double change =
+                fluid::detail::forward_backward_update(m, dt, TWORK(m), TEMP0(m), TEMPN, FTEMPN);
+            if (TIED.per_node()) TIED.stop().note(m, change);
+            largest = std::max(largest, change);
+          });
+      if (TIED.per_node()) continue;
       if (!(largest < relxca)) {
         unsettled();
       } else if (method1) {
@@ -173,7 +175,7 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
     }
     scale = std::max(scale, std::abs(TEMPN(i) + tabs));
     const double change = fluid::detail::forward_backward_update(i, dt, TWORK(i), TEMP0(i), TEMPN, FTEMPN);
-    if (per_node) {
+    if (TIED.per_node()) {
       TIED.stop().note(i, change);
     } else if (!(change < relxca)) {
       unsettled();
@@ -181,7 +183,7 @@ void SFBKTS(Span1<double> TEMPN, Span1<const double> FTEMPN, Span1<const double>
       TFLAGS(i) = 1;
     }
   }
-  if (!per_node) return;
+  if (!TIED.per_node()) return;
   // The nodes swept in this pass are the diffusion nodes still unflagged.
   solver::NodeStop::Sweep sweep;
   const double floor = solver::NodeStop::floor_of(scale);

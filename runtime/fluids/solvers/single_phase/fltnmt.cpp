@@ -46,7 +46,7 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   // the macro-step's start: the forward difference multiplies what a tied
   // node is out of balance by DTIMUT G / C, far beyond what passes that
   // sweep a tie node by node (a group past the joint limit) take off again.
-  if (!TIED.loose()) fluid::detail::copy(Span1<const double>(store().TEMP.window(1, nnd)), TMACRO, nnd);
+  if (TIED.per_node()) fluid::detail::copy(Span1<const double>(store().TEMP.window(1, nnd)), TMACRO, nnd);
   SFWBKT(TSTART, TWORK, TMACRO, FACC, TIED, NITER);
   ASUBR2(qres(), WND, nnd, qres(), ierr);
   DTHMAX = GTMXDF(TSTART, TMACRO, nnd);
@@ -75,9 +75,9 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
             Span1<const double> FACC, fluid::TiedPasses& TIED, int& NITER) {
   const int nnd = thermal_nodes();
   const double tabs = cc::TABS();
-  // Where some unit's κ is above 0.5 each node is judged by its own
-  // corrections after the pass; else the pass converges on RELXCC.
-  bool per_node = !TIED.loose();
+  // Where some unit's κ is above 0.5, or a group's joint solve failed, each
+  // node is judged by its own corrections after the pass; else the pass
+  // converges on RELXCC.
   STSOLT(fluid::kThermal);
   for (;;) {
     cc::RELXCC() = 0.0;
@@ -90,12 +90,11 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
       // are formed again.
       fluid::TiedPasses::take_held(TMACRO);
       TIED.rebuild_held_fluid(TMACRO, FACC, dt);
-      per_node = !TIED.loose();
     }
     double scale = 0.0;
     auto update = [&](int i) {
       const double change = fluid::detail::forward_backward_update(i, dt, TWORK(i), TSTART(i), TMACRO, FACC);
-      if (per_node) TIED.stop().note(i, change);
+      if (TIED.per_node()) TIED.stop().note(i, change);
     };
     for (int i = 1; i <= nnd; ++i) {
       if (!fluid::detail::is_diffusion(i)) continue;
@@ -109,14 +108,13 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
       // member that model code has made a boundary is held), in one joint
       // step.
       if (TIED.entry(g) != i) continue;
-      const std::span<const int> members = TIED.members(g);
-      for (const int m : members) scale = std::max(scale, std::abs(TMACRO(m) + tabs));
-      if (TIED.joint_forward_backward(g, TMACRO, FACC, TWORK, TSTART, dt, per_node, "S4TCLC") < 0.0)
-        for (const int m : members)
-          if (fluid::detail::is_diffusion(m)) update(m);
+      for (const int m : TIED.members(g)) scale = std::max(scale, std::abs(TMACRO(m) + tabs));
+      TIED.solve(
+          g, [&] { return TIED.joint_forward_backward(g, TMACRO, FACC, TWORK, TSTART, dt, "S4TCLC") >= 0.0; },
+          update);
     }
     const bool converged =
-        per_node
+        TIED.per_node()
             ? fluid::TiedPasses::report(
                   TIED.stop().judge_all(nnd, fluid::detail::is_diffusion, scale, cc::RELXCA()), cc::RELXCA())
             : cc::RELXCC() <= cc::RELXCA();

@@ -79,23 +79,12 @@ void copy(Span1<const double> from, Span1<double> to, int n) {
 
 }  // namespace fluid::detail
 
-void FSTARH(Span1<double> T, Span1<const double> TF) {
-  const int nnd = store().FLAGS(flag::kThermalNodes);
-  double& relxcc = cc::RELXCC();
-  relxcc = 0.0;
-  for (int i = 1; i <= nnd; ++i) {
-    if (fluid::detail::is_arithmetic(i))
-      solver::keep_largest(fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH"), i, relxcc,
-                           cc::NRLXCC());
-  }
-}
-
 void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
   const int nnd = store().FLAGS(flag::kThermalNodes);
   const double relxca = cc::RELXCA(), tabs = cc::TABS();
-  // Where some unit's κ is above 0.5 each node is judged by its own
-  // corrections after the pass; else RELXCC is the largest correction.
-  const bool per_node = !TIED.arithmetic_loose();
+  // Where some unit's κ is above 0.5, or a group's joint solve failed,
+  // each node is judged by its own corrections after the pass; else RELXCC
+  // is the largest correction.
   solver::NodeStop& stop = TIED.arithmetic_stop();
   double& relxcc = cc::RELXCC();
   relxcc = 0.0;
@@ -103,7 +92,7 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
   auto balance = [&](int i) {
     scale = std::max(scale, std::abs(T(i) + tabs));
     const double d = fluid::detail::balance_arithmetic_node(i, T, TF, "FSTARH");
-    if (per_node) stop.note(i, d);
+    if (TIED.arithmetic_per_node()) stop.note(i, d);
     solver::keep_largest(d, i, relxcc, cc::NRLXCC());
   };
   for (int i = 1; i <= nnd; ++i) {
@@ -115,15 +104,13 @@ void FSTARH(Span1<double> T, Span1<const double> TF, fluid::TiedPasses& TIED) {
     }
     // A group is solved at its first member still without capacitance
     // (a member that model code has made a boundary is held), in one joint
-    // step; node by node when its matrix cannot be solved.
+    // step; node by node once its matrix could not be solved.
     if (TIED.arithmetic_entry(g) != i) continue;
-    const std::span<const int> members = TIED.arithmetic_members(g);
-    for (const int m : members) scale = std::max(scale, std::abs(T(m) + tabs));
-    if (TIED.joint_arithmetic(g, T, TF, per_node, "FSTARH") < 0.0)
-      for (const int m : members)
-        if (fluid::detail::is_arithmetic(m)) balance(m);
+    for (const int m : TIED.arithmetic_members(g)) scale = std::max(scale, std::abs(T(m) + tabs));
+    TIED.solve_arithmetic(
+        g, [&] { return TIED.joint_arithmetic(g, T, TF, "FSTARH") >= 0.0; }, balance);
   }
-  if (!per_node) return;
+  if (!TIED.arithmetic_per_node()) return;
   fluid::TiedPasses::report(stop.judge_all(nnd, fluid::detail::is_arithmetic, scale, relxca), relxca);
 }
 

@@ -72,15 +72,12 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
 void SETTMP(Span1<double> TSTART, Span1<double> TSUB, Span1<const double> TMACRO);
 
 // One balance step of every arithmetic node of T (in place, node order)
-// against T and the fluid temperatures TF; RELXCC, NRLXCC: the largest
-// correction and its node. A temperature above 1.0E10 (or not a number)
-// ends the run.
-void FSTARH(Span1<double> T, Span1<const double> TF);
-
-// FSTARH over the groups of TIED (rebuild_arithmetic): a group of arithmetic
-// nodes tied by strong conductances moves in one joint step of their full
-// balances, the other nodes as above. Where every unit of TIED has κ <= 0.5,
-// RELXCC, NRLXCC are the largest correction and its node; else each node is
+// against T and the fluid temperatures TF, over the groups of TIED
+// (rebuild_arithmetic; none before it): a group of arithmetic nodes tied by
+// strong conductances moves in one joint step of their full balances, every
+// other node by its own. A temperature above 1.0E10 (or not a number) ends
+// the run. Where every unit of TIED has κ <= 0.5 (and no group's joint
+// solve failed), RELXCC, NRLXCC are the largest correction and its node; else each node is
 // judged by the stop test of its own corrections (TIED's history, forgotten
 // by the caller when the temperatures moved outside the passes), RELXCC is
 // the largest estimate of what is left and above RELXCA while some node has

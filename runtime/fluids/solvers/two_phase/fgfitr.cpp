@@ -228,7 +228,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
     if (nnd > 0) {
       const int first_pass = cc::LOOPCT() > 1 && fluid_converged == 1 ? 1 : 0;
       const Span1<const double> temp(s.TEMP.window(1, nnd));
-      const bool loose = W.tied.loose();
+      const bool loose = !W.tied.per_node();
       if (!loose) W.tied.mark(temp);
       FWBKT3(W, cc::NLOOPT(), first_pass, thermal_passes, thermal_converged);
       cc::SUMTHL() += thermal_passes;
@@ -292,9 +292,9 @@ double node_pass(fluid::TwoPhaseWork& W, int i, int deriv, int& ierr) {
 // with a capacitance c = C / DTIMEU the trapezoid with its step-start flow
 // QFLOW0 as the forward half (coefficient c + (G + deriv) / 2 + 2 r), one
 // without its full balance (deriv + G + 4 r); the fluid held. Each member's
-// change is noted in the stop test when `per_node`. False when a pivot
-// failed (nothing moved).
-bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv, bool per_node) {
+// change is noted in the stop test when the passes are judged node by node.
+// False when the solve failed (nothing moved).
+bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dt = cc::DTIMEU(), dampt = cc::DAMPT();
@@ -336,7 +336,7 @@ bool joint_pass(fluid::TwoPhaseWork& W, int g, int deriv, bool per_node) {
     W.gprev(i) = x.s1;
     W.gtprev(i) = x.s2;
     W.tprev(i) = before;
-    if (per_node) tied.stop().note(i, v);
+    if (tied.per_node()) tied.stop().note(i, v);
     // Written so that a temperature that is not a number counts as a runaway.
     if (!(temp(i) <= 1.0e10)) solver::runaway_fatal("FGENFI", i, 1, "FBTCL3", 255);
   }
@@ -350,11 +350,10 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double relxca = cc::RELXCA(), tabs = cc::TABS();
   fluid::TiedPasses& tied = W.tied;
-  // Where some unit's κ is above 0.5 each node is judged by its own
-  // corrections over the call's passes; else the passes stop on their
-  // largest correction.
-  bool per_node = !tied.loose();
-  if (per_node) tied.stop().forget();
+  // Where some unit's κ is above 0.5, or a group's joint solve failed, each
+  // node is judged by its own corrections over the call's passes; else the
+  // passes stop on their largest correction.
+  if (tied.per_node()) tied.stop().forget();
   STSOLT(fluid::kThermal);
   NPASS = 0;
   int ierr = 0;
@@ -363,11 +362,12 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
     cc::RELXCC() = 0.0;
     const int deriv = NPASS == 1 && IFIRST == 0 ? 0 : 1;
     V10001();
-    if (tied.changed()) {
-      rebuild_groups(W);
-      per_node = !tied.loose();
-    }
+    if (tied.changed()) rebuild_groups(W);
     double scale = 0.0;
+    auto node = [&](int m) {
+      const double change = node_pass(W, m, deriv, ierr);
+      if (tied.per_node()) tied.stop().note(m, change);
+    };
     for (int i = 1; i <= nnd; ++i) {
       if (s.STATUS(i) != 'D') continue;
       const int g = tied.group_of(i);
@@ -376,21 +376,15 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
         // member that model code has made a boundary is held), in one joint
         // step.
         if (tied.entry(g) != i) continue;
-        const std::span<const int> members = tied.members(g);
-        for (const int m : members) scale = std::max(scale, std::abs(s.TEMP(m) + tabs));
-        if (joint_pass(W, g, deriv, per_node)) continue;
-        for (const int m : members) {
-          if (s.STATUS(m) != 'D') continue;
-          const double change = node_pass(W, m, deriv, ierr);
-          if (per_node) tied.stop().note(m, change);
-        }
+        for (const int m : tied.members(g)) scale = std::max(scale, std::abs(s.TEMP(m) + tabs));
+        tied.solve(
+            g, [&] { return joint_pass(W, g, deriv); }, node);
         continue;
       }
       scale = std::max(scale, std::abs(s.TEMP(i) + tabs));
-      const double change = node_pass(W, i, deriv, ierr);
-      if (per_node) tied.stop().note(i, change);
+      node(i);
     }
-    if (per_node)
+    if (tied.per_node())
       fluid::TiedPasses::report(tied.stop().judge_all(
                                     nnd, [&](int i) { return s.STATUS(i) == 'D'; }, scale, relxca),
                                 relxca);

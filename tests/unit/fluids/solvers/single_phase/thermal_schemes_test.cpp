@@ -60,6 +60,12 @@ class ThermalSchemes : public test::FluidLoopTest {
     tied_.open();
     return tied_;
   }
+  // One FSTARH pass over T, its groups formed at T.
+  void fstarh(std::vector<double>& t) {
+    fluid::TiedPasses& groups = tied();
+    groups.rebuild_arithmetic(view(t), view(fluid_));
+    FSTARH(view(t), view(fluid_), groups);
+  }
   int nnd_ = 0;
   fluid::TiedPasses tied_;
   std::vector<double> t0_, twork_, tn_, tsub_, wnd_;
@@ -172,7 +178,7 @@ TEST_P(ArithmeticNode, OneBalanceStep) {
     want = (c.gl * (tb - ti) + c.q + r * (std::pow(tb, 4) - std::pow(ti, 4))) /
            (4.0 * r * std::pow(ti, 3) + c.gl);
   }
-  FSTARH(view(t0_), view(fluid_));
+  fstarh(t0_);
   EXPECT_NEAR(t0_[0], 20.0 + want, 1e-9);
   EXPECT_EQ(t0_[1], 40.0);
   EXPECT_NEAR(cc::RELXCC(), std::abs(want), 1e-9);
@@ -195,7 +201,7 @@ class IsolatedNode : public ThermalSchemes {
 };
 
 TEST_F(IsolatedNode, KeepsItsTemperatureWithoutLoad) {
-  FSTARH(view(t0_), view(fluid_));
+  fstarh(t0_);
   EXPECT_EQ(t0_[0], 20.0);
   EXPECT_EQ(cc::RELXCC(), 0.0);
 }
@@ -214,7 +220,7 @@ TEST_F(IsolatedNode, RunsAwayWithALoadOrANotANumberAndEndsTheRun) {
       if (c.predictor)
         STSTAB(view(t0_), view(twork_), view(tn_ = t0_), view(fluid_), view(fluid_));
       else
-        FSTARH(view(t0_), view(fluid_));
+        fstarh(t0_);
     });
     EXPECT_EQ(fatal.trimmed(), "Temperature > 1.0D10 detected@ Node 1 in main model") << fatal.text;
     EXPECT_EQ(fatal.routine, c.predictor ? "STSTAB" : "FSTARH");

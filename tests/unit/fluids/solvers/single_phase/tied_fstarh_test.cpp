@@ -29,6 +29,7 @@ class TiedFstarh : public test::FluidLoopTest {
   struct Edge {
     int a, b;
     double g;
+    bool radiative = false;  // a GR, else a GL
   };
   void load(const std::vector<Edge>& edges, double q2 = 0.0) {
     mdb::Model m("TIED");
@@ -37,7 +38,12 @@ class TiedFstarh : public test::FluidLoopTest {
     m.main().node(3, {.T = 20.0});
     m.main().node(4, {.T = 0.0, .type = 'B'});
     m.main().node(5, {.T = 20.0});
-    for (const Edge& e : edges) m.main().gl(e.a, e.b, e.g);
+    for (const Edge& e : edges) {
+      if (e.radiative)
+        m.main().gr(e.a, e.b, e.g);
+      else
+        m.main().gl(e.a, e.b, e.g);
+    }
     load_fluid(m);
     cc::NLOOPT() = 5000;
     cc::DTIMEU() = 1.0;
@@ -60,9 +66,13 @@ class TiedFstarh : public test::FluidLoopTest {
     }
     for (int i = 1; i <= static_cast<int>(tn_.size()); ++i)
       tn_[static_cast<std::size_t>(i - 1)] = store().TEMP(i);
+    // Passes without groups (none formed): every node by itself, stopped on
+    // the largest correction.
+    fluid::TiedPasses untied;
+    untied.open();
     do {
       ++niter;
-      FSTARH(view(tn_), view(fn));
+      FSTARH(view(tn_), view(fn), untied);
     } while (niter < cc::NLOOPT() && cc::RELXCC() > cc::RELXCA());
     return niter;
   }
@@ -80,7 +90,7 @@ TEST_F(TiedFstarh, TiedPairBalancesInOnePass) {
   cc::RELXCA() = 1.0e-3;
   const double flow = 100.0 / (2.0 + 1.0e-5);
   EXPECT_EQ(passes(), 2);  // the second pass finds nothing left
-  EXPECT_TRUE(tied_.arithmetic_loose());
+  EXPECT_FALSE(tied_.arithmetic_per_node());
   EXPECT_EQ(tied_.arithmetic_kappa(thermal(2)), 0.0);
   EXPECT_NEAR(tn(2), 100.0 - flow, 1.0e-9);
   EXPECT_NEAR(tn(3), flow, 1.0e-9);
@@ -120,7 +130,7 @@ TEST_F(TiedFstarh, SlowNetworksSettleNodeByNode) {
       load(c.edges, c.q2);
       cc::RELXCA() = relxca;
       const int niter = passes();
-      EXPECT_FALSE(tied_.arithmetic_loose());
+      EXPECT_TRUE(tied_.arithmetic_per_node());
       EXPECT_LT(niter, cc::NLOOPT());
       EXPECT_LE(cc::RELXCC(), relxca);
       EXPECT_NEAR(tn(2), c.t2, relxca);
@@ -163,6 +173,41 @@ TEST_F(TiedFstarh, UnsettledAtTheLimitLeavesRelxccAboveRelxca) {
     EXPECT_EQ(passes(), c.nloopt);
     EXPECT_GT(cc::RELXCC(), cc::RELXCA());
   }
+}
+
+TEST_F(TiedFstarh, AFailedJointSolveInALooseGroupIsJudgedByItsRatios) {
+  // Nodes 2 and 3 joined by 1 W/K and held only by 1E-38 W/K to 100 C and
+  // 0 C: one group, κ 0, whose joint solve fails (a pivot of 2E-38), so that
+  // its members are balanced one by one, each exactly onto the other. The
+  // pair stays at 20 C where its balance is 50 C; the passes may not take
+  // corrections of 0 for settled, and end at NLOOPT with RELXCC above
+  // RELXCA.
+  load({{1, 2, 1.0e-38}, {2, 3, 1.0}, {3, 4, 1.0e-38}, {5, 4, 1.0}});
+  cc::RELXCA() = 1.0e-3;
+  cc::NLOOPT() = 50;
+  (void)passes();
+  EXPECT_TRUE(std::abs(tn(2) - 50.0) <= 0.05 || cc::RELXCC() > cc::RELXCA())
+      << tn(2) << " C, RELXCC " << cc::RELXCC();
+}
+
+TEST_F(TiedFstarh, GroupsFormedAgainOverTheSameNetworkAreKept) {
+  // Nodes 2 and 3 radiating to each other (GR 0.01), each held by 10 W/K:
+  // no group, κ about 0.006 at 20 C. Formed again with both 30 K warmer over
+  // the same conductances and letters, the answer (no group, every κ well
+  // below 0.5) is kept, and κ is still that of 20 C; once a letter has
+  // changed, the groups are formed anew.
+  load({{1, 2, 10.0}, {2, 3, 0.01, true}, {3, 4, 10.0}, {5, 4, 1.0}});
+  std::vector<double> t(tn_.size()), fluid;
+  for (int i = 1; i <= static_cast<int>(t.size()); ++i) t[static_cast<std::size_t>(i - 1)] = store().TEMP(i);
+  tied_.rebuild_arithmetic(view(t), view(fluid));
+  const double kappa = tied_.arithmetic_kappa(thermal(2));
+  EXPECT_GT(kappa, 0.0);
+  for (const int node : {2, 3}) t[static_cast<std::size_t>(thermal(node) - 1)] += 30.0;
+  tied_.rebuild_arithmetic(view(t), view(fluid));
+  EXPECT_EQ(tied_.arithmetic_kappa(thermal(2)), kappa);
+  store().STATUS(thermal(5)) = 'B';
+  tied_.rebuild_arithmetic(view(t), view(fluid));
+  EXPECT_GT(tied_.arithmetic_kappa(thermal(2)), kappa);
 }
 
 TEST_F(TiedFstarh, RunawayAfterAJointStepEndsTheRun) {
