@@ -190,7 +190,7 @@ class JointStep {
   // to the matrix at row r, column c (slots of the group's members, 0-based),
   // and sets row r's right-hand side. In a group solved by the sparse LU an
   // entry off the pattern (neither the diagonal nor a conductor between the
-  // two members) makes solve() fail.
+  // two members) makes solve() fail unless it is 0.
   void add(int r, int c, double v) {
     if (sparse_ == nullptr) {
       a_[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(c)] += v;
