@@ -1,6 +1,7 @@
 // Nodes tied by conductances far larger than the rest of their network, for
-// the sweeps that solve a step node by node (SLFWBK, SLCRNC; the fluid-loop
-// solvers' thermal passes can take the same pieces):
+// the sweeps that solve a step node by node (SLFWBK, SLCRNC, the balance of
+// the massless nodes, the fluid-loop solvers' thermal passes) and for
+// SLGRDJ's corrector:
 //
 // - TiedGroups: which conductances are strong, the groups they join (the
 //   connected sets over strong conductances, of any size) and, for every
