@@ -42,6 +42,15 @@ void GroupedSweep::formed(const Neighbours& net, std::span<const char> swept, st
         group_fell_ = true;
       }
     }
+    // A group that took in a node that fell back is swept node by node as
+    // a whole: its other members are judged by their ratios as well.
+    for (int i = 1; group_fell_ && i <= n_; ++i) {
+      const int g = groups_.group_of(i);
+      if (g == 0 || fallen_group_[static_cast<std::size_t>(g - 1)] == 0) continue;
+      fallen_node_[static_cast<std::size_t>(i - 1)] = 1;
+      for (NodeStop* s : stops_)
+        if (s != nullptr) s->by_ratios(i);
+    }
   }
   warmed_ = false;
   const bool radiative = net.radiative();

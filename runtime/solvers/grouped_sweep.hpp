@@ -29,8 +29,9 @@
 // (never in a network without one), so that the solver forms the groups
 // again at the iterate's temperatures.
 //
-// Sized at a call's opening; forming, solving and the checks allocate
-// nothing.
+// Sized at a call's opening; forming and the checks allocate nothing, and
+// solving only where the joint step sizes its tables for groups just
+// formed (a group larger than any before, a new large group's pattern).
 #pragma once
 
 #include <array>

@@ -160,7 +160,7 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
         const double slope = o.g + 4.0 * o.r * pow3(tam);
         const double flow = o.h - o.g * tam + o.s - o.r * pow4(tam);
         (void)joint.row(net, f, stefan, groups, m, 1.0, slope, node_load(s, m) + flow + slope * tm,
-                      {t, {}, tabs});
+                        {t, {}, tabs});
       }
       if (!joint.solve()) return false;
       for (const int m : members) moved(m, joint.change(groups.slot(m)));

@@ -45,7 +45,7 @@
 //   reports a failure as it reports its own sweeps. Couplings outside the
 //   thermal table (to fluid nodes) are held too: a caller passes them as
 //   node sums (Outside). Sized at a call's opening; balance() allocates
-//   nothing.
+//   only where the joint step sizes its tables for groups just formed.
 //
 //     balance.size(n);                                   // at the opening
 //     const auto out = balance.balance(net, flags, s.TEMP.all(), tabs, stefan, relxca, nloop);

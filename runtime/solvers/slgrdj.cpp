@@ -266,7 +266,10 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
       const bool met = update_and_test(frame, f, bound, false, "S6CONV");
       for (int i = 1; i <= n; ++i)
         if (diffusion(i)) t.stop.note(i, f(i));
-      // A failed joint solve leaves the rest of the call to the per-node stop.
+      // A failed joint solve leaves the rest of the call to the per-node
+      // stop, whose iterations take the units in turn: corrections of rows
+      // formed all at once give no ratios for them.
+      if (per_node) t.stop.forget();
       if (met && !per_node) return {alpha, true, false};
       if (cc::RELXCC() > previous) return {alpha, false, false};
       previous = cc::RELXCC();

@@ -366,7 +366,10 @@ void JointStep::add_sparse(int r, int c, double v) {
   const auto last = sparse_->row_col.begin() + sparse_->row_first[static_cast<std::size_t>(r) + 1];
   const auto at = std::lower_bound(first, last, c);
   if (at == last || *at != c) {
-    off_pattern_ = true;
+    // A zero off the pattern leaves the matrix as it is (a corrector hands
+    // a one-way flow's upstream end a coupling of 0 to a neighbour its
+    // lists leave out).
+    if (v != 0.0) off_pattern_ = true;
     return;
   }
   const std::size_t k = static_cast<std::size_t>(at - sparse_->row_col.begin());

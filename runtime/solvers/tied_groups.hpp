@@ -1,6 +1,7 @@
 // Nodes tied by conductances far larger than the rest of their network, for
-// the sweeps that solve a step node by node (SLFWBK, SLCRNC; the fluid-loop
-// solvers' thermal passes can take the same pieces):
+// the sweeps that solve a step node by node (SLFWBK, SLCRNC, the balance of
+// the massless nodes, the fluid-loop solvers' thermal passes) and for
+// SLGRDJ's corrector:
 //
 // - TiedGroups: which conductances are strong, the groups they join (the
 //   connected sets over strong conductances, of any size) and, for every
@@ -190,7 +191,7 @@ class JointStep {
   // to the matrix at row r, column c (slots of the group's members, 0-based),
   // and sets row r's right-hand side. In a group solved by the sparse LU an
   // entry off the pattern (neither the diagonal nor a conductor between the
-  // two members) makes solve() fail.
+  // two members) makes solve() fail unless it is 0.
   void add(int r, int c, double v) {
     if (sparse_ == nullptr) {
       a_[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(c)] += v;

@@ -235,5 +235,63 @@ TEST_F(LoneTiedPair, FailedJointSolveIsNeverSettledByTheRounding) {
   EXPECT_EQ(b.back().severity, "FATAL ERROR");
 }
 
+// A chain of 66 nodes (C 10 J/K) tied by 1E5, node 1 taking 5 W and
+// node 66 joined by GL 1 to a boundary at 0 C, with a one-way GF of 1 W/K
+// from node 1 to node 3: a group past the dense limit, solved on its
+// sparse pattern. The corrector hands the GF's upstream end a coupling of
+// value 0 to its downstream neighbour, which the neighbour table (and so
+// the pattern) leaves out; that zero entry must not fail the joint solve,
+// else the group is stepped node by node and never settles.
+class GrdjLargeGroup : public test::TransientSteps {};
+
+TEST_F(GrdjLargeGroup, OneWayFlowInsideAGroupPastTheDenseLimit) {
+  constexpr int kChain = 66;
+  test::Network n;
+  for (int k = 1; k <= kChain; ++k) n.nodes.push_back(k);
+  n.nodes.push_back(99);
+  for (int k = 1; k < kChain; ++k) n.gl.push_back({k, k + 1, 1.0e5});
+  n.gl.push_back({kChain, 99, 1.0});
+  n.gf = {{1, 3, 1.0}};
+  struct Out {
+    double time, t1, tn;
+  };
+  auto run = [&](void (*solver)()) {
+    test::reset_all();
+    test::load_network(n);
+    ModelStore& s = store();
+    for (int i = 1; i <= kChain; ++i) {
+      s.CAP(i) = kC;
+      s.TEMP(i) = kStart;
+    }
+    s.STATUS(kChain + 1) = 'B';
+    s.TEMP(kChain + 1) = 0.0;
+    s.QINT(1) = kQ;
+    test::undefined_controls();
+    cc::RELXCA() = 1.0e-3;
+    cc::NLOOP() = 100;
+    cc::DTIMEI() = 10.0;
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = 1000.0;
+    cc::OUTINT() = 250.0;
+    std::vector<Out> out;
+    test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(kChain)}); };
+    const test::RunEnd end = test::run_end(solver);
+    EXPECT_EQ(end.status, -1) << end.fatal().text;
+    EXPECT_TRUE(boxes().empty()) << listing_.text();
+    return out;
+  };
+  const std::vector<Out> gear = run(SLGEAR);
+  const std::vector<Out> grdj = run(SLGRDJ);
+  ASSERT_EQ(grdj.size(), gear.size());
+  ASSERT_EQ(gear.size(), 5u);
+  for (std::size_t k = 0; k < gear.size(); ++k) {
+    SCOPED_TRACE(gear[k].time);
+    EXPECT_NEAR(grdj[k].t1, gear[k].t1, 0.01);
+    EXPECT_NEAR(grdj[k].tn, gear[k].tn, 0.01);
+  }
+  // The chain has cooled towards its steady state, node 66 at 5 C.
+  EXPECT_LT(gear.back().tn, 15.0);
+}
+
 }  // namespace
 }  // namespace tnet

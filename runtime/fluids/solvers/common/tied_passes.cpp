@@ -148,7 +148,8 @@ void TiedPasses::balance_row(solver::GroupedSweep& sweep, int i, Span1<const dou
                              Span1<const double> TF) {
   const FluidTerms fl = fluid_terms(i, T, TF);
   (void)sweep.joint().row(net_, flags_, cc::STEFAN(), sweep.groups(), i, 1.0, fl.slope,
-                          solver::node_load(store(), i) + fl.flow + fl.slope * T(i), {T.span(), {}, cc::TABS()});
+                          solver::node_load(store(), i) + fl.flow + fl.slope * T(i),
+                          {T.span(), {}, cc::TABS()});
 }
 
 double TiedPasses::apply(solver::GroupedSweep& sweep, solver::NodeStop& stop, int g, Span1<double> T,
@@ -259,7 +260,8 @@ void TiedPasses::joint_start(int g) {
 }
 
 void TiedPasses::joint_row(int i, double w, double a, double rest, Span1<const double> T) {
-  (void)diffusion_.joint().row(net_, flags_, cc::STEFAN(), diffusion_.groups(), i, w, a, rest, {T.span(), {}, cc::TABS()});
+  (void)diffusion_.joint().row(net_, flags_, cc::STEFAN(), diffusion_.groups(), i, w, a, rest,
+                               {T.span(), {}, cc::TABS()});
 }
 
 void TiedPasses::joint_hold(int i) { diffusion_.joint().hold(diffusion_.groups(), i); }

@@ -9,7 +9,8 @@
 // anchor or to its conductances to swept nodes. A group whose joint solve
 // fails is swept node by node for the rest of the step, its nodes judged by
 // the ratios of their corrections (solver::GroupedSweep). Sized once per
-// run; a rebuild or a pass allocates nothing.
+// run; a rebuild or a pass allocates only where the joint step sizes its
+// tables for groups just formed (solver::JointStep).
 //
 // Model code may change the network in VARIABLES1 (solvers/
 // network_change.hpp): after a call that opens a step the solvers balance
