@@ -13,6 +13,15 @@
 
 namespace tnet::solver {
 
+void FlagWords::size(int nodes) {
+  const ModelStore& s = store();
+  auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
+  gf.assign(words(s.FLAGS(flag::kGF)), 0);
+  gl.assign(words(s.FLAGS(flag::kGL)), 0);
+  gr.assign(words(s.FLAGS(flag::kGR)), 0);
+  node.assign(words(nodes), 0);
+}
+
 int FlagArrays::conductor_words() {
   const ModelStore& s = store();
   return std::max(1, s.FLAGS(flag::kGF)) + std::max(1, s.FLAGS(flag::kGL)) + std::max(1, s.FLAGS(flag::kGR));

@@ -49,6 +49,15 @@ struct Flags {
   std::span<const int> gf, gl, gr, node;
 };
 
+// Flag words held outside WORKI, for a solver whose work space has no room
+// for them: one word per GF, GL and GR conductor of the store and per node
+// (at least one each), all 0 after size().
+struct FlagWords {
+  std::vector<int> gf, gl, gr, node;
+  void size(int nodes);
+  [[nodiscard]] Flags view() const { return {gf, gl, gr, node}; }
+};
+
 class Neighbours;
 
 // The four letter blocks that SLOGST reads (GFST, GLST, GRST, STATUS), with

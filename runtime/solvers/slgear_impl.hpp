@@ -80,7 +80,7 @@ Correction S5CORR(const Frame& frame, const History& h);
 // at the solver's opening.
 struct GearTies {
   Neighbours net;
-  std::vector<int> gf, gl, gr, node;  // the flag arrays, outside WORK
+  FlagWords flag_words;  // the flag arrays, outside WORK
   TiedGroups groups;
   JointStep joint;
   NodeStop stop;

@@ -34,12 +34,7 @@ namespace tnet {
 namespace solver::gear {
 
 void GearTies::size(int n) {
-  const ModelStore& s = store();
-  auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
-  gf.assign(words(s.FLAGS(flag::kGF)), 0);
-  gl.assign(words(s.FLAGS(flag::kGL)), 0);
-  gr.assign(words(s.FLAGS(flag::kGR)), 0);
-  node.assign(words(n), 0);
+  flag_words.size(n);
   net.build();
   groups.size(n);
   joint.reset();
@@ -58,8 +53,8 @@ void GearTies::form(double alpha) {
   const int n = s.FLAGS(flag::kThermalNodes);
   (void)net.update_conductances();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
-         s.FLAGS(flag::kGR), n, s.STATUS.all(), gf, gl, gr, node);
-  const Flags flags{gf, gl, gr, node};
+         s.FLAGS(flag::kGR), n, s.STATUS.all(), flag_words.gf, flag_words.gl, flag_words.gr, flag_words.node);
+  const Flags flags = flag_words.view();
   net.flags_refreshed(flags);
   const double tabs = cc::TABS();
   const std::span<char> moved = groups.swept();

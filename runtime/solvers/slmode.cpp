@@ -133,7 +133,7 @@ class Modal {
   solver::NetworkWatch watch_;
   bool balance_ready_ = false;
   solver::Neighbours net_;
-  std::vector<int> gf_, gl_, gr_, lnode_;
+  solver::FlagWords flags_;
   solver::MasslessBalance balance_;
   bool changed_in_call_ = false;
   double lag_limit_ = 0.0;
@@ -356,19 +356,15 @@ bool Modal::network_changed() {
   if (!watch_.check()) return false;
   const ModelStore& s = s_;
   if (!balance_ready_) {
-    auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
-    gf_.assign(words(s.FLAGS(flag::kGF)), 0);
-    gl_.assign(words(s.FLAGS(flag::kGL)), 0);
-    gr_.assign(words(s.FLAGS(flag::kGR)), 0);
-    lnode_.assign(words(n_), 0);
+    flags_.size(n_);
     net_.build();
     balance_.size(n_);
     balance_ready_ = true;
   }
   (void)net_.update_conductances();
   SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
-         s.FLAGS(flag::kGR), n_, s.STATUS.all(), gf_, gl_, gr_, lnode_);
-  const solver::Flags flags{gf_, gl_, gr_, lnode_};
+         s.FLAGS(flag::kGR), n_, s.STATUS.all(), flags_.gf, flags_.gl, flags_.gr, flags_.node);
+  const solver::Flags flags = flags_.view();
   net_.flags_refreshed(flags);
   const solver::MasslessBalance::Outcome out =
       balance_.balance(net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());

@@ -45,12 +45,8 @@ class FluidHeld final : public solver::MasslessBalance::Outside {
 void TiedPasses::open() {
   const ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
-  auto words = [](int count) { return static_cast<std::size_t>(std::max(1, count)); };
-  gf_.assign(words(s.FLAGS(flag::kGF)), 0);
-  gl_.assign(words(s.FLAGS(flag::kGL)), 0);
-  gr_.assign(words(s.FLAGS(flag::kGR)), 0);
-  node_.assign(words(n), 0);
-  flags_ = solver::Flags{gf_, gl_, gr_, node_};
+  words_.size(n);
+  flags_ = words_.view();
   flags_known_ = false;
   net_.build();
   stop_.size(n);
@@ -99,11 +95,11 @@ void TiedPasses::refresh_flags() {
   auto active = [&set](std::vector<int>& flags, const auto& letters, int count) {
     for (int k = 1; k <= count; ++k) set(flags[at(k)], letters(k) == 'A');
   };
-  active(gf_, s.GFST, s.FLAGS(flag::kGF));
-  active(gl_, s.GLST, s.FLAGS(flag::kGL));
-  active(gr_, s.GRST, s.FLAGS(flag::kGR));
+  active(words_.gf, s.GFST, s.FLAGS(flag::kGF));
+  active(words_.gl, s.GLST, s.FLAGS(flag::kGL));
+  active(words_.gr, s.GRST, s.FLAGS(flag::kGR));
   const int n = s.FLAGS(flag::kThermalNodes);
-  for (int i = 1; i <= n; ++i) set(node_[at(i)], s.STATUS(i) == 'D' || s.STATUS(i) == 'B');
+  for (int i = 1; i <= n; ++i) set(words_.node[at(i)], s.STATUS(i) == 'D' || s.STATUS(i) == 'B');
   if (!changed) return;
   net_.flags_refreshed(flags_);
   flags_known_ = true;

@@ -202,7 +202,7 @@ class TiedPasses {
                std::string_view routine);
 
   solver::Neighbours net_;
-  std::vector<int> gf_, gl_, gr_, node_;
+  solver::FlagWords words_;
   solver::Flags flags_;
   bool flags_known_ = false;  // the neighbour table was told of flags_
   solver::GroupedSweep diffusion_;
