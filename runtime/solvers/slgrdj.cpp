@@ -67,6 +67,7 @@ void GearTies::form(double alpha) {
   }
   groups.rebuild(net, flags, cc::STEFAN(), ta);
   std::fill(failed.begin(), failed.end(), 0);
+  stop.floor_again();
 }
 
 namespace {
@@ -200,6 +201,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
       t.failed[static_cast<std::size_t>(g)] = 1;
       for (const int i : members) {
         t.stop.forget(i);
+        t.stop.by_ratios(i);
         if (diffusion(i)) own_row(i, alpha);
       }
       return false;
@@ -308,8 +310,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
     for (int i = 1; i <= n; ++i) {
       if (!diffusion(i)) continue;
       t.stop.note(i, f(i));
-      const int g = groups.group_of(i);
-      t.stop.add(i, g != 0 && t.failed[static_cast<std::size_t>(g)] != 0 ? -1.0 : floor, relxca, sweep);
+      t.stop.add(i, floor, relxca, sweep);
     }
     if (sweep.settled) {
       cc::RELXCC() = NodeStop::reported(sweep, relxca);
