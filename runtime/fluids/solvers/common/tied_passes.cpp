@@ -55,6 +55,9 @@ void TiedPasses::open() {
   arithmetic_.size(n, {&arithmetic_stop_});
   ta_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
   mark_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
+  opening_diffusion_.assign(static_cast<std::size_t>(std::max(0, n)), 1);
+  opening_flow_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
+  hold_released_ = false;
   watch_.open(run_state().fluid_network_seen);
   balance_.size(n);
   opened_ = true;
@@ -76,11 +79,38 @@ void TiedPasses::take_held(Span1<double> T) {
     if (!is_diffusion(i)) T(i) = s.TEMP(i);
 }
 
-bool TiedPasses::diffusion_now(int i) { return is_diffusion(i); }
+void TiedPasses::note_opening(Span1<const double> T0, Span1<const double> TF0) {
+  const ModelStore& s = store();
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  for (int i = 1; i <= static_cast<int>(opening_diffusion_.size()); ++i) {
+    const bool diffusion = is_diffusion(i);
+    opening_diffusion_[at(i)] = diffusion ? 1 : 0;
+    if (diffusion || SMINRL(s.CAP(i))) continue;
+    double g = 0.0, gt = 0.0;
+    FSTGSM(i, T0.span(), TF0.span(), stefan, tabs, g, gt);
+    opening_flow_[at(i)] = gt - T0(i) * g;
+  }
+}
+
+bool TiedPasses::released(int i) const {
+  return at(i) < opening_diffusion_.size() && opening_diffusion_[at(i)] == 0 && is_diffusion(i) &&
+         !SMINRL(store().CAP(i));
+}
+
+void TiedPasses::hold_released(Span1<double> T) const {
+  if (!hold_released_) return;
+  const ModelStore& s = store();
+  for (int i = 1; i <= static_cast<int>(T.size()); ++i)
+    if (released(i)) T(i) = s.TEMP(i);
+}
+
+bool TiedPasses::diffusion_now(int i) const { return is_diffusion(i) && !(hold_released_ && released(i)); }
 
 bool TiedPasses::arithmetic_now(int i) { return is_arithmetic(i); }
 
-int TiedPasses::entry(int g) const { return diffusion_.groups().entry(g, is_diffusion); }
+int TiedPasses::entry(int g) const {
+  return diffusion_.groups().entry(g, [this](int i) { return diffusion_now(i); });
+}
 
 int TiedPasses::arithmetic_entry(int g) const { return arithmetic_.groups().entry(g, is_arithmetic); }
 
@@ -114,7 +144,7 @@ void TiedPasses::rebuild_diffusion(Span1<const double> T, Span1<const double> TF
   refresh_flags();
   for (int i = 1; i <= n; ++i) ta_[at(i)] = T(i) + tabs;
   diffusion_.form(net_, flags_, stefan, ta_, [&](int i) {
-    solver::GroupedSweep::Terms terms{is_diffusion(i)};
+    solver::GroupedSweep::Terms terms{diffusion_now(i)};
     if (!terms.swept) return terms;
     if (!SMINRL(s.CAP(i))) terms.own_anchor = s.CAP(i) / dt;
     const double fluid = fluid_coupling(i, T.span(), TF.span(), stefan, tabs).linear;
@@ -154,7 +184,7 @@ double TiedPasses::apply(solver::GroupedSweep& sweep, solver::NodeStop& stop, in
   const bool per_node = sweep.per_node();
   double largest = 0.0;
   for (const int i : groups.members(g)) {
-    if (!is_diffusion(i)) continue;  // held in the rows
+    if (!diffusion_now(i)) continue;  // held in the rows
     const double v = sweep.joint().change(groups.slot(i));
     largest = std::max(largest, std::abs(v));
     T(i) += damping * v;
@@ -177,7 +207,7 @@ double TiedPasses::joint_forward_backward(int g, Span1<double> T, Span1<const do
   joint.start(net_, groups, g);
   for (const int i : group) {
     const double c = s.CAP(i);
-    if (!is_diffusion(i)) {
+    if (!diffusion_now(i)) {
       joint.hold(groups, i);
       continue;
     }

@@ -54,6 +54,24 @@ class TiedPasses {
   // vector the passes work in.
   static void take_held(Span1<double> T);
 
+  // ---- Wall nodes released within a step ----
+  // At a step's opening (its start temperatures T0 and fluid TF0 formed):
+  // which thermal nodes are diffusion nodes, and the start flow (the net
+  // flow from its neighbours, FSTGSM) of every node with a capacitance that
+  // is not one, against the network as it is now, kept for the node's
+  // release later within the step.
+  void note_opening(Span1<const double> T0, Span1<const double> TF0);
+  // Thermal node i is a diffusion node with a capacitance and was none at
+  // the opening noted: model code released it within the step.
+  [[nodiscard]] bool released(int i) const;
+  // Its start flow noted at the opening.
+  [[nodiscard]] double opening_flow(int i) const { return opening_flow_[static_cast<std::size_t>(i - 1)]; }
+  // FLTMTS: a node released within a macro-step is held by the macro-step's
+  // passes and its groups to the macro-step's end (hold_released(T): T(i)
+  // := TEMP(i) for each), a diffusion node again from the next opening.
+  void hold_released() { hold_released_ = true; }
+  void hold_released(Span1<double> T) const;
+
   // FLTNIM's groups over the diffusion nodes at temperatures T and fluid
   // temperatures TF, step dt: the anchor of a node is its C / dt and its
   // conductances to non-diffusion thermal nodes; a conductance to a fluid
@@ -71,7 +89,8 @@ class TiedPasses {
   // the step, node(m) for each member still a diffusion node.
   template <class Joint, class Node>
   void solve(int g, Joint joint, Node node) {
-    diffusion_.solve(g, diffusion_now, joint, node);
+    diffusion_.solve(
+        g, [this](int i) { return diffusion_now(i); }, joint, node);
   }
   // The member at which a pass solves group g: its first member still a
   // diffusion node (0 when none is).
@@ -171,8 +190,10 @@ class TiedPasses {
   [[nodiscard]] double moved(Span1<const double> T) const;
 
  private:
-  // Whether thermal node i is a diffusion node, or one without capacitance.
-  static bool diffusion_now(int i);
+  // Whether thermal node i is swept by the passes over the diffusion nodes
+  // (a diffusion node not held as released within the macro-step), or is a
+  // diffusion node without capacitance.
+  [[nodiscard]] bool diffusion_now(int i) const;
   static bool arithmetic_now(int i);
   // The flags of the status letters (conductors "A", nodes "D" or "B");
   // the neighbour table is told (its generation moves on) only when a flag
@@ -214,6 +235,11 @@ class TiedPasses {
   solver::NodeStop arithmetic_stop_;
 
   std::vector<double> mark_;  // the temperatures of mark()
+
+  // The step's opening: 1 for each diffusion node, and the start flows.
+  std::vector<char> opening_diffusion_;
+  std::vector<double> opening_flow_;
+  bool hold_released_ = false;
 
   // The network watch and the balance of the massless nodes.
   bool opened_ = false;

@@ -22,6 +22,7 @@
 #include "fluids/solvers/single_phase/humid_air_impl.hpp"
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
+#include "fluids/solvers/single_phase/thermal_nodes_impl.hpp"
 #include "fluids/solvers/single_phase/thermal_schemes_impl.hpp"
 #include "model_program.hpp"
 #include "solvers/services.hpp"
@@ -93,7 +94,11 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   }
   detail::check_state(run, v.tsub, v.fn, "FMTIME");
   if (run.thermal()) {
-    copy(v.tsub, thermal_temperatures());
+    // A node that model code made a boundary within the sub-step keeps the
+    // temperature it set.
+    const Span1<double> temp = thermal_temperatures();
+    for (long long i = 1; i <= temp.size(); ++i)
+      if (detail::is_diffusion(static_cast<int>(i))) temp(i) = v.tsub(i);
     check_absolute_zero(run.solver, run.below_zero_number);
   }
   if (run.fluid()) copy(v.fn, fluid_temperatures());
@@ -140,7 +145,10 @@ void FLSITM(SinglePhaseRun& run) {
   const bool hydraulics = nfn > 0 && nfc > 0;
   cc::FCSGMN() = SRLMAX();
   StepState st;
-  if (nnd > 0) st.tied.open();
+  if (nnd > 0) {
+    st.tied.open();
+    st.tied.hold_released();
+  }
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -208,6 +216,7 @@ void FLSITM(SinglePhaseRun& run) {
         STSOLT(kWhole);
         V10001();
         SETTMP(v.t0, v.tsub, v.tn);
+        st.tied.hold_released(v.tsub);
         cc::SUMTHL() += arithmetic_passes(v.tsub, Span1<const double>(s.FTEMP.all()), st);
       }
       cc::DTCOUR() = SRLMAX();

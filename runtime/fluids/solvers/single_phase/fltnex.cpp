@@ -61,11 +61,28 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   if (thermal) fluid::detail::copy(TEMPN, TEMP0, nnd);
   if (fluids) fluid::detail::copy(FTEMPN, FTEMP0, nfn);
 
-  if (thermal) FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
+  if (thermal) {
+    FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
+    TIED.note_opening(TEMP0, FTEMP0);
+  }
   if (fluids) FSFDIF(v, DTIMEU, LAG);
 
-  if (thermal) {
-    // FSTARH's groups, rebuilt at each step before its passes.
+  // A node that model code released within the step takes its forward
+  // difference from the step's opening, as if it had been a diffusion node
+  // from there. Returns how many are released.
+  auto release = [&] {
+    int released = 0;
+    for (int i = 1; i <= nnd; ++i) {
+      if (!TIED.released(i)) continue;
+      ++released;
+      const double c = s.CAP(i) / DTIMEU;
+      TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + TIED.opening_flow(i)) / c;
+    }
+    return released;
+  };
+  int released = 0;
+  auto thermal_passes = [&] {
+    // FSTARH's groups, rebuilt before its passes.
     TIED.rebuild_arithmetic(TEMPN, FTEMPN);
     PassGuard guard("FSTNEW");
     int pass = 0;
@@ -75,15 +92,20 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       V10001();
       if (TIED.changed()) {
         // Model code changed the network between the passes: they take
-        // the temperatures it holds, and their groups, κ and stop history
-        // are formed again.
+        // the temperatures it holds and the nodes it released, and their
+        // groups, κ and stop history are formed again.
         fluid::TiedPasses::take_held(TEMPN);
+        released = release();
         TIED.rebuild_arithmetic(TEMPN, FTEMPN);
       }
       FSTARH(TEMPN, FTEMPN, TIED);
       if (pass >= cc::NLOOPT() || cc::RELXCC() <= cc::RELXCA()) break;
     }
-    NITER = pass;
+    NITER += pass;
+  };
+  if (thermal) {
+    NITER = 0;
+    thermal_passes();
   }
   if (fluids) {
     // The nodes without storage ("H"), against the new temperatures.
@@ -97,6 +119,9 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
     }
     NITER += pass;
+    // A node released by these passes' VARIABLES1 calls: the nodes without
+    // capacitance are balanced again against its forward difference.
+    if (thermal && release() > released) thermal_passes();
   }
 
   PassGuard thermal_guard("FSTNEW");

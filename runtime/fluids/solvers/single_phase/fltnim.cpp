@@ -58,6 +58,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
   }
   if (thermal) {
     STSTAB(TEMP0, TWORK, TEMPN, FTEMP0, FTEMPN);
+    TIED.note_opening(TEMP0, FTEMP0);
     TIED.rebuild_implicit(TEMP0, FTEMP0, cc::DTIMEU());
   }
   if (fluids) {
@@ -77,9 +78,16 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
       V10001();
       if (thermal && TIED.changed()) {
         // Model code changed the network inside the step: the passes take
-        // the temperatures it holds, and the groups, κ and stop history are
-        // formed again.
+        // the temperatures it holds, a node it released is solved as if it
+        // had been a diffusion node from the step's opening (its start flow
+        // the opening's, swept again within this sweep), and the groups, κ
+        // and stop history are formed again.
         fluid::TiedPasses::take_held(TEMPN);
+        for (int i = 1; i <= nnd; ++i) {
+          if (!TIED.released(i)) continue;
+          TWORK(i) = TIED.opening_flow(i);
+          TFLAGS(i) = 0;
+        }
         TIED.rebuild_implicit(TEMPN, FTEMPN, cc::DTIMEU());
       }
       if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet, TIED);

@@ -41,6 +41,7 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   int ierr = 0;
   AADDR2(qres(), WND, nnd, qres(), ierr);
   FSTSTB(TSTART, TWORK, TMACRO, FACC);
+  TIED.note_opening(TSTART, FACC);
   TIED.rebuild_held_fluid(TSTART, FACC, cc::DTIMUT());
   // Where nodes are judged by their own corrections the passes start from
   // the macro-step's start: the forward difference multiplies what a tied
@@ -79,6 +80,9 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
   // node is judged by its own corrections after the pass; else the pass
   // converges on RELXCC.
   STSOLT(fluid::kThermal);
+  // The diffusion nodes the passes solve: not those released within the
+  // macro-step, which are held to its end.
+  auto swept = [&TIED](int i) { return fluid::detail::is_diffusion(i) && !TIED.released(i); };
   for (;;) {
     cc::RELXCC() = 0.0;
     ++NITER;
@@ -86,9 +90,11 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
     const double dt = cc::DTIMUT();
     if (TIED.changed()) {
       // Model code changed the network inside the macro-step: the passes
-      // take the temperatures it holds, and the groups, κ and stop history
-      // are formed again.
+      // take the temperatures it holds (a node it released is held to the
+      // macro-step's end), and the groups, κ and stop history are formed
+      // again.
       fluid::TiedPasses::take_held(TMACRO);
+      TIED.hold_released(TMACRO);
       TIED.rebuild_held_fluid(TMACRO, FACC, dt);
     }
     double scale = 0.0;
@@ -97,7 +103,7 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
       if (TIED.per_node()) TIED.stop().note(i, change);
     };
     for (int i = 1; i <= nnd; ++i) {
-      if (!fluid::detail::is_diffusion(i)) continue;
+      if (!swept(i)) continue;
       const int g = TIED.group_of(i);
       if (g == 0) {
         scale = std::max(scale, std::abs(TMACRO(i) + tabs));
@@ -115,8 +121,7 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
     }
     const bool converged =
         TIED.per_node()
-            ? fluid::TiedPasses::report(
-                  TIED.stop().judge_all(nnd, fluid::detail::is_diffusion, scale, cc::RELXCA()), cc::RELXCA())
+            ? fluid::TiedPasses::report(TIED.stop().judge_all(nnd, swept, scale, cc::RELXCA()), cc::RELXCA())
             : cc::RELXCC() <= cc::RELXCA();
     if (converged || NITER >= cc::NLOOPT()) break;
   }

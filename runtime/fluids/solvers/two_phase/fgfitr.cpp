@@ -117,10 +117,18 @@ int temperature_not_physical(int nfn) {
   return 0;
 }
 
-// The groups, κ and stop history of the thermal passes formed again at the
-// current temperatures, after model code changed the network inside a step.
+// After model code changed the network inside a step: a node it released
+// is solved as if it had been a diffusion node from the step's opening (its
+// start flow the opening's, no fluid derivative from the passes before),
+// and the groups, κ and stop history of the thermal passes are formed again
+// at the current temperatures.
 void rebuild_groups(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
+  for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
+    if (!W.tied.released(i)) continue;
+    W.qflow0(i) = W.tied.opening_flow(i);
+    W.tprev(i) = s.TEMP(i);
+  }
   W.tied.rebuild_held_fluid(Span1<const double>(s.TEMP.window(1, s.FLAGS(flag::kThermalNodes))),
                             Span1<const double>(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes))), cc::DTIMEU());
 }
@@ -144,7 +152,10 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   W.quasi_steady = cc::QTRSOL() == "YES" ? 1 : 0;
   W.unphysical = 0;
   if (W.quasi_steady == 1) sub_network_masses(W);
-  if (nnd > 0) W.tied.rebuild_held_fluid(W.temp0, W.ftemp0, cc::DTIMEU());
+  if (nnd > 0) {
+    W.tied.note_opening(W.temp0, W.ftemp0);
+    W.tied.rebuild_held_fluid(W.temp0, W.ftemp0, cc::DTIMEU());
+  }
   // A VARIABLES1 call of the iteration that changes the network forms the
   // groups, κ and stop history of the thermal passes again.
   auto watch = [&] {
