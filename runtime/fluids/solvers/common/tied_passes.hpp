@@ -17,7 +17,10 @@
 // the massless nodes again against the changed network before they form
 // the step; after a call between passes they form the groups, κ and stop
 // history again, and a member that is no longer a diffusion node is held in
-// its group's rows, the group solved through its other members.
+// its group's rows, the group solved through its other members. A wall
+// node with a capacitance that model code makes a diffusion node again
+// between passes takes its start flow from the step's opening
+// (note_opening), or under FLTMTS is held to the macro-step's end.
 #pragma once
 
 #include <span>

@@ -55,7 +55,8 @@ void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
 void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC);
 
 // Forward-backward passes over the diffusion nodes (S4TCLC, in place, in
-// node order; a group of TIED in one joint step) with VARIABLES1
+// node order; a group of TIED in one joint step; a node that model code
+// released within the macro-step held to its end) with VARIABLES1
 // ("THERMAL") before each, until they converge or NITER >= NLOOPT (at
 // least one pass); NITER += 1 per pass. Where every unit of TIED has
 // κ <= 0.5 they converge when RELXCC <= RELXCA; else when every node is
@@ -98,7 +99,9 @@ void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span
 // The explicit update with the step DTIMEU and offset TABS given: FSTDIF,
 // the fluid update, the FSTARH passes over TIED's arithmetic groups (rebuilt
 // at each call) until RELXCC <= RELXCA or NLOOPT passes, and the fluid
-// passes.
+// passes. A node that model code releases within the step takes its
+// forward difference from the step's start (TIED's opening), the FSTARH
+// passes run again when the fluid passes' calls released it.
 void FSTNEW(double DTIMEU, double TABS, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
             fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
