@@ -69,7 +69,8 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
 
   // A node that model code released within the step takes its forward
   // difference from the step's opening, as if it had been a diffusion node
-  // from there. Returns how many are released.
+  // from there, and counts in CSGMIN for the next step's length. Returns how
+  // many are released.
   auto release = [&] {
     int released = 0;
     for (int i = 1; i <= nnd; ++i) {
@@ -77,6 +78,12 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       ++released;
       const double c = s.CAP(i) / DTIMEU;
       TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + TIED.opening_flow(i)) / c;
+      double g = 0.0;
+      SRGSUM(i, cc::STEFAN(), cc::TABS(), g);
+      if (!SMINRL(g) && s.CAP(i) / g < cc::CSGMIN()) {
+        cc::CSGMIN() = s.CAP(i) / g;
+        cc::NCSGMN() = i;
+      }
     }
     return released;
   };

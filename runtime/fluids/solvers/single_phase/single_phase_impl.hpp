@@ -137,8 +137,7 @@ struct StepState {
 // The step manager of FLTMTS: accepts or rejects the sub-step against
 // DTPMAX, copies TSUB/FSUB into TEMP/FTEMP (TSUB only of the diffusion
 // nodes: a node made a boundary keeps what model code set), VARIABLES2 and
-// OUTPUTS, and
-// sizes the next sub-step and macro-step.
+// OUTPUTS, and sizes the next sub-step and macro-step.
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st);
 // The step manager of FLTNTF and FLTNTS.
 void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st);
