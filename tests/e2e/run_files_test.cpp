@@ -676,7 +676,7 @@ TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
     EXPECT_EQ(boxes[0].number, 4);
     EXPECT_EQ(test::flat(boxes[0].text),
               test::flat("Failed to open file TMDMOD.TMD (" + std::string(c.refusal) +
-                         ", not a regular file)@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"))
+                         ", not a regular file)@Writing TMD output@DMPTMD called in TMDMOD"))
         << boxes[0].text;
     struct stat st {};
     ASSERT_EQ(::lstat("elsewhere/result.h5", &st), 0);
