@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "program.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "tmd/model.hpp"
 
@@ -91,7 +94,12 @@ TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
 void expect_fatal_box(const std::string& out, int number, const std::string& problem,
                       const std::string& context, bool hdf = true) {
   EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
-  EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto boxes = test::boxes_in(lines);
+  ASSERT_EQ(boxes.size(), 1u) << out;
+  EXPECT_EQ(boxes[0].text.substr(0, problem.size() + 1), problem + "@") << out;
   EXPECT_NE(out.find("@     Current action.....: Writing TMD output\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("@     Info...............: HDF error.\n") != std::string::npos, hdf) << out;
   EXPECT_EQ(out.find("HDF error") != std::string::npos, hdf) << out;
