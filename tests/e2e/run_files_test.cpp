@@ -720,19 +720,21 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedTmdFiles,
 // earlier file write-protected against the runner, also as a link's
 // target, or of another user in a sticky folder): status 1, the creation
 // failure of the writer naming why (the rename refused by the sticky
-// folder: "permission denied"), no "HDF error" line, every target as it
+// folder, or the temporary file by a folder the runner may not write:
+// "permission denied"), no "HDF error" line, every target as it
 // was (bytes and mode), no temporary file left. A file the runner may
 // write is replaced as ever.
 struct Protected {
   const char* name;
-  const char* file;  // the earlier file, in the run folder ("elsewhere/..." for a link's target)
+  const char* file;  // the earlier file, in the run folder ("../elsewhere/..." a link's target)
   mode_t mode;
   bool other_owner;        // owned by another user than the runner, the run folder sticky (1777)
   test::TmdRun run;        // restart = 1: a second solution, TMDMOD.TMD2
   const char* parameters;  // the parameters file; "" for none
   const char* routine;     // the failure's routine; "" when the run succeeds
   int number;
-  const char* text;  // its text
+  const char* text;               // its text
+  bool elsewhere_closed = false;  // the folder of the link's target is not the runner's to write
 };
 TNET_PRINT_CASE_AS(Protected, name)
 
@@ -750,6 +752,8 @@ TEST_P(ProtectedTargets, AreRefusedAndLeftAsTheyWere) {
     fs::create_directory(folder);
     if (c.other_owner) {
       ASSERT_EQ(::chmod(folder, 01777), 0);
+    } else if (c.elsewhere_closed && std::string_view(folder) == "elsewhere") {
+      continue;  // made writable once its file is there
     } else if (root) {
       ASSERT_EQ(::chown(folder, runner, runner), 0);
     }
@@ -766,6 +770,9 @@ TEST_P(ProtectedTargets, AreRefusedAndLeftAsTheyWere) {
     ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
   }
   ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+  if (c.elsewhere_closed) {
+    ASSERT_EQ(::chmod("../elsewhere", 0555), 0);
+  }
 
   const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .user = runner});
   ASSERT_EQ(r.signal, 0);
@@ -840,6 +847,20 @@ INSTANTIATE_TEST_SUITE_P(
                   4,
                   "Failed to open file TMDMOD.TMD (not writable)@Writing TMD output@DMPTMD called in TMDMOD"},
         Protected{"Writable", "TMDMOD.TMD", 0644, false, {}, "", "", 0, ""},
+        // The runner's own writable file, in a folder it may not write: the
+        // temporary file cannot be made there.
+        Protected{
+            .name = "LinkIntoAFolderItMayNotWrite",
+            .file = "../elsewhere/result.h5",
+            .mode = 0644,
+            .other_owner = false,
+            .run = {},
+            .parameters = "",
+            .routine = "DmptmdReal",
+            .number = 4,
+            .text = "Failed to open file TMDMOD.TMD (permission denied)@Writing TMD output@DMPTMD called in "
+                    "TMDMOD",
+            .elsewhere_closed = true},
         Protected{"AnotherUsersInAStickyFolder",
                   "TMDMOD.TMD",
                   0644,
