@@ -118,11 +118,8 @@ std::string path_in(const Place& place, std::string_view name) {
   return joined(place.path, name);
 }
 
-std::string not_replaceable(int folder, std::string_view name) {
-  struct stat st {};
-  if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? std::string() : "a name that cannot be examined";
-  switch (st.st_mode & S_IFMT) {
+std::string kind_of(unsigned mode) {
+  switch (mode & S_IFMT) {
     case S_IFREG:
       return {};
     case S_IFIFO:
@@ -140,6 +137,17 @@ std::string not_replaceable(int folder, std::string_view name) {
     default:
       return "not a regular file";
   }
+}
+
+std::string not_replaceable(int folder, std::string_view name) {
+  struct stat st {};
+  if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::string() : "a name that cannot be examined";
+  return kind_of(st.st_mode);
+}
+
+bool write_protected(int folder, std::string_view name) {
+  return faccessat(folder, std::string(name).c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
 int in_use(int folder, std::string_view name) {

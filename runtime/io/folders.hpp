@@ -1,6 +1,7 @@
 // Files named in the run folder that are not record units: where a file
 // that is about to be replaced lives (its symbolic links followed), what
-// stands there when it is no regular file, the test of whether another
+// stands there when it is no regular file, whether this process could
+// write it, the test of whether another
 // process writes a file, a folder's names, the path under which a
 // library that opens files by path reaches a file of a folder descriptor,
 // and the rename and removal of such files by name in their folder.
@@ -52,11 +53,20 @@ void close_folder(int folder);
 // folder (not mounted), the folder's own path followed by NAME.
 [[nodiscard]] std::string path_in(const Place& place, std::string_view name);
 
+// What a file of MODE is when it is no regular file: "a FIFO", "a
+// directory", "a character device" and so on; empty for a regular file.
+[[nodiscard]] std::string kind_of(unsigned mode);
+
 // What stands at NAME in FOLDER (a final symbolic link not followed) when
-// it is something a new file must never replace: "a FIFO", "a directory",
-// "a character device" and so on; empty when nothing stands there or a
-// regular file does.
+// it is something a new file must never replace, as kind_of says it; empty
+// when nothing stands there or a regular file does.
 [[nodiscard]] std::string not_replaceable(int folder, std::string_view name);
+
+// Whether NAME in FOLDER is an existing file that this process could not
+// open for writing (faccessat W_OK with the effective ids: a file's mode
+// does not stop root), so that a new file must not replace it either;
+// false when nothing stands there.
+[[nodiscard]] bool write_protected(int folder, std::string_view name);
 
 // Whether another process writes the file NAME of FOLDER, as a writer that
 // holds its file's exclusive lock (flock) does: only a regular file is

@@ -248,37 +248,57 @@ void release_lock() {
   table().lock = -1;
 }
 
-int lock_file(std::string_view name) {
+int lock_file(std::string_view name, std::string& standing) {
+  standing.clear();
   const std::string file(text::rtrim(name));
-  struct stat st {};
-  // A device is never opened (an open may act on it).
-  if (fstatat(run_folder(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
   // Open for writing where that is allowed (over NFS an exclusive lock is
   // refused on a descriptor open for reading only), else for reading (a
-  // file of another user's run is still found locked).
-  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::openat(run_folder(), file.c_str(), O_RDWR | kFlags);
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = ::openat(run_folder(), file.c_str(), O_RDONLY | kFlags);
-  if (fd < 0) return 0;  // gone or replaced meanwhile: nothing of ours to lock
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  // file of another user's run is still found locked). Never waited for.
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  constexpr int kLooks = 3;
+  for (int look = 0; look < kLooks; ++look) {
+    // Its links followed: a scratch file on another disk is locked through
+    // its link. Nothing there (also a link whose target is still to be
+    // made): nothing to lock yet.
+    struct stat seen {};
+    if (fstatat(run_folder(), file.c_str(), &seen, 0) != 0) return 0;
+    // Anything else is never opened (opening a FIFO without a writer waits,
+    // a device may act on an open).
+    if (!S_ISREG(seen.st_mode)) {
+      standing = kind_of(seen.st_mode);
+      return kNotRegularFile;
+    }
+    int fd = ::openat(run_folder(), file.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+      fd = ::openat(run_folder(), file.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return 0;  // gone meanwhile: nothing to lock
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int status = platform_error();
+      ::close(fd);
+      return status;
+    }
+    if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+      // Replaced between the look and the open: look again.
+      ::close(fd);
+      continue;
+    }
+    for (const int held : table().file_locks) {
+      struct stat other {};
+      if (::fstat(held, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
+        ::close(fd);
+        return 0;
+      }
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int status = errno == EWOULDBLOCK ? kLockHeld : platform_error();
+      ::close(fd);
+      return status;
+    }
+    table().file_locks.push_back(fd);
     return 0;
   }
-  for (const int held : table().file_locks) {
-    struct stat other {};
-    if (::fstat(held, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
-      ::close(fd);
-      return 0;
-    }
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int status = errno == EWOULDBLOCK ? kLockHeld : platform_error();
-    ::close(fd);
-    return status;
-  }
-  table().file_locks.push_back(fd);
-  return 0;
+  return kPlatformBase + EAGAIN;
 }
 
 void release_file_locks() {

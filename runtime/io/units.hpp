@@ -46,10 +46,11 @@ inline constexpr int kBadUnit = 5906;       // unit number outside 1..99
 inline constexpr int kBadForm = 5907;       // a form word that is neither FORMATTED nor UNFORMATTED
 inline constexpr int kReadOnly =
     5908;  // a write on a unit opened for reading; Read with another status than "OLD"
-inline constexpr int kFormatError = 5909;    // a write into a text field through a format that is not valid
-inline constexpr int kFieldOverflow = 5910;  // a write into a text field that the written text exceeds
-inline constexpr int kBadName = 5911;        // a file name refused before any open (a case title's "/")
-inline constexpr int kLockHeld = 5912;       // lock(): another process holds the file's lock
+inline constexpr int kFormatError = 5909;     // a write into a text field through a format that is not valid
+inline constexpr int kFieldOverflow = 5910;   // a write into a text field that the written text exceeds
+inline constexpr int kBadName = 5911;         // a file name refused before any open (a case title's "/")
+inline constexpr int kLockHeld = 5912;        // lock(): another process holds the file's lock
+inline constexpr int kNotRegularFile = 5913;  // lock_file(): the name stands for no regular file
 
 // The status of the system call that just failed: kPlatformBase + errno.
 inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
@@ -89,13 +90,16 @@ int lock(int unit);
 void release_lock();
 
 // Takes the exclusive lock of the file NAME of the run folder without
-// waiting (flock), on a descriptor of its own, when it is a regular file
-// (a final symbolic link not followed) that this process does not hold
-// already: nothing is created, nothing else opened. The lock is held until
+// waiting (flock), on a descriptor of its own, its symbolic links followed,
+// when it is a regular file that this process does not hold already: it is
+// looked at, opened (never waited for) and locked only when the open file
+// is the one looked at. Nothing is created. The lock is held until
 // release_file_locks (a reset of the units releases it too). 0 locked, held
-// already, or nothing to lock; kLockHeld when another open of the file
-// holds it; another status when the file system takes no lock.
-int lock_file(std::string_view name);
+// already, or nothing there to lock; kLockHeld when another open of the
+// file holds it; kNotRegularFile, never opened, when something else stands
+// there (STANDING says what: "a FIFO", "a directory" ...); another status
+// when the file system takes no lock.
+int lock_file(std::string_view name, std::string& standing);
 void release_file_locks();
 
 // Takes the current directory as the run folder: names given to open are

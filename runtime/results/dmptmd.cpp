@@ -4,7 +4,8 @@
 // past the last one written under the name (main_tmd_name: the first name
 // of the main model's own file). A new file replaces an existing one of its
 // name only once its creation is on disk, never one that another process
-// writes (message 7), and nothing but a regular file (message 4). The files still open when the run ends are
+// writes (message 7), and nothing but a regular file that this process
+// could write (message 4). The files still open when the run ends are
 // closed by its closer, before the progress file's end line. Also the test
 // seam set_tmd_created_observer.
 #include <algorithm>
@@ -51,11 +52,12 @@ std::string file_name(std::string_view base, int solution) {
 }
 
 // The file's name is quoted as a value (its "@" no field separator); AFTER
-// follows it in the first field.
+// follows it in the first field. The "HDF error." line only when an HDF5
+// call failed.
 [[noreturn]] void fatal(int number, std::string_view action, std::string_view file, std::string_view context,
-                        std::string_view after = "") {
-  std::string text = std::string(action) + message_value(file) + std::string(after) +
-                     "@Writing TMD output@HDF error.@" + std::string(context);
+                        std::string_view after = "", bool hdf = true) {
+  std::string text = std::string(action) + message_value(file) + std::string(after) + "@Writing TMD output@" +
+                     (hdf ? "HDF error." : "") + "@" + std::string(context);
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);
 }
@@ -163,14 +165,17 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   // 8. A new solution: its file and datasets.
   const FStr<100> description(std::string("Solution number ") + FStr<10>(ITOC(t.suffixes[k])).str());
   if (new_solution) {
-    if (from_model && !safe_file_name(base.trim())) {
-      status = -1;
-    } else {
+    const bool unsafe = from_model && !safe_file_name(base.trim());
+    if (!unsafe) {
       // Whatever ends the run from now on closes the file.
       at_run_end("DMPTMD files", close_at_run_end);
       file::tmdcreatefile(name, index, status);
     }
-    if (status != 0) fatal(4, "Failed to open file ", name + file::refusal(index), context);
+    if (unsafe || status != 0) {
+      // Refused (an unsafe name, or what refusal says), else HDF5 failed.
+      const std::string refusal = unsafe ? std::string() : file::refusal(index);
+      fatal(4, "Failed to open file ", name + refusal, context, "", !unsafe && refusal.empty());
+    }
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
@@ -179,9 +184,9 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
         break;
       case file::Publish::InUse:
         fatal(7, "Results file ", name, context,
-              " is in use by another process@" + message_value(io::run_folder_path()));
+              " is in use by another process, in " + message_value(io::run_folder_path()), false);
       case file::Publish::Failed:
-        fatal(4, "Failed to open file ", name + file::refusal(index), context);
+        fatal(4, "Failed to open file ", name + file::refusal(index), context, "", false);
     }
   }
 

@@ -3,7 +3,8 @@
 // does not advance past the last one written. A new file replaces an
 // existing one of its name only once its creation is on disk, never one
 // that another process writes (message 5), and nothing but a regular file
-// (message 2).
+// that this process could write (message 2).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,16 @@ constexpr std::string_view kRoutine = "ParTmdBase";
 constexpr std::size_t kMessageLength = 3000;
 
 // A FATAL message of the current file (ends the run): ACTION, the file's
-// name, then what follows the name in the message's first line. The name
-// and the case title are quoted as values.
-[[noreturn]] void fatal(int number, std::string_view action, int status, int icase, const FStr<24>& title,
-                        std::string_view after_name = "") {
+// name, then what follows the name in the message's first line; the "HDF
+// error" line with the STATUS of the HDF5 call that failed, none when no
+// such call failed. The name and the case title are quoted as values.
+[[noreturn]] void fatal(int number, std::string_view action, std::optional<int> status, int icase,
+                        const FStr<24>& title, std::string_view after_name = "") {
   const results::ParTmdState& p = results::tmd_state().partmd;
   std::string text = std::string(action) + message_value(p.filename.trim()) + std::string(after_name) +
-                     "@Writing thermal model data (TMD) for parameter case@HDF error " +
-                     FStr<10>(ITOC(status)).str() + "@Running parameter case " + ITOC(icase) + ": " +
-                     message_value(title.str());
+                     "@Writing thermal model data (TMD) for parameter case@" +
+                     (status ? "HDF error " + FStr<10>(ITOC(*status)).str() : std::string()) +
+                     "@Running parameter case " + ITOC(icase) + ": " + message_value(title.str());
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);
 }
@@ -77,7 +79,8 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(TMDENT, CALLER, nodes, conductors, constants, nodesel, condsel);
 
-  auto fail = [&](int number, std::string_view action, int status, std::string_view after_name = "") {
+  auto fail = [&](int number, std::string_view action, std::optional<int> status,
+                  std::string_view after_name = "") {
     fatal(number, action, status, ICASE, title, after_name);
   };
   auto update = [&](std::string_view description) {
@@ -115,7 +118,10 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     // closes the file.
     at_run_end("per-case TMD file", close_at_run_end);
     file::tmdcreatefile(p.filename.view(), kCaseFileIndex, status);
-    if (status != 0) fail(2, "Failed to open file ", status, file::refusal(kCaseFileIndex));
+    if (status != 0) {
+      const std::string refusal = file::refusal(kCaseFileIndex);
+      fail(2, "Failed to open file ", refusal.empty() ? std::optional<int>(status) : std::nullopt, refusal);
+    }
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fail(3, "Failed writing to file ", status);
@@ -123,10 +129,10 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
       case file::Publish::Done:
         break;
       case file::Publish::InUse:
-        fatal(5, "Results file ", -1, ICASE, title,
-              " is in use by another process@" + message_value(io::run_folder_path()));
+        fatal(5, "Results file ", std::nullopt, ICASE, title,
+              " is in use by another process, in " + message_value(io::run_folder_path()));
       case file::Publish::Failed:
-        fail(2, "Failed to open file ", -1, file::refusal(kCaseFileIndex));
+        fail(2, "Failed to open file ", std::nullopt, file::refusal(kCaseFileIndex));
     }
   }
 

@@ -1,19 +1,22 @@
 // Where a new TMD file is made and how it takes its name: created under a
 // temporary name beside the file it replaces, then renamed over it in one
 // step once its creation is on disk, unless another process writes that
-// file. Only a regular file is ever replaced: a device, FIFO, socket or
-// folder at the name (after its links) refuses the creation, and again the
-// rename. The temporary name is taken only when free (whatever stands there
+// file. Only a regular file that this process could write is ever
+// replaced: a device, FIFO, socket or folder at the name (after its links),
+// or a file write-protected against this process, refuses the creation,
+// and again the rename. The temporary name is taken only when free (whatever stands there
 // is removed first, a link never followed). A file that never took its name
 // is removed when it is closed; a process killed meanwhile leaves it
 // (NAME.<pid>.new), and the existing file as it was; the next creation in
 // that folder removes such leftovers of processes that no longer run.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "io/folders.hpp"
@@ -58,18 +61,42 @@ void remove_leftovers(int folder, std::string_view target) {
   }
 }
 
+// Why a folder refused the creation or the rename of a file (STATUS, as
+// io's calls return it), as the failure's message says it.
+std::string reason(int status) {
+  const int error = status - io::kPlatformBase;
+  if (error == EACCES || error == EPERM) return "permission denied";
+  if (error == ENOENT) return "no such folder";
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// Why NAME of FOLDER may not be replaced by a new file: what stands there
+// when it is no regular file, or a file this process could not write; empty
+// when it may.
+std::string not_to_replace(int folder, std::string_view name) {
+  if (const std::string what = io::not_replaceable(folder, name); !what.empty())
+    return what + ", not a regular file";
+  return io::write_protected(folder, name) ? "not writable" : std::string();
+}
+
 }  // namespace
 
 std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
   end_file(f);
   io::Place place;
-  if (io::place_of(name, place) != 0) {
+  if (const int found = io::place_of(name, place); found != 0) {
+    f.refused = reason(found);
     status = -1;
     return {};
   }
   f.folder = place.folder;
   f.target = place.name;
-  f.refused = io::not_replaceable(f.folder, f.target);
+  f.refused = not_to_replace(f.folder, f.target);
+  // A folder this process may not write refuses the temporary file.
+  if (f.refused.empty() && faccessat(f.folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    f.refused = reason(io::platform_error());
   if (!f.refused.empty()) {
     status = -1;
     return {};
@@ -95,12 +122,17 @@ void end_file(TmdFileState& f) {
 Publish publish_file(int index) {
   TmdFileState& f = file_state(index);
   auto replaceable = [&f] {
-    f.refused = io::not_replaceable(f.folder, f.target);
+    f.refused = not_to_replace(f.folder, f.target);
     return f.refused.empty();
   };
   if (!replaceable()) return Publish::Failed;
   if (io::in_use(f.folder, f.target) == io::kLockHeld) return Publish::InUse;
-  if (!replaceable() || io::rename_in(f.folder, f.temporary, f.target) != 0) return Publish::Failed;
+  if (!replaceable()) return Publish::Failed;
+  // A sticky folder refuses the rename over another user's file.
+  if (const int renamed = io::rename_in(f.folder, f.temporary, f.target); renamed != 0) {
+    f.refused = reason(renamed);
+    return Publish::Failed;
+  }
   f.temporary.clear();
   end_file(f);
   if (tmd_state().created_observer) tmd_state().created_observer();
@@ -108,8 +140,8 @@ Publish publish_file(int index) {
 }
 
 std::string refusal(int index) {
-  const std::string& what = file_state(index).refused;
-  return what.empty() ? std::string() : " (" + what + ", not a regular file)";
+  const std::string& why = file_state(index).refused;
+  return why.empty() ? std::string() : " (" + why + ")";
 }
 
 }  // namespace tnet::results::TmdThermalModelDataFile

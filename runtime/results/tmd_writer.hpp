@@ -49,8 +49,9 @@ namespace TmdThermalModelDataFile {
 // folder, or, when NAME is a symbolic link, its target's folder, the name
 // then the target's), so that an existing file of the name stays as it is
 // until publish_file replaces it. Refused (STATUS -1, refusal) when the
-// name stands for no regular file; the temporary file is created only
-// where nothing stands, after removing what stood there.
+// name stands for no regular file or for one this process could not write,
+// or when the folder is missing or refuses the file; the temporary file is
+// created only where nothing stands, after removing what stood there.
 void tmdcreatefile(std::string_view name, int index, int& status);
 
 // Writes the attributes and descriptive tables of the file of the writer
@@ -62,7 +63,7 @@ void tmdcreatedatasets(int& status);
 enum class Publish {
   Done,    // the file stands under its name
   InUse,   // an existing file of the name is written by another process
-  Failed,  // the rename failed, or was refused: no regular file stands at the name (refusal)
+  Failed,  // the rename failed, or was refused: no regular or no writable file at the name (refusal)
 };
 
 // Gives the file just created under INDEX (its datasets created and
@@ -73,10 +74,10 @@ enum class Publish {
 // name, which closing it removes. Done calls the created observer.
 [[nodiscard]] Publish publish_file(int index);
 
-// After a creation or publish_file that failed because the name stands for
-// no regular file (a device, FIFO, socket or folder, its links followed):
-// what stands there, as the text that follows the file's name in the
-// failure's message (" (a FIFO, not a regular file)"); empty otherwise.
+// After a creation or publish_file that failed without an HDF5 call
+// failing: why, as the text that follows the file's name in the failure's
+// message (" (a FIFO, not a regular file)", " (not writable)", " (permission
+// denied)", " (no such folder)"); empty otherwise (an HDF5 failure).
 [[nodiscard]] std::string refusal(int index);
 
 // Appends one output time to the file of the writer state's index, then

@@ -34,19 +34,21 @@ std::string stem_of(std::string_view name) {
 // run stops at once with one FATAL box and status 1, touching no file of
 // the other run (the run end would write its end line into the other run's
 // progress file). A file system without locks leaves the run unlocked.
-// Then the scratch files (.DMP, .COM) that stand as regular files: each is
-// locked on a descriptor of its own, held until the run end has removed
-// it; one that another run holds (a run whose progress file was removed)
-// stops the run with the same box, before it opens or writes either file.
+// Then the scratch files (.DMP, .COM) that exist, their links followed:
+// each is locked on a descriptor of its own, held until the run end has
+// removed it; one that another run holds (a run whose progress file was
+// removed) stops the run with the same box, before it opens or writes
+// either file, and so does a name that stands for no regular file (a link
+// to a FIFO say), with a box that says what stands there, never opened.
 // Then the main model's TMD file: while another process writes it, the run
-// stops the same way. Either stop removes the progress file only when its
-// own open created it.
-void own_run_files(std::string_view name, std::span<const std::string_view> scratch, int IUMON, int& IERR) {
+// stops the same way. Every stop removes the progress file only when its
+// own open created it; whether it did is returned.
+bool own_run_files(std::string_view name, std::span<const std::string_view> scratch, int IUMON, int& IERR) {
   bool existed = false;
   int exists_status = 0;
   SFLXST(name, existed, exists_status);
   SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
-  if (IERR != 0) return;
+  if (IERR != 0) return false;
   const std::string in_use_by_run =
       "Run files of " + message_value(stem_of(name)) + " are in use by another run@";
   if (io::lock(IUMON) == io::kLockHeld) {
@@ -55,9 +57,14 @@ void own_run_files(std::string_view name, std::span<const std::string_view> scra
   }
   const bool created = !existed && exists_status == 0;
   for (const std::string_view file : scratch) {
-    if (io::lock_file(file) != io::kLockHeld) continue;
+    std::string standing;
+    const int locked = io::lock_file(file, standing);
+    if (locked != io::kLockHeld && locked != io::kNotRegularFile) continue;
     (void)io::close(IUMON, !created);
-    fatal_box(in_use_by_run + io::run_folder_path(), 1, "LSETUP");
+    fatal_box(locked == io::kLockHeld ? in_use_by_run + io::run_folder_path()
+                                      : "Scratch file " + message_value(text::rtrim(file)) + " (" + standing +
+                                            ", not a regular file)@" + io::run_folder_path(),
+              1, "LSETUP");
     EEXIT(1);
   }
   if (const std::string tmd = main_tmd_name(); !tmd.empty() && io::in_use(tmd) == io::kLockHeld) {
@@ -68,6 +75,22 @@ void own_run_files(std::string_view name, std::span<const std::string_view> scra
   }
   (void)io::rewind(IUMON);
   PROGHD(IUMON);
+  return created;
+}
+
+// Locks the scratch file FILE just opened on UNIT. Another run that took
+// its lock since the first look (its file made at the same moment) stops
+// this run as own_run_files does, the file kept, the progress file on
+// IUMON removed when this run CREATED it.
+void lock_opened_scratch(std::string_view file, int unit, int IUMON, bool created) {
+  std::string standing;
+  if (io::lock_file(file, standing) != io::kLockHeld) return;
+  (void)io::close(unit, true);
+  (void)io::close(IUMON, !created);
+  fatal_box(
+      "Run files of " + message_value(stem_of(file)) + " are in use by another run@" + io::run_folder_path(),
+      1, "LSETUP");
+  EEXIT(1);
 }
 
 }  // namespace
@@ -104,15 +127,15 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
   SFLNAM(MODELNAME, 22, names, name_status);  // the loader already accepted this name
 
   const std::array<std::string_view, 2> scratch = {names[kDmpName - 1].view(), names[kComName - 1].view()};
-  own_run_files(names[kMonName - 1].view(), scratch, IUMON, IERR);
+  const bool created = own_run_files(names[kMonName - 1].view(), scratch, IUMON, IERR);
   if (IERR != 0) return;
 
-  // A scratch file this open creates is locked as soon as it exists (a run
-  // that starts later finds it held); the progress file's lock keeps other
-  // runs out meanwhile.
+  // A scratch file this open creates (also a link's target) is locked as
+  // soon as it exists (a run that starts later finds it held); the progress
+  // file's lock keeps other runs out meanwhile.
   SOPSQ(names[kDmpName - 1].view(), "UNFORMATTED", "UNKNOWN", IUDMP, IERR);
   if (IERR != 0) return;
-  (void)io::lock_file(scratch[0]);
+  lock_opened_scratch(scratch[0], IUDMP, IUMON, created);
   (void)io::rewind(IUDMP);
 
   SOPSQ(names[kTraName - 1].view(), "FORMATTED", "UNKNOWN", IUTRA, IERR);
@@ -135,7 +158,7 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
     IERR = 3;
     return;
   }
-  (void)io::lock_file(scratch[1]);
+  lock_opened_scratch(scratch[1], IUCOM, IUMON, created);
   DMPCOM(IUCOM, IERR);
   if (IERR != 0) IERR = 4;
 }

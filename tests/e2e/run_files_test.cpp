@@ -4,6 +4,7 @@
 // two output times. Every run is a child process that an alarm ends should
 // it hang.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -51,7 +52,8 @@ struct Child {
 // beyond the limit kills the program there (no core file); program: the
 // test program run; planted: when set, a symbolic link to it is made at
 // the temporary name of the run's TMDMOD.TMD (TMDMOD.TMD.<pid>.new) before
-// the program starts.
+// the program starts; user: when not 0 and the tests run as root, the
+// program runs as this user, of the group of the same number.
 struct Launch {
   rlim_t limit = 0;
   std::string stdout_path{};
@@ -61,6 +63,7 @@ struct Launch {
   bool killed_at_limit = false;
   const char* program = TMD_PROGRAM;
   const char* planted = nullptr;
+  uid_t user = 0;
 };
 
 // Starts TMD_PROGRAM in the current directory, standard output going to
@@ -95,6 +98,9 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   for (const int fd : {o, e, out_fd, unused_fd})
     if (fd > 2) close(fd);
   for (const int fd : launch.closed) close(fd);
+  if (launch.user != 0 && geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
+    _exit(126);
   execv(launch.program, const_cast<char* const*>(argv.data()));
   _exit(127);
 }
@@ -676,7 +682,7 @@ TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
     EXPECT_EQ(boxes[0].number, 4);
     EXPECT_EQ(test::flat(boxes[0].text),
               test::flat("Failed to open file TMDMOD.TMD (" + std::string(c.refusal) +
-                         ", not a regular file)@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"))
+                         ", not a regular file)@Writing TMD output@DMPTMD called in TMDMOD"))
         << boxes[0].text;
     struct stat st {};
     ASSERT_EQ(::lstat("elsewhere/result.h5", &st), 0);
@@ -705,6 +711,176 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedTmdFiles,
                                            Linked{"ToAFolder", "folder", "a directory"},
                                            Linked{"PlantedAtTheTemporaryName", "planted", ""}),
                          test::NameBy<&Linked::name>{});
+
+// An earlier results file is replaced only where the running user could
+// write it. The tests run as root here and in CI, and a file's mode does
+// not stop root: each run is made by a child that runs as nobody (65534)
+// in a folder of its own; run by another user the tests run as that user,
+// and skip the rows that need a file of another owner. Refused (the
+// earlier file write-protected against the runner, also as a link's
+// target, or of another user in a sticky folder): status 1, the creation
+// failure of the writer naming why (the rename refused by the sticky
+// folder, or the temporary file by a folder the runner may not write:
+// "permission denied"), no "HDF error" line, every target as it
+// was (bytes and mode), no temporary file left. A file the runner may
+// write is replaced as ever.
+struct Protected {
+  const char* name;
+  const char* file;  // the earlier file, in the run folder ("../elsewhere/..." a link's target)
+  mode_t mode;
+  bool other_owner;        // owned by another user than the runner, the run folder sticky (1777)
+  test::TmdRun run;        // restart = 1: a second solution, TMDMOD.TMD2
+  const char* parameters;  // the parameters file; "" for none
+  const char* routine;     // the failure's routine; "" when the run succeeds
+  int number;
+  const char* text;               // its text
+  bool elsewhere_closed = false;  // the folder of the link's target is not the runner's to write
+};
+TNET_PRINT_CASE_AS(Protected, name)
+
+class ProtectedTargets : public RunFiles, public ::testing::WithParamInterface<Protected> {};
+
+TEST_P(ProtectedTargets, AreRefusedAndLeftAsTheyWere) {
+  const Protected& c = GetParam();
+  constexpr uid_t kNobody = 65534, kOther = 65533;
+  const bool root = geteuid() == 0;
+  if (c.other_owner && !root) GTEST_SKIP() << "a file of another owner needs root to make";
+  const uid_t runner = root ? kNobody : geteuid();
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  for (const char* folder : {"run", "elsewhere"}) {
+    fs::create_directory(folder);
+    if (c.other_owner) {
+      ASSERT_EQ(::chmod(folder, 01777), 0);
+    } else if (c.elsewhere_closed && std::string_view(folder) == "elsewhere") {
+      continue;  // made writable once its file is there
+    } else if (root) {
+      ASSERT_EQ(::chown(folder, runner, runner), 0);
+    }
+  }
+  fs::current_path("run");
+  test::write_tmd(c.run);
+  if (*c.parameters != '\0') std::ofstream("TMDMOD.PAR") << c.parameters;
+  const std::string file = c.file;
+  const std::string earlier = "an earlier file\n";
+  std::ofstream(file) << earlier;
+  if (file.starts_with("../")) fs::create_symlink(file, "TMDMOD.TMD");
+  if (root) {
+    const uid_t owner = c.other_owner ? kOther : runner;
+    ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+  }
+  ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+  if (c.elsewhere_closed) {
+    ASSERT_EQ(::chmod("../elsewhere", 0555), 0);
+  }
+
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .user = runner});
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files("../elsewhere"), std::vector<std::string>{});
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  if (*c.routine == '\0') {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(test::read_file(file).substr(0, 8), "\x89HDF\r\n\x1a\n");
+    EXPECT_EQ(st.st_uid, runner);
+    return;
+  }
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::ofstream("../listing.txt") << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("../listing.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << r.out;
+  EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].routine, c.routine);
+  EXPECT_EQ(boxes[0].number, c.number);
+  EXPECT_EQ(test::flat(boxes[0].text), test::flat(c.text)) << boxes[0].text;
+  EXPECT_EQ(r.out.find("HDF error"), std::string::npos) << r.out;
+  EXPECT_EQ(test::read_file(file), earlier);
+  EXPECT_EQ(st.st_mode & 07777, c.mode);
+  if (file.starts_with("../")) {
+    EXPECT_TRUE(fs::is_symlink("TMDMOD.TMD"));
+  }
+}
+
+const char* const kCaseParameters = "$PARAMETERS,PARMONLY,TMD_ENTITIES='NODES(T)'\n!FINAL='ONE'\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProtectedTargets,
+    ::testing::Values(
+        Protected{"ReadOnly",
+                  "TMDMOD.TMD",
+                  0444,
+                  false,
+                  {},
+                  "",
+                  "DmptmdReal",
+                  4,
+                  "Failed to open file TMDMOD.TMD (not writable)@Writing TMD output@DMPTMD called in TMDMOD"},
+        Protected{
+            "ReadOnlySecondSolution",
+            "TMDMOD.TMD2",
+            0444,
+            false,
+            {.restart = 1},
+            "",
+            "DmptmdReal",
+            4,
+            "Failed to open file TMDMOD.TMD2 (not writable)@Writing TMD output@DMPTMD called in TMDMOD"},
+        Protected{
+            "ReadOnlyCaseFile",
+            "TMDMOD_PAR0001_ONE.TMD",
+            0444,
+            false,
+            {},
+            kCaseParameters,
+            "ParTmdBase",
+            2,
+            "Failed to open file TMDMOD_PAR0001_ONE.TMD (not writable)@Writing thermal model data (TMD) "
+            "for parameter case@Running parameter case 1: ONE"},
+        Protected{"LinkToAReadOnlyFile",
+                  "../elsewhere/result.h5",
+                  0444,
+                  false,
+                  {},
+                  "",
+                  "DmptmdReal",
+                  4,
+                  "Failed to open file TMDMOD.TMD (not writable)@Writing TMD output@DMPTMD called in TMDMOD"},
+        Protected{"Writable", "TMDMOD.TMD", 0644, false, {}, "", "", 0, ""},
+        // The runner's own writable file, in a folder it may not write: the
+        // temporary file cannot be made there.
+        Protected{
+            .name = "LinkIntoAFolderItMayNotWrite",
+            .file = "../elsewhere/result.h5",
+            .mode = 0644,
+            .other_owner = false,
+            .run = {},
+            .parameters = "",
+            .routine = "DmptmdReal",
+            .number = 4,
+            .text = "Failed to open file TMDMOD.TMD (permission denied)@Writing TMD output@DMPTMD called in "
+                    "TMDMOD",
+            .elsewhere_closed = true},
+        Protected{"AnotherUsersInAStickyFolder",
+                  "TMDMOD.TMD",
+                  0644,
+                  true,
+                  {},
+                  "",
+                  "DmptmdReal",
+                  4,
+                  "Failed to open file TMDMOD.TMD (not writable)@Writing TMD output@DMPTMD called in TMDMOD"},
+        Protected{
+            "AnotherUsersWritableInAStickyFolder",
+            "TMDMOD.TMD",
+            0666,
+            true,
+            {},
+            "",
+            "DmptmdReal",
+            4,
+            "Failed to open file TMDMOD.TMD (permission denied)@Writing TMD output@DMPTMD called in TMDMOD"}),
+    test::NameBy<&Protected::name>{});
 
 // The temporary files that killed runs left beside a TMD file
 // (TMDMOD.TMD.<pid>.new) are removed by the next creation of that file

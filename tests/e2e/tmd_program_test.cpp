@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "program.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 #include "tmd/model.hpp"
 
@@ -86,13 +89,20 @@ TEST_F(TmdProgram, EveryFileIsCompleteAfterALaterFatalError) {
   EXPECT_EQ(times_in("TMDMOD.TMD2"), 2);
 }
 
-// The four fields of a FATAL ERROR box of DmptmdReal.
+// The fields of a FATAL ERROR box of DmptmdReal; the "HDF error." line
+// only when `hdf` (an HDF5 call failed).
 void expect_fatal_box(const std::string& out, int number, const std::string& problem,
-                      const std::string& context) {
+                      const std::string& context, bool hdf = true) {
   EXPECT_NE(out.find("@@@@  FATAL ERROR"), std::string::npos) << out;
-  EXPECT_NE(out.find("@     Problem............: " + problem + "\n"), std::string::npos) << out;
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto boxes = test::boxes_in(lines);
+  ASSERT_EQ(boxes.size(), 1u) << out;
+  EXPECT_EQ(boxes[0].text.substr(0, problem.size() + 1), problem + "@") << out;
   EXPECT_NE(out.find("@     Current action.....: Writing TMD output\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("@     Info...............: HDF error.\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("@     Info...............: HDF error.\n") != std::string::npos, hdf) << out;
+  EXPECT_EQ(out.find("HDF error") != std::string::npos, hdf) << out;
   EXPECT_NE(out.find("@     Context............: " + context + "\n"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("\\(DmptmdReal, +" + std::to_string(number) + "\\)"))) << out;
   EXPECT_EQ(out.find("HDF5-DIAG"), std::string::npos) << "the error stack belongs to standard error";
@@ -101,7 +111,8 @@ void expect_fatal_box(const std::string& out, int number, const std::string& pro
 TEST_F(TmdProgram, AFileThatCannotBeCreatedEndsTheRunWithMessage4) {
   const auto r = run({.mode = 2});
   EXPECT_EQ(r.status, 1);
-  expect_fatal_box(r.out, 4, "Failed to open file missing-dir/OUT.TMD", "DMPTMD called in TMDMOD");
+  expect_fatal_box(r.out, 4, "Failed to open file missing-dir/OUT.TMD (no such folder)",
+                   "DMPTMD called in TMDMOD", false);
 }
 
 // The empty real attribute-name list has a chunk of 0, which HDF5 refuses:
@@ -123,7 +134,7 @@ TEST_F(TmdProgram, AnEmptyRealNameListEndsTheRunWithMessage5) {
 TEST_F(TmdProgram, ASubmodelNameWithASlashIsRefusedWithMessage4) {
   const auto r = run({.sub_output = 2, .panel_name = "PA/NL"});
   EXPECT_EQ(r.status, 1);
-  expect_fatal_box(r.out, 4, "Failed to open file PA/NL.TMD", "DMPTMD called in TMDMOD:PA/NL");
+  expect_fatal_box(r.out, 4, "Failed to open file PA/NL.TMD", "DMPTMD called in TMDMOD:PA/NL", false);
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_EQ(e.path().extension().string().find(".TMD"), std::string::npos) << e.path();
   EXPECT_FALSE(fs::exists("PA"));

@@ -115,8 +115,9 @@ struct TmdFileState {
   int folder = -1;
   std::string target;
   std::string temporary;
-  // What stands at the target when it is no file to replace ("a FIFO" and
-  // so on): the creation or rename was refused. Empty otherwise.
+  // Why the creation or rename was refused, no HDF5 call having failed ("a
+  // FIFO, not a regular file", "not writable", "permission denied" ...).
+  // Empty otherwise.
   std::string refused;
 };
 

@@ -192,9 +192,10 @@ TEST_F(Units, ALockIsRefusedWhileHeldAndOutlivesItsUnit) {
 }
 
 // A file's lock on a descriptor of its own (the scratch files'): taken
-// only on a regular file (nothing created, a FIFO never opened), refused
-// while another open holds it, taken once however often asked, and held
-// after the file's name is removed until released.
+// only on a regular file, through its links (nothing created, a FIFO or
+// folder never opened but named), refused while another open holds it,
+// taken once however often asked, and held after the file's name is
+// removed until released.
 TEST_F(Units, AFileLockIsTakenOnceOnARegularFileAndHeldUntilReleased) {
   auto other_lock = [](const char* name) {
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK);
@@ -202,19 +203,38 @@ TEST_F(Units, AFileLockIsTakenOnceOnARegularFileAndHeldUntilReleased) {
     if (fd >= 0) ::close(fd);
     return taken;
   };
-  EXPECT_EQ(io::lock_file("S.DMP  "), 0);
+  std::string standing;
+  EXPECT_EQ(io::lock_file("S.DMP  ", standing), 0);
   EXPECT_FALSE(fs::exists("S.DMP"));
-  ASSERT_EQ(mkfifo("S.COM", 0600), 0);
-  EXPECT_EQ(io::lock_file("S.COM"), 0);  // a FIFO opened without a writer would wait
-  EXPECT_TRUE(other_lock("S.COM"));
+  fs::create_directory("scratch");
+  fs::create_symlink("scratch/none", "D.DMP");
+  EXPECT_EQ(io::lock_file("D.DMP", standing), 0);  // a dangling link: nothing made
+  EXPECT_FALSE(fs::exists("scratch/none"));
+  ASSERT_EQ(mkfifo("scratch/fifo", 0600), 0);
+  fs::create_symlink("scratch/fifo", "S.COM");
+  EXPECT_EQ(io::lock_file("S.COM", standing), io::kNotRegularFile);  // opened without a writer, it would wait
+  EXPECT_EQ(standing, "a FIFO");
+  EXPECT_TRUE(other_lock("scratch/fifo"));
+  fs::create_symlink("scratch", "F.COM");
+  EXPECT_EQ(io::lock_file("F.COM", standing), io::kNotRegularFile);
+  EXPECT_EQ(standing, "a directory");
+
+  // Through a link: the lock is its target's.
+  put_file("scratch/file", "");
+  fs::create_symlink("scratch/file", "L.DMP");
+  EXPECT_EQ(io::lock_file("L.DMP", standing), 0);
+  EXPECT_FALSE(other_lock("scratch/file"));
 
   put_file("S.DMP", "");
   const int held = ::open("S.DMP", O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(io::lock_file("S.DMP"), io::kLockHeld);
+  fs::create_symlink("S.DMP", "H.DMP");
+  EXPECT_EQ(io::lock_file("H.DMP", standing), io::kLockHeld);
+  EXPECT_EQ(io::lock_file("S.DMP", standing), io::kLockHeld);
   ::close(held);
-  EXPECT_EQ(io::lock_file("S.DMP"), 0);
-  EXPECT_EQ(io::lock_file("S.DMP"), 0);  // held already by this process
+  EXPECT_EQ(io::lock_file("S.DMP", standing), 0);
+  EXPECT_EQ(io::lock_file("S.DMP", standing), 0);  // held already by this process
+  EXPECT_EQ(io::lock_file("H.DMP", standing), 0);  // the same file through a link
   EXPECT_FALSE(other_lock("S.DMP"));
   // The lock is the file's, not the name's: a descriptor opened before the
   // name goes still finds it held.

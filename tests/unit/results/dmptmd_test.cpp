@@ -357,9 +357,10 @@ TEST_F(PerCase, EachCaseWritesItsFileAndATimeRestartNumbersTheNext) {
   EXPECT_EQ(r.shape(kSet + "fluidNodes"), (std::vector<hsize_t>{3, 2}));
 }
 
-// A per-case file that cannot be made, and one whose datasets cannot (the
-// empty real name list of NODES(L) without user defined entities), end the
-// run with ParTmdBase's FATAL message naming the file, status and case.
+// A per-case file that cannot be made (its folder missing, no HDF5 call
+// failed), and one whose datasets cannot (the empty real name list of
+// NODES(L) without user defined entities, HDF5's status given), end the
+// run with ParTmdBase's FATAL message naming the file, why and the case.
 struct CaseFailure {
   const char* name;
   bool plain;
@@ -367,6 +368,8 @@ struct CaseFailure {
   const char* entities;
   int number;
   const char* problem;
+  const char* after_name;  // why, after the file's name
+  const char* info;        // the third field
 };
 TNET_PRINT_CASE_AS(CaseFailure, name)
 
@@ -380,25 +383,27 @@ TEST_P(PerCaseFailures, EndTheRunWithTheirMessage) {
   const test::Message m = test::expect_fatal([&] { output(0); }).fatal();
   EXPECT_EQ(m.number, c.number);
   EXPECT_EQ(m.routine, "ParTmdBase");
-  EXPECT_EQ(
-      m.text,
-      std::string(c.problem) + c.base +
-          ".TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        @Running parameter case 3: " +
-          test::text_padded("HOT", 24));
+  EXPECT_EQ(m.text, std::string(c.problem) + c.base + ".TMD" + c.after_name +
+                        "@Writing thermal model data (TMD) for parameter case@" + c.info +
+                        "@Running parameter case 3: " + test::text_padded("HOT", 24));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, PerCaseFailures,
-    ::testing::Values(CaseFailure{"Open", false, "missing-dir/CASE", "NODES(T)", 2, "Failed to open file "},
-                      CaseFailure{"Datasets", true, "CASE", "NODES(L)", 3, "Failed writing to file "}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, PerCaseFailures,
+                         ::testing::Values(CaseFailure{"Open", false, "missing-dir/CASE", "NODES(T)", 2,
+                                                       "Failed to open file ", " (no such folder)", ""},
+                                           CaseFailure{"Datasets", true, "CASE", "NODES(L)", 3,
+                                                       "Failed writing to file ", "",
+                                                       "HDF error -1        "}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A new file that cannot take its name ends the run with its driver's
 // FATAL message; what stood under the name stays as it was, and the new
 // file's temporary file is gone. In use: another process holds the existing
-// file's exclusive lock, as HDF5 holds a file it writes. Refused: a
-// folder stands under the name, which the message says. The run folder's name holds "@" and "<NL>":
-// the message quotes it (and the file's name) as one value.
+// file's exclusive lock, as HDF5 holds a file it writes: the message names
+// the folder in its first field. Refused: a folder stands under the name,
+// which the message says. The run folder's name holds "@" and "<NL>": the
+// message quotes it (and the file's name) as one value. Either keeps the
+// fields of the creation failure, the context last.
 struct Replacement {
   const char* name;
   bool per_case;
@@ -439,10 +444,10 @@ TEST_P(Replacements, EndTheRunAndLeaveTheOldFile) {
   std::string head = c.head;
   if (const auto at = head.find("<folder>"); at != std::string::npos)
     head.replace(at, 8, message_value(fs::current_path().string()));
-  const std::string tail = c.per_case
-                               ? "@Writing thermal model data (TMD) for parameter case@HDF error -1        "
-                                 "@Running parameter case 3: HOT"
-                               : "@Writing TMD output@HDF error.@DMPTMD called in TMDMOD";
+  // No HDF5 call failed: no "HDF error" line (an empty third field).
+  const std::string tail = c.per_case ? "@Writing thermal model data (TMD) for parameter case@"
+                                        "@Running parameter case 3: HOT"
+                                      : "@Writing TMD output@@DMPTMD called in TMDMOD";
   EXPECT_EQ(m.number, c.number);
   EXPECT_EQ(m.routine, c.per_case ? "ParTmdBase" : "DmptmdReal");
   EXPECT_EQ(m.trimmed(), head + tail);
@@ -457,11 +462,11 @@ TEST_P(Replacements, EndTheRunAndLeaveTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Replacements,
     ::testing::Values(Replacement{"InUse", false, false, 7,
-                                  "Results file TMDMOD.TMD is in use by another process@<folder>"},
+                                  "Results file TMDMOD.TMD is in use by another process, in <folder>"},
                       Replacement{"FolderInTheWay", false, true, 4,
                                   "Failed to open file TMDMOD.TMD (a directory, not a regular file)"},
                       Replacement{"PerCaseInUse", true, false, 5,
-                                  "Results file CASE.TMD is in use by another process@<folder>"},
+                                  "Results file CASE.TMD is in use by another process, in <folder>"},
                       Replacement{"PerCaseFolderInTheWay", true, true, 2,
                                   "Failed to open file CASE.TMD (a directory, not a regular file)"}),
     test::NameBy<&Replacement::name>{});

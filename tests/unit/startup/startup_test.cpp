@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,103 @@ INSTANTIATE_TEST_SUITE_P(Files, HeldFiles,
                                                     "Results file ABC.TMD is in use by another process@"}),
                          test::NameBy<&HeldFile::name>{});
 
+// A second run against a first run that holds its scratch files (the
+// locks held here stand in for it): the .DMP and .COM files regular, or
+// links to files of a sibling folder (a scratch disk); the first run's
+// progress file present (held too) or removed. The second run stops at
+// start-up with the in-use box, status 1, and no file of the run folder or
+// of the sibling folder changes (bytes, times, links). A .DMP link to a
+// FIFO stops it with a box that says so, the FIFO never opened (an open
+// without a writer would wait here for ever).
+struct HeldScratch {
+  const char* name;
+  bool linked;    // the scratch files are links into ../scratch
+  bool progress;  // the first run's progress file is there, held
+  bool fifo;      // ABC.DMP is a link to a FIFO of ../scratch, nothing held
+  const char* text;
+};
+TNET_PRINT_CASE_AS(HeldScratch, name)
+
+class HeldScratchFiles : public StartupTest, public ::testing::WithParamInterface<HeldScratch> {
+ protected:
+  // Every entry of FOLDER: a file's bytes and modification time, a link's
+  // target, a FIFO as such (never opened).
+  static std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      struct stat st {};
+      EXPECT_EQ(::lstat(e.path().c_str(), &st), 0);
+      std::string state = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
+      if (S_ISLNK(st.st_mode))
+        state += "link to " + fs::read_symlink(e.path()).string();
+      else if (S_ISFIFO(st.st_mode))
+        state += "FIFO";
+      else
+        state += test::read_file(e.path());
+      entries[e.path().filename().string()] = state;
+    }
+    return entries;
+  }
+};
+
+TEST_P(HeldScratchFiles, StopTheSecondRunTouchingNoFile) {
+  const HeldScratch& c = GetParam();
+  fs::create_directory("run");
+  fs::create_directory("scratch");
+  fs::current_path("run");
+  model_file();
+  touch("ABC.PAR", "$PARAMETERS\n!FINAL\n");
+  std::vector<int> held;
+  auto hold = [&held](const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << name;
+    held.push_back(fd);
+  };
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo("../scratch/ABC.DMP", 0600), 0);
+    fs::create_symlink("../scratch/ABC.DMP", "ABC.DMP");
+  } else {
+    for (const char* name : {"ABC.DMP", "ABC.COM"}) {
+      const std::string file = c.linked ? std::string("../scratch/") + name : name;
+      std::ofstream(file) << "the first run's " << name << "\n";
+      if (c.linked) fs::create_symlink(file, name);
+      ASSERT_NO_FATAL_FAILURE(hold(name));
+    }
+  }
+  if (c.progress) {
+    touch("ABC.MON", "the first run's header\n");
+    ASSERT_NO_FATAL_FAILURE(hold("ABC.MON"));
+  }
+  const auto run_before = snapshot("."), scratch_before = snapshot("../scratch");
+  const test::MessageRecorder recorder;
+  EXPECT_EQ(run(), 1);
+  for (const int fd : held) ::close(fd);
+  const auto& messages = recorder.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, c.text + fs::current_path().string());
+  EXPECT_EQ(messages[0].severity, 4);
+  EXPECT_EQ(messages[0].number, 1);
+  EXPECT_EQ(messages[0].routine, "LSETUP");
+  EXPECT_EQ(calls_, "");
+  EXPECT_EQ(snapshot("."), run_before);
+  EXPECT_EQ(snapshot("../scratch"), scratch_before);
+  EXPECT_NE(listing_.text().find("FATAL ERROR"), std::string::npos) << listing_.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeldScratchFiles,
+                         ::testing::Values(HeldScratch{"Regular", false, true, false,
+                                                       "Run files of ABC are in use by another run@"},
+                                           HeldScratch{"RegularProgressFileRemoved", false, false, false,
+                                                       "Run files of ABC are in use by another run@"},
+                                           HeldScratch{"Linked", true, true, false,
+                                                       "Run files of ABC are in use by another run@"},
+                                           HeldScratch{"LinkedProgressFileRemoved", true, false, false,
+                                                       "Run files of ABC are in use by another run@"},
+                                           HeldScratch{"LinkToAFifo", true, false, true,
+                                                       "Scratch file ABC.DMP (a FIFO, not a regular file)@"}),
+                         test::NameBy<&HeldScratch::name>{});
+
 // Each start-up failure after the load: the file made unusable, the line
 // MAINA prints between its empty lines, whether a SYSTEM ERROR box comes
 // first, and the run files that exist afterwards.
@@ -180,9 +279,13 @@ TEST_P(StartupFailures, PrintTheirLineAndEndTheRunAsFailed) {
   const StartupFailure& c = GetParam();
   model_file();
   if (c.parameters) touch("ABC.PAR", "$PARAMETERS\n");
-  if (std::string(c.blocker) == "ABC.COM (full device)") {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-    fs::create_symlink("/dev/full", "ABC.COM");
+  const std::string blocker = c.blocker;
+  if (blocker == "ABC.COM (full disk)") {
+    io::fail_nth_write(unit::kScratch, 1, io::kPlatformBase + ENOSPC);
+  } else if (blocker.ends_with("(link into a missing folder)")) {
+    // A scratch file is looked at through its links before it is opened:
+    // only a link whose target cannot be made gets as far as the open.
+    fs::create_symlink("missing/file", blocker.substr(0, blocker.find(' ')));
   } else {
     fs::create_directory(c.blocker);
   }
@@ -202,17 +305,18 @@ TEST_P(StartupFailures, PrintTheirLineAndEndTheRunAsFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupFailures,
-    ::testing::Values(
-        StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, false,
-                       "ABC.DMP"},
-        StartupFailure{"ABC.DMP", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true,
-                       "ABC.TRA"},
-        StartupFailure{"ABC.TRA", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true, ""},
-        StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true, true,
-                       "ABC.COM"},
-        StartupFailure{"ABC.COM", true, " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***", true, true, ""},
-        StartupFailure{"ABC.COM (full device)", true, " *** PROGRAM FAILS IN USING SCRATCH FILE ***", false,
-                       true, ""}),
+    ::testing::Values(StartupFailure{"ABC.MON", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true,
+                                     false, "ABC.DMP"},
+                      StartupFailure{"ABC.DMP (link into a missing folder)", false,
+                                     " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true, true, "ABC.TRA"},
+                      StartupFailure{"ABC.TRA", false, " *** FAILURE IN KORVEL GENERATED PROGRAM ***", true,
+                                     true, ""},
+                      StartupFailure{"ABC.PAR", false, " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***", true,
+                                     true, "ABC.COM"},
+                      StartupFailure{"ABC.COM (link into a missing folder)", true,
+                                     " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***", true, true, ""},
+                      StartupFailure{"ABC.COM (full disk)", true,
+                                     " *** PROGRAM FAILS IN USING SCRATCH FILE ***", false, true, ""}),
     test::NameBy<&StartupFailure::blocker>{});
 
 TEST_F(StartupTest, FatalErrorInsideABlockEndsTheRunWithEndFailure) {
