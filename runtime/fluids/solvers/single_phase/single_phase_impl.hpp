@@ -135,8 +135,9 @@ struct StepState {
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against
-// DTPMAX, copies TSUB/FSUB into TEMP/FTEMP, VARIABLES2 and OUTPUTS, and
-// sizes the next sub-step and macro-step.
+// DTPMAX (a rejected first sub-step shortens its macro-step, which is then
+// solved again), copies TSUB/FSUB into TEMP/FTEMP, VARIABLES2 and OUTPUTS,
+// and sizes the next sub-step and macro-step.
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st);
 // The step manager of FLTNTF and FLTNTS.
 void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st);
