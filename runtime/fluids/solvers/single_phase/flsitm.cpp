@@ -102,8 +102,7 @@ void next_sub_step(const SinglePhaseRun& run) {
 }
 
 // The macro-step from TIMEOT shortened after its change DTHMAX exceeded
-// DTPMAX, and its first sub-step chosen again. A macro-step at the floor
-// has its first sub-step at the floor too, which accept_step takes.
+// DTPMAX, and its first sub-step chosen again.
 void shorten_macro_step(const SinglePhaseRun& run, const StepState& st) {
   cc::DTIMUT() = detail::floored(run, shrunk(cc::DTIMUT(), st), cc::DTIMUT());
   cc::TIMENT() = cc::TIMEOT() + cc::DTIMUT();
@@ -115,6 +114,11 @@ void shorten_macro_step(const SinglePhaseRun& run, const StepState& st) {
 
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   st.accepted = detail::accept_step(run, st) ? 1 : 0;
+  if (st.accepted == 0 && st.macro_done == 1 && run.step_floor * 1.0001 >= cc::DTIMUT()) {
+    // A macro-step at the floor is taken whatever its sub-step's length.
+    ++st.ndtp;
+    st.accepted = 1;
+  }
   if (st.accepted == 0) {
     if (st.macro_done == 1) {
       // The first sub-step: the macro-step's change is what exceeded DTPMAX,
