@@ -6,9 +6,10 @@
 // interpolated inside the macro-step (the nodes without capacitance then
 // balanced against the sub-step's fluid by FSTARH passes repeated until they
 // settle). A sub-step counts against RELXCA when its macro-step's passes or
-// its own ended unsettled. A sub-step rejected at the start of a
-// macro-step repeats the whole macro-step; one rejected inside it repeats
-// the sub-step.
+// its own ended unsettled. A first sub-step rejected because the
+// macro-step's change exceeds DTPMAX shortens the macro-step, which is then
+// solved again from its start; a sub-step rejected inside a macro-step (only
+// after a first sub-step taken at the floor) repeats the sub-step shorter.
 //
 // The end tests are measured against the sub-step: the loop runs while
 // TIMEND - TIMEO > 1.0E-4 DTIMIF and a macro-step is complete when TIMENT -
@@ -77,17 +78,58 @@ int arithmetic_passes(Span1<double> T, Span1<const double> TF, StepState& st) {
   return passes;
 }
 
+// A rejected step's length `dt` scaled by 0.95 DTPMAX / DTHMAX, then
+// raised to DTMIN and lowered to DTMAX (FMTIME's order; FSTIME clamps the
+// other way round).
+double shrunk(double dt, const StepState& st) {
+  return at_most(at_least(dt * 0.95 * cc::DTPMAX() / st.dthmax, cc::DTMIN()), cc::DTMAX());
+}
+
+// The next sub-step from TIMEO inside the macro-step: DTIMIF while more
+// than two of them remain, the rest of the macro-step when no more than
+// one does, else half of what remains.
+void next_sub_step(const SinglePhaseRun& run) {
+  const double r = cc::TIMENT() - cc::TIMEO();
+  if (r * 1.0001 > 2.0 * cc::DTIMIF())
+    cc::TIMEN() = cc::TIMEO() + cc::DTIMIF();
+  else if (r <= cc::DTIMIF() * 1.0001)
+    cc::TIMEN() = cc::TIMENT();
+  else
+    cc::TIMEN() = cc::TIMEO() + r * 0.5;
+  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
+  if (cc::TIMEND() - cc::TIMEO() > kEndTolerance * cc::DTIMIF())
+    solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
+}
+
+// The macro-step from TIMEOT shortened after its change DTHMAX exceeded
+// DTPMAX, and its first sub-step chosen again.
+void shorten_macro_step(const SinglePhaseRun& run, const StepState& st) {
+  cc::DTIMUT() = detail::floored(run, shrunk(cc::DTIMUT(), st), cc::DTIMUT());
+  cc::TIMENT() = cc::TIMEOT() + cc::DTIMUT();
+  solver::check_advance(run.solver, run.too_small_number, cc::DTIMUT());
+  next_sub_step(run);
+}
+
 }  // namespace
 
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   st.accepted = detail::accept_step(run, st) ? 1 : 0;
+  if (st.accepted == 0 && st.macro_done == 1 && run.step_floor * 1.0001 >= cc::DTIMUT()) {
+    // A macro-step at the floor is taken whatever its sub-step's length.
+    ++st.ndtp;
+    st.accepted = 1;
+  }
   if (st.accepted == 0) {
-    double dt = cc::DTIMEU() * 0.95 * cc::DTPMAX() / st.dthmax;
-    // DTMIN first, then DTMAX: FMTIME's defined order (FSTIME clamps the other way round).
-    dt = at_most(at_least(dt, cc::DTMIN()), cc::DTMAX());
-    cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
-    cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
-    cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+    if (st.macro_done == 1) {
+      // The first sub-step: the macro-step's change is what exceeded DTPMAX,
+      // so the macro-step itself is shortened and solved again from its start.
+      shorten_macro_step(run, st);
+    } else {
+      cc::DTIMEU() = detail::floored(run, shrunk(cc::DTIMEU(), st), cc::DTIMEU());
+      cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
+      cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+    }
     if (run.thermal()) copy(v.t0, v.tsub);
     if (run.fluid()) copy(v.f0, v.fn);
     return;
@@ -123,17 +165,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     st.macro_done = 0;
   }
 
-  const double r = cc::TIMENT() - cc::TIMEO();
-  if (r * 1.0001 > 2.0 * cc::DTIMIF())
-    cc::TIMEN() = cc::TIMEO() + cc::DTIMIF();
-  else if (r <= cc::DTIMIF() * 1.0001)
-    cc::TIMEN() = cc::TIMENT();
-  else
-    cc::TIMEN() = cc::TIMEO() + r * 0.5;
-  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
-  cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  if (cc::TIMEND() - cc::TIMEO() > tolerance)
-    solver::check_advance(run.solver, run.too_small_number, cc::DTIMEU());
+  next_sub_step(run);
   detail::count_criteria(st);
 }
 

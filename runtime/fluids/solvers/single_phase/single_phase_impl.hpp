@@ -135,7 +135,8 @@ struct StepState {
 };
 
 // The step manager of FLTMTS: accepts or rejects the sub-step against
-// DTPMAX, copies TSUB/FSUB into TEMP/FTEMP (TSUB only of the diffusion
+// DTPMAX (a rejected first sub-step shortens its macro-step, which is then
+// solved again), copies TSUB/FSUB into TEMP/FTEMP (TSUB only of the diffusion
 // nodes: a node made a boundary keeps what model code set), VARIABLES2 and
 // OUTPUTS, and sizes the next sub-step and macro-step.
 void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st);

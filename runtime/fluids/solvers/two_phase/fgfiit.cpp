@@ -113,6 +113,20 @@ void restore_step_start(fluid::TwoPhaseWork& W) {
   for (int i = 1; i <= nnd; ++i) s.TEMP(i) = W.temp0(i);
 }
 
+// Whether the step just computed leaves a diffusion node's absolute
+// temperature below half its value at the step's start (below 0 K among
+// them): a change that the trapezoid does not resolve, whether the node
+// radiates or is a stiff linear one, so the step is shortened as an
+// unconverged one is.
+bool halves_an_absolute_temperature(const fluid::TwoPhaseWork& W) {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= nnd; ++i)
+    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < 0.5 * (W.temp0(i) + tabs)) return true;
+  return false;
+}
+
 // The length of the next step after an accepted one.
 double next_step_length(fluid::StepControl& S, int nfc) {
   double dtnew;
@@ -195,7 +209,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   bool accept = true;
   if (cc::DTIMEU() > cc::DTMIN() * kMinimumSlack) {  // false when DTMIN is undefined
     S.at_minimum = 0;
-    if (S.converged == 0) {
+    if (S.converged == 0 || halves_an_absolute_temperature(W)) {
       accept = false;
       dtnew = fluid::at_least(0.5 * cc::DTIMEU(), cc::DTMIN());
       S.halved = 1;

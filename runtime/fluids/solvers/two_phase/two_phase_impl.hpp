@@ -147,9 +147,12 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG);
 // The step manager, once per pass: judges the step just computed (accept,
 // or reject and halve), saves or restores the step-start state, calls
 // VARIABLES2 and OUTPUTS, and sets TIMEN, TIMEM and DTIMEU of the next step.
-// An unconverged step at DTMIN is accepted with a WARNING unless its state
-// is not physical (W.unphysical), which ends the run (FATAL ERROR 11); a
-// state that is not a number ends it when accepted (FATAL ERROR 9).
+// A step longer than DTMIN is rejected when it did not converge or when it
+// leaves a diffusion node's absolute temperature below half its step-start
+// value; at DTMIN the latter is accepted unless it is below 0 K (FATAL
+// ERROR 12). An unconverged step at DTMIN is accepted with a WARNING unless
+// its state is not physical (W.unphysical), which ends the run (FATAL ERROR
+// 11); a state that is not a number ends it when accepted (FATAL ERROR 9).
 void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S);
 
 // DTCOUR: the smallest L rho A / |M| over the links carrying a flow

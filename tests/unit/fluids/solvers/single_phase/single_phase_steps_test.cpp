@@ -79,17 +79,38 @@ TEST_F(Steps, SubStepSizingAfterAnAcceptedSubStep) {
 }
 
 TEST_F(Steps, RejectedSubStepShrinksAndKeepsTheMacroState) {
-  // DTHMAX 40 above DTPMAX 10: the sub-step becomes 2 x 0.95 x 10 / 40; the
-  // sub-step's vectors go back to their start values; MACRODONE keeps 1 (the
-  // macro-step is repeated) or 0.
-  for (int macro_done : {1, 0}) {
+  // DTHMAX 40 above DTPMAX 10 at a sub-step from 3 to 5 of the macro-step
+  // from 3. Inside the macro-step (MACRODONE 0) the sub-step becomes 2 x
+  // 0.95 x 10 / 40. At its first sub-step (MACRODONE 1) the macro-step
+  // becomes DTIMUT x 0.95 x 10 / 40, at least DTMIN, and its first sub-step
+  // is chosen again: DTIMIF 2 while more than two remain, the rest when no
+  // more than one does. Either way the sub-step's vectors go back to their
+  // start values and MACRODONE is kept (1: the macro-step is solved again).
+  struct Case {
+    int macro_done;
+    double dtimut, dtmin;
+    double next_timent, next_timen;
+  };
+  const Case cases[] = {
+      {0, 8.0, 0.0, 11.0, 3.475},  // the sub-step shrinks, the macro-step is kept
+      {1, 40.0, 0.0, 12.5, 5.0},   // a macro-step of 9.5: sub-steps of DTIMIF first
+      {1, 8.0, 0.0, 4.9, 4.9},     // a macro-step of 1.9 in one sub-step
+      {1, 4.0, 1.5, 4.5, 4.5},     // 0.95 raised to DTMIN
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MACRODONE " + std::to_string(c.macro_done) + " DTIMUT " + std::to_string(c.dtimut));
     mdb::Model m("THERMAL");
     thermal_pair(m);
     load_run(m);
     cc::DTPMAX() = 10.0;
+    if (c.dtmin > 0.0) cc::DTMIN() = c.dtmin;
     cc::TIMEO() = 3.0;
     cc::TIMEN() = 5.0;
     cc::DTIMEU() = 2.0;
+    cc::DTIMIF() = 2.0;
+    cc::TIMEOT() = 3.0;
+    cc::DTIMUT() = c.dtimut;
+    cc::TIMENT() = 3.0 + c.dtimut;
     fluid::SinglePhaseRun run;
     run.solver = "FLTMTS";
     run.presence[0] = 'Y';
@@ -99,13 +120,18 @@ TEST_F(Steps, RejectedSubStepShrinksAndKeepsTheMacroState) {
     v.t0 = Span1<double>(t0.data(), 2);
     v.tsub = Span1<double>(tsub.data(), 2);
     fluid::StepState st;
-    st.macro_done = macro_done;
+    st.macro_done = c.macro_done;
     st.dthmax = 40.0;
     fluid::FMTIME(run, v, st);
     EXPECT_EQ(st.accepted, 0);
-    EXPECT_EQ(st.macro_done, macro_done);
-    EXPECT_DOUBLE_EQ(cc::DTIMEU(), 2.0 * 0.95 * 10.0 / 40.0);
-    EXPECT_DOUBLE_EQ(cc::TIMEN(), 3.0 + 0.475);
+    EXPECT_EQ(st.macro_done, c.macro_done);
+    EXPECT_DOUBLE_EQ(cc::TIMEO(), 3.0);
+    EXPECT_DOUBLE_EQ(cc::TIMEOT(), 3.0);
+    EXPECT_DOUBLE_EQ(cc::TIMENT(), c.next_timent);
+    EXPECT_DOUBLE_EQ(cc::DTIMUT(), c.next_timent - 3.0);
+    EXPECT_DOUBLE_EQ(cc::TIMEN(), c.next_timen);
+    EXPECT_DOUBLE_EQ(cc::DTIMEU(), c.next_timen - 3.0);
+    EXPECT_DOUBLE_EQ(cc::TIMEM(), (3.0 + c.next_timen) / 2);
     EXPECT_EQ(tsub, t0);
     EXPECT_TRUE(blocks_.of('2').empty());
   }
@@ -273,9 +299,9 @@ TEST_F(Steps, AJumpBeyondDtpmaxWithoutDtminEnds) {
   const Case cases[] = {
       {"FLTNTS", 1.0, "FLTNTS: DTPMAX exceeded in up to 10% of time steps", 7},
       {"FLTNTF", 1.0, "FLTNTF: DTPMAX exceeded in up to 10% of time steps", 7},
-      // FLTMTS keeps the macro-step's change for all its sub-steps, so
-      // every sub-step of that macro-step goes to the floor.
-      {"FLTMTS", 0.01, "FLTMTS: DTPMAX exceeded in more than 10% of time steps", 8},
+      // FLTMTS shortens the macro-step of the jump to the floor, and the
+      // next one starts from DTIMEI again.
+      {"FLTMTS", 0.01, "FLTMTS: DTPMAX exceeded in up to 10% of time steps", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.solver);

@@ -203,5 +203,56 @@ TEST_F(TiedWallsFltmts, SubStepBalancePassesEachCallVariables1AndCount) {
   EXPECT_EQ(relxca_warnings(rec), 0);
 }
 
+TEST_F(TiedWallsFltmts, MacroStepsShortenToDtpmax) {
+  // The untied board warms about 48 K in a macro-step of 600 s: with DTPMAX
+  // 10 or 30 each macro-step is shortened until its change is within
+  // DTPMAX, and the run follows FLTNTS under the same DTPMAX.
+  const Wall w = board(1.0);
+  std::vector<std::vector<double>> outputs;
+  auto record_outputs = [&] {
+    outputs.clear();
+    blocks_.on_output = [&] {
+      std::vector<double> t;
+      for (const Wall::Node& n : w.nodes) t.push_back(store().TEMP(thermal(n.number)));
+      outputs.push_back(t);
+    };
+  };
+  for (const double dtpmax : {10.0, 30.0}) {
+    SCOPED_TRACE("DTPMAX " + std::to_string(dtpmax));
+    load(w, 1.0e-3, 600.0);
+    cc::DTPMAX() = dtpmax;
+    cc::DTMIN() = 1.0e-3;
+    record_outputs();
+    test::MessageRecorder rec;
+    FLTNTS();
+    const std::vector<std::vector<double>> iterated = outputs;
+
+    load_macro(w, 1.0e-3, 600.0);
+    cc::DTPMAX() = dtpmax;
+    cc::DTMIN() = 1.0e-3;
+    record_outputs();
+    blocks_.clear();
+    FLTMTS();
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_EQ(cc::TIMEO(), 40000.0);
+    EXPECT_LE(blocks_.of('2').size(), 400u);
+    ASSERT_EQ(outputs.size(), iterated.size());
+    double worst = 0.0;
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      for (std::size_t j = 0; j < w.nodes.size(); ++j)
+        worst = std::max(worst, std::abs(outputs[k][j] - iterated[k][j]));
+    EXPECT_LT(worst, 0.05);
+    std::vector<double> start(w.nodes.size(), 20.0);
+    double largest = 0.0;
+    for (const MacroStep& m : macros_) {
+      for (std::size_t j = 0; j < w.nodes.size(); ++j)
+        largest = std::max(largest, std::abs(m.wall[j] - start[j]));
+      start = m.wall;
+    }
+    EXPECT_LE(largest, dtpmax);
+    EXPECT_GT(largest, 0.5 * dtpmax);
+  }
+}
+
 }  // namespace
 }  // namespace tnet
