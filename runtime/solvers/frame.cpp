@@ -118,6 +118,20 @@ void Frame::set_step_end(double limit) {
   check_advance();
 }
 
+bool Frame::cut_step(double limit, double to) {
+  constexpr double kRounding = 1.0e-9;
+  const double dtimeu = cc::DTIMEU(), timen = cc::TIMEN(), timem = cc::TIMEM();
+  if (!(dtimeu > limit * (1.0 + kRounding)) || !(to < dtimeu)) return false;
+  cc::DTIMEU() = to;
+  set_step_end();
+  if (cc::TIMEN() < timen) return true;
+  // The time sum rounds back to the step end already set.
+  cc::DTIMEU() = dtimeu;
+  cc::TIMEN() = timen;
+  cc::TIMEM() = timem;
+  return false;
+}
+
 void Frame::report_exceeded(std::string_view limit, double count, double steps, int number,
                             std::string_view routine, double threshold) const {
   solver::report_exceeded(name_, limit, count, steps, number, routine, threshold);

@@ -123,6 +123,12 @@ class Frame {
   // TIMEO, and checks that the step advances.
   void set_step_end() { set_step_end(output_.next); }
   void set_step_end(double limit);
+  // The explicit solvers' cut of a step chosen before model code changed the
+  // network: when DTIMEU exceeds `limit`, the changed network's stability
+  // limit, by more than rounding (a relative 1E-9), and DTIMEU = `to` gives
+  // an earlier TIMEN, the step end is set for it (true). Otherwise nothing
+  // changes: the step is stable, or the cut would not move TIMEN.
+  bool cut_step(double limit, double to);
   // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
   // "Time step too small" FATAL ERROR.
   void check_advance() const;

@@ -70,12 +70,14 @@ class ForwardDifferences {
   void S7TIME();
   void stability_limit();
   void warn_unstable_dtmin();
-  // After the VARIABLES1 that opens a step: when the network has changed,
-  // the nodes without capacitance balanced again against it and the step
-  // limited to 0.95 x the stability limit of the changed network (or
-  // DTMIN). True when the step was cut: VARIABLES1 is then called again for
-  // the shorter step.
+  // After the VARIABLES1 that opens a step: when the network has changed
+  // (true), the nodes without capacitance balanced again against it.
   bool network_changed();
+  // After a change: a step chosen before it and longer than the stability
+  // limit of the changed network is cut to 0.95 x that limit (or DTMIN).
+  // True when the cut moved TIMEN: VARIABLES1 is then called again for the
+  // shorter step.
+  bool cut_step();
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -141,10 +143,13 @@ void ForwardDifferences::S7SLVE() {
     V10001();
     net_.update_conductances();
     flags_.refresh(net_);
-    while (network_changed()) {
+    if (network_changed() && cut_step()) {
+      // The step is cut once: it is taken with the network this call
+      // leaves, whatever it is.
       V10001();
       net_.update_conductances();
       flags_.refresh(net_);
+      (void)network_changed();
     }
     S7NEWT();
     if (radiating_) stability_limit();
@@ -163,12 +168,16 @@ bool ForwardDifferences::network_changed() {
   net_.refresh();
   // The sweeps' limit is not reported here either: the step carries on.
   if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S7ARTH");
+  return true;
+}
+
+// A step within the limit, or beyond it by rounding only, is taken as
+// chosen: a conductance that follows a temperature changes the network at
+// every step without making the step chosen before unstable.
+bool ForwardDifferences::cut_step() {
   stability_limit();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
-  const double limit = solver::max_defined(cc::DTIMEI(), cc::DTMIN());
-  if (!(cc::DTIMEU() > limit)) return false;
-  cc::DTIMEU() = limit;
-  frame_.set_step_end();
+  if (!frame_.cut_step(cc::CSGMIN(), solver::max_defined(cc::DTIMEI(), cc::DTMIN()))) return false;
   warn_unstable_dtmin();
   return true;
 }

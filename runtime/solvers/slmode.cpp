@@ -16,7 +16,7 @@
 // nodes without capacitance are balanced again against it, and from then on
 // the step is limited to 0.95 x the stability limit of the changed network
 // with its change carried as a lagged load (or DTMIN); a step chosen before
-// and longer is cut, and VARIABLES1 called again.
+// and longer than that limit itself is cut, and VARIABLES1 called again once.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -107,6 +107,10 @@ class Modal {
   // (true), the nodes without capacitance balanced again and CSGMIN
   // searched at the changed network.
   bool network_changed();
+  // After a change: a step chosen before it and longer than the changed
+  // network's stability limit (the lagged load counted) is cut to 0.95 x
+  // that limit (or DTMIN); true when the cut moved TIMEN.
+  bool cut_step();
 
   // Row i of G and column j of V (both M long, stored one after another).
   Span1<double> g_row(int i) const { return slice(g_, i); }
@@ -398,20 +402,23 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 // its row of the network as it now stands, and the changes of its row and
 // capacitance since the start carried as loads at the temperatures reached.
 void Modal::S8RHSV(bool last) {
-  for (;;) {
+  V10001();
+  const bool changed = network_changed();
+  rhs_loads();
+  // A step cut for the change calls VARIABLES1 again, and is then taken with
+  // the network that call leaves (after the last step TIMEO has not moved
+  // on: there is no step to cut).
+  if (changed && !last && cut_step()) {
     V10001();
-    const bool changed = network_changed();
+    (void)network_changed();
     rhs_loads();
-    if (!changed || last) break;
-    // The step chosen before the change, when longer than the changed
-    // network allows, is cut, and VARIABLES1 called again for it (after the
-    // last step TIMEO has not moved on: there is no step to cut).
-    const double limit = solver::max_defined(kStabilityShare * stability_limit(), cc::DTMIN());
-    if (!(cc::DTIMEU() > limit)) break;
-    cc::DTIMEU() = limit;
-    frame_.set_step_end();
   }
   S8PMLT();
+}
+
+bool Modal::cut_step() {
+  const double limit = stability_limit();
+  return frame_.cut_step(limit, solver::max_defined(kStabilityShare * limit, cc::DTMIN()));
 }
 
 double Modal::stability_limit() const { return std::min(cc::CSGMIN(), lag_limit_); }

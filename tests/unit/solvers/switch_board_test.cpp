@@ -82,6 +82,9 @@ struct Row {
   bool closing;
   double bound;
   At at = At::StepStart;
+  // The output at the end of the step the switch was made in, read with the
+  // switch made for the whole step (At::Iterations).
+  double switch_step_bound = 0.0;
 };
 TNET_PRINT_CASE_AS(Row, name);
 
@@ -114,7 +117,7 @@ std::vector<Row> rows() {
   for (const double dt : {600.0, 60.0}) {
     const std::string at = dt == 600.0 ? "600" : "60";
     r.push_back({"SLCRNC_InIterations_Closing" + at, SLCRNC, 0.0, dt, 40000.0, 2000.0, true,
-                 dt == 600.0 ? 1.5 : 0.15, At::Iterations});
+                 dt == 600.0 ? 1.5 : 0.15, At::Iterations, dt == 600.0 ? 6.5 : 0.8});
   }
   return r;
 }
@@ -182,7 +185,13 @@ TEST_P(SwitchBoard, EveryOutputAfterTheSwitchNearTheExactAnswer) {
       EXPECT_EQ(o.base, plain[k].base);
       continue;
     }
-    if (o.time <= kSwitch) continue;  // the step the switch was made in
+    if (o.time <= kSwitch) {
+      // The step the switch was made in.
+      const double off = o.board - exact(before, after, o.time).board;
+      EXPECT_NEAR(off, 0.0, row.switch_step_bound);
+      std::printf("%s the step of the switch %.4g K\n", row.name.c_str(), off);
+      continue;
+    }
     ++after_switch;
     const Pair e = exact(before, after, o.time);
     worst = std::max({worst, std::abs(o.board - e.board), std::abs(o.base - e.base)});
@@ -192,6 +201,63 @@ TEST_P(SwitchBoard, EveryOutputAfterTheSwitchNearTheExactAnswer) {
   EXPECT_GT(after_switch, 0);
   RecordProperty("worst", std::to_string(worst));
   std::printf("%s worst %.4g K\n", row.name.c_str(), worst);
+}
+
+// The board tied by 1E5 to its interface, which model code holds at 80 C
+// from 4000 s (TIMEND 6000 s, OUTINT 2000 s): the network takes the board to
+// 80 C (80.0004 with its 40 W) at once. The trapezoid (SLCRNC with ARITH 0,
+// SLFWBK) carries the board's 19.8 K above 80 C at the hold into every later
+// step, its sign flipped at each, at any DTIMEI far above the tie's C / G (5
+// ms), and never lets it grow; with ARITH > 0 the tied board takes backward
+// Euler steps and is at 80 C from the first.
+struct HeldRow {
+  std::string name;
+  void (*solve)();
+  double arith, dt;
+  bool rings;
+};
+TNET_PRINT_CASE_AS(HeldRow, name);
+
+class HeldInterface : public test::TransientSteps, public ::testing::WithParamInterface<HeldRow> {};
+
+TEST_P(HeldInterface, TrapezoidRingsWithoutGrowingArithSettles) {
+  const HeldRow& row = GetParam();
+  load_board(1.0e5);
+  cc::STEFAN() = 5.670374419e-8;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+  cc::ARITH() = row.arith;
+  cc::DTIMEI() = row.dt;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 6000.0;
+  cc::OUTINT() = 2000.0;
+  test::stub_model().variables1 = [] {
+    if (cc::TIMEO() < kSwitch) return;
+    store().STATUS(2) = 'B';
+    store().TEMP(2) = 80.0;
+  };
+  std::vector<Output> held;
+  test::stub_model().variables2 = [&] {
+    if (cc::TIMEN() > kSwitch) held.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)});
+  };
+  row.solve();
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_GE(held.size(), 3u);
+  const double steady = 80.0 + 40.0 / 1.0e5;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    SCOPED_TRACE(held[k].time);
+    const double off = held[k].board - steady;
+    if (!row.rings) {
+      EXPECT_NEAR(off, 0.0, 0.01);
+      continue;
+    }
+    EXPECT_LT(std::abs(off), 19.82);
+    EXPECT_GT(std::abs(off), 19.0);
+    if (k > 0) {
+      EXPECT_LT(off * (held[k - 1].board - steady), 0.0);
+    }
+  }
+  std::printf("%s after the hold: %.2f, %.2f C\n", row.name.c_str(), held[0].board, held[1].board);
 }
 
 // SLGRDJ against SLGEAR on the same board: tied by 1E5 throughout (TIMEND
@@ -317,6 +383,14 @@ TEST_F(SwitchAfterTheLastStep, SlmodeCutsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SwitchBoard, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+INSTANTIATE_TEST_SUITE_P(Solvers, HeldInterface,
+                         ::testing::Values(HeldRow{"SLCRNC_Arith0_600", SLCRNC, 0.0, 600.0, true},
+                                           HeldRow{"SLFWBK_600", SLFWBK, 0.0, 600.0, true},
+                                           HeldRow{"SLCRNC_Arith0_60", SLCRNC, 0.0, 60.0, true},
+                                           HeldRow{"SLFWBK_60", SLFWBK, 0.0, 60.0, true},
+                                           HeldRow{"SLCRNC_Arith05_600", SLCRNC, 0.5, 600.0, false},
+                                           HeldRow{"SLCRNC_Arith05_60", SLCRNC, 0.5, 60.0, false}),
+                         test::NameBy<&HeldRow::name>{});
 INSTANTIATE_TEST_SUITE_P(Gear, GrdjBoard, ::testing::ValuesIn(grdj_rows()), test::NameBy<&GrdjRow::name>{});
 
 }  // namespace
