@@ -4,7 +4,6 @@
 #include "diagnostics/interrupt.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
-#include "diagnostics/strings.hpp"
 #include "startup/startup.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -27,10 +26,9 @@ void report_failure(bool startup, int status) {
     case 1:
       write_lines({"", " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
                    "       *** CONTACT KORVEL CENTRAL SUPPORT ***"});
-      // Which file, where, and why, when the loader could say (the folder's
-      // control characters shown as "?").
+      // Which file, where, and why, when the loader could say.
       if (const std::string& why = run_state().model_data_failure; !why.empty())
-        listing_write("       *** " + printable(why) + " ***");
+        listing_write("       *** " + why + " ***");
       write_lines({"", ""});
       break;
     case 2:
