@@ -7,6 +7,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
@@ -18,7 +19,15 @@ int listing_unit() {
   return unit != 0 ? unit : unit::kListing;
 }
 
-void listing_write(std::string_view record) { (void)io::write(listing_unit(), record); }
+void listing_write(std::string_view record) {
+  // A user's text in a record (a folder's name, a label, a title) may hold
+  // control characters: they show as "?", never raw on the terminal.
+  if (std::any_of(record.begin(), record.end(), is_control)) {
+    (void)io::write(listing_unit(), printable(record));
+    return;
+  }
+  (void)io::write(listing_unit(), record);
+}
 
 void listing_line(std::string_view record) {
   listing_write(record);

@@ -46,7 +46,8 @@ void PRHEAD();
 // unit before that (messages of a store not yet started up).
 [[nodiscard]] int listing_unit();
 // Writes one record on the listing unit; nothing is counted. Every listing
-// record goes through here or listing_line.
+// record goes through here or listing_line; a control character in it is
+// written as "?".
 void listing_write(std::string_view record);
 // Writes one record on the listing unit and counts it in PRTINF(2).
 void listing_line(std::string_view record);

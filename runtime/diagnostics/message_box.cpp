@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagnostics/edit.hpp"
+#include "diagnostics/strings.hpp"
 #include "store/text.hpp"
 
 namespace tnet::box {
@@ -13,12 +14,17 @@ constexpr std::string_view kNewLine = "<NL>";
 constexpr std::size_t kTagWidth = 18;  // " | MESSAGE XXXX |-"
 
 // The characters of a box line as printed: the stand-ins of a value's "@"
-// and "<" become those characters again.
+// and "<" become those characters again; any other control character (a
+// model's own text may hold one) shows as "?".
 std::string printed(std::string_view t) {
   std::string out(t);
   for (char& c : out) {
-    if (c == kValueAt) c = '@';
-    if (c == kValueLess) c = '<';
+    if (c == kValueAt)
+      c = '@';
+    else if (c == kValueLess)
+      c = '<';
+    else if (is_control(c))
+      c = '?';
   }
   return out;
 }
@@ -65,12 +71,11 @@ void field_lines(std::string_view t, std::size_t begin, std::size_t end, const s
 
 std::string value_text(std::string_view value) {
   // Every "<", not only those of a "<NL>": nor can one form with the text
-  // that follows the value.
-  std::string out(value);
+  // that follows the value. Its control characters (the stand-ins' bytes
+  // among them) are "?" already.
+  std::string out = printable(value);
   for (char& c : out) {
-    if (c == kValueAt || c == kValueLess) {
-      c = '?';
-    } else if (c == '@') {
+    if (c == '@') {
       c = kValueAt;
     } else if (c == '<') {
       c = kValueLess;

@@ -16,8 +16,9 @@ inline constexpr std::size_t kLabelWidth = 27;
 // "<" (so no "<NL>" in it or across its end) as these two stand-ins, one
 // character each, so that the fields and line breaks of the text are found
 // as if the value were not there; the box prints them as the characters they stand for. A value's
-// own bytes 0x1E and 0x1F become "?", so a stand-in always comes from a
-// value. (A model's own text that holds them prints them as "@" and "<".)
+// control characters, its own bytes 0x1E and 0x1F among them, become "?",
+// so a stand-in always comes from a value. (A model's own text that holds
+// them prints them as "@" and "<", its other control characters as "?".)
 inline constexpr char kValueAt = '\x1E';
 inline constexpr char kValueLess = '\x1F';
 [[nodiscard]] std::string value_text(std::string_view value);

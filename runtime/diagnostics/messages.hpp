@@ -46,15 +46,15 @@ void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN);
 
 // A value that the runtime places into a message text (a path, a file or
 // model name, a text read from a file): the box prints its "@" and its
-// "<NL>" as text, never as a field separator or a line break. The result
+// "<NL>" as text, never as a field separator or a line break, and each of
+// its control characters (below 0x20, and 0x7F; a tab too) as "?". The result
 // has the value's length, so a cut of the message text falls where it
 // would have. A model's own message texts keep "@" and "<NL>" as the box's
 // separators.
 [[nodiscard]] std::string message_value(std::string_view value);
 
 // A refused record as its message quotes it: its first `cut` characters,
-// each control character (below 0x20, and 0x7F) shown as "?", placed as
-// message_value places a value.
+// placed as message_value places a value.
 [[nodiscard]] std::string message_record(std::string_view record, std::size_t cut);
 
 // Test seam: every message SETERX receives (its text as passed, the

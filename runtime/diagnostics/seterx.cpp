@@ -140,12 +140,7 @@ void fatal_box(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {
 std::string message_value(std::string_view value) { return box::value_text(value); }
 
 std::string message_record(std::string_view record, std::size_t cut) {
-  std::string shown(record.substr(0, std::min(record.size(), cut)));
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return box::value_text(shown);
+  return box::value_text(record.substr(0, std::min(record.size(), cut)));
 }
 
 void fatal(std::string_view MESSG, int NUMBER, std::string_view ROUTIN) {

@@ -220,6 +220,13 @@ std::string CCHAR(std::string_view text, int n, int length) {
   return r;
 }
 
+std::string printable(std::string_view text, char tab) {
+  std::string out(text);
+  for (char& c : out)
+    if (is_control(c)) c = c == '\t' ? tab : '?';
+  return out;
+}
+
 std::string LTRIM(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

@@ -66,6 +66,17 @@ void SDBLKH(std::string_view input, int& inquote, TextRef output, int& count);
 
 // Other text routines.
 
+// A text copied from outside the model (a record, a file or folder name, a
+// value) as a box, the listing or the terminal shows it: each control
+// character (below 0x20, and 0x7F) as "?", a tab as `tab`. The result has
+// the text's length.
+[[nodiscard]] std::string printable(std::string_view text, char tab = '?');
+// Whether c is a control character: below 0x20, or 0x7F.
+[[nodiscard]] constexpr bool is_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
 // The first n characters that are neither blanks nor tabs, in a result of
 // `length` characters (n is taken up to that length); when the result holds
 // a "#" whose first occurrence is not at position 1 it is blanked from there.

@@ -229,9 +229,10 @@ enum class Outcome { Value, EndsWithOperator, Operand, StepError };
 // belongs to it. On Outcome::Operand `status` is the reader's status, on
 // Outcome::StepError the step error, kUnbalanced for parentheses that do
 // not pair (a surplus ")" as soon as it is met, a missing one at the end),
-// or kEmptyGroup for a pair with nothing inside. An empty pair after an
-// operator with only ")" after it ends the text with that operator, as
-// 2*() does, and is reported so.
+// or kEmptyGroup for a pair with nothing inside. A ")" after an operator,
+// as in (20-)*2, ends its group with that operator and is reported so; so
+// is an empty pair after an operator with only ")" after it, as 2*() ends
+// the text with that operator.
 template <class T, class Read>
 Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value, int& status) {
   T v[kCapacity];
@@ -251,6 +252,16 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
     std::size_t j = i;
     while (j > 0 && is_blank(text[j - 1])) --j;
     return j > 0 && text[j - 1] == '(';
+  };
+  // True when the nearest character before the ")" at i that is not a
+  // blank is an operator ("+", "-", "*", "/", the second "*" of "**"): the
+  // group ends with it, whatever follows (the step would drop it).
+  auto closes_after_operator = [&](std::size_t i) {
+    std::size_t j = i;
+    while (j > 0 && is_blank(text[j - 1])) --j;
+    if (j == 0) return false;
+    const char before = text[j - 1];
+    return before == '+' || before == '-' || before == '*' || before == '/';
   };
   // True when nothing but ")" and blanks follows position i.
   auto only_closing_after = [&](std::size_t i) {
@@ -293,6 +304,7 @@ Outcome evaluate(std::string_view text, bool exponent_signs, Read read, T& value
       status = kUnbalanced;
       return Outcome::StepError;
     }
+    if (!at_end && p == kClose && closes_after_operator(i)) return Outcome::EndsWithOperator;
     if (!at_end && p == kClose && closes_empty(i)) {
       if (last_was_operator && only_closing_after(i)) return Outcome::EndsWithOperator;
       status = kEmptyGroup;

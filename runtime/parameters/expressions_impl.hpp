@@ -21,7 +21,10 @@
 // would drop the one and let the end of the text close the other). So is a
 // pair with nothing (or only blanks) inside, as in () or ()*5, which the
 // machine would read as 0; after an operator at the end of the text, as in
-// 2*(), it is the expression that ends with an operator.
+// 2*(), it is the expression that ends with an operator. A ")" whose
+// nearest character before it that is not a blank is an operator, as in
+// (20-)*2 or ((2 - ))*3, ends its group with that operator: status 1 with
+// its box, whatever follows and at any depth.
 //   PARRVL 0; 1 longer than 40 characters; 2 holds a comma; 3 not a finite
 //          real number (also an empty or all-blank text).
 //   PARIVL 0; 1 not all digits, or above 2147483647.

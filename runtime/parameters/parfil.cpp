@@ -24,12 +24,10 @@ bool usable_in_file_name(char c) {
   return c != '/' && c != '\\' && u >= 0x20 && u != 0x7f;
 }
 
-// The refusal of a base name, in the file layer's box. Characters that
-// cannot be printed are shown as "?".
+// The refusal of a base name, in the file layer's box (its control
+// characters shown as "?").
 void refuse_base_name(std::string_view base) {
-  std::string shown;
-  for (char c : base) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  std::string t = "Case base name cannot be used as a file name@File name = \"" + message_value(shown) +
+  std::string t = "Case base name cannot be used as a file name@File name = \"" + message_value(base) +
                   "\"@The case title must not hold \"/\", \"\\\" or control characters";
   int cls = 1;
   ERRNEW(text::padded(t, kMessage), cls, 1, "PARFIL");

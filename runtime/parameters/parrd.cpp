@@ -146,8 +146,10 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     SDBLKH(stmt.substr(from), inquote, LINE, LLEN);
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(LLEN, 0)), LINE.size());
     // Written on the unit itself: the echo is not counted in the page lines.
+    // A quoted part keeps its tabs and control characters: each shows as
+    // one blank or "?".
     (void)io::write(IOUT,
-                    " " + text::padded(k.word, kKeyLength) + " " + std::string(LINE.view().substr(0, n)));
+                    " " + text::padded(k.word, kKeyLength) + " " + printable(LINE.view().substr(0, n), ' '));
     return;
   }
 }

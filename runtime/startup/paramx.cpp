@@ -81,8 +81,8 @@ void write_banner(int lunit, int ncase, std::string_view type, std::string_view 
   const std::string empty = "#" + std::string(38, ' ') + "#";
   for (const std::string& line :
        {rule, empty, "# Parameter Case No.: " + edit::I(5, ncase) + std::string(12, ' ') + "#",
-        "# Type: " + text::padded(type, 8) + std::string(23, ' ') + "#",
-        "# Title: " + text::padded(title, 24) + std::string(6, ' ') + "#", empty, rule})
+        "# Type: " + text::padded(printable(type), 8) + std::string(23, ' ') + "#",
+        "# Title: " + text::padded(printable(title), 24) + std::string(6, ' ') + "#", empty, rule})
     (void)io::write(lunit, " " + line);
   (void)io::write(lunit, "");
   (void)io::write(lunit, "");

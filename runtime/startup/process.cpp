@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "io/units.hpp"
 #include "startup/startup.hpp"
 
@@ -36,9 +38,9 @@ bool open_on_null(int fd) {
 
 void refuse_arguments(int argc, const char* const* argv) {
   if (argc <= 1) return;
-  std::string_view program = argv[0] != nullptr ? argv[0] : "";
-  if (const auto slash = program.rfind('/'); slash != std::string_view::npos)
-    program.remove_prefix(slash + 1);
+  std::string_view path = argv[0] != nullptr ? argv[0] : "";
+  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  const std::string program = printable(path);
   std::fprintf(stderr, "%.*s: takes no arguments; run it in the folder of its model data file\n",
                static_cast<int>(program.size()), program.data());
   std::exit(2);

@@ -1016,5 +1016,18 @@ TEST_F(RunFiles, AnArgumentIsRefusedAndTouchesNoFile) {
   }
 }
 
+// The usage line names the program by its file name with each control
+// character shown as "?" (ESC, BS, DEL and a newline here).
+TEST_F(RunFiles, TheRefusedProgramIsNamedWithoutItsControlCharacters) {
+  const std::string name =
+      "tmd\x1B"
+      "a\bb\x7F"
+      "c\nd";
+  fs::create_symlink(TMD_PROGRAM, name);
+  const test::ChildResult r = test::shell(test::quoted(fs::current_path() / name) + " x");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "tmd?a?b?c?d: takes no arguments; run it in the folder of its model data file\n");
+}
+
 }  // namespace
 }  // namespace tnet

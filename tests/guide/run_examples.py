@@ -31,6 +31,9 @@ modelgen, in a temporary folder, and the program runs there without
 arguments, its listing on standard output. An empty block stands for a run
 without a parameters file: none is written.
 
+A quoted source (info string "cpp file=PATH" or "cmake file=PATH", PATH
+from the repository's root) must be that file, character for character.
+
 A Python example (info string "python tmd=NAME.TMD node=N") runs in the
 folder of the first parameters-file example's run that left the TMD file
 named
@@ -52,6 +55,7 @@ FENCE = re.compile(r"^```(\S*)(.*)$")
 PAR_KEYS = {"model", "status", "end", "files", "absent", "listing", "lines", "text", "boxes", "mkdir", "repeat",
             "csv"}
 PYTHON_KEYS = {"tmd", "node"}
+SOURCE_KEYS = {"file"}
 SEVERITIES = {"FATAL": "@@@@  FATAL ERROR", "FAILURE": "@@@@  FAILURE", "WARNING": "@@@@  WARNING",
               "DIAGNOSTIC": "@@@@  DIAGNOSTIC"}
 
@@ -206,11 +210,29 @@ def run_python(text, opts, folder):
     return []
 
 
+def check_source(text, opts, root):
+    """A block that quotes a file of the repository holds it exactly."""
+    path = os.path.join(root, opts["file"][0])
+    if not os.path.exists(path):
+        return [f"{opts['file'][0]}: no such file"]
+    with open(path, encoding="utf-8") as f:
+        held = f.read()
+    if held == text:
+        return []
+    a, b = text.splitlines(), held.splitlines()
+    for k in range(min(len(a), len(b))):
+        if a[k] != b[k]:
+            return [f"{opts['file'][0]} differs from the block at its line {k + 1}:", f"  guide: {a[k]!r}",
+                    f"  file:  {b[k]!r}"]
+    return [f"{opts['file'][0]} has {len(b)} lines, the block {len(a)}"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--guide", required=True)
     p.add_argument("--programs", required=True, help="folder of the deliverables' executables")
     p.add_argument("--modelgen", required=True)
+    p.add_argument("--root", required=True, help="the repository's root, for the quoted sources")
     a = p.parse_args()
 
     found = blocks(a.guide)
@@ -227,6 +249,8 @@ def main():
             if lang == "par":
                 folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
                 folders.append(folder)
+            elif lang in ("cpp", "cmake") and info:
+                problems, listing = check_source(text, options(info, SOURCE_KEYS), a.root), ""
             elif lang == "python" and info:
                 opts = options(info, PYTHON_KEYS)
                 holding = [f for f in folders if os.path.exists(os.path.join(f, opts["tmd"][0]))]

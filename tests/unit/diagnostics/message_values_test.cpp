@@ -1,8 +1,9 @@
 // Values the runtime quotes in a message box (message_value,
 // message_record): their "@" and "<NL>" print as text inside one field,
-// never as a field separator or a line break, and a refused record's
-// control characters print as "?". Also the in-use box of a run whose
-// folder is named with "@", through LSETUP.
+// never as a field separator or a line break, and their control characters
+// print as "?". Also the in-use box of a run whose folder is named with "@",
+// through LSETUP, and the boxes and lines of a run whose folder is named
+// with control characters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -74,6 +75,13 @@ TEST_F(MessageValues, KeepTheirAtAndNewLineAsTextInOneField) {
                             "b\x1F"
                             "c"),
        {P + "P", B + "a?b?c"}},
+      // A value's control characters print as "?", one each.
+      {"control characters of a value",
+       "P@" + message_value(std::string("a\0b\x1B"
+                                        "c\bd\x7F"
+                                        "e\nf\tg",
+                                        13)),
+       {P + "P", B + "a?b?c?d?e?f?g"}},
       // A model's own text keeps the protocol.
       {"model text", "P1@A1<NL>more@I1", {P + "P1", A + "A1", B + "more", I + "I1"}},
   };
@@ -151,6 +159,71 @@ TEST_F(MessageValues, InUseBoxOfARunFolderNamedWithAt) {
   }
   EXPECT_EQ(shown, fs::current_path().string());
   EXPECT_NE(shown.find("run@folder<NL>two@"), std::string::npos);
+}
+
+// A run in a folder whose name holds ESC, BS, DEL and a newline (no name
+// can hold a NUL): the LSETUP box of run files in use shows each as "?",
+// and so does the line that names the folder when the model data file is
+// missing; nothing below 0x20 but the line ends reaches the listing.
+class ControlCharacterFolder : public MessageValues {
+ protected:
+  ControlCharacterFolder() {
+    fs::create_directory(folder_);
+    fs::current_path(folder_);
+  }
+  const std::string name_ =
+      "run\x1B"
+      "a\bb\x7F"
+      "c\nd";
+  const fs::path folder_ = dir_.path() / name_;
+  // The folder's path as the listing shows it.
+  std::string shown() const {
+    std::string p = fs::current_path().string();
+    const std::size_t at = p.size() - name_.size();
+    return p.substr(0, at) + "run?a?b?c?d";
+  }
+  void expect_no_control_characters() {
+    const std::string text = listing_.text();
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                            [](char ch) {
+                              return ch != '\n' && (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F);
+                            }),
+              0)
+        << text;
+  }
+};
+
+TEST_F(ControlCharacterFolder, InUseBoxShowsThemAsQuestionMarks) {
+  mdb::Model m("ABC");
+  m.dystor_base = 1000;
+  m.main().node(1);
+  m.write("ABC.MDB");
+  test::set_flags(m.flags());
+  std::ofstream("ABC.MON") << "held";
+  const int other = ::open("ABC.MON", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(test::run_main("ABC"), 1);
+  ::close(other);
+  const Lines all = listing_.lines();
+  const auto problem = std::find_if(all.begin(), all.end(), [](const std::string& l) {
+    return l.rfind(P + "Run files of ABC are in use by another run", 0) == 0;
+  });
+  ASSERT_NE(problem, all.end()) << listing_.text();
+  std::string folder;
+  for (auto k = problem + 1; k != all.end() && *k != B; ++k) folder += k->substr(B.size());
+  EXPECT_EQ(folder, shown());
+  expect_no_control_characters();
+}
+
+TEST_F(ControlCharacterFolder, MissingModelLineShowsThemAsQuestionMarks) {
+  EXPECT_EQ(test::run_main("ABC"), 1);
+  const Lines all = listing_.lines();
+  EXPECT_NE(std::find(all.begin(), all.end(),
+                      "       *** Model data file ABC.MDB in " + shown() + ": No such file or directory ***"),
+            all.end())
+      << listing_.text();
+  expect_no_control_characters();
 }
 
 }  // namespace

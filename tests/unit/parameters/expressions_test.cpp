@@ -37,6 +37,10 @@ const std::string kNotInteger = "PARIVL 1: Assigned value is not recognised as a
 Result fails(int status, std::vector<std::string> messages = {}) { return {status, 0, std::move(messages)}; }
 Result real_unable(const std::string& text) { return fails(2, {"PARRGT 2: " + kUnable + text}); }
 Result int_unable(const std::string& text) { return fails(2, {"PARIGT 2: " + kUnable + text}); }
+ExpressionCase ends_with_operator(const char* name, const std::string& text) {
+  return {name, text, fails(1, {"PARRGT 1: " + kEndsWithOperator}),
+          fails(1, {"PARIGT 1: " + kEndsWithOperator})};
+}
 
 class Expressions : public test::RuntimeTest, public ::testing::WithParamInterface<ExpressionCase> {
  protected:
@@ -192,7 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"minus_empty_pair", "-()", fails(1, {"PARRGT 1: " + kEndsWithOperator}),
                        fails(1, {"PARIGT 1: " + kEndsWithOperator})},
         ExpressionCase{"plus_empty_pair_in_pair", "1+(())", fails(1, {"PARRGT 1: " + kEndsWithOperator}),
-                       fails(1, {"PARIGT 1: " + kEndsWithOperator})}),
+                       fails(1, {"PARIGT 1: " + kEndsWithOperator})},
+        // A group that ends with an operator ends the expression there,
+        // whatever follows and at any depth, blanks before its ")" or not
+        // (the machine would drop the operator).
+        ends_with_operator("group_minus_then_times", "(20-)*2"),
+        ends_with_operator("group_minus_blanks_then_times", "(2 - )*2"),
+        ends_with_operator("inner_group_minus", "((2-))*3"),
+        ends_with_operator("group_plus_then_plus", "(1+)+1"),
+        ends_with_operator("group_of_minus_then_plus", "(-)+1"),
+        ends_with_operator("group_of_plus_then_times", "(+)*5"),
+        ends_with_operator("group_times_then_times", "(2*)*3"),
+        ends_with_operator("group_power_sign", "(2**)+1"),
+        ends_with_operator("group_divide_at_the_end", "3*(4/)")),
     test::NameBy<&ExpressionCase::name>{});
 
 struct RealCase {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "io/units.hpp"
 #include "parameters/node_changes_impl.hpp"
@@ -153,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"GET", "GET 0", " GET     0", {}, 0},
         LineCase{"GET_path", "GET SUB:A", " GET     SUB:A", {}, 0},
         LineCase{"GET_then_letter", "GETSUB", "", {kUnrecognised + "GETSUB"}, 1},
-        LineCase{"GET_then_tab", "GET\tSUB", "", {kUnrecognised + "GET\tSUB"}, 1},
+        LineCase{"GET_then_tab", "GET\tSUB", "", {kUnrecognised + "GET?SUB"}, 1},
         LineCase{"leading_blanks", "    CHANGE T1=5", " CHANGE  T1=5", {}, 0},
-        LineCase{"leading_tab", "\tCHANGE T1=5", "", {kUnrecognised + "\tCHANGE T1=5"}, 1},
+        LineCase{"leading_tab", "\tCHANGE T1=5", "", {kUnrecognised + "?CHANGE T1=5"}, 1},
         LineCase{"lower_case", "change T1=5", "", {kUnrecognised + "change T1=5"}, 1},
         LineCase{"longer_word", "CHANGES T1=5", "", {kUnrecognised + "CHANGES T1=5"}, 1},
         LineCase{"C", "C T1=5", " CHANGE  T1=5", {}, 0}, LineCase{"S", "S T1*2", " SCALE   T1*2", {}, 0},
@@ -399,6 +400,29 @@ TEST_F(Statements, EmptyParenthesesAreNoValue) {
   EXPECT_EQ(cc::MLEVEL(), 1);
 }
 
+// A group that ends with an operator is refused in real, integer and
+// node-set statements alike, the values left as they were.
+TEST_F(Statements, AGroupEndingWithAnOperatorIsNoValue) {
+  const std::vector<std::string> groups = {"(20-)*2", "(2 - )*2", "((2-))*3", "(1+)+1",
+                                           "(-)+1",   "(+)*5",    "(2*)*3"};
+  std::vector<std::string> lines, expected;
+  for (const std::string target : {"QI1", "N", "T:*"}) {
+    for (const std::string& g : groups) {
+      lines.push_back("CHANGE " + target + " = " + g);
+      expected.push_back(std::string(target == "N" ? "PARIGT" : "PARRGT") +
+                         " 1 3: Illegal expression - ends with an operator");
+    }
+  }
+  const Case c = run(lines);
+  EXPECT_EQ(said(), expected);
+  EXPECT_EQ(c.failed, static_cast<int>(lines.size()));
+  EXPECT_EQ(s.QINT(1), 5.0);
+  EXPECT_EQ(s.UCNI(1), 7);
+  EXPECT_EQ(s.TEMP(1), 20.0);
+  EXPECT_EQ(s.TEMP(2), 30.0);
+  EXPECT_EQ(s.FTEMP(1), 15.0);
+}
+
 // The two-way GF between SUB 11 and 12 carries its positive index at both
 // its nodes, so when both lists hold both nodes the collectors give it
 // twice; a statement applies to it once.
@@ -511,6 +535,28 @@ TEST_F(Statements, ARefusedRecordIsQuotedWithoutItsControlCharacters) {
   EXPECT_EQ(count(blank + std::string(15, '?')), 3);  // and 15 more each
   EXPECT_EQ(count(blank + "X a@b<NL>c"), 1);
   EXPECT_EQ(echoes(lines), std::vector<std::string>{" CHANGE  T1=3"});
+}
+
+// A short record's control characters (NUL, ESC, BS, DEL, a tab) show as
+// "?" in its box and in the statement's echo, where a tab kept inside quotes
+// shows as one blank; no byte below 0x20 reaches the listing but its line
+// ends.
+TEST_F(Statements, ControlCharactersOfAShortRecordShowAsQuestionMarks) {
+  const std::string controls("\0\x1B\b\x7F", 4);
+  const Case c =
+      run({"X" + controls + "\tY", "CHANGE T1 = 1" + controls, "CHANGE COLOUR = 'a\tb" + controls + "'"});
+  EXPECT_EQ(c.failed, 2);
+  EXPECT_EQ(s.TEMP(1), 20.0);
+  const std::string listing = listing_.text();
+  EXPECT_EQ(
+      std::count_if(listing.begin(), listing.end(), [](char ch) { return is_control(ch) && ch != '\n'; }), 0);
+  EXPECT_EQ(
+      echoes(listing_.lines()),
+      (std::vector<std::string>{" CHANGE  T1=1????", " CHANGE  COLOUR='a b" + std::string(4, '?') + "'"}));
+  const std::vector<std::string> lines = listing_.lines();
+  const std::string blank = "@" + std::string(26, ' ');
+  EXPECT_NE(std::find(lines.begin(), lines.end(), blank + "X?????Y"), lines.end()) << listing;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), blank + "1????"), lines.end()) << listing;
 }
 
 // A carriage return ending a line (Windows line ends) is not part of it: a
