@@ -6,10 +6,12 @@
 // 0 C by STATST and released; a baseplate that is a boundary in the file,
 // released; a baseplate held and released with a mount (C 100 J/K, GL 10)
 // on it. Each change is made by the first VARIABLES1 of the step that starts
-// at or after its time. After each change every output must lie near the
-// network solved exactly (the massless interface eliminated, the matrix
-// exponential) from the run's own state at the start of the step where the
-// change took effect, with no message box.
+// at or after its time (GL 1-2's value is set at every call, as users write
+// it; the letters and the held temperature only then, so a node made a
+// boundary must keep the temperature it was given once). After each change
+// every output must lie near the network solved exactly (the massless
+// interface eliminated, the matrix exponential) from the run's own state at
+// the start of the step where the change took effect, with no message box.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -278,8 +280,7 @@ TEST_P(GearSwitch, EveryOutputAfterEachChangeNearTheExactNetwork) {
     const int phase = static_cast<int>(
         std::count_if(row.times.begin(), row.times.end(), [](double t) { return cc::TIMEO() >= t; }));
     if (phase > applied) took_effect.push_back(cc::TIMEO());
-    if (phase > applied || row.change == Change::Value || (row.change == Change::Hold && phase == 1))
-      apply(phase);
+    if (phase > applied || row.change == Change::Value) apply(phase);
     applied = phase;
   };
   std::vector<State> ends, outputs;
