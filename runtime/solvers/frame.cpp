@@ -93,6 +93,10 @@ void Frame::check_work(long long int_need, long long real_need, int number) {
 
 void Frame::first_step() {
   output_.start(events_, cc::TIMEO());
+  initial_step();
+}
+
+void Frame::initial_step() {
   cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
   set_step_end();
 }

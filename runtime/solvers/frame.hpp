@@ -104,6 +104,9 @@ class Frame {
   // OUTINT, next = min(base, TIMEND) lowered to an event time), DTIMEU =
   // DTIMEI within DTMIN and DTMAX, and the step end.
   void first_step();
+  // The step of first_step() from TIMEO, the output times left as they are:
+  // DTIMEU = DTIMEI within DTMIN and DTMAX, and the step end.
+  void initial_step();
   double next_output() const { return output_.next; }
   // After an output at time `at`: the base moves on by OUTINT once `at` has
   // reached it; next = min(base, TIMEND) lowered to an event time after `at`.

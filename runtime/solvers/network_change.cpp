@@ -1,10 +1,13 @@
-// NetworkWatch and MasslessBalance (network_change.hpp): whether model code
-// changed the network, and the massless nodes balanced again against it.
+// NetworkWatch, SwitchWatch and MasslessBalance (network_change.hpp):
+// whether model code changed or switched the network, and the massless nodes
+// balanced again against it.
 #include "solvers/network_change.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "diagnostics/undefined.hpp"
@@ -81,6 +84,69 @@ bool NetworkWatch::check(bool letters_unchanged) {
   const bool unseen = *seen_ != n.revision;
   *seen_ = n.revision;
   return unseen;
+}
+
+namespace {
+
+// Whether two doubles differ bit for bit.
+bool differ(double a, double b) { return std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b); }
+
+// Whether the letter blocks differ from `copy`.
+bool letters_differ(const LetterBlocks& from, const std::vector<char>& copy) {
+  const char* at = copy.data();
+  for (const auto b : from.blocks) {
+    if (!b.empty() && std::memcmp(at, b.data(), b.size()) != 0) return true;
+    at += b.size();
+  }
+  return false;
+}
+
+}  // namespace
+
+void SwitchWatch::start() {
+  (void)take(letter_blocks(), letters_);
+  (void)take(conductance_blocks(), conductances_);
+  law_.assign(conductances_.size(), 0);
+  any_law_ = false;
+  writes_ = store().conductor_writes();
+}
+
+void SwitchWatch::accepted() {
+  (void)take(letter_blocks(), letters_);
+  const unsigned long long writes = store().conductor_writes();
+  if (writes == writes_) {
+    // Nothing written since the last copy: no conductance changed.
+    if (any_law_) std::fill(law_.begin(), law_.end(), 0);
+    any_law_ = false;
+    return;
+  }
+  writes_ = writes;
+  any_law_ = false;
+  std::size_t k = 0;
+  for (const auto b : conductance_blocks().blocks) {
+    for (const double v : b) {
+      const bool changed = differ(v, conductances_[k]);
+      law_[k] = changed ? 1 : 0;
+      any_law_ = any_law_ || changed;
+      conductances_[k++] = v;
+    }
+  }
+}
+
+bool SwitchWatch::switched() const {
+  if (letters_differ(letter_blocks(), letters_)) return true;
+  if (store().conductor_writes() == writes_) return false;
+  const double* copy = conductances_.data();
+  const char* law = law_.data();
+  for (const auto b : conductance_blocks().blocks) {
+    if (!b.empty() && std::memcmp(copy, b.data(), b.size() * sizeof(double)) != 0) {
+      for (std::size_t k = 0; k < b.size(); ++k)
+        if (law[k] == 0 && differ(b[k], copy[k])) return true;
+    }
+    copy += b.size();
+    law += b.size();
+  }
+  return false;
 }
 
 void MasslessBalance::size(int n) {

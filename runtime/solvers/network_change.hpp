@@ -51,6 +51,25 @@
 //     const auto out = balance.balance(net, flags, s.TEMP.all(), tabs, stefan, relxca, nloop);
 //     net.refresh();
 //     if (out.runaway != 0) ...;  if (!out.settled) ...;  // the solver's own messages
+//
+// - SwitchWatch tells the Gear solvers, whose history carries the slopes of
+//   the network its steps were formed with, whether model code has switched
+//   the network since the last accepted step was formed: a status letter
+//   (a node's or a conductor's) that differs from that step's, or a
+//   conductance that differs from it and did not change between the two
+//   accepted steps before. A conductance that changes at every step (a law:
+//   one that follows a temperature or the time) is no switch. Its copies are
+//   its own, taken at a call's start and at each accepted step (the
+//   conductances only when the store's write counter has moved); each look
+//   compares the letters, and the conductances only when the counter has
+//   moved since the last accepted step.
+//
+//     switches.start();                                  // as the history starts
+//     ...
+//     V10001();
+//     if (switches.switched()) { /* discard the attempt, start the history again */ }
+//     ...
+//     switches.accepted();                               // a step accepted, before VARIABLES2
 #pragma once
 
 #include <span>
@@ -77,6 +96,28 @@ class NetworkWatch {
 
  private:
   unsigned long long* seen_ = nullptr;
+};
+
+class SwitchWatch {
+ public:
+  // The network as it stands is the one compared with, and no conductance
+  // counts as a law (at a call's start: sized here).
+  void start();
+  // After a step is accepted, with the network it was formed with still in
+  // the store: that network is the one compared with from now on, and the
+  // conductances that differ from the one before are the laws of the next
+  // step.
+  void accepted();
+  // True when the network now differs from the one the last accepted step
+  // was formed with by a switch.
+  [[nodiscard]] bool switched() const;
+
+ private:
+  std::vector<char> letters_;
+  std::vector<double> conductances_;
+  std::vector<char> law_;  // per conductance: it changed between the last two accepted steps
+  bool any_law_ = false;
+  unsigned long long writes_ = 0;  // the store's conductor write counter at the last copy
 };
 
 class MasslessBalance {

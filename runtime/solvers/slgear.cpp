@@ -8,6 +8,16 @@
 // node by node) and tested; every few accepted steps the order and the step
 // are chosen again from error estimates. Outputs are interpolated from the
 // history; steps end only at event times and at TIMEND.
+//
+// A switch of the network by model code (SwitchWatch: a status letter, or a
+// conductance that did not change at the step before) makes the history's
+// slopes those of another network: the attempt that finds it is discarded
+// and the history starts again from the temperatures at TIMEO, as at a
+// call's start. A conductance that changes at every step (a law) keeps the
+// history. Only diffusion nodes are restored from the history, so a node
+// just made a boundary keeps the temperature model code gave it, and a node
+// that is not one has no differences, so a node released starts from its
+// own temperature.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -74,6 +84,12 @@ class Gear {
 
  private:
   void step_loop();
+  // The history from the temperatures as they stand at TIMEO, as at a call's
+  // start (the node scales stay).
+  void start_history();
+  // The attempt in progress discarded after a switch, the history started
+  // again and the step taken as the start rule takes it.
+  void restart();
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -95,7 +111,8 @@ class Gear {
     return t >= target - std::max(1.0e-4 * last_step_, 4.0 * ulp);
   }
   bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
-  // TEMP of every node = phi_0 - TABS (the temperatures at t_n).
+  // TEMP of every diffusion node = phi_0 - TABS (the temperatures at t_n);
+  // the other nodes keep what model code set.
   void restore_temperatures(std::string_view guard);
 
   Frame& frame_;
@@ -103,6 +120,7 @@ class Gear {
   ModelStore& s_;
   History h_;
   GearTies ties_;  // SLGRDJ's tied groups
+  SwitchWatch switches_;
   int since_choice_ = 0;
   bool first_accepted_ = false;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
@@ -132,13 +150,33 @@ void Gear::run() {
 
 // S5SLVE / S6SLVE.
 void Gear::step_loop() {
-  const int n = h_.n;
+  start_history();
+  for (double& v : h_.column(col::kScale).span()) v = 1.0;
+  last_step_ = 0.0;
+  switches_.start();
+
+  for (long long j = 1;; ++j) {
+    S5PRED();
+    // Until a step is accepted the history holds nothing to discard.
+    const SwitchWatch* watch = first_accepted_ ? &switches_ : nullptr;
+    const Correction c = dense_ ? S5CORR(frame_, h_, watch) : S6CORR(frame_, h_, ties_, watch);
+    if (c.switched) {
+      restart();
+    } else {
+      S5CHCK(c);
+    }
+    if (j > kAttemptGuard)
+      fatal(frame_.text("Maximum number of timesteps exceeded"), 1, dense_ ? "S5SLVE" : "S6SLVE");
+    if (reached(cc::TIMEO(), cc::TIMEND())) break;
+  }
+}
+
+void Gear::start_history() {
   const double tabs = cc::TABS();
   const Span1<double> phi0 = h_.column(col::kRingFirst);
-  for (int i = 1; i <= n; ++i) phi0(i) = s_.TEMP(i) + tabs;
+  for (int i = 1; i <= h_.n; ++i) phi0(i) = s_.TEMP(i) + tabs;
   for (int q = col::kRingFirst + 1; q <= col::kRingLast; ++q)
     for (double& v : h_.column(q).span()) v = 0.0;
-  for (double& v : h_.column(col::kScale).span()) v = 1.0;
   for (double& t : h_.times) t = 0.0;
   h_.times[0] = cc::TIMEO();
   h_.pos = 0;
@@ -146,15 +184,12 @@ void Gear::step_loop() {
   for (double& b : h_.beta) b = 0.0;
   since_choice_ = 0;
   first_accepted_ = false;
-  last_step_ = 0.0;
+}
 
-  for (long long j = 1;; ++j) {
-    S5PRED();
-    S5CHCK(dense_ ? S5CORR(frame_, h_) : S6CORR(frame_, h_, ties_));
-    if (j > kAttemptGuard)
-      fatal(frame_.text("Maximum number of timesteps exceeded"), 1, dense_ ? "S5SLVE" : "S6SLVE");
-    if (reached(cc::TIMEO(), cc::TIMEND())) break;
-  }
+void Gear::restart() {
+  restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
+  start_history();
+  frame_.initial_step();
 }
 
 void Gear::S5PRED() {
@@ -201,6 +236,7 @@ void Gear::S5CHCK(const Correction& c) {
   // passes.
   if (error <= 10.0 * cc::RELXCA() || divisor == 0.0) {
     frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
+    switches_.accepted();
     V20001();
     S5STUP();
     return;
@@ -214,7 +250,7 @@ void Gear::restore_temperatures(std::string_view guard_name) {
   PassGuard guard(guard_name);
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
-    s_.TEMP(i) = phi0(i) - tabs;
+    if (diffusion(i)) s_.TEMP(i) = phi0(i) - tabs;
   }
 }
 
@@ -257,7 +293,7 @@ void Gear::S5STUP() {
 
 // The push: phi'_0 = the new absolute temperatures, phi'_j = phi'_(j-1) -
 // beta_(j-1) phi_(j-1), each phi'_j written over the old phi_(j-1) of its
-// slot.
+// slot; 0 for a node that is not a diffusion node.
 void Gear::S5STAK() {
   const int k = h_.order;
   const int c = h_.order < since_choice_ ? std::min(k + 2, kRing - 1) : k + 1;
@@ -277,8 +313,7 @@ void Gear::S5STAK() {
     PassGuard guard("S5STAK");
     for (int i = 1; i <= h_.n; ++i) {
       guard.pass();
-      if (!diffusion(i)) continue;
-      slot(i) = newer(i) - b * slot(i);
+      slot(i) = diffusion(i) ? newer(i) - b * slot(i) : 0.0;
     }
   }
 }

@@ -181,10 +181,11 @@ int diffusion_node(int r) {
 
 }  // namespace
 
-// Each iteration: VARIABLES1; alpha and B (S5JINT); the residuals and the
-// Jacobian rows of the diffusion nodes (S5JCLC, S5JROW); J = L U and J delta
-// = F (S5FACT, S5MATS); the update and test (S5CONV).
-Correction S5CORR(const Frame& frame, const History& h) {
+// Each iteration: VARIABLES1 (and the return on a switch); alpha and B
+// (S5JINT); the residuals and the Jacobian rows of the diffusion nodes
+// (S5JCLC, S5JROW); J = L U and J delta = F (S5FACT, S5MATS); the update and
+// test (S5CONV).
+Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch) {
   ModelStore& s = store();
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
@@ -197,6 +198,7 @@ Correction S5CORR(const Frame& frame, const History& h) {
     iterations.pass();
     cc::LOOPCT() += 1;
     V10001();
+    if (switched(watch)) return {.switched = true};
 
     const double alpha = history_term(h, true, "S5JINT");
     long long nd = 0;

@@ -11,6 +11,7 @@
 
 #include "solvers/frame.hpp"
 #include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/tied_groups.hpp"
 #include "store/control_constants.hpp"
 #include "store/span1.hpp"
@@ -65,11 +66,17 @@ struct Correction {
   double alpha = 0.0;      // sum over m = 1..k of 1 / (t_(n+1) - t_(n+1-m))
   bool converged = false;  // the last iteration met RELXCA
   bool compact = false;    // the corrections (col::kCorrection) are by diffusion node (i-th in place i)
+  bool switched = false;   // a VARIABLES1 call switched the network: the attempt is to be discarded
 };
 
+// Whether the VARIABLES1 call just made switched the network, as `watch`
+// tells (nullptr: the history holds no step to discard, nothing is asked).
+inline bool switched(const SwitchWatch* watch) { return watch != nullptr && watch->switched(); }
+
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
-// the dense Jacobian. Returns converged, or ends the run.
-Correction S5CORR(const Frame& frame, const History& h);
+// the dense Jacobian. Returns converged, or switched as soon as a VARIABLES1
+// call switches the network (`watch`, above), or ends the run.
+Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch);
 
 // SLGRDJ's tied groups: the nodes its corrector solves together, formed
 // at each call of the corrector at the predicted temperatures by the rule of
@@ -95,8 +102,8 @@ struct GearTies {
 
 // SLGRDJ's corrector: Newton steps node by node, the nodes of each tied
 // group together; gives up (not converged) as soon as the largest
-// correction grows.
-Correction S6CORR(const Frame& frame, const History& h, GearTies& ties);
+// correction grows; returns switched as S5CORR does.
+Correction S6CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch);
 
 // Pieces both correctors share.
 

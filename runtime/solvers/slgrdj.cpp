@@ -117,10 +117,11 @@ class GroupRows final : public OffDiagonals {
 
 }  // namespace
 
-// Each iteration: VARIABLES1; alpha and B for all nodes (S6JINT), and at the
-// first the groups; the residual (col::kCorrection, 0 for other nodes) and
-// the diagonal (col::kCorrector) of every diffusion node (S6JCLC); delta_i =
-// F_i / J_ii, or a group's joint change; the update and test (S6CONV).
+// Each iteration: VARIABLES1 (and the return on a switch); alpha and B for
+// all nodes (S6JINT), and at the first the groups; the residual
+// (col::kCorrection, 0 for other nodes) and the diagonal (col::kCorrector)
+// of every diffusion node (S6JCLC); delta_i = F_i / J_ii, or a group's joint
+// change; the update and test (S6CONV).
 //
 // Where every unit has κ <= 0.5 all rows are formed at the temperatures of
 // the previous iteration and the test is on the largest correction. Else
@@ -138,7 +139,7 @@ class GroupRows final : public OffDiagonals {
 // pivot zero, a change not finite) takes its members' own steps for the
 // rest of the call, judged node by node, and its members settle only by
 // the ratios of their corrections, never by the rounding alone.
-Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
+Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const SwitchWatch* watch) {
   const ModelStore& s = store();
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
@@ -229,6 +230,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t) {
     iterations.pass();
     cc::LOOPCT() += 1;
     V10001();
+    if (switched(watch)) return {.switched = true};
 
     const double alpha = history_term(h, false, "S6JINT");
     if (cc::LOOPCT() == 1) {

@@ -101,8 +101,10 @@ std::vector<Row> rows() {
       // Backward Euler on the tied board.
       const double half = closing ? (coarse ? 2.5 : 0.3) : (coarse ? 1.0 : 0.15);
       r.push_back({"SLCRNC_Arith05_" + way + at, SLCRNC, 0.5, dt, 40000.0, 2000.0, closing, half});
-      // A guard: the Gear solver forms no start rate.
-      r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 15.0});
+      // The Gear solver starts its history again at the switch, which takes
+      // effect at the end of a step grown to over 700 s by 4000 s: 8.4 K
+      // closing at DTIMEI 600, most of it the switch's delay.
+      r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 10.0});
     }
     r.push_back({"SLFRWD_" + way, SLFRWD, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
     // SLMODE holds a node without capacitance over each step: a board tied
