@@ -73,9 +73,16 @@ TEST_F(FluidBalancedStart, EveryOutputAsFromABalancedInterface) {
       const double end =
           explicit_steps ? (between_calls ? 4040.0 : 40.0) : (between_calls ? 12000.0 : 40000.0);
       const double outint = explicit_steps ? 20.0 : 4000.0;
-      const std::vector<Output> reference = run(solver, between_calls, true, first_end, end, outint);
+      std::vector<Output> reference, out;
       test::MessageRecorder rec;
-      const std::vector<Output> out = run(solver, between_calls, false, first_end, end, outint);
+      try {
+        reference = run(solver, between_calls, true, first_end, end, outint);
+        rec.clear();
+        out = run(solver, between_calls, false, first_end, end, outint);
+      } catch (...) {
+        ADD_FAILURE() << "the run ended early";
+        continue;
+      }
       for (const test::Message& m : rec.messages())
         EXPECT_LT(m.severity, 3) << m.routine << " " << m.trimmed();
       ASSERT_EQ(out.size(), reference.size());
