@@ -91,9 +91,11 @@ void Frame::check_work(long long int_need, long long real_need, int number) {
   fatal(insufficient_work_space(name_, need), number, name_);
 }
 
+double Frame::first_step_length() { return max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN()); }
+
 void Frame::first_step() {
   output_.start(events_, cc::TIMEO());
-  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  cc::DTIMEU() = first_step_length();
   set_step_end();
 }
 

@@ -164,7 +164,7 @@ class MasslessBalance {
 // A thermal solver's messages on a balance of its massless nodes, as it
 // reports its own sweeps: a runaway as FATAL ERROR `runaway_number` of
 // `runaway_routine` (solver::runaway_fatal); sweeps that did not settle as
-// ERROR 2 "<solver>: <unsettled>" of `unsettled_routine`, or not at all
+// FAILURE 2 "<solver>: <unsettled>" of `unsettled_routine`, or not at all
 // when `unsettled` is empty (the step's own sweeps go on).
 struct BalanceMessages {
   std::string_view solver;

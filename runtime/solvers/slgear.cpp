@@ -124,8 +124,7 @@ void Gear::balanced_start() {
   flags_.size(n);
   balance_.size(n);
   const Flags flags = flags_.refresh(net_, n);
-  const double first = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), first,
+  (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), Frame::first_step_length(),
                                {frame_.name(), 9, frame_.name(), "", ""});
 }
 
