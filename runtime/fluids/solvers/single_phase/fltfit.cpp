@@ -34,17 +34,13 @@ namespace {
 // that is not a number ignored.
 double explicit_limit() { return solver::min_defined(0.95 * cc::CSGMIN(), cc::RLCOUR() * cc::DTCOUR()); }
 
-// The first step of FLTFIT: the call's balanced start (the limit searched
-// again when it moved a node), then OUTPUTS at the start time (the regular
-// output time is TIMEO until then).
+// The first step of FLTFIT: the call's balanced start over it (its limit
+// as the start-up searched it, on the nodes with a capacitance), then
+// OUTPUTS at the start time (the regular output time is TIMEO until then).
 void explicit_first_step(SinglePhaseRun& run, StepState& st) {
   cc::DTIMEI() = explicit_limit();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  if (detail::balanced_start(run, st, cc::DTIMEU())) {
-    FFCSGM(run);
-    cc::DTIMEI() = explicit_limit();
-    cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
-  }
+  detail::balanced_start(run, st, cc::DTIMEU());
   OUTPUT();
   run.output.advance(run.events, cc::TIMEN());
   cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMEU(), run.output.next);

@@ -266,13 +266,13 @@ void run_solver(const EntryPlan& plan) {
     if (run.thermal()) st.tied.open();
     if (kind == Kind::Split) {
       fluid::CSGHYD(run);
-      (void)fluid::detail::balanced_start(run, st, cc::DTIMUT());
+      fluid::detail::balanced_start(run, st, cc::DTIMUT());
       output_at_start(false);
       fluid::FLSITM(run, st);
     } else {
       fluid::FFCSGM(run);
       if (kind == Kind::Iterated) {
-        (void)fluid::detail::balanced_start(run, st, cc::DTIMEU());
+        fluid::detail::balanced_start(run, st, cc::DTIMEU());
         output_at_start(true);
         fluid::FLTSIT(run, st);
       } else {

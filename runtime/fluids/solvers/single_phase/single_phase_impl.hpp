@@ -198,8 +198,7 @@ void balance_at_step_start(const SinglePhaseRun& run, StepState& st);
 // A call's balanced start over a first thermal step of dt, after the
 // call's opening VARIABLES1 and before its output at the start time
 // (TiedPasses::balanced_start): reported as balance_at_step_start reports.
-// True when it moved a node.
-bool balanced_start(const SinglePhaseRun& run, StepState& st, double dt);
+void balanced_start(const SinglePhaseRun& run, StepState& st, double dt);
 
 // The end-of-run WARNINGs (solver::report_exceeded), for each counter above
 // 0 in the order NRLX, NFRX, NRMA, NDTP: numbers 1, 3, 5, 7 (the next one

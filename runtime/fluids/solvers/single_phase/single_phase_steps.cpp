@@ -121,12 +121,11 @@ void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
   report_balance(st.tied.balance_massless(thermal_temperatures(), fluid_temperatures()), st);
 }
 
-bool balanced_start(const SinglePhaseRun& run, StepState& st, double dt) {
-  if (!run.thermal()) return false;
+void balanced_start(const SinglePhaseRun& run, StepState& st, double dt) {
+  if (!run.thermal()) return;
   const solver::MasslessBalance::Start start =
       st.tied.balanced_start(thermal_temperatures(), fluid_temperatures(), dt);
   if (start.moved) report_balance(start.outcome, st);
-  return start.moved;
 }
 
 void report_counters(const SinglePhaseRun& run, const StepState& st, std::string_view routine) {
