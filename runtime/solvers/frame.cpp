@@ -91,13 +91,15 @@ void Frame::check_work(long long int_need, long long real_need, int number) {
   fatal(insufficient_work_space(name_, need), number, name_);
 }
 
+double Frame::first_step_length() { return max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN()); }
+
 void Frame::first_step() {
   output_.start(events_, cc::TIMEO());
   initial_step();
 }
 
 void Frame::initial_step() {
-  cc::DTIMEU() = max_defined(min_defined(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  cc::DTIMEU() = first_step_length();
   set_step_end();
 }
 

@@ -107,6 +107,8 @@ class Frame {
   // The step of first_step() from TIMEO, the output times left as they are:
   // DTIMEU = DTIMEI within DTMIN and DTMAX, and the step end.
   void initial_step();
+  // The step a call starts with: DTIMEI within DTMAX and DTMIN.
+  [[nodiscard]] static double first_step_length();
   double next_output() const { return output_.next; }
   // After an output at time `at`: the base moves on by OUTINT once `at` has
   // reached it; next = min(base, TIMEND) lowered to an event time after `at`.

@@ -31,7 +31,9 @@
 //
 // Sized at a call's opening; forming and the checks allocate nothing, and
 // solving only where the joint step sizes its tables for groups just
-// formed (a group larger than any before, a new large group's pattern).
+// formed (a group larger than any before, a new large group's pattern) and
+// in Eigen's factorisation at every solve of a group past 64 members
+// (JointStep::kDenseLimit).
 #pragma once
 
 #include <array>

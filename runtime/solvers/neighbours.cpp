@@ -22,6 +22,15 @@ void FlagWords::size(int nodes) {
   node.assign(words(nodes), 0);
 }
 
+Flags FlagWords::refresh(Neighbours& net, int nodes) {
+  const ModelStore& s = store();
+  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
+         s.FLAGS(flag::kGR), nodes, s.STATUS.all(), gf, gl, gr, node);
+  const Flags flags = view();
+  net.flags_refreshed(flags);
+  return flags;
+}
+
 int FlagArrays::conductor_words() {
   const ModelStore& s = store();
   return std::max(1, s.FLAGS(flag::kGF)) + std::max(1, s.FLAGS(flag::kGL)) + std::max(1, s.FLAGS(flag::kGR));

@@ -49,6 +49,8 @@ struct Flags {
   std::span<const int> gf, gl, gr, node;
 };
 
+class Neighbours;
+
 // Flag words held outside WORKI, for a solver whose work space has no room
 // for them: one word per GF, GL and GR conductor of the store and per node
 // (at least one each), all 0 after size().
@@ -56,9 +58,10 @@ struct FlagWords {
   std::vector<int> gf, gl, gr, node;
   void size(int nodes);
   [[nodiscard]] Flags view() const { return {gf, gl, gr, node}; }
+  // SLOGST fills the words from the store's letters (`nodes` thermal
+  // nodes) and `net` notes them; the view returned.
+  Flags refresh(Neighbours& net, int nodes);
 };
-
-class Neighbours;
 
 // The four letter blocks that SLOGST reads (GFST, GLST, GRST, STATUS), with
 // the counts it reads of them.

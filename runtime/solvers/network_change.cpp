@@ -9,10 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/node_arith.hpp"
+#include "solvers/services.hpp"
+#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"
 #include "store/store.hpp"
@@ -155,6 +159,7 @@ void MasslessBalance::size(int n) {
   const std::size_t u = static_cast<std::size_t>(n > 0 ? n : 0);
   ta_.assign(u, 0.0);
   massless_.assign(u, 0);
+  copy_.assign(u, 0.0);
 }
 
 NodeSums1 MasslessBalance::sums(const Neighbours& net, const Flags& f, int i, std::span<const double> t,
@@ -267,6 +272,85 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
     if (out.settled) return out;
   }
   return out;
+}
+
+double MasslessBalance::start_tolerance(const Neighbours& net, const Flags& f, int i,
+                                        std::span<const double> t, double tabs, double stefan, double relxca,
+                                        double dt) const {
+  const ModelStore& s = store();
+  const double tai = t[static_cast<std::size_t>(i - 1)] + tabs;
+  double share = 1.0;
+  net.for_each_active(i, f, [&](int j, double value, Neighbours::Link link) {
+    const double c = s.CAP(j);
+    if (s.STATUS(j) != 'D' || SMINRL(c)) return;
+    const double taj = t[static_cast<std::size_t>(j - 1)] + tabs;
+    const double g = link == Neighbours::Link::GR ? 4.0 * stefan * value * pow3(std::max(tai, taj)) : value;
+    if (g * dt > 0.0) share = std::min(share, c / (g * dt));
+  });
+  return relxca * share;
+}
+
+MasslessBalance::Start MasslessBalance::balance_start(const Neighbours& net, const Flags& f,
+                                                      std::span<double> t, double tabs, double stefan,
+                                                      double relxca, int nloop, double dt,
+                                                      const Outside* outside) {
+  const ModelStore& s = store();
+  const int n = net.nodes();
+  auto is_massless = [&](int i) { return s.STATUS(i) == 'D' && SMINRL(s.CAP(i)); };
+  Start start;
+  int first = 0;
+  for (int i = 1; i <= n && first == 0; ++i)
+    if (is_massless(i)) first = i;
+  if (first == 0) return start;
+  std::copy(t.begin(), t.begin() + n, copy_.begin());
+  start.outcome = balance(net, f, copy_, tabs, stefan, relxca, nloop, outside);
+  for (int i = first; i <= n && !start.moved; ++i) {
+    if (!is_massless(i)) continue;
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    // A NaN change (a runaway on the way) counts as one beyond tolerance.
+    const double change = std::abs(copy_[k] - t[k]);
+    start.moved = !(change <= start_tolerance(net, f, i, t, tabs, stefan, relxca, dt));
+  }
+  if (start.moved)
+    for (int i = first; i <= n; ++i)
+      if (is_massless(i)) t[static_cast<std::size_t>(i - 1)] = copy_[static_cast<std::size_t>(i - 1)];
+  return start;
+}
+
+bool massless_nodes() {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  for (int i = 1; i <= n; ++i)
+    if (s.STATUS(i) == 'D' && SMINRL(s.CAP(i))) return true;
+  return false;
+}
+
+namespace {
+
+void report(const MasslessBalance::Outcome& out, const BalanceMessages& m) {
+  if (out.runaway != 0) runaway_fatal(m.solver, out.runaway, m.runaway_number, m.runaway_routine);
+  if (!out.settled && !m.unsettled.empty())
+    SETERX(std::string(m.solver) + ": " + std::string(m.unsettled), 3, 2, m.unsettled_routine);
+}
+
+}  // namespace
+
+void rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t,
+               const BalanceMessages& messages) {
+  const MasslessBalance::Outcome out =
+      balance.balance(net, f, t, cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  net.refresh();
+  report(out, messages);
+}
+
+bool balanced_start(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t, double dt,
+                    const BalanceMessages& messages) {
+  const MasslessBalance::Start start =
+      balance.balance_start(net, f, t, cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP(), dt);
+  if (!start.moved) return false;
+  net.refresh();
+  report(start.outcome, messages);
+  return true;
 }
 
 }  // namespace tnet::solver

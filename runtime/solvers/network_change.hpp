@@ -30,6 +30,19 @@
 //   exactly the path it took before. Nothing is allocated after the run's
 //   first look.
 //
+// - A call's balanced start: at the first step of every solver call, after
+//   the call's opening VARIABLES1 and before its output at the start time,
+//   balance_start() finds what balancing the massless nodes would change
+//   (into a copy) and takes it only when some node is further off its
+//   balance than RELXCA x min(1, C / (G DTIMEU)) over its links G to
+//   diffusion nodes with a capacitance C: a tied neighbour's start rate is
+//   then off by no more than the step's own tolerance (an interface 9E-4 K
+//   off a 1E5 tie moves a 500 J/K board by 42 K in 600 s). This covers a
+//   change made before the call (by the file, a steady solver, a parameter
+//   case, EXECUTION, the opening VARIABLES1): the watch, which the opening
+//   also brings up to date, is for changes within a call. A call whose
+//   massless nodes pass moves nothing.
+//
 // - MasslessBalance brings every massless diffusion node (letter "D",
 //   |CAP| < 1.0E-37) into balance with the network as it is now, every other
 //   node held: node by node (the balance change of node_arith.hpp), groups
@@ -45,12 +58,17 @@
 //   reports a failure as it reports its own sweeps. Couplings outside the
 //   thermal table (to fluid nodes) are held too: a caller passes them as
 //   node sums (Outside). Sized at a call's opening; balance() allocates
-//   only where the joint step sizes its tables for groups just formed.
+//   only where the joint step sizes its tables for groups just formed, and
+//   in Eigen's factorisation at every solve of a group past 64 members
+//   (JointStep::kDenseLimit).
 //
 //     balance.size(n);                                   // at the opening
 //     const auto out = balance.balance(net, flags, s.TEMP.all(), tabs, stefan, relxca, nloop);
 //     net.refresh();
 //     if (out.runaway != 0) ...;  if (!out.settled) ...;  // the solver's own messages
+//
+//   A thermal solver does the three in one call, rebalance() (a change at a
+//   step's start) or balanced_start() (a call's start), with its messages.
 //
 // - SwitchWatch tells the Gear solvers, whose history carries the slopes of
 //   the network its steps were formed with, whether model code has switched
@@ -73,6 +91,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "solvers/grouped_sweep.hpp"
@@ -150,7 +169,23 @@ class MasslessBalance {
   Outcome balance(const Neighbours& net, const Flags& f, std::span<double> t, double tabs, double stefan,
                   double relxca, int nloop, const Outside* outside = nullptr);
 
+  // A call's balanced start over a first step of dt: balance() into a copy
+  // of t, taken into t (moved) only when some massless diffusion node's
+  // change exceeds relxca x min(1, C / (G dt)) over its active links G (a
+  // GR at 4 STEFAN GR max(Tai, Taj)^3) to diffusion nodes with a
+  // capacitance C; otherwise t is untouched. Nothing is copied in a model
+  // without a massless diffusion node.
+  struct Start {
+    bool moved = false;
+    Outcome outcome;
+  };
+  Start balance_start(const Neighbours& net, const Flags& f, std::span<double> t, double tabs, double stefan,
+                      double relxca, int nloop, double dt, const Outside* outside = nullptr);
+
  private:
+  // The tolerance of massless node i's change at a call's start (above).
+  double start_tolerance(const Neighbours& net, const Flags& f, int i, std::span<const double> t, double tabs,
+                         double stefan, double relxca, double dt) const;
   // Node i's sums form 1 at t.
   NodeSums1 sums(const Neighbours& net, const Flags& f, int i, std::span<const double> t, double tabs,
                  double stefan, const Outside* outside) const;
@@ -159,6 +194,36 @@ class MasslessBalance {
   NodeStop stop_;
   std::vector<double> ta_;
   std::vector<char> massless_;
+  std::vector<double> copy_;  // balance_start()'s copy of t
 };
+
+// True when some thermal node of the store is a massless diffusion node
+// (letter "D", |CAP| < 1.0E-37): a solver that keeps no neighbour table of
+// its own builds one for its balanced start only then.
+[[nodiscard]] bool massless_nodes();
+
+// A thermal solver's messages on a balance of its massless nodes, as it
+// reports its own sweeps: a runaway as FATAL ERROR `runaway_number` of
+// `runaway_routine` (solver::runaway_fatal); sweeps that did not settle as
+// FAILURE 2 "<solver>: <unsettled>" of `unsettled_routine`, or not at all
+// when `unsettled` is empty (the step's own sweeps go on).
+struct BalanceMessages {
+  std::string_view solver;
+  int runaway_number;
+  std::string_view runaway_routine;
+  std::string_view unsettled;
+  std::string_view unsettled_routine;
+};
+
+// The network changed at a step's start: the massless nodes of t (TEMP)
+// balanced against it, the table's caches refreshed, a runaway or an
+// unsettled balance reported.
+void rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t,
+               const BalanceMessages& messages);
+// A call's balanced start over a first step of dt (balance_start()): when
+// the massless nodes of t (TEMP) moved, the table's caches refreshed and the
+// balance reported as rebalance() does. True when they moved.
+bool balanced_start(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t, double dt,
+                    const BalanceMessages& messages);
 
 }  // namespace tnet::solver

@@ -140,9 +140,13 @@ class CrankNicolson {
   bool regroup_warmed();
   // The groups formed at the absolute temperatures in start_abs_.
   void form_groups(bool new_step);
+  // After the VARIABLES1 that opens the call: the watch brought up to date
+  // and the call's balanced start (network_change.hpp).
+  void call_start();
   // After the VARIABLES1 that opens a step: when the network has changed,
   // the nodes without capacitance balanced again against it.
   void step_start_change();
+  solver::BalanceMessages balance_messages() const;
   // After a VARIABLES1 within the iterations: when the network has changed,
   // the groups, κ and stop histories formed again.
   void iteration_change();
@@ -261,6 +265,8 @@ void CrankNicolson::run() {
   V10001();
   solver::copy_merged_temperatures();
   after_variables1();
+  flags_.refresh(net_);
+  call_start();
   solver::stability_search();
   frame_.output_at_start();
 
@@ -304,14 +310,19 @@ void CrankNicolson::S9SLVE() {
   frame_.report_exceeded("DTROCA", count_dtr, step, 7, "S9SLVE");
 }
 
+solver::BalanceMessages CrankNicolson::balance_messages() const {
+  return {frame_.name(), 1, "S9ARTH", "Solution failed to converge@NLOOP exceeded", "S9NewT"};
+}
+
+void CrankNicolson::call_start() {
+  (void)watch_.check(flags_.unchanged());
+  (void)solver::balanced_start(balance_, net_, flags_, temp_.span(), cc::DTIMEU(), balance_messages());
+}
+
 void CrankNicolson::step_start_change() {
   changed_in_step_ = false;
   if (!watch_.check(flags_.unchanged())) return;
-  const solver::MasslessBalance::Outcome out =
-      balance_.balance(net_, flags_, temp_.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
-  net_.refresh();
-  if (out.runaway != 0) runaway_fatal(out.runaway, "S9ARTH");
-  if (!out.settled) SETERX(frame_.text("Solution failed to converge@NLOOP exceeded"), 3, 2, "S9NewT");
+  solver::rebalance(balance_, net_, flags_, temp_.span(), balance_messages());
 }
 
 void CrankNicolson::iteration_change() {

@@ -78,6 +78,9 @@ class ForwardDifferences {
   // True when the cut moved TIMEN: VARIABLES1 is then called again for the
   // shorter step.
   bool cut_step();
+  // The sweeps' limit is not reported at a balance either: the step
+  // carries on.
+  solver::BalanceMessages balance_messages() const { return {frame_.name(), 1, "S7ARTH", "", ""}; }
 
   void place_work(const solver::Opened& w);
   double load(int i) const { return solver::node_load(s_, i); }
@@ -127,6 +130,14 @@ void ForwardDifferences::run() {
   solver::explicit_stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
+  // The call's balanced start; the watch then looks for changes within it.
+  flags_.refresh(net_);
+  (void)watch_.check(flags_.unchanged());
+  if (solver::balanced_start(balance_, net_, flags_, s_.TEMP.all(), cc::DTIMEU(), balance_messages())) {
+    solver::explicit_stability_search();
+    cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
+    cc::DTIMEU() = cc::DTIMEI();
+  }
   OUTPUT();
 
   frame_.first_step();
@@ -163,11 +174,7 @@ void ForwardDifferences::S7SLVE() {
 
 bool ForwardDifferences::network_changed() {
   if (!watch_.check(flags_.unchanged())) return false;
-  const solver::MasslessBalance::Outcome out =
-      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
-  net_.refresh();
-  // The sweeps' limit is not reported here either: the step carries on.
-  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S7ARTH");
+  solver::rebalance(balance_, net_, flags_, s_.TEMP.all(), balance_messages());
   return true;
 }
 

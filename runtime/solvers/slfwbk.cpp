@@ -86,6 +86,7 @@ class ForwardBackward {
   // After VARIABLES1: when the network has changed, the nodes without
   // capacitance balanced again against it (the step's start).
   void network_changed();
+  solver::BalanceMessages balance_messages() const;
   // One joint Newton step of group g (false: the solve failed, nothing
   // moved).
   bool joint_step(int g);
@@ -156,6 +157,10 @@ void ForwardBackward::run() {
   net_.update_conductances();
   solver::copy_merged_temperatures();
   net_.refresh();
+  flags_.refresh(net_);
+  // The call's balanced start; the watch then looks for changes within it.
+  (void)watch_.check(flags_.unchanged());
+  (void)solver::balanced_start(balance_, net_, flags_, s_.TEMP.all(), cc::DTIMEU(), balance_messages());
   solver::stability_search();
   frame_.output_at_start();
 
@@ -237,15 +242,14 @@ void ForwardBackward::S4LOP1() {
   rebuild_groups();
 }
 
+solver::BalanceMessages ForwardBackward::balance_messages() const {
+  return {frame_.name(), 2, "S4LOP1", "Solution failed to converge for this time step@NLOOP count exceeded",
+          "S4NEWT"};
+}
+
 void ForwardBackward::network_changed() {
   if (!watch_.check(flags_.unchanged())) return;
-  const solver::MasslessBalance::Outcome out =
-      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
-  net_.refresh();
-  if (out.runaway != 0) runaway_fatal(out.runaway, 2);
-  if (!out.settled)
-    SETERX(frame_.text("Solution failed to converge for this time step@NLOOP count exceeded"), 3, 2,
-           "S4NEWT");
+  solver::rebalance(balance_, net_, flags_, s_.TEMP.all(), balance_messages());
 }
 
 // Every diffusion node is swept; its anchor is C / DTIMEU and its

@@ -26,6 +26,8 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
+#include "solvers/neighbours.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -114,6 +116,10 @@ class Gear {
   // TEMP of every diffusion node = phi_0 - TABS (the temperatures at t_n);
   // the other nodes keep what model code set.
   void restore_temperatures(std::string_view guard);
+  // The call's balanced start (network_change.hpp) over the step the call
+  // starts with, in a neighbour table built for it when the model has a
+  // massless diffusion node.
+  void balanced_start();
 
   Frame& frame_;
   bool dense_;
@@ -124,7 +130,21 @@ class Gear {
   int since_choice_ = 0;
   bool first_accepted_ = false;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
+  Neighbours net_;
+  FlagWords flags_;
+  MasslessBalance balance_;
 };
+
+void Gear::balanced_start() {
+  if (!massless_nodes()) return;
+  const int n = h_.n;
+  net_.build();
+  flags_.size(n);
+  balance_.size(n);
+  const Flags flags = flags_.refresh(net_, n);
+  (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), Frame::first_step_length(),
+                               {frame_.name(), 9, frame_.name(), "", ""});
+}
 
 void Gear::run() {
   const int n = s_.FLAGS(flag::kThermalNodes);
@@ -138,6 +158,7 @@ void Gear::run() {
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
   copy_merged_temperatures();
+  balanced_start();
   stability_search();
   cc::DTIMEU() = cc::CSGMIN();
   frame_.output_at_start();

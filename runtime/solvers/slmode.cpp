@@ -111,6 +111,10 @@ class Modal {
   // network's stability limit (the lagged load counted) is cut to 0.95 x
   // that limit (or DTMIN); true when the cut moved TIMEN.
   bool cut_step();
+  // The neighbour table, flags and balance built at their first use in a
+  // call, and brought to the network as it stands.
+  solver::Flags refresh_table();
+  solver::BalanceMessages balance_messages() const { return {frame_.name(), 1, "S8ARTH", "", ""}; }
 
   // Row i of G and column j of V (both M long, stored one after another).
   Span1<double> g_row(int i) const { return slice(g_, i); }
@@ -159,6 +163,16 @@ void Modal::run() {
   solver::explicit_stability_search();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();
+  // The call's balanced start; the watch then looks for changes within it.
+  (void)watch_.check();
+  if (solver::massless_nodes()) {
+    const solver::Flags flags = refresh_table();
+    if (solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), cc::DTIMEU(), balance_messages())) {
+      solver::explicit_stability_search();
+      cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
+      cc::DTIMEU() = cc::DTIMEI();
+    }
+  }
   frame_.output_at_start();
 
   frame_.first_step();
@@ -356,9 +370,7 @@ double Modal::SRCOMP() const {
   return d;
 }
 
-bool Modal::network_changed() {
-  if (!watch_.check()) return false;
-  const ModelStore& s = s_;
+solver::Flags Modal::refresh_table() {
   if (!balance_ready_) {
     flags_.size(n_);
     net_.build();
@@ -366,13 +378,12 @@ bool Modal::network_changed() {
     balance_ready_ = true;
   }
   (void)net_.update_conductances();
-  SLOGST(s.GFST.all(), s.GLST.all(), s.GRST.all(), 1, 1, 1, s.FLAGS(flag::kGF), s.FLAGS(flag::kGL),
-         s.FLAGS(flag::kGR), n_, s.STATUS.all(), flags_.gf, flags_.gl, flags_.gr, flags_.node);
-  const solver::Flags flags = flags_.view();
-  net_.flags_refreshed(flags);
-  const solver::MasslessBalance::Outcome out =
-      balance_.balance(net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
-  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8ARTH");
+  return flags_.refresh(net_, n_);
+}
+
+bool Modal::network_changed() {
+  if (!watch_.check()) return false;
+  solver::rebalance(balance_, net_, refresh_table(), s_.TEMP.all(), balance_messages());
   solver::explicit_stability_search();
   changed_in_call_ = true;
   lag_limit_ = SRLMAX();  // formed again with the loads

@@ -25,7 +25,8 @@
 //
 // TiedGroups' tables are sized once, at the opening of a call (size()); a
 // rebuild or a sweep allocates nothing. JointStep's are sized when groups
-// larger than any before, or new large groups, are formed.
+// larger than any before, or new large groups, are formed; a group past 64
+// members also allocates in Eigen's factorisation at every solve.
 #pragma once
 
 #include <cstddef>
@@ -159,7 +160,9 @@ class TiedGroups {
 // The pattern is analysed when a group's member list is new (a rebuild that
 // forms the same groups keeps every analysis), and factorised at every
 // solve. The tables of both paths are sized when the groups are formed:
-// the first start() after a rebuild that formed them.
+// the first start() after a rebuild that formed them. Eigen's
+// factorisation allocates its supernodes at every solve of a group past
+// kDenseLimit members: such groups allocate at every solve.
 class JointStep {
  public:
   // The largest group solved by the dense LU.

@@ -116,17 +116,21 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
 }
 
 // A start well inside the antenna's balance is left to Newton's own steps:
-// from 20 C its first step overshoots to 570 K, above the balance, and falls
-// back to it, and the corrector takes the iterations of plain Newton on
-// STEFAN GR Ta^4 = 20 W (counted here) rather than fewer, so that runs that
-// never start near 0 K keep their results bit for bit.
+// the call starts with the antenna balanced on a sixteenth of the sun (the
+// opening VARIABLES1's), half its sunlit balance; the first step's
+// VARIABLES1 gives the whole sun, its first Newton step overshoots to 1029
+// K, above the balance, and falls back to it, and the corrector takes the
+// iterations of plain Newton on STEFAN GR Ta^4 = 20 W (counted here)
+// rather than fewer, so that runs that never start near 0 K keep their
+// results bit for bit.
 class GearSunlitStart : public GearEclipse {};
 
 TEST_P(GearSunlitStart, TakesPlainNewtonSteps) {
   const Row& row = GetParam();
   load_antenna(row, 10.0);
   test::BlockRecorder rec;
-  rec.on_variables1 = [] { store().QSOL(3) = kSun; };
+  int calls = 0;
+  rec.on_variables1 = [&] { store().QSOL(3) = ++calls == 1 ? kSun / 16.0 : kSun; };
   int first_loops = 0;
   rec.on_variables2 = [&] {
     if (first_loops == 0) first_loops = cc::LOOPCT();
@@ -134,7 +138,7 @@ TEST_P(GearSunlitStart, TakesPlainNewtonSteps) {
   const test::RunEnd end = test::run_end(row.solve);
   EXPECT_EQ(end.status, -1) << end.fatal().text;
   const double r = cc::STEFAN() * kGr;
-  double ta = 20.0 + cc::TABS();
+  double ta = std::pow(kSun / 16.0 / r, 0.25);
   int newton = 0;
   for (double d = 1.0; std::abs(d) > cc::RELXCA(); ++newton) {
     d = (kSun - r * std::pow(ta, 4)) / (4.0 * r * std::pow(ta, 3));

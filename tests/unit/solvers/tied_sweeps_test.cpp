@@ -14,6 +14,7 @@
 #include <Eigen/Dense>
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -292,6 +293,31 @@ Eigen::VectorXd exact_step(const Model& m, const Eigen::VectorXd& t0, double dt,
   return t;
 }
 
+// t with its massless diffusion nodes in balance, the other nodes held (a
+// call's balanced start): Newton's steps node by node until they settle.
+Eigen::VectorXd massless_balanced(const Model& m, Eigen::VectorXd t, const std::map<int, int>& at) {
+  const int n = static_cast<int>(t.size());
+  for (int sweep = 0; sweep < 1000; ++sweep) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const Node& nd = m.nodes[static_cast<std::size_t>(i)];
+      if (nd.boundary || nd.c > 0.0) continue;
+      // The node's net flow and its derivative by its own temperature.
+      const double f = flows(m, t, at)[i] + nd.q;
+      double slope = 0.0;
+      for (const test::Conductor& c : m.gl)
+        if (at.at(c.a) == i || at.at(c.b) == i) slope += c.value;
+      for (const test::Conductor& c : m.gr)
+        if (at.at(c.a) == i || at.at(c.b) == i) slope += 4.0 * kStefan * c.value * std::pow(t[i] + kTabs, 3);
+      const double d = f / slope;
+      t[i] += d;
+      largest = std::max(largest, std::abs(d));
+    }
+    if (largest < 1.0e-12) break;
+  }
+  return t;
+}
+
 // What a run gives against the exact steps: the largest difference at an
 // output (K) and the iterations per accepted step.
 struct Outcome {
@@ -365,7 +391,7 @@ class TiedRuns : public test::RuntimeTest {
     EXPECT_FALSE(steps.empty());
     if (steps.empty() || !compare) return o;
     EXPECT_NEAR(steps.back().to, m.timend, 1e-6);
-    Eigen::VectorXd t = t0;
+    Eigen::VectorXd t = massless_balanced(m, t0, at);
     Factorised kept;
     std::size_t done = 0;
     long long loops = 0;

@@ -73,6 +73,16 @@ solver::MasslessBalance::Outcome TiedPasses::balance_massless(Span1<double> T, S
                           &fluid);
 }
 
+solver::MasslessBalance::Start TiedPasses::balanced_start(Span1<double> T, Span1<const double> TF,
+                                                          double dt) {
+  (void)changed();
+  (void)net_.update_conductances();
+  refresh_flags();
+  const FluidHeld fluid(T, TF);
+  return balance_.balance_start(net_, flags_, T.span(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOPT(),
+                                dt, &fluid);
+}
+
 void TiedPasses::take_held(Span1<double> T) {
   const ModelStore& s = store();
   for (int i = 1; i <= static_cast<int>(T.size()); ++i)

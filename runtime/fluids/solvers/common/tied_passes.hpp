@@ -10,7 +10,8 @@
 // fails is swept node by node for the rest of the step, its nodes judged by
 // the ratios of their corrections (solver::GroupedSweep). Sized once per
 // run; a rebuild or a pass allocates only where the joint step sizes its
-// tables for groups just formed (solver::JointStep).
+// tables for groups just formed, and in Eigen's factorisation at every
+// solve of a group past 64 members (solver::JointStep).
 //
 // Model code may change the network in VARIABLES1 (solvers/
 // network_change.hpp): after a call that opens a step the solvers balance
@@ -52,6 +53,14 @@ class TiedPasses {
   // Reports nothing: the outcome says whether they settled and which node
   // ran away, for the caller to report as its passes do.
   solver::MasslessBalance::Outcome balance_massless(Span1<double> T, Span1<const double> TF);
+  // A call's balanced start (solvers/network_change.hpp) over a first step
+  // of dt, after the call's opening VARIABLES1: the watch brought up to
+  // date (it looks for changes within the call), then the massless
+  // diffusion nodes of T balanced as balance_massless() does, taken only
+  // when some node is off its balance by more than RELXCA x min(1, C / (G
+  // dt)) over its links to thermal nodes with a capacitance. Reports
+  // nothing.
+  solver::MasslessBalance::Start balanced_start(Span1<double> T, Span1<const double> TF, double dt);
   // After a change inside a step: every thermal node that is not a diffusion
   // node takes its value in TEMP (where model code holds it) in T, the
   // vector the passes work in.

@@ -169,18 +169,14 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   detail::count_criteria(st);
 }
 
-void FLSITM(SinglePhaseRun& run) {
+void FLSITM(SinglePhaseRun& run, StepState& st) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nfc = s.FLAGS(flag::kLinks);
   const bool hydraulics = nfn > 0 && nfc > 0;
   cc::FCSGMN() = SRLMAX();
-  StepState st;
-  if (nnd > 0) {
-    st.tied.open();
-    st.tied.hold_released();
-  }
+  if (nnd > 0) st.tied.hold_released();  // FLTMTS holds a node released within a macro-step
 
   WorkMark mark;  // T1
   StepVectors v;

@@ -34,11 +34,13 @@ namespace {
 // that is not a number ignored.
 double explicit_limit() { return solver::min_defined(0.95 * cc::CSGMIN(), cc::RLCOUR() * cc::DTCOUR()); }
 
-// The first step of FLTFIT, with OUTPUTS at the start time (the regular
-// output time is TIMEO until then).
-void explicit_first_step(SinglePhaseRun& run) {
+// The first step of FLTFIT: the call's balanced start over it (its limit
+// as the start-up searched it, on the nodes with a capacitance), then
+// OUTPUTS at the start time (the regular output time is TIMEO until then).
+void explicit_first_step(SinglePhaseRun& run, StepState& st) {
   cc::DTIMEI() = explicit_limit();
   cc::DTIMEU() = at_least(at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  detail::balanced_start(run, st, cc::DTIMEU());
   OUTPUT();
   run.output.advance(run.events, cc::TIMEN());
   cc::TIMEN() = solver::step_end(run.events, cc::TIMEO(), cc::DTIMEU(), run.output.next);
@@ -72,16 +74,14 @@ bool cut_to_stability_limit(const SinglePhaseRun& run) {
 
 enum class Scheme { Explicit, Iterated };
 
-void common_loop(SinglePhaseRun& run, Scheme scheme) {
+void common_loop(SinglePhaseRun& run, StepState& st, Scheme scheme) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nfc = s.FLAGS(flag::kLinks);
   const bool hydraulics = nfn > 0 && nfc > 0;
   const bool iterated = scheme == Scheme::Iterated;
-  if (!iterated) explicit_first_step(run);
-  StepState st;
-  if (run.thermal()) st.tied.open();
+  if (!iterated) explicit_first_step(run, st);
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -233,7 +233,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   detail::count_criteria(st);
 }
 
-void FLTFIT(SinglePhaseRun& run) { common_loop(run, Scheme::Explicit); }
-void FLTSIT(SinglePhaseRun& run) { common_loop(run, Scheme::Iterated); }
+void FLTFIT(SinglePhaseRun& run, StepState& st) { common_loop(run, st, Scheme::Explicit); }
+void FLTSIT(SinglePhaseRun& run, StepState& st) { common_loop(run, st, Scheme::Iterated); }
 
 }  // namespace tnet::fluid

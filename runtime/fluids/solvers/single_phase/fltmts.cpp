@@ -262,17 +262,21 @@ void run_solver(const EntryPlan& plan) {
     V10001();
     if (c.nfc > 0) SGMCAL(s.FNPAIR, s.FPRESS, s.FTYPE, c.nfc, s.FMFLO, c.nfn, c.nnd, s.FQUAL, s.FTEMP, s.FGM);
     solver::copy_merged_temperatures();
+    fluid::StepState st;
+    if (run.thermal()) st.tied.open();
     if (kind == Kind::Split) {
       fluid::CSGHYD(run);
+      fluid::detail::balanced_start(run, st, cc::DTIMUT());
       output_at_start(false);
-      fluid::FLSITM(run);
+      fluid::FLSITM(run, st);
     } else {
       fluid::FFCSGM(run);
       if (kind == Kind::Iterated) {
+        fluid::detail::balanced_start(run, st, cc::DTIMEU());
         output_at_start(true);
-        fluid::FLTSIT(run);
+        fluid::FLTSIT(run, st);
       } else {
-        fluid::FLTFIT(run);
+        fluid::FLTFIT(run, st);
       }
     }
   }

@@ -104,13 +104,17 @@ void FFCSGM(SinglePhaseRun& run);
 
 // ---- Time loops ------------------------------------------------------------------
 
+struct StepState;
+
 // The split-step time loop of FLTMTS; returns when the run has reached
-// TIMEND.
-void FLSITM(SinglePhaseRun& run);
-// The common-step time loops of FLTNTF (explicit) and FLTNTS
-// (forward-backward).
-void FLTFIT(SinglePhaseRun& run);
-void FLTSIT(SinglePhaseRun& run);
+// TIMEND. `st`: its tied passes opened where the model has thermal nodes,
+// the call's balanced start made.
+void FLSITM(SinglePhaseRun& run, StepState& st);
+// The common-step time loops of FLTNTF (explicit; the balanced start made
+// in its first step, before its output at the start time) and FLTNTS
+// (forward-backward), `st` as for FLSITM.
+void FLTFIT(SinglePhaseRun& run, StepState& st);
+void FLTSIT(SinglePhaseRun& run, StepState& st);
 
 // What a time loop keeps between its steps and its step manager updates.
 struct StepState {
@@ -193,6 +197,10 @@ void count_criteria(StepState& st);
 // ends the run (message 1 of FSTARH); sweeps that did not settle count the
 // step against RELXCA.
 void balance_at_step_start(const SinglePhaseRun& run, StepState& st);
+// A call's balanced start over a first thermal step of dt, after the
+// call's opening VARIABLES1 and before its output at the start time
+// (TiedPasses::balanced_start): reported as balance_at_step_start reports.
+void balanced_start(const SinglePhaseRun& run, StepState& st, double dt);
 
 // The end-of-run WARNINGs (solver::report_exceeded), for each counter above
 // 0 in the order NRLX, NFRX, NRMA, NDTP: numbers 1, 3, 5, 7 (the next one

@@ -107,12 +107,25 @@ void count_criteria(StepState& st) {
   if (st.hydraulic_converged == 0) ++st.nrma;
 }
 
-void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
-  if (!run.thermal()) return;
-  const solver::MasslessBalance::Outcome out =
-      st.tied.balance_massless(thermal_temperatures(), fluid_temperatures());
+namespace {
+
+void report_balance(const solver::MasslessBalance::Outcome& out, StepState& st) {
   if (out.runaway != 0) solver::runaway_fatal("", out.runaway, 1, "FSTARH");
   if (!out.settled) st.start_unsettled = true;
+}
+
+}  // namespace
+
+void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
+  if (!run.thermal()) return;
+  report_balance(st.tied.balance_massless(thermal_temperatures(), fluid_temperatures()), st);
+}
+
+void balanced_start(const SinglePhaseRun& run, StepState& st, double dt) {
+  if (!run.thermal()) return;
+  const solver::MasslessBalance::Start start =
+      st.tied.balanced_start(thermal_temperatures(), fluid_temperatures(), dt);
+  if (start.moved) report_balance(start.outcome, st);
 }
 
 void report_counters(const SinglePhaseRun& run, const StepState& st, std::string_view routine) {

@@ -100,6 +100,23 @@ void lay_out_real(fluid::FluidWork& work, fluid::TwoPhaseWork& W, int nfn, int n
   W.tprev = take(nnd);
 }
 
+// The call's balanced start (fluid::TiedPasses::balanced_start), before the
+// output at the start time that FGFIIT's first pass makes, over the step
+// the call starts with. A runaway ends the run as the passes' do; the
+// passes balance the nodes again within the step, so sweeps that did not
+// settle are not reported here.
+void balanced_start(fluid::TwoPhaseWork& W, int nnd) {
+  ModelStore& s = store();
+  const double dt = SDUNDF(cc::DTIMEI())
+                        ? cc::DTMAX()
+                        : fluid::at_least(fluid::at_most(cc::DTIMEI(), cc::DTMAX()), cc::DTMIN());
+  const solver::MasslessBalance::Start start =
+      W.tied.balanced_start(Span1<double>(s.TEMP.window(1, nnd)),
+                            Span1<const double>(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes))), dt);
+  if (start.moved && start.outcome.runaway != 0)
+    solver::runaway_fatal("FGENFI", start.outcome.runaway, 1, "FBTCL3", 255);
+}
+
 }  // namespace
 
 void FGENFI() {
@@ -159,6 +176,7 @@ void FGENFI() {
       V10001();
       SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), static_cast<int>(s.TEMP.size()),
              s.CSEQ.all(), s.TEMP.all());
+      if (nnd > 0) balanced_start(W, nnd);
       if (nnd > 0) SCKCSG(s.CAP, nnd, s.STATUS, cc::CSGMIN(), cc::NCSGMN(), cc::STEFAN(), cc::TABS());
       // Without fluid nodes the time loop has no matrix and runs no step;
       // say so rather than let the times jump to TIMEND silently.
