@@ -220,6 +220,11 @@ std::string CCHAR(std::string_view text, int n, int length) {
   return r;
 }
 
+bool usable_as_file_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || is_control(c); });
+}
+
 std::string printable(std::string_view text, char tab) {
   std::string out(text);
   for (char& c : out)

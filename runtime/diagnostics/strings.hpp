@@ -76,6 +76,11 @@ void SDBLKH(std::string_view input, int& inquote, TextRef output, int& count);
   const auto u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7F;
 }
+// Whether a user's text (a case title, a submodel's own name) may name a
+// file of the run folder: no directory separator ("/" or "\") and no
+// control character, so that it can neither reach outside the folder nor
+// make an odd name.
+[[nodiscard]] bool usable_as_file_name(std::string_view name);
 
 // The first n characters that are neither blanks nor tabs, in a result of
 // `length` characters (n is taken up to that length); when the result holds

@@ -4,6 +4,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "io/units.hpp"
 #include "parameters/csv.hpp"
 #include "parameters/parameters.hpp"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr std::size_t kFileName = 45;  // the base name (at most 41) and an extension
 constexpr std::size_t kMessage = 220;
-
-// Whether a character may stand in a file name built from a case title:
-// never a directory separator, a NUL or another control character, so that
-// a title can neither reach outside the run directory nor make an odd name.
-bool usable_in_file_name(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return c != '/' && c != '\\' && u >= 0x20 && u != 0x7f;
-}
 
 // The refusal of a base name, in the file layer's box (its control
 // characters shown as "?").
@@ -58,12 +51,9 @@ std::string base_name(std::string_view MODELNAME, int ICASE, std::string_view TI
 
 // 0, or io::kBadName after the refusal's box.
 int check_base_name(std::string_view base) {
-  for (char c : base)
-    if (!usable_in_file_name(c)) {
-      refuse_base_name(base);
-      return io::kBadName;
-    }
-  return 0;
+  if (usable_as_file_name(base)) return 0;
+  refuse_base_name(base);
+  return io::kBadName;
 }
 
 }  // namespace

@@ -35,15 +35,6 @@ constexpr std::size_t kFileNameLength = 255;
 constexpr std::size_t kPathLength = 2500;
 constexpr std::size_t kMessageLength = 3000;
 
-// A name taken from the model data file (a submodel's own name) must not
-// lead out of the run directory: no separators, no NUL or other control
-// characters.
-bool safe_file_name(std::string_view name) {
-  for (const char ch : name)
-    if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
-  return true;
-}
-
 std::string file_name(std::string_view base, int solution) {
   std::string name(text::rtrim(base));
   name += ".TMD";
@@ -165,7 +156,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   // 8. A new solution: its file and datasets.
   const FStr<100> description(std::string("Solution number ") + FStr<10>(ITOC(t.suffixes[k])).str());
   if (new_solution) {
-    const bool unsafe = from_model && !safe_file_name(base.trim());
+    const bool unsafe = from_model && !usable_as_file_name(base.trim());
     if (!unsafe) {
       // Whatever ends the run from now on closes the file.
       at_run_end("DMPTMD files", close_at_run_end);
@@ -203,7 +194,7 @@ std::string main_tmd_name() {
   int len = 0, ierr = 0;
   LSUBMD("SUBMODEL", 1, len, path.span(), ierr);
   const std::string_view base = path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 255)));
-  if (ierr != 0 || text::is_blank(base) || !safe_file_name(text::rtrim(base))) return {};
+  if (ierr != 0 || text::is_blank(base) || !usable_as_file_name(text::rtrim(base))) return {};
   return file_name(base, 1);
 }
 

@@ -21,10 +21,17 @@ namespace {
 // Entries of the run-file name table used by start-up.
 constexpr int kDmpName = 10, kParName = 12, kComName = 13, kMonName = 20, kTraName = 22;
 
-// The stem of the run file NAME (its extension cut off).
+// The stem of the run file NAME (its extension, ".MON" or ".DMP", cut off).
 std::string stem_of(std::string_view name) {
   const std::string_view file = text::rtrim(name);
-  return std::string(file.substr(0, file.size() - std::string_view(".MON").size()));
+  return std::string(file.substr(0, file.rfind('.')));
+}
+
+// The LSETUP box of a run that finds the run files of NAME's stem held by
+// another run: the folder in its second field.
+std::string in_use_by_run(std::string_view name) {
+  return "Run files of " + message_value(stem_of(name)) + " are in use by another run@" +
+         io::run_folder_path();
 }
 
 // A run owns its folder's run files for its model name through the lock of
@@ -49,10 +56,8 @@ bool own_run_files(std::string_view name, std::span<const std::string_view> scra
   SFLXST(name, existed, exists_status);
   SOPSQ(name, "FORMATTED", "UNKNOWN", IUMON, IERR);
   if (IERR != 0) return false;
-  const std::string in_use_by_run =
-      "Run files of " + message_value(stem_of(name)) + " are in use by another run@";
   if (io::lock(IUMON) == io::kLockHeld) {
-    fatal_box(in_use_by_run + io::run_folder_path(), 1, "LSETUP");
+    fatal_box(in_use_by_run(name), 1, "LSETUP");
     EEXIT(1);
   }
   const bool created = !existed && exists_status == 0;
@@ -61,7 +66,7 @@ bool own_run_files(std::string_view name, std::span<const std::string_view> scra
     const int locked = io::lock_file(file, standing);
     if (locked != io::kLockHeld && locked != io::kNotRegularFile) continue;
     (void)io::close(IUMON, !created);
-    fatal_box(locked == io::kLockHeld ? in_use_by_run + io::run_folder_path()
+    fatal_box(locked == io::kLockHeld ? in_use_by_run(name)
                                       : "Scratch file " + message_value(text::rtrim(file)) + " (" + standing +
                                             ", not a regular file)@" + io::run_folder_path(),
               1, "LSETUP");
@@ -87,9 +92,7 @@ void lock_opened_scratch(std::string_view file, int unit, int IUMON, bool create
   if (io::lock_file(file, standing) != io::kLockHeld) return;
   (void)io::close(unit, true);
   (void)io::close(IUMON, !created);
-  fatal_box(
-      "Run files of " + message_value(stem_of(file)) + " are in use by another run@" + io::run_folder_path(),
-      1, "LSETUP");
+  fatal_box(in_use_by_run(file), 1, "LSETUP");
   EEXIT(1);
 }
 

@@ -449,13 +449,16 @@ void expect_own_lines_only(const std::vector<std::string>& mon, bool success) {
 // "!INITIAL" cases, the first stopped where its first case's file is
 // created, the base case's file closed: the first's scratch files refuse
 // the second before it opens them, so that the first restores its own
-// dump for its second case.
+// dump for its second case. Row 4: row 2 with the scratch files as links
+// into a sibling folder (a scratch disk), whose targets the first run makes
+// through them and locks.
 struct TwoRun {
   const char* name;
   bool remove_progress_file;
   bool parameters;   // a parameters file of two "!INITIAL" cases
   int number;        // LSETUP's message
   const char* text;  // its text before the folder
+  bool linked_scratch = false;
 };
 TNET_PRINT_CASE_AS(TwoRun, name)
 
@@ -478,6 +481,11 @@ TEST_P(TwoRuns, TheSecondStopsAndLeavesTheFirstWhole) {
   fs::current_path("run");
   test::write_tmd({.mode = 6});
   if (c.parameters) std::ofstream("TMDMOD.PAR") << parameters;
+  if (c.linked_scratch) {
+    fs::create_directory("../scratch");
+    for (const char* name : {"TMDMOD.DMP", "TMDMOD.COM"})
+      fs::create_symlink(std::string("../scratch/") + name, name);
+  }
   const Launch first{.stdout_path = "../first.txt", .stderr_path = "../first-err.txt"};
   const pid_t pid = start_stopped(first);
   ASSERT_GT(pid, 0);
@@ -526,7 +534,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, TwoRuns,
                                            TwoRun{"ProgressFileRemovedBeforeTheSecondStart", true, false, 1,
                                                   "Run files of TMDMOD are in use by another run@"},
                                            TwoRun{"ProgressFileRemovedBeforeTheSecondStartWithTwoCases", true,
-                                                  true, 1, "Run files of TMDMOD are in use by another run@"}),
+                                                  true, 1, "Run files of TMDMOD are in use by another run@"},
+                                           TwoRun{"LinkedScratchFilesProgressFileRemoved", true, false, 1,
+                                                  "Run files of TMDMOD are in use by another run@", true}),
                          test::NameBy<&TwoRun::name>{});
 
 // A TMD file that another process writes (its exclusive lock held, as HDF5

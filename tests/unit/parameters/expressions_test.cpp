@@ -107,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"group_plus", "2*(3)+4", {0, 10}, {0, 10}},
         ExpressionCase{"nested_differences", "1-(2-(3-4))", {0, -2}, {0, -2}},
         ExpressionCase{"nested_groups", "2*(1+(3*(4-1)))", {0, 20}, {0, 20}},
+        // A sign inside a group, or after one: no group ends with an operator.
+        ExpressionCase{"signed_group", "(-2)", {0, -2}, {0, -2}},
+        ExpressionCase{"group_times_minus", "(2)*-1", {0, -2}, {0, -2}},
+        ExpressionCase{"minus_group", "-(3)", {0, -3}, {0, -3}},
+        ExpressionCase{"blanks_before_close", "(2 - 1 )*3", {0, 3}, fails(1, {kNotInteger + " 1"})},
         // Parentheses that do not pair are refused, in both evaluators
         // with the box.
         ExpressionCase{"missing_close", "(1+2", real_unable("(1+2"), int_unable("(1+2")},

@@ -12,6 +12,7 @@
 
 #include "diagnostics/dates.hpp"
 #include "diagnostics/interrupt.hpp"
+#include "diagnostics/strings.hpp"
 #include "io/units.hpp"
 #include "mdbwriter/model.hpp"
 #include "orbiter/model.hpp"
@@ -324,6 +325,18 @@ TEST_F(CaseDriver, UnderCheckARefusedTitleIsAFailedStatementOfItsCase) {
   calls_.clear();
   EXPECT_EQ(run("$PARAMETERS,CHECK,OUTPUT=MULTIPLE\n!FINAL='x-y'\nCHANGE T1=5\n"), 0);
   EXPECT_EQ(test::read_lines("ABC.MON").back(), "09:03:07,END-SUCCESS");
+}
+
+// Under CHECK a title of control characters (refused, as above) still heads
+// its case's banner: each shows there as "?", none reaches the listing.
+TEST_F(CaseDriver, UnderCheckABannerShowsATitlesControlCharactersAsQuestionMarks) {
+  EXPECT_EQ(run("$PARAMETERS,CHECK\n!FINAL='a\x1B"
+                "b\tc\x7F'\n"),
+            1);
+  EXPECT_TRUE(listed("\n # Title: a?b?c?                  ")) << listing_.text();
+  const std::string text = listing_.text();
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char ch) { return ch != '\n' && is_control(ch); }), 0)
+      << text;
 }
 
 TEST_F(CaseDriver, ACaseListingThatCannotBeCreatedIsReportedOnTheListing) {
