@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,41 @@ TEST_F(NetworkChangeTest, MasslessNodeBalancedAgainstTheChangedNetwork) {
     EXPECT_EQ(store().TEMP(1), 132.05);
     EXPECT_EQ(store().TEMP(3), 96.0);
     EXPECT_EQ(store().TEMP(4), 0.0);
+  }
+}
+
+// A call's balanced start on the switch board (board 500 J/K at 100 C,
+// massless interface, baseplate 20000 J/K at 40 C, boundary at 0 C): the
+// interface off its balance by a share of the step's tolerance, RELXCA 1E-3
+// x min(1, C / (G dt)) over its links (the board's sets it: 500 / (G12 dt)
+// where that is below 1). Within it nothing moves, bit for bit; beyond it
+// the interface is balanced.
+TEST_F(NetworkChangeTest, CallStartBalancesOnlyBeyondTheStepsTolerance) {
+  struct Case {
+    double g12, dt, share;
+  };
+  for (const Case c :
+       {Case{1.0e5, 600.0, 0.9}, Case{1.0e5, 600.0, 1.1}, Case{1.0e5, 60.0, 0.9}, Case{1.0e5, 60.0, 1.1},
+        Case{1.0, 600.0, 0.9}, Case{1.0, 600.0, 1.1}, Case{1.0, 60.0, 0.9}, Case{1.0, 60.0, 1.1}}) {
+    SCOPED_TRACE(testing::Message() << c.g12 << " W/K, " << c.dt << " s, " << c.share);
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 3, 99};
+    n.gl = {{1, 2, c.g12}, {2, 3, 0.5}, {3, 99, 1.0}};
+    const double balanced = (c.g12 * 100.0 + 0.5 * 40.0) / (c.g12 + 0.5);
+    const double tolerance = 1.0e-3 * std::min(1.0, 500.0 / (c.g12 * c.dt));
+    const double start = balanced + c.share * tolerance;
+    load(n, {500.0, 0.0, 20000.0, 0.0}, "DDDB", {100.0, start, 40.0, 0.0});
+    const auto s =
+        balance_.balance_start(net_, flags_, store().TEMP.all(), kTabs, kStefan, 1.0e-3, 500, c.dt);
+    EXPECT_EQ(s.moved, c.share > 1.0);
+    if (s.moved) {
+      EXPECT_NEAR(store().TEMP(2), balanced, 1.0e-9 * balanced);
+    } else {
+      EXPECT_EQ(store().TEMP(2), start);
+    }
+    EXPECT_EQ(store().TEMP(1), 100.0);
+    EXPECT_EQ(store().TEMP(3), 40.0);
   }
 }
 
