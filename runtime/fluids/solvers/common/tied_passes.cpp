@@ -58,12 +58,17 @@ void TiedPasses::open() {
   opening_diffusion_.assign(static_cast<std::size_t>(std::max(0, n)), 1);
   opening_flow_.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
   hold_released_ = false;
+  changes_ = opening_changes_ = 0;
   watch_.open(run_state().fluid_network_seen);
   balance_.size(n);
   opened_ = true;
 }
 
-bool TiedPasses::changed() { return opened_ && watch_.check(); }
+bool TiedPasses::changed() {
+  if (!opened_ || !watch_.check()) return false;
+  ++changes_;
+  return true;
+}
 
 solver::MasslessBalance::Outcome TiedPasses::balance_massless(Span1<double> T, Span1<const double> TF) {
   (void)net_.update_conductances();
@@ -92,6 +97,7 @@ void TiedPasses::take_held(Span1<double> T) {
 void TiedPasses::note_opening(Span1<const double> T0, Span1<const double> TF0) {
   const ModelStore& s = store();
   const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  opening_changes_ = changes_;
   for (int i = 1; i <= static_cast<int>(opening_diffusion_.size()); ++i) {
     const bool diffusion = is_diffusion(i);
     opening_diffusion_[at(i)] = diffusion ? 1 : 0;

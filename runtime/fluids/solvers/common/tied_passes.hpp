@@ -73,6 +73,10 @@ class TiedPasses {
   // is not one, against the network as it is now, kept for the node's
   // release later within the step.
   void note_opening(Span1<const double> T0, Span1<const double> TF0);
+  // changed() has reported a change since the step's opening was noted: a
+  // step solved again from its start balances its massless nodes first, as
+  // after a change at its opening.
+  [[nodiscard]] bool changed_within_step() const { return changes_ != opening_changes_; }
   // Thermal node i is a diffusion node with a capacitance and was none at
   // the opening noted: model code released it within the step.
   [[nodiscard]] bool released(int i) const;
@@ -252,6 +256,9 @@ class TiedPasses {
   std::vector<char> opening_diffusion_;
   std::vector<double> opening_flow_;
   bool hold_released_ = false;
+  // The changes changed() has reported since open(), and their count at the
+  // step's opening.
+  int changes_ = 0, opening_changes_ = 0;
 
   // The network watch and the balance of the massless nodes.
   bool opened_ = false;

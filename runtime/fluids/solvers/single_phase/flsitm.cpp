@@ -125,6 +125,8 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
       // The first sub-step: the macro-step's change is what exceeded DTPMAX,
       // so the macro-step itself is shortened and solved again from its start.
       shorten_macro_step(run, st);
+      detail::balance_for_repeat(run, st);
+      if (run.thermal()) copy(thermal_temperatures(), v.t0);
     } else {
       cc::DTIMEU() = detail::floored(run, shrunk(cc::DTIMEU(), st), cc::DTIMEU());
       cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();

@@ -211,6 +211,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     cc::DTIMEU() = detail::floored(run, dt, cc::DTIMEU());
     cc::TIMEN() = cc::TIMEO() + cc::DTIMEU();
     cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) * 0.5;
+    detail::balance_for_repeat(run, st);
     if (run.thermal()) copy(v.t0, v.tn);
     if (run.fluid()) copy(v.f0, v.fn);
     return;

@@ -197,6 +197,11 @@ void count_criteria(StepState& st);
 // ends the run (message 1 of FSTARH); sweeps that did not settle count the
 // step against RELXCA.
 void balance_at_step_start(const SinglePhaseRun& run, StepState& st);
+// A step rejected to be solved again from its start: when model code changed
+// the network within it, the massless nodes balanced in TEMP now, as at a
+// changed opening (the change was seen within the step, not at the repeated
+// opening).
+void balance_for_repeat(const SinglePhaseRun& run, StepState& st);
 // A call's balanced start over a first thermal step of dt, after the
 // call's opening VARIABLES1 and before its output at the start time
 // (TiedPasses::balanced_start): reported as balance_at_step_start reports.

@@ -121,6 +121,10 @@ void balance_at_step_start(const SinglePhaseRun& run, StepState& st) {
   report_balance(st.tied.balance_massless(thermal_temperatures(), fluid_temperatures()), st);
 }
 
+void balance_for_repeat(const SinglePhaseRun& run, StepState& st) {
+  if (run.thermal() && st.tied.changed_within_step()) balance_at_step_start(run, st);
+}
+
 void balanced_start(const SinglePhaseRun& run, StepState& st, double dt) {
   if (!run.thermal()) return;
   const solver::MasslessBalance::Start start =

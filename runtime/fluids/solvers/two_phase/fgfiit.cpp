@@ -247,6 +247,9 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
     cc::TIMEO() = cc::TIMEN();
   } else {
     restore_step_start(W);
+    // A change that model code made within the rejected step is balanced
+    // for its repeat, as one made at its opening would be.
+    if (W.tied.changed_within_step()) balance_at_step_start(W);
   }
 
   // The next step: at most two steps' length to the next output time, ended

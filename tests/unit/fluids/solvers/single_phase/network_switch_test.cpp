@@ -64,9 +64,8 @@ TEST_F(NetworkSwitch, ClosingFollowsTheExactNetwork) {
   // pair's GL 20-21 (1.5 W/K between the massless 20 and 21) closed to 1E5
   // by the VARIABLES1 that opens the step at 4000 s. Every output after the
   // switch within 0.1 K of the network solved exactly with the switch (0.06
-  // K at most; before, the stale interface sent FGENFI and FLTMTS below
-  // absolute zero and left FLTNTF 64 K off), no FAILURE or FATAL ERROR. FLTNTF, whose steps the tied board
-  // limits to 4.75 ms, runs to 4400 s.
+  // K at most), no FAILURE or FATAL ERROR. FLTNTF, whose steps the tied
+  // board limits to 4.75 ms, runs to 4400 s.
   struct Case {
     Wall wall;
     Switch sw;
@@ -113,6 +112,36 @@ TEST_F(NetworkSwitch, ClosingBetweenCallsFollowsTheExactNetwork) {
     EXPECT_LT(worst_against_exact(w, water_used, sw.time, &sw), 0.1);
     EXPECT_EQ(at_least(rec, 3), "");
   }
+}
+
+TEST_F(NetworkSwitch, ClosingWithinARepeatedStepFollowsTheExactNetwork) {
+  // The board's interface closed by the 1st, 3rd or 5th VARIABLES1 call of
+  // the step (FLTMTS: macro-step) at 4000 s, under a DTPMAX of 10 K that
+  // the board's fall after the closing exceeds: the step is solved again,
+  // shorter, from its start, which the interface must reach balanced on the
+  // closed network however far the first attempt got (0.05 K off the
+  // exact network; 0.19 K where the repeat starts from the interface
+  // balanced on the open contact).
+  const Wall w = board(1.0);
+  const Switch sw{4000.0, {{10, 20, 1.0e5}}};
+  for (const char* solver : {"FLTMTS", "FLTNTS"})
+    for (const int call : {1, 3, 5}) {
+      SCOPED_TRACE(std::string(solver) + " call " + std::to_string(call));
+      load_for(solver, w, 1.0e-3, 12000.0);
+      cc::DTMIN() = 1.0e-3;
+      cc::DTPMAX() = 10.0;
+      const int tie = gl(10, 20);
+      int calls = 0;
+      blocks_.on_variables1 = [&calls, call, tie] {
+        if (cc::TIMEO() >= 4000.0 && ++calls >= call) store().GLIN(tie) = 1.0e5;
+      };
+      const Water water_used = water();
+      test::MessageRecorder rec;
+      if (!ends(solver, rec)) continue;
+      EXPECT_EQ(times_.back(), cc::TIMEND());
+      EXPECT_LT(worst_against_exact(w, water_used, sw.time, &sw), 0.1);
+      EXPECT_EQ(at_least(rec, 3), "");
+    }
 }
 
 TEST_F(NetworkSwitch, ChainTiedFromASwitchRingsAsTheTrapezoid) {

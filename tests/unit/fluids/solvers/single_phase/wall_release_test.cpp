@@ -323,5 +323,43 @@ TEST_F(WallRelease, ChainNodeMadeABoundaryInsideAnFltmtsSubStepKeepsItsTemperatu
   }
 }
 
+TEST_F(WallRelease, ChainNodeReleasedWithinAnFltmtsMacroStepIsHeldToItsEnd) {
+  // The chain's 4th node held at 50 C from the opening of the macro-step at
+  // 4000 s and made a diffusion node again by the 3rd, 5th or 7th
+  // VARIABLES1 call of the macro-step at 8000 s (its passes or its
+  // sub-steps): its group holds it to the macro-step's end, and every
+  // sub-step end to 12000 s is within 0.05 K of the same macro-steps solved
+  // with the node held to there.
+  const Wall w = test::chain(1.0e5);
+  constexpr int kNode = 34;
+  constexpr double kHeld = 50.0, kFrom = 4000.0, kBack = 8000.0, kEnd = 12000.0;
+  for (const int call : {3, 5, 7}) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    load_for("FLTMTS", w, 1.0e-6, kEnd);
+    cc::DTMIN() = 1.0e-3;
+    record(w);
+    int calls = 0;
+    bool held = false;
+    double macro_end = -1.0;
+    blocks_.on_variables1 = [&] {
+      ModelStore& s = store();
+      const int node = thermal(kNode);
+      if (!held && cc::TIMEO() >= kFrom) {
+        s.STATUS(node) = s.STAT2(node) = 'B';
+        s.TEMP(node) = kHeld;
+        held = true;
+      }
+      if (macro_end >= 0.0 || !(cc::TIMEO() >= kBack) || ++calls < call) return;
+      s.STATUS(node) = s.STAT2(node) = 'D';
+      macro_end = cc::TIMENT();
+    };
+    test::MessageRecorder rec;
+    entry("FLTMTS")();
+    ASSERT_EQ(macro_end, kBack + 600.0) << "released outside the macro-step at 8000 s";
+    EXPECT_EQ(boxes(rec), "");
+    EXPECT_LT(worst_in(w, Scheme::Macro, {{kNode, kHeld, kFrom, macro_end}}, kBack, kEnd), 0.05);
+  }
+}
+
 }  // namespace
 }  // namespace tnet
