@@ -78,6 +78,14 @@ constexpr solver::Required kConstants[] = {
     {"STEFAN", 13, solver::stefan_undefined},
     {"DAMPT", 14, solver::dampt_undefined},
 };
+
+// The time constant at or below which a diffusion node is quasi-steady:
+// ARITH steps. ARITH is not a required constant: undefined, it is taken as
+// 0, so that only the nodes without capacitance are quasi-steady.
+double quasi_steady_limit(double dtimeu) {
+  const double arith = cc::ARITH();
+  return SDUNDF(arith) ? 0.0 : arith * dtimeu;
+}
 // WORKI: the flag arrays after one spare word; WORK: one spare word and nine
 // arrays of N (one of them unused).
 constexpr solver::SolverPlan kPlan{.name = "SLCRNC",
@@ -330,7 +338,7 @@ void CrankNicolson::iteration_change() {
   changed_in_step_ = true;
   // A node made a transient diffusion node within the step takes its start
   // rate as S9LOP1 forms it, at the step's start temperatures.
-  const double stefan = cc::STEFAN(), quasi_steady_tau = cc::ARITH() * cc::DTIMEU();
+  const double stefan = cc::STEFAN(), quasi_steady_tau = quasi_steady_limit(cc::DTIMEU());
   bool prepared = false;
   for (int i = 1; i <= n_; ++i) {
     char& letter = start_status_[static_cast<std::size_t>(i - 1)];
@@ -369,7 +377,7 @@ void CrankNicolson::S9LOP1() {
     r0_(i) = 0.0;
   }
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dtimeu = cc::DTIMEU();
-  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const double quasi_steady_tau = quasi_steady_limit(dtimeu);
   if (n_ > 0) std::memcpy(start_status_.data(), status_.data(), static_cast<std::size_t>(n_));
   start_tau_limit_ = quasi_steady_tau;
   // CSGMIN and NCSGMN in locals through the loop, back in the store after it
@@ -434,7 +442,7 @@ void CrankNicolson::rebuild_groups(bool new_step) {
 }
 
 void CrankNicolson::form_groups(bool new_step) {
-  const double dtimeu = cc::DTIMEU(), quasi_steady_tau = cc::ARITH() * dtimeu;
+  const double dtimeu = cc::DTIMEU(), quasi_steady_tau = quasi_steady_limit(dtimeu);
   tied_.form(
       net_, flags_, cc::STEFAN(), start_abs_,
       [&](int i) {
@@ -459,7 +467,7 @@ void CrankNicolson::form_groups(bool new_step) {
 // balance for a quasi-steady node with a capacitance, the full balance for
 // a node without one.
 void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
-  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const double quasi_steady_tau = quasi_steady_limit(dtimeu);
   const solver::TiedGroups& groups = tied_.groups();
   solver::JointStep& joint = tied_.joint();
   const std::span<const int> members = groups.members(g);
@@ -544,7 +552,7 @@ void CrankNicolson::S9NEWT() {
     }
     runaway_node_ = 0;
     const double stefan = cc::STEFAN();
-    IterationState it{cc::DTIMEU(), cc::ARITH() * cc::DTIMEU(), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
+    IterationState it{cc::DTIMEU(), quasi_steady_limit(cc::DTIMEU()), cc::DAMPT(), 0.0, cc::NRLXCC(), 0.0,
                       cc::NDTROC()};
     if (k == 1 && per_node_) iterations_stop_.forget();
     auto diffusion = [&](int m) { return status_(m) == 'D'; };
@@ -653,7 +661,7 @@ void CrankNicolson::S9ARTH() {
   const double relxca = cc::RELXCA();
   for (int i = 1; i <= n_; ++i) entry_(i) = temp_(i);
   const double stefan = cc::STEFAN(), tabs = cc::TABS(), dampt = cc::DAMPT(), dtimeu = cc::DTIMEU();
-  const double quasi_steady_tau = cc::ARITH() * dtimeu;
+  const double quasi_steady_tau = quasi_steady_limit(dtimeu);
   const int nloop = cc::NLOOP();
   solver::SweepStop stop(relxca, known_ratio_);
   bool converged = false;

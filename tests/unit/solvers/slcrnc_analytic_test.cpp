@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "diagnostics/undefined.hpp"
 #include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -31,6 +33,24 @@ TEST_F(Analytic, RadiativeCoolingToABoundaryIsSecondOrder) {
   EXPECT_EQ(cc::TIMEO(), 2000.0);
   EXPECT_EQ(cc::TIMEN(), 2000.0);
   EXPECT_EQ(cc::TIMEM(), 2000.0);
+}
+
+// ARITH is not a required constant: left undefined it is taken as 0, so the
+// node with a capacitance stays transient and cools as with ARITH 0.
+TEST_F(Analytic, UndefinedArithIsTakenAsZero) {
+  std::vector<double> end;
+  for (const bool defined : {true, false}) {
+    test::reset_all();
+    reference::radiating_node();
+    reference::fixed_steps(2000.0, 20.0);
+    cc::TABS() = 0.0;
+    if (!defined) SETUND(cc::ARITH());
+    SLCRNC();
+    end.push_back(store().TEMP(1));
+  }
+  EXPECT_EQ(end[1], end[0]);
+  EXPECT_NEAR(end[1], reference::radiating_exact(2000.0), 0.1);
+  EXPECT_EQ(listing_.text().find("SLCRNC:"), std::string::npos) << listing_.text();
 }
 
 // With loads Q1, Q2 each step adds dt (Q1 + Q2) to C1 T1 + C2 T2 exactly
