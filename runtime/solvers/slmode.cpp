@@ -102,7 +102,9 @@ class Modal {
   // The modes of the network as it stands (classes, rows, eigen solution,
   // modal loads and amplitudes at the temperatures reached): at a call's
   // start and when a node's status letter changes.
-  void form_modes();
+  void form_modes(bool in_call);
+  // The eigen solution of G and C into V and the eigenvalues.
+  void solve_modes();
   // A letter changed within the call: the modes formed again, and a step
   // chosen before cut to the new limit as after a change of the network.
   void modes_again(bool last);
@@ -282,7 +284,7 @@ void Modal::S8SLVE() {
   // A network changed since the last call: the nodes without capacitance
   // balanced again; the modes are then formed from it.
   (void)network_changed();
-  form_modes();
+  form_modes(false);
 
   int step = 1, count_relx = 0, count_dtp = 0;
   S8TMST(step, count_relx, count_dtp);
@@ -294,7 +296,7 @@ void Modal::S8SLVE() {
   frame_.report_exceeded("DTPMAX", count_dtp, step, 6, "S8SLVE");
 }
 
-void Modal::form_modes() {
+void Modal::form_modes(bool in_call) {
   changed_in_call_ = false;
   lag_limit_ = SRLMAX();
   S8PTST();
@@ -313,6 +315,21 @@ void Modal::form_modes() {
   std::fill(g_.begin(), g_.end(), 0.0);
   for (int i = 1; i <= m_; ++i) c_(i) = s_.CAP(node_of(i));
   matrix_rows(g_, bf_);
+  if (in_call && m_ < 2) {
+    // Fewer than two matrix nodes left by a letter changed within the call:
+    // one mode, V = 1 / sqrt(C) and lambda = G / C, or none.
+    if (m_ == 1) {
+      v_[0] = 1.0 / std::sqrt(c_(1));
+      lambda_(1) = g_[0] / c_(1);
+    }
+  } else {
+    solve_modes();
+  }
+  S8PMLT();
+  S8CSVL();
+}
+
+void Modal::solve_modes() {
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
   if (ierr != 0) fatal(frame_.text("Error copying conductance array to work space"), 2, "S8SLVE");
@@ -325,8 +342,6 @@ void Modal::form_modes() {
     case numeric::EigenStatus::kSolved:
       break;
   }
-  S8PMLT();
-  S8CSVL();
 }
 
 void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
@@ -457,8 +472,8 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
   for (;;) {
     if (step > kStepGuard) {
       auto value = [](double x) { return LTRIM(edit::PE(11, 4, x)); };
-      fatal(frame_.text("Step guard reached@" + std::to_string(step - 1) +
-                        " steps taken, TIMEN = " + value(cc::TIMEN()) + ", TIMEND = " + value(cc::TIMEND())),
+      fatal(frame_.text("Step guard reached@" + std::to_string(step - 1) + " steps taken to TIMEO = " +
+                        value(cc::TIMEO()) + " of TIMEND = " + value(cc::TIMEND())),
             7, "S8TMST");
     }
     for (int i = 1; i <= n_; ++i) t_saved_(i) = s_.TEMP(i);
@@ -628,12 +643,12 @@ bool Modal::letters_changed() const {
 }
 
 void Modal::modes_again(bool last) {
-  form_modes();
+  form_modes(true);
   if (last || !cut_step()) return;
   V10001();
   (void)network_changed();
   if (letters_changed()) {
-    form_modes();
+    form_modes(true);
     return;
   }
   rhs_loads();
