@@ -5,12 +5,20 @@
 // conductance matrix of the capacitive diffusion nodes (radiation linearised
 // at the start temperatures) and their capacitances give the modes of the
 // network; each step then advances the modal amplitudes exactly for loads
-// held constant over the step. The modes stay fixed for the call: every
-// later change of conductance or capacitance enters as an extra load,
-// formed again after each accepted step. Nodes without capacitance are
-// brought into balance by sweeps after each modal step. Each step starts
+// held constant over the step. The diffusion nodes without capacitance are
+// eliminated from the rows (their linearised balance folded into the
+// capacitive nodes' rows and loads: G_cc - G_cm G_mm^-1 G_mc), so a node tied
+// to one moves at its own rate; after each modal step they are balanced by
+// MasslessBalance (tied groups solved together). A massless node or tied
+// group with no conductance out of it is left out of the elimination. The
+// modes stay fixed while no node's status letter changes: every
+// later change of conductance or capacitance (of the reduced rows, formed
+// again at each step's start) enters as an extra load, formed again after
+// each accepted step; a changed letter forms the modes again, as at the
+// call's start. Each step starts
 // from 0.95 times the stability limit at the temperatures reached (the
-// lagged loads make the method explicit in the changes of the network);
+// lagged loads make the method explicit in the changes of the network;
+// with massless nodes, C over the diagonal of the reduced row);
 // DTPMAX limits the step. When model code has changed the network (a
 // conductance or a status letter) by the VARIABLES1 that opens a step, the
 // nodes without capacitance are balanced again against it, and from then on
@@ -19,12 +27,15 @@
 // and longer than that limit itself is cut, and VARIABLES1 called again once.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/search.hpp"
+#include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
@@ -33,6 +44,7 @@
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
+#include "solvers/numeric/dense_lu.hpp"
 #include "solvers/numeric/eigen.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "solvers/solvers.hpp"
@@ -69,6 +81,9 @@ constexpr solver::SolverPlan kPlan{
     .below_zero_number = 9};
 // The share of the stability limit CSGMIN that a step starts from.
 constexpr double kStabilityShare = 0.95;
+// The steps a call may take: the step guard ends the run with a FATAL ERROR
+// instead of taking the next one.
+constexpr int kStepGuard = 999'999;
 
 // The sum of a(i) b(i) over i = 1 .. a.size(), in order.
 double dot(Span1<const double> a, Span1<const double> b) {
@@ -84,9 +99,29 @@ class Modal {
 
  private:
   void S8SLVE();
+  // The modes of the network as it stands (classes, rows, eigen solution,
+  // modal loads and amplitudes at the temperatures reached): at a call's
+  // start and when a node's status letter changes.
+  void form_modes(bool in_call);
+  // The eigen solution of G and C into V and the eigenvalues.
+  void solve_modes();
+  // A letter changed within the call: the modes formed again, and a step
+  // chosen before cut to the new limit as after a change of the network.
+  void modes_again(bool last);
+  [[nodiscard]] bool letters_changed() const;
   void S8PTST();
   void place_work();
   void S8PMLT();
+  // The rows of the matrix nodes at the current temperatures: row i of G
+  // into g (M x M, zeros on entry), its b into b. With massless nodes, their
+  // balance eliminated (G_cc - G_cm G_mm^-1 G_mc, b_c - G_cm G_mm^-1 b_m),
+  // the result symmetrised; reduced_limit_ is then the smallest C over the
+  // diagonal of the reduced row.
+  void matrix_rows(std::span<double> g, Span1<double> b);
+  // Massless nodes whose tied group has no conductance out of it (rows that
+  // cannot be solved) made identity rows with no load: their couplings to
+  // the capacitive nodes are then zero too.
+  void leave_out_islands();
   void S8CSVL();
   void S8TMST(int& step, int& count_relx, int& count_dtp);
   void S8CTMP(double h);
@@ -126,8 +161,9 @@ class Modal {
 
   solver::Frame& frame_;
   ModelStore& s_;
-  int n_ = 0;  // thermal nodes
-  int m_ = 0;  // matrix nodes
+  int n_ = 0;        // thermal nodes
+  int m_ = 0;        // matrix nodes
+  int a_count_ = 0;  // massless diffusion nodes, matrix indices M + 1 .. M + A
   // Work space: the class of each node and the node of each matrix index in
   // WORKI, the doubles of the layout from `work_` on.
   Span1<int> index_, node_;
@@ -145,6 +181,15 @@ class Modal {
   solver::MasslessBalance balance_;
   bool changed_in_call_ = false;
   double lag_limit_ = 0.0;
+  // The elimination of the massless nodes, sized when the modes are formed:
+  // the rows of all M + A nodes (row-major), their loads, the massless block
+  // and its factors, the solves G_mm^-1 [G_mc b_m] (column j of A), a group
+  // label per massless node; the reduced rows and loads of each step.
+  std::vector<double> full_, full_b_, mm_, solve_, reduced_, reduced_b_;
+  std::vector<int> group_;
+  std::vector<char> letters_;  // the status letters the modes were formed with
+  double reduced_limit_ = 0.0;
+  modal::FluidCouplings fluid_;
 };
 
 void Modal::run() {
@@ -185,6 +230,7 @@ void Modal::run() {
 // arithmetic nodes: the diffusion nodes without one.
 void Modal::S8PTST() {
   m_ = 0;
+  a_count_ = 0;
   PassGuard guard("S8PTST");
   for (int i = 1; i <= n_; ++i) {
     guard.pass();
@@ -193,10 +239,19 @@ void Modal::S8PTST() {
     if (s_.STATUS(i) != 'D') continue;
     if (SMINRL(s_.CAP(i))) {
       k = kArithmetic;
+      ++a_count_;
     } else {
       k = ++m_;
       node_(m_) = i;
     }
+  }
+  // The massless nodes take the indices after the matrix nodes, for the
+  // rows their elimination starts from.
+  int next = m_;
+  for (int i = 1; i <= n_ && a_count_ > 0; ++i) {
+    if (index_(i) != kArithmetic) continue;
+    index_(i) = ++next;
+    node_(next) = i;
   }
 }
 
@@ -229,18 +284,52 @@ void Modal::S8SLVE() {
   // A network changed since the last call: the nodes without capacitance
   // balanced again; the modes are then formed from it.
   (void)network_changed();
+  form_modes(false);
+
+  int step = 1, count_relx = 0, count_dtp = 0;
+  S8TMST(step, count_relx, count_dtp);
+
+  // The RELXCA fraction is compared with 0.1 as a single-precision constant
+  // and the DTPMAX fraction with 0.1 itself: a fraction of exactly 0.1 reads
+  // "up to" for the first and "more than" for the second.
+  frame_.report_exceeded("RELXCA", count_relx, step, 4, "S8SLVE", static_cast<double>(0.1f));
+  frame_.report_exceeded("DTPMAX", count_dtp, step, 6, "S8SLVE");
+}
+
+void Modal::form_modes(bool in_call) {
   changed_in_call_ = false;
   lag_limit_ = SRLMAX();
   S8PTST();
   place_work();
-  std::fill(g_.begin(), g_.end(), 0.0);
-  PassGuard rows("S8SLVE", 2'000'000'000);
-  for (int i = 1; i <= m_; ++i) {
-    rows.pass();
-    const int node = node_of(i);
-    c_(i) = s_.CAP(node);
-    bf_(i) = modal::S8RCLC(node, index_, g_row(i));
+  letters_.assign(s_.STATUS.all().begin(), s_.STATUS.all().end());
+  const std::size_t k = static_cast<std::size_t>(m_ + a_count_), a = static_cast<std::size_t>(a_count_);
+  if (a_count_ > 0) {
+    full_.assign(k * k, 0.0);
+    full_b_.assign(k, 0.0);
+    mm_.assign(a * a, 0.0);
+    solve_.assign(a * static_cast<std::size_t>(m_ + 1), 0.0);
+    group_.assign(a, 0);
+    reduced_.assign(static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_), 0.0);
+    reduced_b_.assign(static_cast<std::size_t>(m_), 0.0);
   }
+  std::fill(g_.begin(), g_.end(), 0.0);
+  for (int i = 1; i <= m_; ++i) c_(i) = s_.CAP(node_of(i));
+  matrix_rows(g_, bf_);
+  if (in_call && m_ < 2) {
+    // Fewer than two matrix nodes left by a letter changed within the call:
+    // one mode, V = 1 / sqrt(C) and lambda = G / C, or none.
+    if (m_ == 1) {
+      v_[0] = 1.0 / std::sqrt(c_(1));
+      lambda_(1) = g_[0] / c_(1);
+    }
+  } else {
+    solve_modes();
+  }
+  S8PMLT();
+  S8CSVL();
+}
+
+void Modal::solve_modes() {
   int ierr = 0;
   SCOPYD(g_, m_ * m_, ierr, a_);
   if (ierr != 0) fatal(frame_.text("Error copying conductance array to work space"), 2, "S8SLVE");
@@ -253,17 +342,117 @@ void Modal::S8SLVE() {
     case numeric::EigenStatus::kSolved:
       break;
   }
-  S8PMLT();
-  S8CSVL();
+}
 
-  int step = 1, count_relx = 0, count_dtp = 0;
-  S8TMST(step, count_relx, count_dtp);
+void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
+  PassGuard rows("S8SLVE", 2'000'000'000);
+  if (a_count_ == 0) {
+    for (int i = 1; i <= m_; ++i) {
+      rows.pass();
+      b(i) = modal::S8RCLC(node_of(i), index_, slice(g, i));
+    }
+    return;
+  }
+  // Rows of all M + A nodes, the massless ones indexed after the matrix
+  // nodes.
+  const int k = m_ + a_count_;
+  const auto uk = static_cast<std::size_t>(k);
+  std::ranges::fill(full_, 0.0);
+  for (int i = 1; i <= k; ++i) {
+    rows.pass();
+    const std::size_t r = static_cast<std::size_t>(i - 1);
+    full_b_[r] = modal::S8RCLC(node_(i), index_, Span1<double>(std::span<double>(full_).subspan(r * uk, uk)));
+  }
+  leave_out_islands();
+  // G_mm (A x A) factorised; column j of solve_ is G_mm^-1 G_mc(:, j), its
+  // column M + 1 G_mm^-1 b_m.
+  const int a = a_count_;
+  const auto ua = static_cast<std::size_t>(a);
+  auto full = [&](int r, int c) {
+    return full_[static_cast<std::size_t>(r - 1) * uk + static_cast<std::size_t>(c - 1)];
+  };
+  for (int r = 1; r <= a; ++r)
+    for (int c = 1; c <= a; ++c)
+      mm_[static_cast<std::size_t>(r - 1) * ua + static_cast<std::size_t>(c - 1)] = full(m_ + r, m_ + c);
+  if (numeric::crout_factor(mm_, a) != 0)
+    fatal(frame_.text("Singular matrix of the nodes without capacitance"), 3, "S8SLVE");
+  for (int j = 1; j <= m_ + 1; ++j) {
+    const std::span<double> col = std::span<double>(solve_).subspan(static_cast<std::size_t>(j - 1) * ua, ua);
+    for (int r = 1; r <= a; ++r)
+      col[static_cast<std::size_t>(r - 1)] =
+          j <= m_ ? full(m_ + r, j) : full_b_[static_cast<std::size_t>(m_ + r - 1)];
+    numeric::crout_solve(mm_, a, col);
+  }
+  auto solved = [&](int r, int j) {
+    return solve_[static_cast<std::size_t>(j - 1) * ua + static_cast<std::size_t>(r - 1)];
+  };
+  reduced_limit_ = SRLMAX();
+  for (int i = 1; i <= m_; ++i) {
+    const Span1<double> gi = slice(g, i);
+    for (int j = i; j <= m_; ++j) {
+      double x = full(i, j), y = full(j, i);
+      // Only the massless nodes coupled to the row's node enter it (a
+      // massless node coupled to no matrix node leaves the rows as they are).
+      for (int r = 1; r <= a; ++r) {
+        if (full(i, m_ + r) != 0.0) x -= full(i, m_ + r) * solved(r, j);
+        if (full(j, m_ + r) != 0.0) y -= full(j, m_ + r) * solved(r, i);
+      }
+      gi(j) = 0.5 * (x + y);
+      slice(g, j)(i) = gi(j);
+    }
+    double bi = full_b_[static_cast<std::size_t>(i - 1)];
+    for (int r = 1; r <= a; ++r)
+      if (full(i, m_ + r) != 0.0) bi -= full(i, m_ + r) * solved(r, m_ + 1);
+    b(i) = bi;
+    if (gi(i) > 0.0) reduced_limit_ = std::min(reduced_limit_, s_.CAP(node_of(i)) / gi(i));
+  }
+}
 
-  // The RELXCA fraction is compared with 0.1 as a single-precision constant
-  // and the DTPMAX fraction with 0.1 itself: a fraction of exactly 0.1 reads
-  // "up to" for the first and "more than" for the second.
-  frame_.report_exceeded("RELXCA", count_relx, step, 4, "S8SLVE", static_cast<double>(0.1f));
-  frame_.report_exceeded("DTPMAX", count_dtp, step, 6, "S8SLVE");
+void Modal::leave_out_islands() {
+  // Groups: massless nodes joined by a nonzero coupling, labelled by
+  // repeated relabelling to the smallest label of a neighbour.
+  const int a = a_count_;
+  const auto uk = static_cast<std::size_t>(m_ + a);
+  auto at = [&](int r, int c) -> double& {
+    return full_[static_cast<std::size_t>(r - 1) * uk + static_cast<std::size_t>(c - 1)];
+  };
+  for (int r = 1; r <= a; ++r) group_[static_cast<std::size_t>(r - 1)] = r;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (int r = 1; r <= a; ++r)
+      for (int c = 1; c <= a; ++c) {
+        int& gr = group_[static_cast<std::size_t>(r - 1)];
+        const int gc = group_[static_cast<std::size_t>(c - 1)];
+        if (at(m_ + r, m_ + c) != 0.0 && gc < gr) {
+          gr = gc;
+          moved = true;
+        }
+      }
+  }
+  // A group's conductance out: its diagonals less its internal couplings,
+  // counted against the diagonals' rounding.
+  for (int g = 1; g <= a; ++g) {
+    double out = 0.0, diag = 0.0;
+    bool any = false;
+    for (int r = 1; r <= a; ++r) {
+      if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
+      any = true;
+      diag += at(m_ + r, m_ + r);
+      out += at(m_ + r, m_ + r);
+      for (int c = 1; c <= a; ++c)
+        if (c != r) out += at(m_ + r, m_ + c);
+    }
+    if (!any || out > 64.0 * std::numeric_limits<double>::epsilon() * diag) continue;
+    for (int r = 1; r <= a; ++r) {
+      if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
+      for (int c = 1; c <= m_ + a; ++c) {
+        at(m_ + r, c) = 0.0;
+        at(c, m_ + r) = 0.0;
+      }
+      at(m_ + r, m_ + r) = 1.0;
+      full_b_[static_cast<std::size_t>(m_ + r - 1)] = 0.0;
+    }
+  }
 }
 
 // f = V^T b, through the scratch vector.
@@ -280,9 +469,13 @@ void Modal::S8CSVL() {
 }
 
 void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
-  PassGuard steps("S8TMST");
   for (;;) {
-    steps.pass();
+    if (step > kStepGuard) {
+      auto value = [](double x) { return LTRIM(edit::PE(11, 4, x)); };
+      fatal(frame_.text("Step guard reached@" + std::to_string(step - 1) + " steps taken to TIMEO = " +
+                        value(cc::TIMEO()) + " of TIMEND = " + value(cc::TIMEND())),
+            7, "S8TMST");
+    }
     for (int i = 1; i <= n_; ++i) t_saved_(i) = s_.TEMP(i);
     std::ranges::copy(y_.span(), y_saved_.data());
     PassGuard attempts("S8TMST");
@@ -343,10 +536,22 @@ void Modal::S8CTMP(double h) {
     if (solver::runaway(s_.TEMP(node_of(i)))) solver::runaway_fatal(frame_.name(), node_of(i), 1, "S8CTMP");
 }
 
-// Sweeps over the arithmetic nodes, each using the temperatures already
-// updated, while LOOPCT <= NLOOP and the largest change is above RELXCA.
+// The massless nodes balanced by MasslessBalance against the temperatures
+// reached (tied groups solved together), the sweeps, the largest remaining
+// change and its node in LOOPCT, RELXCC and NRLXCC. Without massless nodes
+// the loop below makes one empty sweep.
 void Modal::S8ARTH() {
   const double tabs = cc::TABS(), relxca = cc::RELXCA();
+  if (a_count_ > 0) {
+    const solver::Flags flags = refresh_table();
+    const solver::MasslessBalance::Outcome out =
+        balance_.balance(net_, flags, s_.TEMP.all(), tabs, cc::STEFAN(), relxca, cc::NLOOP(), &fluid_);
+    if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8ARTH");
+    cc::LOOPCT() = out.sweeps;
+    cc::RELXCC() = std::abs(out.largest);
+    cc::NRLXCC() = out.node;
+    return;
+  }
   cc::LOOPCT() = 0;
   do {
     cc::LOOPCT() += 1;
@@ -415,6 +620,10 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 void Modal::S8RHSV(bool last) {
   V10001();
   const bool changed = network_changed();
+  if (letters_changed()) {
+    modes_again(last);
+    return;
+  }
   rhs_loads();
   // A step cut for the change calls VARIABLES1 again, and is then taken with
   // the network that call leaves (after the last step TIMEO has not moved
@@ -427,12 +636,33 @@ void Modal::S8RHSV(bool last) {
   S8PMLT();
 }
 
+bool Modal::letters_changed() const {
+  for (int i = 1; i <= n_; ++i)
+    if (s_.STATUS(i) != letters_[static_cast<std::size_t>(i - 1)]) return true;
+  return false;
+}
+
+void Modal::modes_again(bool last) {
+  form_modes(true);
+  if (last || !cut_step()) return;
+  V10001();
+  (void)network_changed();
+  if (letters_changed()) {
+    form_modes(true);
+    return;
+  }
+  rhs_loads();
+  S8PMLT();
+}
+
 bool Modal::cut_step() {
   const double limit = stability_limit();
   return frame_.cut_step(limit, solver::max_defined(kStabilityShare * limit, cc::DTMIN()));
 }
 
-double Modal::stability_limit() const { return std::min(cc::CSGMIN(), lag_limit_); }
+double Modal::stability_limit() const {
+  return std::min(a_count_ > 0 ? reduced_limit_ : cc::CSGMIN(), lag_limit_);
+}
 
 void Modal::rhs_loads() {
   const double tabs = cc::TABS();
@@ -440,11 +670,23 @@ void Modal::rhs_loads() {
   for (int k = 1; k <= m_; ++k) ta(k) = s_.TEMP(node_of(k)) + tabs;
   std::ranges::fill(row_.span(), 0.0);
   const double dtimeu = cc::DTIMEU();
+  // With massless nodes the reduced rows of the step's start, formed here
+  // at once; without, each row formed in turn.
+  if (a_count_ > 0) {
+    std::ranges::fill(reduced_, 0.0);
+    matrix_rows(reduced_, Span1<double>(std::span<double>(reduced_b_)));
+  }
   PassGuard guard("S8RHSV");
   for (int i = 1; i <= m_; ++i) {
     guard.pass();
     const int node = node_of(i);
-    const double b = modal::S8RCLC(node, index_, row_);
+    double b = 0.0;
+    if (a_count_ > 0) {
+      b = reduced_b_[static_cast<std::size_t>(i - 1)];
+      std::ranges::copy(slice(reduced_, i).span(), row_.data());
+    } else {
+      b = modal::S8RCLC(node, index_, row_);
+    }
     const double dc = s_.CAP(node) - c_(i);
     const Span1<const double> g = g_row(i);
     double sum = 0.0, lag = 0.0;

@@ -3,6 +3,7 @@
 // linearised network and the sums of an arithmetic node.
 #pragma once
 
+#include "solvers/network_change.hpp"
 #include "store/span1.hpp"
 
 namespace tnet::modal {
@@ -30,7 +31,15 @@ inline constexpr int kArithmetic = -1;
 [[nodiscard]] double S8RCLC(int node, Span1<const int> index, Span1<double> row);
 
 // Sums of arithmetic node NODE at the current temperatures: G and H over its
-// active GL and GF conductors, R and S over its GR conductors (with STEFAN).
-void S8GSUM(int node, double& g, double& h, double& r, double& s);
+// active GL and GF conductors, R and S over its GR conductors (with STEFAN);
+// with `fluid_only`, over its conductors to fluid nodes only.
+void S8GSUM(int node, double& g, double& h, double& r, double& s, bool fluid_only = false);
+
+// A massless node's couplings to fluid nodes, which the neighbour table
+// leaves out, held while MasslessBalance balances the node.
+class FluidCouplings final : public solver::MasslessBalance::Outside {
+ public:
+  [[nodiscard]] solver::NodeSums1 sums(int i) const override;
+};
 
 }  // namespace tnet::modal

@@ -84,12 +84,13 @@ double S8RCLC(int node, Span1<const int> index, Span1<double> row) {
   return b;
 }
 
-void S8GSUM(int node, double& g, double& h, double& r, double& s4) {
+void S8GSUM(int node, double& g, double& h, double& r, double& s4, bool fluid_only) {
   const ModelStore& s = store();
   const int nnt = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
   g = h = r = s4 = 0.0;
   for_each_pair(node, "S8GSUM", [&](int sect, int c, int j) {
+    if (fluid_only && j <= nnt) return;
     if (sect == 1) {
       if (s.GLST(c) != 'A') return;
       g += s.GLIN(c);
@@ -106,6 +107,12 @@ void S8GSUM(int node, double& g, double& h, double& r, double& s4) {
   });
   r = cc::STEFAN() * r;
   s4 = cc::STEFAN() * s4;
+}
+
+solver::NodeSums1 FluidCouplings::sums(int i) const {
+  solver::NodeSums1 o{0.0, 0.0, 0.0, 0.0};
+  S8GSUM(i, o.g, o.h, o.r, o.s, true);
+  return o;
 }
 
 }  // namespace tnet::modal

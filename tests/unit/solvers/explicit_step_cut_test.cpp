@@ -9,7 +9,10 @@
 // (C 50 J/K, 20 C) - GL 2 - boundary 0 C: node 3 (C / G 16.7 s) sets the
 // limit, and GL 1-2 = 1 + slope (100 - T) follows the board or the
 // interface. With the stiff board, node 1 - GL 1-2 - massless 2 - GL 1 -
-// boundary: the board sets the limit, 100 / GL 1-2.
+// boundary: the board sets the limit, 100 / GL 1-2. SLMODE eliminates the
+// interface from its rows: node 3's row then holds GL 1-2 in series with
+// GL 2-3, so the board's law moves node 3's limit 50 / (3 - 1 / (1 + GL
+// 1-2)); with the stiff board its limit is 100 (1 + GL 1-2) / GL 1-2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,24 +119,62 @@ int cut_steps(const Trace& r) {
 struct Solver {
   std::string name;
   void (*solve)();
+  std::size_t steps;  // with GL 1-2 constant
+  // The stability limit at GL 1-2 of the chain and of the stiff board.
+  double (*chain_limit)(double gl);
+  double (*stiff_limit)(double gl);
 };
+
+double no_limit(double) { return 1.0e30; }
+double board_limit(double gl) { return 100.0 / gl; }
+double reduced_chain_limit(double gl) {
+  return std::min(100.0 * (1.0 + gl) / gl, 50.0 / (3.0 - 1.0 / (1.0 + gl)));
+}
+double reduced_board_limit(double gl) { return std::min(100.0 * (1.0 + gl) / gl, 1.0e4); }
+
+// The steps of r cut exactly when the step chosen before the change is
+// longer than limit(GL 1-2 of the change), then to 0.95 x that limit, with
+// one more VARIABLES1; the number of cut steps.
+int expect_cuts_where_unstable(const Trace& r, double (*limit_of)(double)) {
+  int unstable = 0;
+  for (std::size_t k = 0; k < r.steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<Opening>& o = r.steps[k];
+    EXPECT_LE(o.size(), 2u);
+    const double limit = limit_of(o.front().gl);
+    const bool longer = o.front().dtimeu > limit * (1.0 + 1.0e-9);
+    unstable += longer ? 1 : 0;
+    EXPECT_EQ(o.size() == 2, longer);
+    if (o.size() == 2) {
+      EXPECT_LT(o[1].timen, o[0].timen);
+      EXPECT_NEAR(o[1].dtimeu, 0.95 * limit, 1.0e-9 * limit);
+    }
+  }
+  return unstable;
+}
 TNET_PRINT_CASE_AS(Solver, name);
 
 class ExplicitStepCut : public test::TransientSteps, public ::testing::WithParamInterface<Solver> {};
 
-// GL 1-2 follows the board, whose limit (100 / GL 1-2 >= 100 s) is never the
-// network's: no step is cut, so VARIABLES1 runs once per step, as with GL
-// 1-2 constant, and the steps are the same.
+// GL 1-2 follows the board, whose limit (100 / GL 1-2 >= 100 s) is never
+// SLFRWD's: no step is cut, so VARIABLES1 runs once per step, as with GL
+// 1-2 constant, and the steps are the same. Under SLMODE the law moves node
+// 3's reduced limit: steps are cut exactly where they are longer than it.
 TEST_P(ExplicitStepCut, ConductanceFollowingTheBoardCutsNoStep) {
   const Trace fixed = run_model(GetParam().solve, {});
   const Trace following = run_model(GetParam().solve, {false, Law::FromBoard, 0.05});
   EXPECT_TRUE(boxes().empty()) << listing_.text();
-  EXPECT_EQ(fixed.steps.size(), 127u);
-  EXPECT_EQ(following.steps.size(), fixed.steps.size());
-  EXPECT_EQ(following.variables1, fixed.variables1);
-  EXPECT_EQ(cut_steps(following), 0);
-  ASSERT_EQ(following.ends.size(), fixed.ends.size());
-  for (std::size_t k = 0; k < fixed.ends.size(); ++k) EXPECT_EQ(following.ends[k].time, fixed.ends[k].time);
+  EXPECT_EQ(fixed.steps.size(), GetParam().steps);
+  EXPECT_EQ(cut_steps(fixed), 0);
+  const int unstable = expect_cuts_where_unstable(following, GetParam().chain_limit);
+  EXPECT_EQ(cut_steps(following), unstable);
+  if (GetParam().chain_limit == no_limit) {
+    EXPECT_EQ(following.steps.size(), fixed.steps.size());
+    EXPECT_EQ(following.variables1, fixed.variables1);
+    ASSERT_EQ(following.ends.size(), fixed.ends.size());
+    for (std::size_t k = 0; k < fixed.ends.size(); ++k) EXPECT_EQ(following.ends[k].time, fixed.ends[k].time);
+  }
+  EXPECT_EQ(following.ends.back().time, 2000.0);
   // The law matters.
   EXPECT_GT(fixed.ends[10].t1 - following.ends[10].t1, 1.0);
 }
@@ -145,20 +186,7 @@ TEST_P(ExplicitStepCut, ConductanceFollowingTheBoardCutsNoStep) {
 TEST_P(ExplicitStepCut, StiffNodeFollowingItCutsOnlyUnstableSteps) {
   const Trace r = run_model(GetParam().solve, {true, Law::FromBoard, 0.05});
   EXPECT_TRUE(boxes().empty()) << listing_.text();
-  int unstable = 0;
-  for (std::size_t k = 0; k < r.steps.size(); ++k) {
-    SCOPED_TRACE(k);
-    const std::vector<Opening>& o = r.steps[k];
-    ASSERT_LE(o.size(), 2u);
-    const double limit = 100.0 / o.front().gl;
-    const bool longer = o.front().dtimeu > limit * (1.0 + 1.0e-9);
-    unstable += longer ? 1 : 0;
-    EXPECT_EQ(o.size() == 2, longer);
-    if (o.size() == 2) {
-      EXPECT_LT(o[1].timen, o[0].timen);
-      EXPECT_NEAR(o[1].dtimeu, 0.95 * limit, 1.0e-9 * limit);
-    }
-  }
+  const int unstable = expect_cuts_where_unstable(r, GetParam().stiff_limit);
   EXPECT_GT(unstable, 0);
   EXPECT_LE(unstable, 6);  // of about 118 steps
   EXPECT_EQ(r.ends.back().time, 2000.0);
@@ -198,7 +226,9 @@ TEST_P(InterfaceLaw, RunEndsNearTheStepsCutAtEveryChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, ExplicitStepCut,
-                         ::testing::Values(Solver{"SLFRWD", SLFRWD}, Solver{"SLMODE", SLMODE}),
+                         ::testing::Values(Solver{"SLFRWD", SLFRWD, 127, no_limit, board_limit},
+                                           Solver{"SLMODE", SLMODE, 106, reduced_chain_limit,
+                                                  reduced_board_limit}),
                          test::NameBy<&Solver::name>{});
 INSTANTIATE_TEST_SUITE_P(
     Solvers, InterfaceLaw,

@@ -223,6 +223,38 @@ TEST_F(ModalSteps, RunawayInTheArithmeticSweeps) {
   expect_fatal_box("S8ARTH", 1, text);
 }
 
+// A stiff pair (node 1 of 1E-3 J/K tied by GL 1 to node 2, C 1 J/K, GL 1 to
+// a boundary) steps at 0.95 ms: the step guard of 999,999 steps, reached
+// near 950 s of 2000 s, ends the run with its FATAL ERROR box naming the
+// guard, the steps and the time reached.
+TEST_F(ModalSteps, StepGuardEndsWithItsBox) {
+  test::reset_all();
+  Network n;
+  n.nodes = {1, 2, 3};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 1.0e-3;
+  s.CAP(2) = 1.0;
+  s.STATUS(3) = 'B';
+  s.TEMP(1) = s.TEMP(2) = 20.0;
+  s.TEMP(3) = 0.0;
+  run_from_zero(2000.0);
+  cc::DTIMEI() = 1.0;
+  cc::NLOOP() = 20;
+  cc::RELXCA() = 1.0e-3;
+  test::expect_fatal(SLMODE);
+  const std::vector<test::Box> m = boxes();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().severity, "FATAL ERROR");
+  EXPECT_EQ(m.back().number, 7);
+  EXPECT_EQ(m.back().routine, "S8TMST");
+  EXPECT_EQ(m.back().text.rfind("SLMODE: Step guard reached@999999 steps taken to TIMEO = 9.50", 0), 0u)
+      << m.back().text;
+  EXPECT_NE(m.back().text.find(" of TIMEND = 2.0000E+03"), std::string::npos) << m.back().text;
+  EXPECT_EQ(listing_.text().find("Unrecoverable error condition"), std::string::npos);
+}
+
 // SOLCYC repeats SLMODE over the period of a load 10 + 5 sin(2 pi t / 600)
 // on node 1 (C 1000, GL 2 to a boundary at 0; node 3, C 10, GL 1 to the
 // boundary, makes the second matrix node): the periodic state at the start

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/solvers.hpp"
@@ -29,9 +31,8 @@ struct Pair {
   double board, base;
 };
 
-// The board and baseplate after t seconds from `from` with GL 1-2 = g12.
-Pair exact_segment(Pair from, double g12, double t) {
-  const double g = g12 * 0.5 / (g12 + 0.5);
+// The board and baseplate after t seconds from `from`, joined by g.
+Pair exact_pair(Pair from, double g, double t) {
   Eigen::Matrix2d a;
   a << -g / 500.0, g / 500.0, g / 20000.0, -(g + 1.0) / 20000.0;
   const Eigen::Vector2d b(40.0 / 500.0, 0.0);
@@ -44,6 +45,9 @@ Pair exact_segment(Pair from, double g12, double t) {
       steady + v * Eigen::Vector2d(c(0) * std::exp(lambda(0) * t), c(1) * std::exp(lambda(1) * t));
   return {x(0), x(1)};
 }
+
+// The board and baseplate after t seconds from `from` with GL 1-2 = g12.
+Pair exact_segment(Pair from, double g12, double t) { return exact_pair(from, g12 * 0.5 / (g12 + 0.5), t); }
 
 // The exact answer at time t, the switch at kSwitch.
 Pair exact(double before, double after, double t) {
@@ -107,12 +111,9 @@ std::vector<Row> rows() {
       r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 10.0});
     }
     r.push_back({"SLFRWD_" + way, SLFRWD, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
-    // SLMODE holds a node without capacitance over each step: a board tied
-    // to one by 1E5 moves at about 0.64 of its rate, so the opening run is
-    // already 5.4 K off when the switch opens (0.8 K on the baseplate). The
-    // bound guards what the switch adds to that (15.3 K before the step
-    // limit counted the change carried as a lagged load).
-    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, closing ? 0.5 : 8.5});
+    // SLMODE with the interface eliminated from its rows: the switch enters
+    // the reduced rows as a lagged load.
+    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
   }
   // The switch made by the first VARIABLES1 with TIMEM at 4000 s or later:
   // within SLCRNC's iterations of the step that ends at 4000 s.
@@ -382,6 +383,138 @@ TEST_F(SwitchAfterTheLastStep, SlmodeCutsNothing) {
   // The interface at its balance with the switch closed: (1E5 T1 + 0.5 T3) / (1E5 + 0.5).
   const double t1 = store().TEMP(1), t3 = store().TEMP(3);
   EXPECT_NEAR(store().TEMP(2), (1.0e5 * t1 + 0.5 * t3) / (1.0e5 + 0.5), 1.0e-5);
+}
+
+// SLMODE on the board with its interface eliminated from the modal rows.
+class ModalBoard : public test::TransientSteps {
+ protected:
+  // The board tied by 1E5 throughout, TIMEND `end`, OUTINT `outint`; model
+  // code in `variables1`.
+  std::vector<Output> run_tied(double end, double outint, std::function<void()> variables1 = {}) {
+    load_board(1.0e5);
+    cc::STEFAN() = 5.670374419e-8;
+    cc::NLOOP() = 500;
+    cc::RELXCA() = 1.0e-3;
+    cc::DTIMEI() = 600.0;
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = end;
+    cc::OUTINT() = outint;
+    if (variables1) test::stub_model().variables1 = std::move(variables1);
+    std::vector<Output> out;
+    test::stub_model().outputs = [&] { out.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(3)}); };
+    SLMODE();
+    return out;
+  }
+};
+
+// The board moves at its own rate: every output within 0.1 K of the network
+// solved exactly, with steps from the reduced rows (0.95 x 500 / 0.5 s), far
+// from the step guard.
+TEST_F(ModalBoard, TiedBoardAtTheExactAnswer) {
+  const std::vector<Output> out = run_tied(12000.0, 20.0);
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(out.size(), 601u);
+  double worst = 0.0;
+  for (const Output& o : out) {
+    SCOPED_TRACE(o.time);
+    const Pair e = exact_segment({20.0, 20.0}, 1.0e5, o.time);
+    worst = std::max({worst, std::abs(o.board - e.board), std::abs(o.base - e.base)});
+    EXPECT_NEAR(o.board, e.board, 0.1);
+    EXPECT_NEAR(o.base, e.base, 0.1);
+  }
+  std::printf("SLMODE tied board worst %.4g K\n", worst);
+}
+
+// The baseplate made a boundary at 0 C by VARIABLES1 from 4000 s and a
+// diffusion node again from 8000 s: the modes are formed again at each
+// change; it reads 0 C while held, and the board follows the network solved
+// exactly throughout.
+TEST_F(ModalBoard, BaseplateHeldByModelCode) {
+  const std::vector<Output> out = run_tied(12000.0, 100.0, [] {
+    ModelStore& s = store();
+    const bool held = cc::TIMEO() >= 4000.0 && cc::TIMEO() < 8000.0;
+    if (held && s.STATUS(3) != 'B') {
+      s.STATUS(3) = 'B';
+      s.TEMP(3) = 0.0;
+    } else if (!held && s.STATUS(3) == 'B') {
+      s.STATUS(3) = 'D';
+    }
+  });
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(out.size(), 121u);
+  const double g = 1.0e5 * 0.5 / (1.0e5 + 0.5);
+  const Pair at_hold = exact_segment({20.0, 20.0}, 1.0e5, 4000.0);
+  // The board alone against the held baseplate: 40 / g + (T - 40 / g) exp(-g t / 500).
+  auto held_board = [&](double t) {
+    return 40.0 / g + (at_hold.board - 40.0 / g) * std::exp(-g * t / 500.0);
+  };
+  const Pair at_release{held_board(4000.0), 0.0};
+  double worst = 0.0;
+  for (const Output& o : out) {
+    SCOPED_TRACE(o.time);
+    if (o.time > 4000.0 && o.time <= 8000.0) {
+      EXPECT_EQ(o.base, 0.0);
+      EXPECT_NEAR(o.board, held_board(o.time - 4000.0), 0.5);
+      continue;
+    }
+    const Pair e = o.time <= 4000.0 ? exact_segment({20.0, 20.0}, 1.0e5, o.time)
+                                    : exact_pair(at_release, g, o.time - 8000.0);
+    if (o.time > 8000.0) worst = std::max({worst, std::abs(o.board - e.board), std::abs(o.base - e.base)});
+    EXPECT_NEAR(o.board, e.board, 0.5);
+    EXPECT_NEAR(o.base, e.base, 0.5);
+  }
+  std::printf("SLMODE held baseplate worst after the release %.4g K\n", worst);
+}
+
+// A bolted joint as two massless nodes tied by 1E5: board 1 (500 J/K, 40 W)
+// - GL 1 - lug 2 - GL 1E5 - pad 3 - GL 0.5 - baseplate 4 (20000 J/K) - GL 1
+// - boundary 0 C, from 20 C (DTIMEI 60, OUTINT 1000): the joint balanced as
+// a group, the board and baseplate within 0.5 K of the network solved
+// exactly to 4000 s.
+TEST_F(ModalBoard, BoltedJointAtTheExactAnswer) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 99};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 4, 0.5}, {4, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 500.0;
+  s.CAP(4) = 20000.0;
+  s.STATUS(5) = 'B';
+  for (int i = 1; i <= 4; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(5) = 0.0;
+  s.QINT(1) = 40.0;
+  test::undefined_controls();
+  cc::STEFAN() = 5.670374419e-8;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+  cc::DTIMEI() = 60.0;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 4000.0;
+  cc::OUTINT() = 1000.0;
+  struct Joint {
+    double time, board, lug, pad, base;
+  };
+  std::vector<Joint> out;
+  test::stub_model().outputs = [&] {
+    const ModelStore& m = store();
+    out.push_back({cc::TIMEN(), m.TEMP(1), m.TEMP(2), m.TEMP(3), m.TEMP(4)});
+  };
+  SLMODE();
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  ASSERT_EQ(out.size(), 5u);
+  const double g = 1.0 / (1.0 + 1.0e-5 + 2.0);
+  for (const Joint& o : out) {
+    SCOPED_TRACE(o.time);
+    const Pair e = exact_pair({20.0, 20.0}, g, o.time);
+    EXPECT_NEAR(o.board, e.board, 0.5);
+    EXPECT_NEAR(o.base, e.base, 0.5);
+    // The joint at its balance with the board and baseplate reached.
+    const double lug = (o.board + 1.0e5 * o.pad) / (1.0 + 1.0e5);
+    const double pad = (1.0e5 * o.lug + 0.5 * o.base) / (1.0e5 + 0.5);
+    EXPECT_NEAR(o.lug, lug, 0.01);
+    EXPECT_NEAR(o.pad, pad, 0.01);
+  }
+  EXPECT_NEAR(exact_pair({20.0, 20.0}, g, 4000.0).board, 132.05, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SwitchBoard, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
