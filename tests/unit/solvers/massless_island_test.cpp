@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "network.hpp"
 #include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -124,6 +125,57 @@ TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, MasslessIsland, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+class TiedJoint : public test::RuntimeTest {};
+
+// Board 1 (C 500, 40 W) - GL 1 - lug 2 - GL 1E5 - pad 3 - GL 0.5 -
+// baseplate 4 (C 20000) - GL 1 - boundary 99 at 0 C, all from 20 C: the
+// joint (2, 3) is balanced as a pair after every step, so each step is
+// explicit Euler on the board and the baseplate through the joint's series
+// conductance.
+TEST_F(TiedJoint, ForwardDifferencesBalanceTheJointAfterEveryStep) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 99};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 4, 0.5}, {4, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(5) = 'B';
+  s.CAP(1) = 500.0;
+  s.CAP(4) = 20000.0;
+  s.QINT(1) = 40.0;
+  for (int i = 1; i <= 4; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(5) = 0.0;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 4000.0;
+  cc::OUTINT() = 1000.0;
+  cc::DTIMEI() = 60.0;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+  struct End {
+    double time, t1, t2, t4;
+  };
+  std::vector<End> ends;
+  test::BlockRecorder rec;
+  rec.on_variables2 = [&] { ends.push_back({cc::TIMEN(), s.TEMP(1), s.TEMP(2), s.TEMP(4)}); };
+  EXPECT_NO_THROW(SLFRWD());
+  EXPECT_EQ(cc::TIMEN(), 4000.0);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+  ASSERT_GT(ends.size(), 8U);
+  const double series = 1.0 / (1.0 + 1.0e-5 + 2.0);
+  double t = 0.0, t1 = 20.0, t4 = 20.0;
+  for (const End& e : ends) {
+    const double dt = e.time - t, flow = series * (t1 - t4);
+    t1 += dt * (40.0 - flow) / 500.0;
+    t4 += dt * (flow - t4) / 20000.0;
+    t = e.time;
+    EXPECT_NEAR(e.t1, t1, 0.05) << e.time;
+    EXPECT_NEAR(e.t4, t4, 0.05) << e.time;
+    EXPECT_NEAR(e.t2, e.t1 - series * (e.t1 - e.t4), 0.05) << e.time;
+  }
+  // The board warms well past the 60 C a joint left at its start holds it to.
+  EXPECT_GT(ends.back().t1, 100.0);
+}
 
 }  // namespace
 }  // namespace tnet
