@@ -377,5 +377,27 @@ inline constexpr double kIsland = 1.0e-12;
 [[nodiscard]] inline double island_start(const IslandSums& x, double load) {
   return std::pow((x.heat + load) / x.radiation, 0.25);
 }
+// Group g as a massless island, for a sweep whose group rows are the
+// members' full balances (no anchor of their own): kNone unless every
+// member is a massless node (massless(m)) and the group an island at
+// `temps` with the members' loads load(m); `ta` the absolute temperature
+// every member takes (kZero, kStart).
+struct IslandMove {
+  Island kind = Island::kNone;
+  double ta = 0.0;
+};
+template <class Massless, class Load>
+[[nodiscard]] IslandMove island_move(const Neighbours& net, const Flags& f, double stefan,
+                                     const TiedGroups& groups, int g, const JointStep::Temperatures& temps,
+                                     Massless massless, Load load) {
+  double q = 0.0;
+  for (const int m : groups.members(g)) {
+    if (!massless(m)) return {};
+    q += load(m);
+  }
+  const IslandSums x = island_sums(net, f, stefan, groups, g, temps);
+  const Island kind = island(x, 0.0, q);
+  return {kind, kind == Island::kStart ? island_start(x, q) : 0.0};
+}
 
 }  // namespace tnet::solver

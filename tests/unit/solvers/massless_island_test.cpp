@@ -47,7 +47,8 @@ Row row(const std::string& name, void (*solve)(), double dtimei, double tie, dou
 }
 
 std::vector<Row> rows() {
-  const std::vector<std::pair<std::string, void (*)()>> solvers = {{"SLFRWD", SLFRWD}};
+  const std::vector<std::pair<std::string, void (*)()>> solvers = {
+      {"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK}, {"SLFRWD", SLFRWD}};
   std::vector<Row> r;
   for (const auto& [name, solve] : solvers)
     for (const double tie : {1.0e2, 1.0e5})
@@ -112,15 +113,18 @@ TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
   }
   EXPECT_GT(lit, 0);
   EXPECT_GT(dark, 0);
-  // The bodies are not linked to the antenna.
+  // The bodies are not linked to the antenna: under SLFRWD they take the
+  // same steps; the implicit solvers iterate every node to one stop test,
+  // so their bodies end their iterations within RELXCA of the other run.
+  const double bodies = r.name.starts_with("SLFRWD") ? 1e-9 : r.relxca;
   bodies_.clear();
   test::reset_all();
   run(r, 0.0);
   ASSERT_EQ(bodies_.size(), with.size());
   for (std::size_t k = 0; k < with.size(); ++k) {
     EXPECT_EQ(bodies_[k].time, with[k].time);
-    EXPECT_NEAR(bodies_[k].t1, with[k].t1, 1e-9) << r.name << " at " << with[k].time;
-    EXPECT_NEAR(bodies_[k].t2, with[k].t2, 1e-9) << r.name << " at " << with[k].time;
+    EXPECT_NEAR(bodies_[k].t1, with[k].t1, bodies) << r.name << " at " << with[k].time;
+    EXPECT_NEAR(bodies_[k].t2, with[k].t2, bodies) << r.name << " at " << with[k].time;
   }
 }
 
