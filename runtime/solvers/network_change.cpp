@@ -178,12 +178,10 @@ NodeSums1 MasslessBalance::sums(const Neighbours& net, const Flags& f, int i, st
   return x;
 }
 
-MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const Flags& f, std::span<double> t,
-                                                  double tabs, double stefan, double relxca, int nloop,
-                                                  const Outside* outside) {
+bool MasslessBalance::form(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs,
+                           double stefan, const Outside* outside) {
   const ModelStore& s = store();
   const int n = net.nodes();
-  Outcome out;
   bool any = false;
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -191,7 +189,7 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
     any = any || massless_[k] != 0;
     ta_[k] = t[k] + tabs;
   }
-  if (!any) return out;
+  if (!any) return false;
   tied_.form(net, f, stefan, ta_, [&](int i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     GroupedSweep::Terms terms{massless_[k] != 0};
@@ -202,6 +200,21 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
     }
     return terms;
   });
+  return true;
+}
+
+bool MasslessBalance::tied(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs,
+                           double stefan) {
+  return form(net, f, t, tabs, stefan, nullptr) && tied_.groups().groups() > 0;
+}
+
+MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const Flags& f, std::span<double> t,
+                                                  double tabs, double stefan, double relxca, int nloop,
+                                                  const Outside* outside) {
+  const ModelStore& s = store();
+  const int n = net.nodes();
+  Outcome out;
+  if (!form(net, f, t, tabs, stefan, outside)) return out;
   const TiedGroups& groups = tied_.groups();
   JointStep& joint = tied_.joint();
   if (tied_.per_node()) stop_.forget();
@@ -237,6 +250,23 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
       for (const int m : members) moved(m, joint.change(groups.slot(m)));
       return true;
     };
+    // Group g as a massless island (tied_groups.hpp): true when it is
+    // settled without its singular rows; an island that takes heat in
+    // starts at its lumped balance, from which its joint step goes on.
+    auto island_step = [&](int g) {
+      const IslandSums x = island_sums(net, f, stefan, groups, g, {t, {}, tabs});
+      double anchor = 0.0, load = 0.0;
+      for (const int m : groups.members(g)) {
+        const NodeSums1 o = outside != nullptr ? outside->sums(m) : NodeSums1{0.0, 0.0, 0.0, 0.0};
+        anchor += o.g + 4.0 * o.r * pow3(t[static_cast<std::size_t>(m - 1)] + tabs);
+        load += node_load(s, m) + o.s;
+      }
+      const Island kind = island(x, anchor, load);
+      if (kind == Island::kNone || kind == Island::kCut) return kind == Island::kCut;
+      const double ta = kind == Island::kZero ? 0.0 : island_start(x, load);
+      for (const int m : groups.members(g)) moved(m, ta - tabs - t[static_cast<std::size_t>(m - 1)]);
+      return kind == Island::kZero;
+    };
     auto node_step = [&](int i) {
       const double ti = t[static_cast<std::size_t>(i - 1)];
       const NodeSums1 x = sums(net, f, i, t, tabs, stefan, outside);
@@ -247,7 +277,7 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
       const int g = groups.group_of(i);
       if (g == 0) {
         node_step(i);
-      } else if (groups.entry(g, is_massless) == i) {
+      } else if (groups.entry(g, is_massless) == i && !island_step(g)) {
         tied_.solve(
             g, is_massless, [&] { return joint_step(g); }, node_step);
       }

@@ -169,6 +169,10 @@ class MasslessBalance {
   Outcome balance(const Neighbours& net, const Flags& f, std::span<double> t, double tabs, double stefan,
                   double relxca, int nloop, const Outside* outside = nullptr);
 
+  // True when some massless diffusion nodes of t are tied into a group
+  // (tied_groups.hpp) at t, solved jointly by balance().
+  bool tied(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs, double stefan);
+
   // A call's balanced start over a first step of dt: balance() into a copy
   // of t, taken into t (moved) only when some massless diffusion node's
   // change exceeds relxca x min(1, C / (G dt)) over its active links G (a
@@ -183,6 +187,10 @@ class MasslessBalance {
                       double relxca, int nloop, double dt, const Outside* outside = nullptr);
 
  private:
+  // The massless flags and absolute temperatures of t, and the groups formed
+  // over them; false when there is no massless diffusion node.
+  bool form(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs, double stefan,
+            const Outside* outside);
   // The tolerance of massless node i's change at a call's start (above).
   double start_tolerance(const Neighbours& net, const Flags& f, int i, std::span<const double> t, double tabs,
                          double stefan, double relxca, double dt) const;

@@ -525,6 +525,23 @@ bool CrankNicolson::joint_iteration(int g, IterationState& it) {
 
 bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtimeu, double& largest,
                                 int& node) {
+  // A massless island (tied_groups.hpp) is settled without its singular
+  // rows; one that takes heat in starts at its lumped balance.
+  const solver::IslandMove island = solver::island_move(
+      net_, flags_, stefan, groups(), g, solver::JointStep::of(net_),
+      [&](int m) { return status_(m) == 'D' && SMINRL(cap_(m)); }, [&](int m) { return load(m); });
+  if (island.kind != solver::Island::kNone) {
+    if (island.kind == solver::Island::kCut) return true;
+    for (const int i : groups().members(g)) {
+      const double d = island.ta - cc::TABS() - temp_(i);
+      net_.set(i, island.ta - cc::TABS());
+      tied_.moved(i, net_.abs_temp(i));
+      r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+      solver::keep_largest(d, i, largest, node);
+      if (per_node_) sweeps_stop_.note(i, d);
+    }
+    if (island.kind == solver::Island::kZero) return true;
+  }
   joint_rows(g, stefan, dtimeu);
   if (!tied_.joint().solve()) return false;
   for (const int i : groups().members(g)) {

@@ -1,7 +1,8 @@
 // SLFRWD and its internal routines S7SLVE, S7NEWT, S7DIFF, S7ARTH and S7TIME:
 // explicit forward-difference solution of the thermal network. Every
 // node with a capacitance moves from the temperatures at the start of the
-// step; nodes without one are then brought into balance by sweeps. The step
+// step; nodes without one are then brought into balance by sweeps (by
+// MasslessBalance where some are tied into groups). The step
 // is not a setting: it is 0.95 times the stability limit CSGMIN at the
 // temperatures the step starts from, bounded by DTMIN, DTMAX and the output
 // and event times. On a network with radiative conductors the limit takes
@@ -68,6 +69,7 @@ class ForwardDifferences {
   void S7DIFF();
   void S7ARTH();
   void S7TIME();
+  void balance_tied();
   void stability_limit();
   void warn_unstable_dtmin();
   // After the VARIABLES1 that opens a step: when the network has changed
@@ -196,6 +198,10 @@ void ForwardDifferences::S7NEWT() {
     t0_(i) = s_.TEMP(i);
   }
   S7DIFF();
+  if (balance_.tied(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN())) {
+    balance_tied();
+    return;
+  }
   cc::LOOPCT() = 0;
   PassGuard sweep_guard("S7NEWT");
   do {
@@ -261,6 +267,21 @@ void ForwardDifferences::S7ARTH() {
     if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7ARTH");
     solver::keep_largest(d, i, cc::RELXCC(), cc::NRLXCC());
   }
+}
+
+// The massless nodes of a network where some are tied: MasslessBalance
+// (groups solved jointly, islands at their lumped start, its stop test) in
+// place of the node-by-node sweeps, which move a tied group by its load
+// over the tie at each sweep. LOOPCT, RELXCC and NRLXCC as the sweeps set
+// them.
+void ForwardDifferences::balance_tied() {
+  const solver::MasslessBalance::Outcome out =
+      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
+  net_.refresh();
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S7ARTH");
+  cc::LOOPCT() = out.sweeps;
+  cc::RELXCC() = out.largest;
+  cc::NRLXCC() = out.node;
 }
 
 void ForwardDifferences::S7TIME() {

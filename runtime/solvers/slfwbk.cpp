@@ -90,6 +90,7 @@ class ForwardBackward {
   // One joint Newton step of group g (false: the solve failed, nothing
   // moved).
   bool joint_step(int g);
+  bool island_step(int g, const solver::JointStep::Temperatures& temps);
   // True when the step is accepted (and the next one set up); false when it
   // is to be taken again from its start with the shorter step.
   bool S4TIME(double dtmax, int& count_relx, int& count_dtp);
@@ -274,8 +275,9 @@ bool ForwardBackward::joint_step(int g) {
   const solver::TiedGroups& groups = tied_.groups();
   solver::JointStep& joint = tied_.joint();
   const std::span<const int> members = groups.members(g);
-  joint.start(net_, groups, g);
   const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
+  if (island_step(g, temps)) return true;
+  joint.start(net_, groups, g);
   for (const int i : members) {
     const double c = s_.CAP(i);
     if (s_.STATUS(i) != 'D') {
@@ -298,6 +300,27 @@ bool ForwardBackward::joint_step(int g) {
     if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal("", i, 1, "S4TCLC");
   }
   return true;
+}
+
+// A group of massless nodes that is a massless island (tied_groups.hpp):
+// true when it is settled without its singular rows; an island that takes
+// heat in starts at its lumped balance, from which its joint step goes on.
+bool ForwardBackward::island_step(int g, const solver::JointStep::Temperatures& temps) {
+  const solver::TiedGroups& groups = tied_.groups();
+  const solver::IslandMove island = solver::island_move(
+      net_, flags_, cc::STEFAN(), groups, g, temps,
+      [&](int m) { return s_.STATUS(m) == 'D' && SMINRL(s_.CAP(m)); }, [&](int m) { return load(m); });
+  if (island.kind == solver::Island::kNone) return false;
+  if (island.kind == solver::Island::kCut) return true;
+  const double tabs = cc::TABS();
+  for (const int i : groups.members(g)) {
+    const double v = island.ta - tabs - s_.TEMP(i);
+    net_.set(i, island.ta - tabs);
+    tied_.moved(i, net_.abs_temp(i));
+    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
+    if (tied_.per_node()) stop_.note(i, v);
+  }
+  return island.kind == solver::Island::kZero;
 }
 
 void ForwardBackward::S4NEWT() {

@@ -29,6 +29,7 @@
 // members also allocates in Eigen's factorisation at every solve.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -336,5 +337,67 @@ class NodeStop {
   std::vector<History> history_;
   std::vector<char> ratios_only_;
 };
+
+// A massless island: a group of massless nodes whose every conductance out
+// of the group, as linearised, is zero (its links to the rest radiative
+// only, from members at 0 K, or switched off), so that its rows are
+// singular, or too small beside its ties to be resolved in them (below
+// kIsland times the strongest tie: the rows are singular in rounding). The
+// island's own balance is taken in place of its Newton step (the lumped
+// island balance):
+// - nothing out at all (every link to the rest at 0): the group keeps its
+//   temperatures and counts settled;
+// - radiation out, and the heat the group takes in (its loads, what its
+//   neighbours radiate to it) at most 0: the group is at 0 K;
+// - radiation out and heat in above 0: every member starts at the group's
+//   radiative balance as one node, (heat / sum STEFAN GR)^(1/4), above
+//   0 K, from which its Newton steps find the balance (as the fourth root
+//   does for a single massless node).
+struct IslandSums {
+  double linear = 0.0;       // the linear conductances out of the group
+  double conductance = 0.0;  // all out of the group, as linearised
+  double radiation = 0.0;    // sum STEFAN GR out of the group
+  double heat = 0.0;         // sum STEFAN GR Taj^4 from outside the group
+  double tie = 0.0;          // the strongest conductance within the group, as linearised
+};
+enum class Island { kNone, kCut, kZero, kStart };
+inline constexpr double kIsland = 1.0e-12;
+// Group g's links out of the group at `temps`.
+[[nodiscard]] IslandSums island_sums(const Neighbours& net, const Flags& f, double stefan,
+                                     const TiedGroups& groups, int g, const JointStep::Temperatures& temps);
+// What group g is, with sums x, the members' own anchors `anchor` (their
+// conductances outside the table, as linearised) and their loads and held
+// heat `load` summed.
+[[nodiscard]] inline Island island(const IslandSums& x, double anchor, double load) {
+  if (x.linear != 0.0 || !(x.conductance + anchor <= kIsland * x.tie)) return Island::kNone;
+  if (x.radiation == 0.0) return anchor == 0.0 ? Island::kCut : Island::kNone;
+  return x.heat + load > 0.0 ? Island::kStart : Island::kZero;
+}
+// The absolute temperature every member of an island takes as its start.
+[[nodiscard]] inline double island_start(const IslandSums& x, double load) {
+  return std::pow((x.heat + load) / x.radiation, 0.25);
+}
+// Group g as a massless island, for a sweep whose group rows are the
+// members' full balances (no anchor of their own): kNone unless every
+// member is a massless node (massless(m)) and the group an island at
+// `temps` with the members' loads load(m); `ta` the absolute temperature
+// every member takes (kZero, kStart).
+struct IslandMove {
+  Island kind = Island::kNone;
+  double ta = 0.0;
+};
+template <class Massless, class Load>
+[[nodiscard]] IslandMove island_move(const Neighbours& net, const Flags& f, double stefan,
+                                     const TiedGroups& groups, int g, const JointStep::Temperatures& temps,
+                                     Massless massless, Load load) {
+  double q = 0.0;
+  for (const int m : groups.members(g)) {
+    if (!massless(m)) return {};
+    q += load(m);
+  }
+  const IslandSums x = island_sums(net, f, stefan, groups, g, temps);
+  const Island kind = island(x, 0.0, q);
+  return {kind, kind == Island::kStart ? island_start(x, q) : 0.0};
+}
 
 }  // namespace tnet::solver

@@ -87,6 +87,36 @@ void antenna(const std::vector<double>& events) {
   s.TEMP(5) = -273.15;
 }
 
+void antenna_pair(double tie, const std::vector<double>& events) {
+  Network n;
+  n.gl = {{1, 2, 1.0}, {2, 98, 1.0}};
+  if (tie > 0.0) {
+    n.nodes = {1, 2, 3, 4, 98, 99};
+    n.gl.push_back({3, 4, tie});
+    n.gr = {{4, 99, kAntennaGr}};
+  } else {
+    n.nodes = {1, 2, 98};
+  }
+  load_network(n);
+  std::vector<std::pair<int, std::vector<double>>> arrays;
+  for (const double t : events) arrays.push_back({5, {t}});
+  event_arrays(arrays);
+  ModelStore& s = store();
+  const int last = static_cast<int>(n.nodes.size());
+  s.CAP(1) = 100.0;
+  s.CAP(2) = 200.0;
+  s.TEMP(1) = 50.0;
+  s.TEMP(2) = 20.0;
+  s.STATUS(tie > 0.0 ? 5 : 3) = 'B';
+  s.TEMP(tie > 0.0 ? 5 : 3) = 20.0;
+  if (tie > 0.0) {
+    s.CAP(3) = s.CAP(4) = 0.0;
+    s.TEMP(3) = s.TEMP(4) = 20.0;
+    s.STATUS(last) = 'B';
+    s.TEMP(last) = -273.15;
+  }
+}
+
 double radiating_exact(double t) {
   return std::pow(std::pow(400.0, -3.0) + 3.0 * cc::STEFAN() * 0.5 * t / 1000.0, -1.0 / 3.0);
 }

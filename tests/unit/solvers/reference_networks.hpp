@@ -42,6 +42,12 @@ void radiating_node();
 inline constexpr double kAntennaGr = 0.01;
 void antenna(const std::vector<double>& events);
 
+// The bodies of antenna() (nodes 1, 2, boundary 98 as internal 3) with,
+// when `tie` > 0, a massless antenna of two nodes: 3 (lit) tied by GL 3-4 of
+// `tie` to 4, which radiates through GR kAntennaGr to a space node (99) at
+// exactly 0 K (internal 5 and 6 the boundaries); the antenna from 20 C.
+void antenna_pair(double tie, const std::vector<double>& events);
+
 // The controls of a run from 0 to `end` in steps of `dt` (DTIMEI and DTMAX),
 // converged tightly (NLOOP 200, RELXCA 1E-11) so that only the step's error
 // remains; the others undefined.

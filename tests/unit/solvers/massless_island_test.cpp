@@ -1,0 +1,189 @@
+// Massless nodes tied into a group. An antenna of two massless nodes (3 lit,
+// tied to 4, which radiates only to a space node at 0 K) is an island at
+// 0 K in eclipse: every conductance out of the pair, linearised there, is
+// zero. Each transient solver runs it through two orbits with no box, both
+// nodes at their balance for the load of the step at every step end, the
+// bodies beside it untouched. A bolted joint of two massless nodes tied by
+// 1E5 is balanced as a pair under SLFRWD after every step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "network.hpp"
+#include "reference_networks.hpp"
+#include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
+#include "store/store.hpp"
+#include "support/block_calls.hpp"
+#include "support/boxes.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+#include "transient_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+constexpr double kSun = 20.0, kOrbit = 5400.0, kEclipse = 3600.0;
+// The switch times as event times through two orbits.
+const std::vector<double> kEvents = {3600.0, 5400.0, 9000.0, 10800.0};
+
+struct Row {
+  std::string name;
+  std::function<void()> solve;
+  double dtimei;
+  double tie;
+  double relxca;
+};
+TNET_PRINT_CASE_AS(Row, name)
+
+Row row(const std::string& name, void (*solve)(), double dtimei, double tie, double relxca) {
+  const std::string tie_name = tie > 1.0e3 ? "1E5" : "1E2";
+  const std::string relxca_name = relxca > 1.0e-4 ? "1E3" : "1E6";
+  return {name + "_tie" + tie_name + "_relxca" + relxca_name, solve, dtimei, tie, relxca};
+}
+
+std::vector<Row> rows() {
+  const std::vector<std::pair<std::string, void (*)()>> solvers = {
+      {"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK}, {"SLFRWD", SLFRWD}, {"SLMODE", SLMODE}};
+  std::vector<Row> r;
+  for (const auto& [name, solve] : solvers)
+    for (const double tie : {1.0e2, 1.0e5})
+      for (const double relxca : {1.0e-3, 1.0e-6}) r.push_back(row(name, solve, 60.0, tie, relxca));
+  return r;
+}
+
+class MasslessIsland : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  // The run of the antenna (tie > 0) or of the bodies alone (tie 0): the
+  // bodies at every output, and with the antenna its nodes and the load of
+  // the step at every step end.
+  struct StepEnd {
+    double time, load, t3, t4;
+  };
+  struct Bodies {
+    double time, t1, t2;
+  };
+  void run(const Row& r, double tie) {
+    test::reference::antenna_pair(tie, kEvents);
+    test::undefined_controls();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = 10800.0;
+    cc::OUTINT() = 900.0;
+    cc::DTIMEI() = r.dtimei;
+    cc::NLOOP() = 500;
+    cc::RELXCA() = r.relxca;
+    test::BlockRecorder rec;
+    if (tie > 0.0) {
+      rec.on_variables1 = [] { store().QSOL(3) = std::fmod(cc::TIMEM(), kOrbit) < kEclipse ? kSun : 0.0; };
+      rec.on_variables2 = [this] {
+        const ModelStore& s = store();
+        ends_.push_back({cc::TIMEN(), s.QSOL(3), s.TEMP(3) + cc::TABS(), s.TEMP(4) + cc::TABS()});
+      };
+    }
+    rec.on_output = [this] { bodies_.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(2)}); };
+    EXPECT_NO_THROW(r.solve());
+    EXPECT_EQ(cc::TIMEN(), 10800.0);
+    for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+  }
+
+  std::vector<StepEnd> ends_;
+  std::vector<Bodies> bodies_;
+};
+
+// In the sun node 4 radiates the 20 W at (20 / (STEFAN GR))^(1/4) = 433.37
+// K and node 3 sits 20 / GL 3-4 above it; in eclipse both are at 0 K.
+TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
+  const Row& r = GetParam();
+  if (r.name.starts_with("SLMODE"))
+    GTEST_SKIP() << "pending: SLMODE sweeps its massless nodes node by node after each step, which moves the "
+                    "tied pair by its load over the tie; its balance by MasslessBalance comes with its "
+                    "elimination of massless nodes";
+  run(r, r.tie);
+  const std::vector<Bodies> with = bodies_;
+  ASSERT_GT(ends_.size(), 10U);
+  const double sunlit = std::pow(kSun / (cc::STEFAN() * test::reference::kAntennaGr), 0.25);
+  const double tolerance = 5.0 * r.relxca;
+  int lit = 0, dark = 0;
+  for (const StepEnd& e : ends_) {
+    const double t4 = e.load > 0.0 ? sunlit : 0.0;
+    const double t3 = t4 + e.load / r.tie;
+    EXPECT_NEAR(e.t4, t4, tolerance) << r.name << " at " << e.time;
+    EXPECT_NEAR(e.t3, t3, tolerance) << r.name << " at " << e.time;
+    ++(e.load > 0.0 ? lit : dark);
+  }
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(dark, 0);
+  // The bodies are not linked to the antenna: under SLFRWD they take the
+  // same steps; the implicit solvers iterate every node to one stop test,
+  // so their bodies end their iterations within RELXCA of the other run.
+  const double bodies = r.name.starts_with("SLFRWD") ? 1e-9 : r.relxca;
+  bodies_.clear();
+  test::reset_all();
+  run(r, 0.0);
+  ASSERT_EQ(bodies_.size(), with.size());
+  for (std::size_t k = 0; k < with.size(); ++k) {
+    EXPECT_EQ(bodies_[k].time, with[k].time);
+    EXPECT_NEAR(bodies_[k].t1, with[k].t1, bodies) << r.name << " at " << with[k].time;
+    EXPECT_NEAR(bodies_[k].t2, with[k].t2, bodies) << r.name << " at " << with[k].time;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, MasslessIsland, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+class TiedJoint : public test::RuntimeTest {};
+
+// Board 1 (C 500, 40 W) - GL 1 - lug 2 - GL 1E5 - pad 3 - GL 0.5 -
+// baseplate 4 (C 20000) - GL 1 - boundary 99 at 0 C, all from 20 C: the
+// joint (2, 3) is balanced as a pair after every step, so each step is
+// explicit Euler on the board and the baseplate through the joint's series
+// conductance.
+TEST_F(TiedJoint, ForwardDifferencesBalanceTheJointAfterEveryStep) {
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 99};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 4, 0.5}, {4, 99, 1.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.STATUS(5) = 'B';
+  s.CAP(1) = 500.0;
+  s.CAP(4) = 20000.0;
+  s.QINT(1) = 40.0;
+  for (int i = 1; i <= 4; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(5) = 0.0;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 4000.0;
+  cc::OUTINT() = 1000.0;
+  cc::DTIMEI() = 60.0;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+  struct End {
+    double time, t1, t2, t4;
+  };
+  std::vector<End> ends;
+  test::BlockRecorder rec;
+  rec.on_variables2 = [&] { ends.push_back({cc::TIMEN(), s.TEMP(1), s.TEMP(2), s.TEMP(4)}); };
+  EXPECT_NO_THROW(SLFRWD());
+  EXPECT_EQ(cc::TIMEN(), 4000.0);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+  ASSERT_GT(ends.size(), 8U);
+  const double series = 1.0 / (1.0 + 1.0e-5 + 2.0);
+  double t = 0.0, t1 = 20.0, t4 = 20.0;
+  for (const End& e : ends) {
+    const double dt = e.time - t, flow = series * (t1 - t4);
+    t1 += dt * (40.0 - flow) / 500.0;
+    t4 += dt * (flow - t4) / 20000.0;
+    t = e.time;
+    EXPECT_NEAR(e.t1, t1, 0.05) << e.time;
+    EXPECT_NEAR(e.t4, t4, 0.05) << e.time;
+    EXPECT_NEAR(e.t2, e.t1 - series * (e.t1 - e.t4), 0.05) << e.time;
+  }
+  // The board warms well past the 60 C a joint left at its start holds it to.
+  EXPECT_GT(ends.back().t1, 100.0);
+}
+
+}  // namespace
+}  // namespace tnet
