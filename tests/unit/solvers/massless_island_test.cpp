@@ -98,10 +98,6 @@ class MasslessIsland : public test::RuntimeTest, public ::testing::WithParamInte
 // K and node 3 sits 20 / GL 3-4 above it; in eclipse both are at 0 K.
 TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
   const Row& r = GetParam();
-  if (r.name.starts_with("SLMODE"))
-    GTEST_SKIP() << "pending: SLMODE sweeps its massless nodes node by node after each step, which moves the "
-                    "tied pair by its load over the tie; its balance by MasslessBalance comes with its "
-                    "elimination of massless nodes";
   run(r, r.tie);
   const std::vector<Bodies> with = bodies_;
   ASSERT_GT(ends_.size(), 10U);
