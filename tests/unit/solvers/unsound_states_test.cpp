@@ -211,18 +211,14 @@ TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
   cc::RELXCA() = 1.0e-6;
   test::BlockRecorder rec;
   rec.on_variables1 = [] { store().QSOL(3) = cc::TIMEM() < 500.0 ? 20.0 : 0.0; };
-  std::vector<std::pair<double, double>> antenna;  // output (Gear: step end) time, absolute temperature
+  std::vector<std::pair<double, double>> antenna;  // output or step end time, absolute temperature
   const bool gear = solver.name == "SLGEAR" || solver.name == "SLGRDJ";
-  // The Gear solvers interpolate their outputs from the history, which
-  // carries the antenna's drop at the eclipse into the outputs after it
-  // (up to 111 K off where the call starts with the antenna balanced): their
-  // accepted steps are judged.
+  // The Gear solvers' outputs are interpolated from the history, which
+  // carries the antenna's drop at the eclipse past it: their accepted steps
+  // are judged as well.
   auto record = [&] { antenna.emplace_back(cc::TIMEN(), store().TEMP(3) + cc::TABS()); };
-  if (gear) {
-    rec.on_variables2 = record;
-  } else {
-    rec.on_output = record;
-  }
+  rec.on_output = record;
+  if (gear) rec.on_variables2 = record;
   EXPECT_NO_THROW(solver.solve());
   EXPECT_EQ(cc::TIMEN(), 1000.0);
   for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
@@ -239,7 +235,7 @@ TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
     }
     lowest = std::min(lowest, ta);
   }
-  EXPECT_GE(lowest, gear ? -10.0 : 0.0);
+  EXPECT_GE(lowest, gear ? -1e-5 : 0.0);
   RecordProperty("lowest_K", std::to_string(lowest));
   EXPECT_GE(store().TEMP(3) + cc::TABS(), gear ? -1e-5 : 0.0);
 }
