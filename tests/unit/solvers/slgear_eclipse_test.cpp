@@ -77,8 +77,8 @@ void load_antenna(const Row& row, double timend) {
 // microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
 // root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
 // that step saw (a step across a switch that is not an event time reads the
-// sun at its middle). Outputs inside the first step in the sun again are
-// interpolated through the switch and may lie far from it.
+// sun at its middle). An output inside a step shows the antenna balanced for
+// the load of the output time, 433.37 K in the sun again.
 TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   const Row& row = GetParam();
   load_antenna(row, 10800.0);
@@ -110,6 +110,7 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   // No output dips below 0 K by more than the correctors' margin.
   EXPECT_GE(lowest_output, -10.0 * cc::RELXCA());
   EXPECT_NEAR(s.TEMP(3) + cc::TABS(), balance, 1e-3);
+  EXPECT_LT(worst_output, 1e-3);
   RecordProperty("worst_step_K", std::to_string(worst_step));
   RecordProperty("lowest_output_K", std::to_string(lowest_output));
   RecordProperty("worst_output_in_the_sun_K", std::to_string(worst_output));

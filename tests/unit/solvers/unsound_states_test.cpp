@@ -298,5 +298,27 @@ const Margin kMargins[] = {
 INSTANTIATE_TEST_SUITE_P(Plans, AbsoluteZeroMargin, ::testing::ValuesIn(kMargins),
                          test::NameBy<&Margin::name>{});
 
+// The Gear solvers' interpolated outputs hold a node at 0 K only where it
+// is a diffusion node with an active radiative conductor: node 1 (GR to
+// space); not node 2 (no GR), node 3 (its GR off) nor the boundary 99.
+class HoldAtAbsoluteZero : public test::RuntimeTest {};
+
+TEST_F(HoldAtAbsoluteZero, OnlyDiffusionNodesThatRadiate) {
+  small_model(1.0);
+  cc::TABS() = 273.15;
+  ModelStore& s = store();
+  s.GRST(2) = 'I';
+  s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = -300.0;
+  s.TEMP(4) = -280.0;
+  solver::Frame::hold_at_absolute_zero();
+  EXPECT_EQ(s.TEMP(1), -273.15);
+  EXPECT_EQ(s.TEMP(2), -300.0);
+  EXPECT_EQ(s.TEMP(3), -300.0);
+  EXPECT_EQ(s.TEMP(4), -280.0);
+  s.TEMP(1) = -273.0;
+  solver::Frame::hold_at_absolute_zero();
+  EXPECT_EQ(s.TEMP(1), -273.0);
+}
+
 }  // namespace
 }  // namespace tnet
