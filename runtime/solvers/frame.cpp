@@ -173,4 +173,13 @@ void Frame::check_absolute_zero(std::string_view routine) const {
   }
 }
 
+void Frame::hold_at_absolute_zero() {
+  ModelStore& s = store();
+  if (s.FLAGS(flag::kGR) == 0) return;
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS();
+  for (int i = 1; i <= n; ++i)
+    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < 0.0 && radiates(s, i)) s.TEMP(i) = -tabs;
+}
+
 }  // namespace tnet::solver

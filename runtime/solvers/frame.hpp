@@ -146,6 +146,10 @@ class Frame {
   // load, is a sound answer. A node without radiation may use any
   // temperature scale and is not tested.
   void check_absolute_zero(std::string_view routine) const;
+  // Every diffusion node below absolute zero with an active radiative
+  // conductor set to absolute zero (an interpolated state, where a history
+  // carries a drop to 0 K past it: its flow would be meaningless).
+  static void hold_at_absolute_zero();
 
   // The end-of-run WARNING on a step limit, when `count` > 0 of `steps` broke
   // it: "<name>: <limit> exceeded in up to 10% of time steps" (number) when

@@ -7,7 +7,13 @@
 // corrected for the diffusion nodes (SLGEAR with the dense Jacobian, SLGRDJ
 // node by node) and tested; every few accepted steps the order and the step
 // are chosen again from error estimates. Outputs are interpolated from the
-// history; steps end only at event times and at TIMEND.
+// history; steps end only at event times and at TIMEND. An output inside a
+// step shows the loads VARIABLES1 sets for the output time (TIMEM and TIMEN
+// the output time for the output), the nodes with a capacitance as
+// interpolated (one below absolute zero with an active radiative conductor
+// held at absolute zero: the history can carry a drop to 0 K past it) and
+// the massless nodes balanced against them (MasslessBalance), as a step
+// ending there would leave them; the step end is restored after it.
 //
 // A switch of the network by model code (SwitchWatch: a status letter, or a
 // conductance that did not change at the step before) makes the history's
@@ -117,9 +123,13 @@ class Gear {
   // the other nodes keep what model code set.
   void restore_temperatures(std::string_view guard);
   // The call's balanced start (network_change.hpp) over the step the call
-  // starts with, in a neighbour table built for it when the model has a
-  // massless diffusion node.
+  // starts with, in the neighbour table built at the opening, when the
+  // model has a massless diffusion node.
   void balanced_start();
+  // An output inside a step, at the interpolated temperatures and the
+  // output time's VARIABLES1: the radiating nodes held at absolute zero and
+  // the massless nodes balanced.
+  void settle_interpolated();
 
   Frame& frame_;
   bool dense_;
@@ -130,20 +140,29 @@ class Gear {
   int since_choice_ = 0;
   bool first_accepted_ = false;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
+  // The massless nodes' balance at the call's start and at interpolated
+  // outputs, sized at the opening.
   Neighbours net_;
   FlagWords flags_;
   MasslessBalance balance_;
+  BalanceMessages messages() const { return {frame_.name(), 9, frame_.name(), "", ""}; }
 };
 
 void Gear::balanced_start() {
   if (!massless_nodes()) return;
-  const int n = h_.n;
-  net_.build();
-  flags_.size(n);
-  balance_.size(n);
-  const Flags flags = flags_.refresh(net_, n);
-  (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), Frame::first_step_length(),
-                               {frame_.name(), 9, frame_.name(), "", ""});
+  net_.update_conductances();
+  net_.refresh();
+  const Flags flags = flags_.refresh(net_, h_.n);
+  (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), Frame::first_step_length(), messages());
+}
+
+void Gear::settle_interpolated() {
+  Frame::hold_at_absolute_zero();
+  if (!massless_nodes()) return;
+  net_.update_conductances();
+  net_.refresh();
+  const Flags flags = flags_.refresh(net_, h_.n);
+  rebalance(balance_, net_, flags, s_.TEMP.all(), messages());
 }
 
 void Gear::run() {
@@ -154,6 +173,9 @@ void Gear::run() {
   h_.top = w.real_first;
   if (!w.solve) return;
   if (!dense_) ties_.size(n);
+  net_.build();
+  flags_.size(n);
+  balance_.size(n);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -357,8 +379,14 @@ void Gear::S5OUTP() {
     for (int j = 1; j <= k; ++j) sum += b[j] * phi[j](i);
     s_.TEMP(i) = s_.TEMP(i) + sum;
   }
+  // Inside the step the output's VARIABLES1 sets the loads of the output
+  // time (TIMEM), which the massless nodes' balance reads.
+  const bool inside = tout != tn1;
+  const double tm = cc::TIMEM();
   cc::TIMEN() = tout;
+  if (inside) cc::TIMEM() = tout;
   V10001();
+  if (inside) settle_interpolated();
   stability_search();
   OUTPUT();
 
@@ -368,6 +396,7 @@ void Gear::S5OUTP() {
     frame_.advance_output_times(tout);
   }
   cc::TIMEN() = tn1;
+  cc::TIMEM() = tm;
   restore_temperatures("S5STUP");
 }
 

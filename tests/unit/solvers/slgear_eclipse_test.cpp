@@ -77,8 +77,8 @@ void load_antenna(const Row& row, double timend) {
 // microkelvin of the eclipse to 1E26 K, or, from below 0 K, onto the mirror
 // root -433 K of Ta^4. Every accepted step is within 1 K of the exact answer for the load
 // that step saw (a step across a switch that is not an event time reads the
-// sun at its middle). Outputs inside the first step in the sun again are
-// interpolated through the switch and may lie far from it.
+// sun at its middle). An output inside a step shows the antenna balanced for
+// the load of the output time, 433.37 K in the sun again.
 TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   const Row& row = GetParam();
   load_antenna(row, 10800.0);
@@ -110,6 +110,7 @@ TEST_P(GearEclipse, RunsToTheEndWithEveryStepWithinOneKelvin) {
   // No output dips below 0 K by more than the correctors' margin.
   EXPECT_GE(lowest_output, -10.0 * cc::RELXCA());
   EXPECT_NEAR(s.TEMP(3) + cc::TABS(), balance, 1e-3);
+  EXPECT_LT(worst_output, 1e-3);
   RecordProperty("worst_step_K", std::to_string(worst_step));
   RecordProperty("lowest_output_K", std::to_string(lowest_output));
   RecordProperty("worst_output_in_the_sun_K", std::to_string(worst_output));
@@ -148,12 +149,60 @@ TEST_P(GearSunlitStart, TakesPlainNewtonSteps) {
   EXPECT_EQ(first_loops, newton);
 }
 
+// An orbit of 5400 s with the sun on the antenna for its first 3600 s,
+// outputs every 1000 s, most of them inside a step: an output reads the
+// interpolated bodies, the antenna balanced for the load of the output's
+// VARIABLES1 (433.37 K in the sun, exactly 0 K in eclipse), never below
+// 0 K, where the history through the eclipse interpolates to -74 K. With
+// both switch times as event times every step reads the load of its own
+// part of the orbit, and so does every output.
+class GearOrbitOutputs : public GearEclipse {};
+
+TEST_P(GearOrbitOutputs, AntennaBalancedAtEveryOutput) {
+  const Row& row = GetParam();
+  load_antenna(row, 10800.0);
+  cc::OUTINT() = 1000.0;
+  test::BlockRecorder rec;
+  rec.on_variables1 = [] { store().QSOL(3) = std::fmod(cc::TIMEM(), 5400.0) < 3600.0 ? kSun : 0.0; };
+  const double balance = std::pow(kSun / (cc::STEFAN() * kGr), 0.25);
+  struct Output {
+    double time, antenna, load;
+  };
+  std::vector<Output> outputs;
+  rec.on_output = [&] {
+    const ModelStore& m = store();
+    outputs.push_back({cc::TIMEN(), m.TEMP(3) + cc::TABS(), m.QSOL(3)});
+  };
+  const test::RunEnd end = test::run_end(row.solve);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty());
+  double worst = 0.0;
+  int judged = 0;
+  for (const Output& o : outputs) {
+    EXPECT_GE(o.antenna, 0.0) << o.time;
+    if (std::fmod(o.time, 5400.0) == 0.0 || std::fmod(o.time, 5400.0) == 3600.0) continue;
+    ++judged;
+    const bool sun = std::fmod(o.time, 5400.0) < 3600.0;
+    EXPECT_EQ(o.load, sun ? kSun : 0.0) << o.time;
+    EXPECT_NEAR(o.antenna, sun ? balance : 0.0, 0.01) << o.time;
+    worst = std::max(worst, std::abs(o.antenna - (sun ? balance : 0.0)));
+  }
+  EXPECT_EQ(judged, 9);  // 1000 to 8000 s and 10000 s
+  RecordProperty("worst_output_K", std::to_string(worst));
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
                          ::testing::Values(Row{"SLGEAR_events", SLGEAR, 1.0, {kEclipse, kSunReturns}},
                                            Row{"SLGEAR_eclipse_event", SLGEAR, 1.0, {kEclipse}},
                                            Row{"SLGEAR_no_events", SLGEAR, 1.0, {}},
                                            Row{"SLGRDJ_events", SLGRDJ, 1.0, {kEclipse, kSunReturns}},
                                            Row{"SLGRDJ_eclipse_event", SLGRDJ, 1.0, {kEclipse}},
+                                           Row{"SLGRDJ_no_events", SLGRDJ, 1.0, {}}),
+                         test::NameBy<&Row::name>{});
+INSTANTIATE_TEST_SUITE_P(Solvers, GearOrbitOutputs,
+                         ::testing::Values(Row{"SLGEAR_switch_events", SLGEAR, 1.0, {3600.0, 5400.0, 9000.0}},
+                                           Row{"SLGEAR_no_events", SLGEAR, 1.0, {}},
+                                           Row{"SLGRDJ_switch_events", SLGRDJ, 1.0, {3600.0, 5400.0, 9000.0}},
                                            Row{"SLGRDJ_no_events", SLGRDJ, 1.0, {}}),
                          test::NameBy<&Row::name>{});
 INSTANTIATE_TEST_SUITE_P(Solvers, GearSunlitStart,

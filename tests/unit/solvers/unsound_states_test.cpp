@@ -211,18 +211,14 @@ TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
   cc::RELXCA() = 1.0e-6;
   test::BlockRecorder rec;
   rec.on_variables1 = [] { store().QSOL(3) = cc::TIMEM() < 500.0 ? 20.0 : 0.0; };
-  std::vector<std::pair<double, double>> antenna;  // output (Gear: step end) time, absolute temperature
+  std::vector<std::pair<double, double>> antenna;  // output or step end time, absolute temperature
   const bool gear = solver.name == "SLGEAR" || solver.name == "SLGRDJ";
-  // The Gear solvers interpolate their outputs from the history, which
-  // carries the antenna's drop at the eclipse into the outputs after it
-  // (up to 111 K off where the call starts with the antenna balanced): their
-  // accepted steps are judged.
+  // The Gear solvers' outputs are interpolated from the history, which
+  // carries the antenna's drop at the eclipse past it: their accepted steps
+  // are judged as well.
   auto record = [&] { antenna.emplace_back(cc::TIMEN(), store().TEMP(3) + cc::TABS()); };
-  if (gear) {
-    rec.on_variables2 = record;
-  } else {
-    rec.on_output = record;
-  }
+  rec.on_output = record;
+  if (gear) rec.on_variables2 = record;
   EXPECT_NO_THROW(solver.solve());
   EXPECT_EQ(cc::TIMEN(), 1000.0);
   for (const test::Box& m : test::boxes_in(listing_.lines())) EXPECT_NE(m.severity, "FATAL ERROR") << m.text;
@@ -239,7 +235,7 @@ TEST_P(SoundState, AntennaAtExactlyAbsoluteZeroRunsToTheEnd) {
     }
     lowest = std::min(lowest, ta);
   }
-  EXPECT_GE(lowest, gear ? -10.0 : 0.0);
+  EXPECT_GE(lowest, gear ? -1e-5 : 0.0);
   RecordProperty("lowest_K", std::to_string(lowest));
   EXPECT_GE(store().TEMP(3) + cc::TABS(), gear ? -1e-5 : 0.0);
 }
@@ -301,6 +297,28 @@ const Margin kMargins[] = {
 
 INSTANTIATE_TEST_SUITE_P(Plans, AbsoluteZeroMargin, ::testing::ValuesIn(kMargins),
                          test::NameBy<&Margin::name>{});
+
+// The Gear solvers' interpolated outputs hold a node at 0 K only where it
+// is a diffusion node with an active radiative conductor: node 1 (GR to
+// space); not node 2 (no GR), node 3 (its GR off) nor the boundary 99.
+class HoldAtAbsoluteZero : public test::RuntimeTest {};
+
+TEST_F(HoldAtAbsoluteZero, OnlyDiffusionNodesThatRadiate) {
+  small_model(1.0);
+  cc::TABS() = 273.15;
+  ModelStore& s = store();
+  s.GRST(2) = 'I';
+  s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = -300.0;
+  s.TEMP(4) = -280.0;
+  solver::Frame::hold_at_absolute_zero();
+  EXPECT_EQ(s.TEMP(1), -273.15);
+  EXPECT_EQ(s.TEMP(2), -300.0);
+  EXPECT_EQ(s.TEMP(3), -300.0);
+  EXPECT_EQ(s.TEMP(4), -280.0);
+  s.TEMP(1) = -273.0;
+  solver::Frame::hold_at_absolute_zero();
+  EXPECT_EQ(s.TEMP(1), -273.0);
+}
 
 }  // namespace
 }  // namespace tnet
