@@ -141,4 +141,25 @@ double radiating_error(void (*run)(), double dt) {
   return store().TEMP(1) - radiating_exact(2000.0);
 }
 
+void bolted_joint() {
+  Network n;
+  n.nodes = {1, 2, 3, 4, 99};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 4, 0.5}, {4, 99, 1.0}};
+  load_network(n);
+  ModelStore& s = store();
+  s.STATUS(5) = 'B';
+  s.CAP(1) = 500.0;
+  s.CAP(4) = 20000.0;
+  s.QINT(1) = 40.0;
+  for (int i = 1; i <= 4; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(5) = 0.0;
+  undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 4000.0;
+  cc::OUTINT() = 1000.0;
+  cc::DTIMEI() = 60.0;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-3;
+}
+
 }  // namespace tnet::test::reference

@@ -57,4 +57,10 @@ void fixed_steps(double end, double dt);
 // store started afresh.
 [[nodiscard]] double radiating_error(void (*run)(), double dt);
 
+// A bolted joint of two massless nodes: board 1 (C 500, QI 40) - GL 1 - lug
+// 2 - GL 1E5 - pad 3 - GL 0.5 - baseplate 4 (C 20000) - GL 1 - boundary 99
+// at 0 C (internal 5), all from 20 C; the controls undefined, TIMEO 0,
+// TIMEND 4000, OUTINT 1000, DTIMEI 60, NLOOP 500, RELXCA 1E-3.
+void bolted_joint();
+
 }  // namespace tnet::test::reference

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "reference_networks.hpp"
 #include "solvers/solvers.hpp"
 #include "support/param_names.hpp"
 #include "support/stub_model.hpp"
@@ -472,25 +473,8 @@ TEST_F(ModalBoard, BaseplateHeldByModelCode) {
 // a group, the board and baseplate within 0.5 K of the network solved
 // exactly to 4000 s.
 TEST_F(ModalBoard, BoltedJointAtTheExactAnswer) {
-  test::Network n;
-  n.nodes = {1, 2, 3, 4, 99};
-  n.gl = {{1, 2, 1.0}, {2, 3, 1.0e5}, {3, 4, 0.5}, {4, 99, 1.0}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.CAP(1) = 500.0;
-  s.CAP(4) = 20000.0;
-  s.STATUS(5) = 'B';
-  for (int i = 1; i <= 4; ++i) s.TEMP(i) = 20.0;
-  s.TEMP(5) = 0.0;
-  s.QINT(1) = 40.0;
-  test::undefined_controls();
+  test::reference::bolted_joint();
   cc::STEFAN() = 5.670374419e-8;
-  cc::NLOOP() = 500;
-  cc::RELXCA() = 1.0e-3;
-  cc::DTIMEI() = 60.0;
-  cc::TIMEO() = 0.0;
-  cc::TIMEND() = 4000.0;
-  cc::OUTINT() = 1000.0;
   struct Joint {
     double time, board, lug, pad, base;
   };
