@@ -191,6 +191,42 @@ TEST_P(GearOrbitOutputs, AntennaBalancedAtEveryOutput) {
   RecordProperty("worst_output_K", std::to_string(worst));
 }
 
+// An output inside a step (its VARIABLES1, the radiating nodes held at 0 K,
+// the antenna balanced) leaves the step end as it was: every step of the
+// orbit with outputs every 1000 s ends as with one output at TIMEND, but for
+// the rounding of the step end taken back from the history.
+TEST_P(GearOrbitOutputs, OutputsLeaveTheStepsAsTheyWere) {
+  const Row& row = GetParam();
+  struct End {
+    double time, t1, t2, t3;
+  };
+  auto run = [&](double outint) {
+    test::reset_all();
+    load_antenna(row, 10800.0);
+    cc::OUTINT() = outint;
+    std::vector<End> ends;
+    test::BlockRecorder rec;
+    rec.on_variables1 = [] { store().QSOL(3) = std::fmod(cc::TIMEM(), 5400.0) < 3600.0 ? kSun : 0.0; };
+    rec.on_variables2 = [&] {
+      const ModelStore& m = store();
+      ends.push_back({cc::TIMEN(), m.TEMP(1), m.TEMP(2), m.TEMP(3)});
+    };
+    EXPECT_NO_THROW(row.solve());
+    return ends;
+  };
+  const std::vector<End> with_outputs = run(1000.0), at_the_end = run(10800.0);
+  ASSERT_GT(at_the_end.size(), 10U);
+  ASSERT_EQ(with_outputs.size(), at_the_end.size());
+  for (std::size_t k = 0; k < at_the_end.size(); ++k) {
+    const End &a = with_outputs[k], &b = at_the_end[k];
+    SCOPED_TRACE(b.time);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_NEAR(a.t1, b.t1, 1e-9);
+    EXPECT_NEAR(a.t2, b.t2, 1e-9);
+    EXPECT_NEAR(a.t3, b.t3, 1e-9);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, GearEclipse,
                          ::testing::Values(Row{"SLGEAR_events", SLGEAR, 1.0, {kEclipse, kSunReturns}},
                                            Row{"SLGEAR_eclipse_event", SLGEAR, 1.0, {kEclipse}},
