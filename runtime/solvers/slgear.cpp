@@ -135,7 +135,7 @@ class Gear {
   bool dense_;
   ModelStore& s_;
   History h_;
-  GearTies ties_;  // SLGRDJ's tied groups
+  GearTies ties_;  // the tied groups (SLGRDJ's corrector, both correctors' islands)
   SwitchWatch switches_;
   int since_choice_ = 0;
   bool first_accepted_ = false;
@@ -172,7 +172,7 @@ void Gear::run() {
   const Opened w = frame_.open(n);
   h_.top = w.real_first;
   if (!w.solve) return;
-  if (!dense_) ties_.size(n);
+  ties_.size(n);
   net_.build();
   flags_.size(n);
   balance_.size(n);
@@ -202,7 +202,7 @@ void Gear::step_loop() {
     S5PRED();
     // Until a step is accepted the history holds nothing to discard.
     const SwitchWatch* watch = first_accepted_ ? &switches_ : nullptr;
-    const Correction c = dense_ ? S5CORR(frame_, h_, watch) : S6CORR(frame_, h_, ties_, watch);
+    const Correction c = dense_ ? S5CORR(frame_, h_, ties_, watch) : S6CORR(frame_, h_, ties_, watch);
     if (c.switched) {
       restart();
     } else {

@@ -185,13 +185,18 @@ int diffusion_node(int r) {
 // (S5JINT); the residuals and the Jacobian rows of the diffusion nodes
 // (S5JCLC, S5JROW); J = L U and J delta = F (S5FACT, S5MATS); the update and
 // test (S5CONV).
-Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch) {
+//
+// In a network with massless diffusion nodes the groups are formed at each
+// iteration and the rows of a massless island (GearTies::islands) are
+// replaced by its lumped move: a unit row whose change is that move.
+Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch) {
   ModelStore& s = store();
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
   const Span1<const double> b = h.column(col::kHistory);
   const Span1<double> bound = h.column(col::kBound);
   for (double& v : bound.span()) v = -1.0;
+  const bool massless = GearTies::any_massless();
   cc::LOOPCT() = 0;
   PassGuard iterations("S5CORR");
   for (;;) {
@@ -208,6 +213,11 @@ Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch
         guard.pass();
         nd += s.STATUS(i) == 'D';
       }
+    }
+    bool islands = false;
+    if (massless) {
+      ties.form(alpha);
+      islands = ties.islands(alpha, b, h.phi(0));
     }
     const long long jacobian = nd * (nd - 1) + n;
     const long long before = (col::kCorrector - 1LL) * n;
@@ -230,7 +240,10 @@ Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch
         double* row = jac.data() + r * nd;
         for (int m = 0; m < n; ++m) row[m] = 0.0;
         DenseRow entries(row);
-        const Balance x = node_balance(i, alpha, b(i), &entries, "S5JROW");
+        const double move = islands ? ties.island_change[static_cast<std::size_t>(i - 1)] : 0.0;
+        const bool island = islands && !std::isnan(move);
+        const Balance x = island ? Balance{move, 1.0, -1.0, 0.0, 0.0, 0.0}
+                                 : node_balance(i, alpha, b(i), &entries, "S5JROW");
         bound(i) = x.bound;
         row[i - 1] = x.diagonal;
         long long c = 0;

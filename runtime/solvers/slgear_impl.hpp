@@ -76,7 +76,10 @@ inline bool switched(const SwitchWatch* watch) { return watch != nullptr && watc
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
 // the dense Jacobian. Returns converged, or switched as soon as a VARIABLES1
 // call switches the network (`watch`, above), or ends the run.
-Correction S5CORR(const Frame& frame, const History& h, const SwitchWatch* watch);
+struct GearTies;
+// A network with massless diffusion nodes has its groups formed (`ties`)
+// at each iteration, for its massless islands (GearTies::islands).
+Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch);
 
 // SLGRDJ's tied groups: the nodes its corrector solves together, formed
 // at each call of the corrector at the predicted temperatures by the rule of
@@ -93,11 +96,26 @@ struct GearTies {
   NodeStop stop;
   std::vector<double> ta;    // the absolute temperatures the groups are formed at
   std::vector<char> failed;  // per group: 1 when its joint solve failed in this call
+  // Per node: its change by the lumped island balance in this iteration, or
+  // NaN where its row is solved (islands()).
+  std::vector<double> island_change;
 
   // Sizes every table for the store's network.
   void size(int n);
   // Forms the groups at the current temperatures, with alpha the corrector's.
   void form(double alpha);
+  // True when a diffusion node is massless (only then can an island form).
+  [[nodiscard]] static bool any_massless();
+  // The massless islands (tied_groups.hpp) at the current temperatures,
+  // with the groups formed: a tied group of massless diffusion nodes, or a
+  // massless diffusion node of no group whose row's diagonal is 0 (the
+  // rows of both singular). Each member's change is its move to the lumped
+  // island balance (island_change: back to its absolute temperature at the
+  // step's start, `start`, with nothing out at all, to 0 K with no heat in,
+  // to the island's start with heat in); the correctors take it in place
+  // of its singular row. alpha and B (`b`) are the corrector's. True when
+  // an island was found.
+  bool islands(double alpha, Span1<const double> b, Span1<const double> start);
 };
 
 // SLGRDJ's corrector: Newton steps node by node, the nodes of each tied

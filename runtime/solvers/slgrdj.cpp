@@ -19,8 +19,10 @@
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/services.hpp"
 #include "solvers/slgear_impl.hpp"
@@ -42,6 +44,46 @@ void GearTies::size(int n) {
   ta.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   // Groups are numbered from 1; there are at most n / 2 of them.
   failed.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0);
+  island_change.assign(static_cast<std::size_t>(n > 0 ? n : 0), std::numeric_limits<double>::quiet_NaN());
+}
+
+bool GearTies::any_massless() {
+  const ModelStore& s = store();
+  for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i)
+    if (s.STATUS(i) == 'D' && SMINRL(s.CAP(i))) return true;
+  return false;
+}
+
+bool GearTies::islands(double alpha, Span1<const double> b, Span1<const double> start) {
+  const ModelStore& s = store();
+  const int n = s.FLAGS(flag::kThermalNodes);
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  auto massless = [&](int m) { return s.STATUS(m) == 'D' && SMINRL(s.CAP(m)); };
+  std::fill(island_change.begin(), island_change.end(), std::numeric_limits<double>::quiet_NaN());
+  bool found = false;
+  auto take = [&](int m, Island kind, double ta_island) {
+    island_change[static_cast<std::size_t>(m - 1)] =
+        (kind == Island::kCut ? start(m) : ta_island) - tabs - s.TEMP(m);
+    found = true;
+  };
+  const Flags flags = flag_words.view();
+  for (int g = 1; g <= groups.groups(); ++g) {
+    const IslandMove move = island_move(net, flags, stefan, groups, g, {net.temps(), {}, tabs}, massless,
+                                        [&](int m) { return node_load(s, m); });
+    if (move.kind == Island::kNone) continue;
+    for (const int m : groups.members(g)) take(m, move.kind, move.ta);
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (!massless(i) || groups.group_of(i) != 0) continue;
+    const Balance bal = node_balance(i, alpha, b(i), nullptr, "S5JCLC");
+    if (bal.diagonal != 0.0) continue;
+    // Nothing out as linearised: the row's residual is the heat taken in.
+    const IslandSums x{0.0, 0.0, bal.radiative, bal.f - bal.held, 0.0};
+    const Island kind = island(x, 0.0, bal.held);
+    if (kind == Island::kNone) continue;
+    take(i, kind, kind == Island::kStart ? island_start(x, bal.held) : 0.0);
+  }
+  return found;
 }
 
 // Every diffusion node is moved by the corrector; its anchor is alpha C
@@ -222,9 +264,12 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
     return true;
   };
 
+  // Node i's change by the lumped island balance, NaN where its row is solved.
+  auto island_change = [&](int i) { return t.island_change[static_cast<std::size_t>(i - 1)]; };
+
   cc::LOOPCT() = 0;
   double previous = 1.0e11;
-  bool per_node = false;
+  bool per_node = false, massless = false;
   PassGuard iterations("S6CORR");
   for (;;) {
     iterations.pass();
@@ -237,28 +282,32 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
       t.form(alpha);
       per_node = !groups.loose();
       t.stop.forget();
+      massless = GearTies::any_massless();
     }
+    const bool islands = massless && t.islands(alpha, b, h.phi(0));
 
     if (!per_node) {
       {
         PassGuard guard("S6JCLC");
         for (int i = 1; i <= n; ++i) {
           guard.pass();
-          if (!diffusion(i)) {
-            f(i) = 0.0;
+          if (!diffusion(i) || (islands && !std::isnan(island_change(i)))) {
+            f(i) = diffusion(i) ? island_change(i) : 0.0;
             bound(i) = -1.0;
           } else if (!jointly(i)) {
             own_row(i, alpha);
           }
         }
       }
-      for (int g = 1; g <= groups.groups(); ++g)
+      for (int g = 1; g <= groups.groups(); ++g) {
+        if (islands && !std::isnan(island_change(groups.members(g).front()))) continue;
         if (t.failed[static_cast<std::size_t>(g)] == 0 && !joint_rows(g, alpha)) per_node = true;
+      }
       {
         PassGuard guard("S6CORR");
         for (int i = 1; i <= n; ++i) {
           guard.pass();
-          if (!diffusion(i)) continue;
+          if (!diffusion(i) || (islands && !std::isnan(island_change(i)))) continue;
           if (!jointly(i)) own_step(i);
         }
       }
@@ -270,8 +319,10 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
       // formed all at once give no ratios for them.
       if (per_node) t.stop.forget();
       if (met && !per_node) return {alpha, true, false};
-      if (cc::RELXCC() > previous) return {alpha, false, false};
-      previous = cc::RELXCC();
+      // An island's move to its lumped balance is no growth of the Newton
+      // steps' corrections.
+      if (cc::RELXCC() > previous && !islands) return {alpha, false, false};
+      previous = islands ? 1.0e11 : cc::RELXCC();
       continue;
     }
 
@@ -286,6 +337,11 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
         if (!diffusion(i)) {
           f(i) = 0.0;
           bound(i) = -1.0;
+          continue;
+        }
+        if (islands && !std::isnan(island_change(i))) {
+          bound(i) = -1.0;
+          f(i) = update.take(i, island_change(i), -1.0);
           continue;
         }
         if (!jointly(i)) {
@@ -321,13 +377,13 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
     }
     if (cc::LOOPCT() >= cc::NLOOP())
       fatal(frame.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
-    if (largest > previous) {
+    if (largest > previous && !islands) {
       // Given up: the step is shortened by RELXCA over RELXCC, at least by
       // the factor of a correction just above RELXCA.
       cc::RELXCC() = std::max(largest, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
       return {alpha, false, false};
     }
-    previous = largest;
+    previous = islands ? 1.0e11 : largest;
   }
 }
 

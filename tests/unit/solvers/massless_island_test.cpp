@@ -53,6 +53,11 @@ std::vector<Row> rows() {
   for (const auto& [name, solve] : solvers)
     for (const double tie : {1.0e2, 1.0e5})
       for (const double relxca : {1.0e-3, 1.0e-6}) r.push_back(row(name, solve, 60.0, tie, relxca));
+  // The Gear solvers start from a step of 1 s.
+  for (const auto& [name, solve] :
+       std::vector<std::pair<std::string, void (*)()>>{{"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}})
+    for (const double tie : {1.0e2, 1.0e5})
+      for (const double relxca : {1.0e-3, 1.0e-6}) r.push_back(row(name, solve, 1.0, tie, relxca));
   return r;
 }
 
@@ -116,7 +121,11 @@ TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
   // The bodies are not linked to the antenna: under SLFRWD they take the
   // same steps; the implicit solvers iterate every node to one stop test,
   // so their bodies end their iterations within RELXCA of the other run.
-  const double bodies = r.name.starts_with("SLFRWD") ? 1e-9 : r.relxca;
+  // The Gear solvers' steps are common to all nodes and chosen by the
+  // antenna's error as well, so its bodies are integrated on other steps:
+  // each run within its own error control (45 RELXCA apart at most here).
+  const bool gear = r.name.starts_with("SLG");
+  const double bodies = r.name.starts_with("SLFRWD") ? 1e-9 : (gear ? 100.0 : 1.0) * r.relxca;
   bodies_.clear();
   test::reset_all();
   run(r, 0.0);
@@ -129,6 +138,48 @@ TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, MasslessIsland, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+class MasslessCut : public test::RuntimeTest {};
+
+// A massless node whose every link VARIABLES1 sets to 0 from 500 s keeps its
+// temperature under both Gear solvers: its row is empty, nothing to solve.
+TEST_F(MasslessCut, GearKeepsANodeWithNoConductanceLeft) {
+  for (void (*solve)() : {SLGEAR, SLGRDJ}) {
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 99};
+    n.gl = {{1, 2, 1.0}, {2, 99, 1.0}};
+    test::load_network(n);
+    ModelStore& s = store();
+    s.STATUS(3) = 'B';
+    s.CAP(1) = 100.0;
+    s.TEMP(1) = 50.0;
+    s.TEMP(2) = 35.0;
+    s.TEMP(3) = 20.0;
+    test::undefined_controls();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = 2000.0;
+    cc::OUTINT() = 500.0;
+    cc::DTIMEI() = 1.0;
+    cc::NLOOP() = 500;
+    cc::RELXCA() = 1.0e-3;
+    double cut = 0.0;
+    test::BlockRecorder rec;
+    rec.on_variables1 = [&] {
+      if (cc::TIMEM() < 500.0) return;
+      for (int k = 1; k <= 2; ++k) s.GLIN(k) = 0.0;
+    };
+    rec.on_variables2 = [&] {
+      if (cc::TIMEN() <= 500.0) return;
+      if (cut == 0.0) cut = s.TEMP(2);
+      EXPECT_EQ(s.TEMP(2), cut) << cc::TIMEN();
+    };
+    EXPECT_NO_THROW(solve());
+    EXPECT_EQ(cc::TIMEN(), 2000.0);
+    for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+    EXPECT_NE(cut, 0.0);
+  }
+}
 
 class TiedJoint : public test::RuntimeTest {};
 

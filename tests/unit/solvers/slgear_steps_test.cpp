@@ -246,10 +246,10 @@ TEST_P(GearSteps, TemperatureAbove1E10EndsTheRun) {
   expect_last_box("FATAL ERROR", 9, name(), name() + ": Temperature > 1.0D10 detected@ Node 1 in main model");
 }
 
-// A diffusion node without capacitance and without an active conductor has
-// a zero pivot (SLGEAR: the second diffusion node, node 3) or a zero
-// diagonal (SLGRDJ).
-TEST_P(GearSteps, SingularMatrixEndsTheRun) {
+// A diffusion node without capacitance and without an active conductor
+// (node 3) has nothing to balance: it keeps its temperature and counts
+// settled, and the run goes on to TIMEND without a box.
+TEST_P(GearSteps, MasslessNodeWithoutConductorKeepsItsTemperature) {
   Network n;
   n.nodes = {1, 2, 3};
   n.gl = {{1, 2, 1.0}};
@@ -259,9 +259,12 @@ TEST_P(GearSteps, SingularMatrixEndsTheRun) {
   s.CAP(2) = 100.0;
   s.TEMP(2) = 50.0;
   s.CAP(3) = 0.0;
+  s.TEMP(3) = 35.0;
   controls();
-  EXPECT_THROW(run(), test::RunEnded);
-  expect_last_box("FATAL ERROR", 8, name(), name() + ": Singular matrix in corrector@ Node 3 in main model");
+  run();
+  EXPECT_EQ(cc::TIMEN(), cc::TIMEND());
+  EXPECT_EQ(s.TEMP(3), 35.0);
+  EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
 }
 
 // TIMEND at or below 0: the run still ends at TIMEND with one output at each

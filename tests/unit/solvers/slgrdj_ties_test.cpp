@@ -197,15 +197,13 @@ INSTANTIATE_TEST_SUITE_P(Gear, TiedAntenna, ::testing::Bool(), [](const ::testin
 });
 
 // Two massless nodes tied by 1E12 with no other conductor, 1 W on one: a
-// model without a steady answer, which SLGEAR refuses ("Singular matrix in
-// corrector"). The pair's joint solve fails on its zero pivot and the pair
-// is stepped node by node: each step moves it by 1 W / 1E12 = 1E-12 K,
-// below the rounding of its temperatures, so a stop that took such a
-// correction as settled would end the run without a message. The pair
-// settles only by the ratios of its corrections, and they never shrink.
-class LoneTiedPair : public test::TransientSteps {};
+// pair with no conductance out at all, a massless island cut off from the
+// network (tied_groups.hpp), which keeps its temperatures and counts
+// settled, under both correctors; the capacitive node beside it goes on
+// to TIMEND.
+class LoneTiedPair : public test::TransientSteps, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(LoneTiedPair, FailedJointSolveIsNeverSettledByTheRounding) {
+TEST_P(LoneTiedPair, ACutOffPairKeepsItsTemperatures) {
   test::Network n;
   n.nodes = {1, 2, 3, 99};
   n.gl = {{1, 2, 1.0e12}, {3, 99, 1.0}};
@@ -224,16 +222,18 @@ TEST_F(LoneTiedPair, FailedJointSolveIsNeverSettledByTheRounding) {
   cc::DTIMEI() = 10.0;
   cc::NLOOP() = 50;
   cc::RELXCA() = 1.0e-3;
-  // What ends the run is the pair's want of an answer (the step is given up
-  // on corrections that grow by their rounding and cut until the massless
-  // rows are not numbers); what must not happen is a run that ends as if
-  // it had one.
-  const test::RunEnd end = test::run_end(SLGRDJ);
-  EXPECT_NE(end.status, -1);
-  const std::vector<test::Box> b = boxes();
-  ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b.back().severity, "FATAL ERROR");
+  const test::RunEnd end = test::run_end(GetParam() ? SLGRDJ : SLGEAR);
+  EXPECT_EQ(end.status, -1) << end.fatal().text;
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  EXPECT_EQ(cc::TIMEN(), 100.0);
+  EXPECT_EQ(s.TEMP(1), 20.0);
+  EXPECT_EQ(s.TEMP(2), 20.0);
+  EXPECT_NEAR(s.TEMP(3), 20.0 * std::exp(-1.0), 0.2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gear, LoneTiedPair, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "SLGRDJ" : "SLGEAR";
+});
 
 // A chain of 66 nodes (C 10 J/K) tied by 1E5, node 1 taking 5 W and
 // node 66 joined by GL 1 to a boundary at 0 C, with a one-way GF of 1 W/K
