@@ -365,12 +365,13 @@ void report(const MasslessBalance::Outcome& out, const BalanceMessages& m) {
 
 }  // namespace
 
-void rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t,
-               const BalanceMessages& messages) {
+MasslessBalance::Outcome rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f,
+                                   std::span<double> t, const BalanceMessages& messages) {
   const MasslessBalance::Outcome out =
       balance.balance(net, f, t, cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
   net.refresh();
   report(out, messages);
+  return out;
 }
 
 bool balanced_start(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t, double dt,

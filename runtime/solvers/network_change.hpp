@@ -223,11 +223,12 @@ struct BalanceMessages {
   std::string_view unsettled_routine;
 };
 
-// The network changed at a step's start: the massless nodes of t (TEMP)
-// balanced against it, the table's caches refreshed, a runaway or an
-// unsettled balance reported.
-void rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t,
-               const BalanceMessages& messages);
+// The massless nodes of t (TEMP) balanced against the network as it stands
+// (a change at a step's start, or the balance after a step), the table's
+// caches refreshed, a runaway or an unsettled balance reported; the outcome
+// for a caller that keeps its figures (LOOPCT, RELXCC, NRLXCC).
+MasslessBalance::Outcome rebalance(MasslessBalance& balance, Neighbours& net, const Flags& f,
+                                   std::span<double> t, const BalanceMessages& messages);
 // A call's balanced start over a first step of dt (balance_start()): when
 // the massless nodes of t (TEMP) moved, the table's caches refreshed and the
 // balance reported as rebalance() does. True when they moved.

@@ -276,9 +276,7 @@ void ForwardDifferences::S7ARTH() {
 // them.
 void ForwardDifferences::balance_tied() {
   const solver::MasslessBalance::Outcome out =
-      balance_.balance(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP());
-  net_.refresh();
-  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S7ARTH");
+      solver::rebalance(balance_, net_, flags_, s_.TEMP.all(), balance_messages());
   cc::LOOPCT() = out.sweeps;
   cc::RELXCC() = out.largest;
   cc::NRLXCC() = out.node;
