@@ -130,6 +130,8 @@ class Gear {
   // output time's VARIABLES1: the radiating nodes held at absolute zero and
   // the massless nodes balanced.
   void settle_interpolated();
+  // The neighbour table and flag words brought to the network as it stands.
+  Flags refresh_table();
 
   Frame& frame_;
   bool dense_;
@@ -148,21 +150,23 @@ class Gear {
   BalanceMessages messages() const { return {frame_.name(), 9, frame_.name(), "", ""}; }
 };
 
-void Gear::balanced_start() {
-  if (!massless_nodes()) return;
+Flags Gear::refresh_table() {
   net_.update_conductances();
   net_.refresh();
-  const Flags flags = flags_.refresh(net_, h_.n);
+  return flags_.refresh(net_, h_.n);
+}
+
+void Gear::balanced_start() {
+  if (!massless_nodes()) return;
+  const Flags flags = refresh_table();
   (void)solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), Frame::first_step_length(), messages());
 }
 
 void Gear::settle_interpolated() {
   Frame::hold_at_absolute_zero();
   if (!massless_nodes()) return;
-  net_.update_conductances();
-  net_.refresh();
-  const Flags flags = flags_.refresh(net_, h_.n);
-  rebalance(balance_, net_, flags, s_.TEMP.all(), messages());
+  const Flags flags = refresh_table();
+  (void)rebalance(balance_, net_, flags, s_.TEMP.all(), messages());
 }
 
 void Gear::run() {

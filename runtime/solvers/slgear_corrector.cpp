@@ -196,7 +196,7 @@ Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const Sw
   const Span1<const double> b = h.column(col::kHistory);
   const Span1<double> bound = h.column(col::kBound);
   for (double& v : bound.span()) v = -1.0;
-  const bool massless = GearTies::any_massless();
+  const bool massless = massless_nodes();
   cc::LOOPCT() = 0;
   PassGuard iterations("S5CORR");
   for (;;) {

@@ -104,8 +104,6 @@ struct GearTies {
   void size(int n);
   // Forms the groups at the current temperatures, with alpha the corrector's.
   void form(double alpha);
-  // True when a diffusion node is massless (only then can an island form).
-  [[nodiscard]] static bool any_massless();
   // The massless islands (tied_groups.hpp) at the current temperatures,
   // with the groups formed: a tied group of massless diffusion nodes, or a
   // massless diffusion node of no group whose row's diagonal is 0 (the

@@ -47,13 +47,6 @@ void GearTies::size(int n) {
   island_change.assign(static_cast<std::size_t>(n > 0 ? n : 0), std::numeric_limits<double>::quiet_NaN());
 }
 
-bool GearTies::any_massless() {
-  const ModelStore& s = store();
-  for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i)
-    if (s.STATUS(i) == 'D' && SMINRL(s.CAP(i))) return true;
-  return false;
-}
-
 bool GearTies::islands(double alpha, Span1<const double> b, Span1<const double> start) {
   const ModelStore& s = store();
   const int n = s.FLAGS(flag::kThermalNodes);
@@ -282,7 +275,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
       t.form(alpha);
       per_node = !groups.loose();
       t.stop.forget();
-      massless = GearTies::any_massless();
+      massless = massless_nodes();
     }
     const bool islands = massless && t.islands(alpha, b, h.phi(0));
 
