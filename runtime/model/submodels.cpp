@@ -78,14 +78,23 @@ int NODNUM(int NODE) {
   return 0;
 }
 
+bool names_submodel(const Block2<int>& MDIR, int NSUB, const Block<Name24>& NAMM, int MODEL) {
+  // Beyond the stored directory counts as out of range too.
+  const long long last = std::min({static_cast<long long>(MDIR(mdir::kSubtree, 1)),
+                                   static_cast<long long>(NSUB), MDIR.cols() - 1, NAMM.size()});
+  return MODEL >= 1 && MODEL <= last;
+}
+
+bool names_submodel(int MODEL) {
+  const ModelStore& s = store();
+  return names_submodel(s.MDIR, s.FLAGS(flag::kSubmodels), s.NAMM, MODEL);
+}
+
 void SCCNAM(const Block2<int>& MDIR, int /*NROWS: MDIR knows its rows*/, int NSUB, const Block<Name24>& NAMM,
             int MODEL, std::vector<Name24>& NAMES, int& NLEV, int& IERR) {
   NLEV = 0;
   IERR = 0;
-  // Beyond the stored directory counts as out of range too.
-  const long long last = std::min({static_cast<long long>(MDIR(mdir::kSubtree, 1)),
-                                   static_cast<long long>(NSUB), MDIR.cols() - 1, NAMM.size()});
-  if (MODEL < 1 || MODEL > last) {
+  if (!names_submodel(MDIR, NSUB, NAMM, MODEL)) {
     IERR = 2;
     SETERX("Invalid model number", 3, 1, "SCCNAM");
     return;

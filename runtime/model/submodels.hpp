@@ -30,6 +30,12 @@ void GetParentModelNumber(int MODEL, int& PARENT);
 // The user number of internal node NODE; a WARNING and 0 when out of range.
 [[nodiscard]] int NODNUM(int NODE);
 
+// Whether MODEL is the number of a submodel of the directory (1 the main
+// model): what SCCNAM and the routines built on it accept; no message.
+[[nodiscard]] bool names_submodel(const Block2<int>& MDIR, int NSUB, const Block<Name24>& NAMM, int MODEL);
+// The same for the loaded model's directory.
+[[nodiscard]] bool names_submodel(int MODEL);
+
 // The path of submodel MODEL as a names list: NAMES(1) the main model, entry
 // k the submodel of nesting level k - 1 on the way down (NAMES is resized to
 // hold them). NLEV = the number of names. IERR 0; 2 for a model number out of

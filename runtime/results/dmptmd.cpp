@@ -35,6 +35,15 @@ constexpr std::size_t kFileNameLength = 255;
 constexpr std::size_t kPathLength = 2500;
 constexpr std::size_t kMessageLength = 3000;
 
+// The name of submodel MODEL in the form OPTION asks (LSUBMD), for a
+// number that names one.
+FStr<256> submodel_name(int model, std::string_view option) {
+  FStr<256> path;
+  int len = 0, ierr = 0;
+  LSUBMD(option, model, len, path.span(), ierr);
+  return FStr<256>(path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 256))));
+}
+
 std::string file_name(std::string_view base, int solution) {
   std::string name(text::rtrim(base));
   name += ".TMD";
@@ -99,11 +108,23 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   std::array<int, kConductorKinds> condsel{};
   GffParseEntityList(ENTITIES, CALLER, nodes, conductors, constants, nodesel, condsel);
 
-  // 2. The base name; a blank one is the current submodel's own name.
+  // 2. The base name; a blank one is the current submodel's own name. While
+  // MODEL names no submodel (blocks that never set it), the main model
+  // stands for the current submodel, and a blank base name is told once.
   const bool from_model = text::is_blank(BASENAME);
-  const FStr<255> base = from_model ? std::string_view(SUBMOD("SUBMODEL").view()) : BASENAME;
-  const FStr<kPathLength> path = SUBMOD("ALL").view();
+  const bool model_set = names_submodel(cc::MODEL());
+  const int model = model_set ? cc::MODEL() : 1;
+  const FStr<255> base = from_model ? std::string_view(submodel_name(model, "SUBMODEL").view()) : BASENAME;
+  const FStr<kPathLength> path = submodel_name(model, "ALL").view();
   const std::string context = std::string(CALLER) + " called in " + path.str();
+  if (from_model && !model_set && !t.model_unset_told) {
+    t.model_unset_told = true;
+    SETERX("Control constant MODEL not set@Writing TMD output@MODEL is " + ITOC(cc::MODEL()) +
+               ", which names no submodel: the file is named after the main model, " +
+               message_value(file_name(base.view(), 1)) + ". Set MODEL in every block (1: the main model)@" +
+               context,
+           2, 8, kRoutine);
+  }
 
   // 3.-5. Its entry, and whether a new solution begins.
   int index = 0;

@@ -130,6 +130,8 @@ struct DmptmdState {
   // The context of the last call under each name (the caller, " called in "
   // and the submodel path), for a close that fails at the run end.
   std::array<std::string, kBaseNames> contexts{};
+  // The WARNING of a blank base name while MODEL names no submodel was given.
+  bool model_unset_told = false;
 
  private:
   static std::array<double, kBaseNames> filled(double v) {

@@ -124,6 +124,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SolutionCase{"UndefinedTime", {0, kNaN, 0}, {{"TMDMOD.TMD", {0, kNaN, 0}}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Blocks that never set MODEL (0), or set it beyond the submodels: a blank
+// base name names the file after the main model, and one WARNING in the run
+// says so, however many outputs follow; a base name of its own is written
+// under its name without a word. No file is named after a message.
+TEST_F(Dmptmd, ModelNamingNoSubmodelWritesTheMainModelsFileWithOneWarning) {
+  for (const int model : {0, 4, -1}) {
+    SCOPED_TRACE(model);
+    test::reset_all();
+    const std::size_t mark = listing_.lines().size();
+    load();
+    cc::MODEL() = model;
+    for (double t : {0.0, 10.0, 20.0}) write_at(t);
+    write_at(0.0, " ", "CONSTANTS", "OWN");
+    close_all();
+    EXPECT_EQ(times("TMDMOD.TMD"), (std::vector<double>{0.0, 10.0, 20.0}));
+    EXPECT_EQ(times("OWN.TMD"), (std::vector<double>{0.0}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() != ".MDB") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"OWN.TMD", "TMDMOD.TMD"}));
+    const auto lines = listing_.lines();
+    const auto b = test::boxes_in({lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end()});
+    ASSERT_EQ(b.size(), 1u) << listing_.text();
+    EXPECT_EQ(b[0].severity, "WARNING");
+    EXPECT_EQ(b[0].routine, "DmptmdReal");
+    EXPECT_EQ(b[0].number, 8);
+    EXPECT_EQ(
+        test::flat(b[0].text),
+        test::flat("Control constant MODEL not set@Writing TMD output@MODEL is " + std::to_string(model) +
+                   ", which names no submodel: the file is named after the main model, TMDMOD.TMD. Set "
+                   "MODEL in every block (1: the main model)@DMPTMD called in TMDMOD"));
+    for (const std::string& name : names) fs::remove(name);
+  }
+}
+
 TEST_F(Dmptmd, TheSecondSolutionIsDescribedAsNumberTwo) {
   load();
   write_at(0);
