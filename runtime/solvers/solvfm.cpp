@@ -47,6 +47,17 @@ bool begins_cy(std::string_view solver) { return solver.substr(0, 2) == "CY"; }
   fatal(text, 1, "S3SLVE");
 }
 
+// The energy-balance criteria that are undefined ("INBALA", "INBALR" or
+// both): with one undefined no balance is ever accepted, so the iterations
+// can end only at NLOOP.
+std::string undefined_balance_criteria() {
+  const bool absolute = SLUNDF(cc::INBALA()), relative = SLUNDF(cc::INBALR());
+  if (absolute && relative) return "INBALA and INBALR";
+  if (absolute) return "INBALA";
+  if (relative) return "INBALR";
+  return {};
+}
+
 // T moved to within the limit of T' (the sign of the move kept).
 inline double limited(double t, double t_new) { return t_new > t ? t + kStepLimit : t - kStepLimit; }
 
@@ -154,7 +165,12 @@ void S3SLVE(int N, std::int64_t P, const SteadyIntArrays& W, const SteadyRealArr
       failed = cc::LOOPCT() >= cc::NLOOP();
     }
     if (failed) {
-      SETERX("SOLVFM: Solution failed to converge@NLOOP count exceeded", 3, 4, "S3SLVE");
+      const std::string undefined = undefined_balance_criteria();
+      SETERX("SOLVFM: Solution failed to converge@" +
+                 (undefined.empty() ? std::string("NLOOP count exceeded")
+                                    : "Energy balance criterion " + undefined +
+                                          " not specified: the energy balance is never accepted"),
+             3, 4, "S3SLVE");
       return;
     }
   } while (cc::LOOPCT() < cc::NLOOP() && !accepted && ISTAT <= 0);
@@ -188,6 +204,12 @@ void SOLVFM() {
           "SOLVFM: Control constant " + std::string(c.constant) +
               " not specified@See User Manual description of SOLVFM for a list of required control constants",
           c.number, "SOLVFM");
+
+  if (const std::string undefined = undefined_balance_criteria(); !undefined.empty())
+    SETERX(
+        "SOLVFM: Control constant " + undefined +
+            " not specified@The energy balance cannot be accepted: the iterations end at NLOOP with a FAILURE",
+        2, 10, "SOLVFM");
 
   const steady::Dimensions dims = steady::conductor_dimensions();
   const std::int64_t int_excess =

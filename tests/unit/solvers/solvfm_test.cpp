@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/undefined.hpp"
 #include "solvers/solvers.hpp"
 #include "support/boxes.hpp"
 #include "support/param_names.hpp"
@@ -440,6 +441,45 @@ TEST_F(SolvfmSingle, NloopReachedWithTheBalanceFailingReportsTheFailure) {
   EXPECT_EQ(calls_.v1, 4);
   EXPECT_EQ(calls_.v2, 1);
   EXPECT_EQ(calls_.out, 1);
+}
+
+// An energy-balance criterion left undefined: one WARNING at the start
+// names it, the iterations run to NLOOP as with a balance that fails, and
+// the FAILURE that ends them names the criterion, not NLOOP. The network
+// itself converges at once, so only the missing criterion stops it.
+TEST_F(SolvfmSingle, UndefinedBalanceCriterionIsNamed) {
+  struct Case {
+    bool absolute, relative;
+    const char* named;
+  };
+  for (const Case& c :
+       {Case{true, false, "INBALA"}, Case{false, true, "INBALR"}, Case{true, true, "INBALA and INBALR"}}) {
+    SCOPED_TRACE(c.named);
+    test::reset_all();
+    load_single(30.0, {.nloop = 5});
+    if (c.absolute) SETUND(cc::INBALA());
+    if (c.relative) SETUND(cc::INBALR());
+    SOLVFM();
+    EXPECT_EQ(cc::LOOPCT(), 5);
+    EXPECT_NEAR(temp(1), 35.0, 1e-10);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u) << listing_.text();
+    EXPECT_EQ(b[0].severity, "WARNING");
+    EXPECT_EQ(b[0].routine, "SOLVFM");
+    EXPECT_EQ(b[0].number, 10);
+    EXPECT_EQ(test::flat(b[0].text),
+              test::flat("SOLVFM: Control constant " + std::string(c.named) +
+                         " not specified@The energy balance cannot be accepted: the iterations end at NLOOP "
+                         "with a FAILURE"));
+    EXPECT_EQ(b[1].severity, "FAILURE");
+    EXPECT_EQ(b[1].routine, "S3SLVE");
+    EXPECT_EQ(b[1].number, 4);
+    EXPECT_EQ(test::flat(b[1].text),
+              test::flat("SOLVFM: Solution failed to converge@Energy balance criterion " +
+                         std::string(c.named) + " not specified: the energy balance is never accepted"));
+    EXPECT_EQ(calls_.v2, 1);
+    EXPECT_EQ(calls_.out, 1);
+  }
 }
 
 // TABS, DAMPT and (on a model with a radiative conductor) STEFAN left
