@@ -189,10 +189,25 @@ int close(int unit, bool keep) {
   if (u.is_std) {
     flush_and_test(u);
   } else {
-    if (std::fclose(u.f) != 0) status = note(u, platform_error());
+    // A file reached through a symbolic link (a scratch file on a scratch
+    // disk) is emptied in place of being deleted: the user's link stays for
+    // the next run, and the disk space is given back all the same.
+    struct stat named {};
+    const bool linked = !keep && fstatat(run_folder(), u.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(named.st_mode);
+    // Cut after the close, through a descriptor of its own, so that nothing
+    // the stream still buffered reaches the file afterwards.
+    const int emptied = linked ? fcntl(fileno(u.f), F_DUPFD_CLOEXEC, 0) : -1;
+    if (linked && emptied < 0) status = note(u, platform_error());
+    if (std::fclose(u.f) != 0 && status == 0) status = note(u, platform_error());
+    if (emptied >= 0) {
+      if (ftruncate(emptied, 0) != 0 && status == 0) status = platform_error();
+      ::close(emptied);
+    }
     // By name in the run folder: never a file of another folder that now
     // stands at the path the run started in.
-    if (!keep && unlinkat(run_folder(), u.name.c_str(), 0) != 0 && status == 0) status = platform_error();
+    if (!keep && !linked && unlinkat(run_folder(), u.name.c_str(), 0) != 0 && status == 0)
+      status = platform_error();
   }
   // What a listing connection lost is still told at the run end.
   if (unit == unit::kListing && table().listing_failure == 0) table().listing_failure = u.failure;

@@ -66,8 +66,9 @@ inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 int open(int unit, std::string_view name, Form form, std::string_view status,
          Access access = Access::ReadWrite);
 
-// Closes unit, deleting its file when keep is false. A unit without a file
-// returns 0.
+// Closes unit, deleting its file when keep is false; a name of the run
+// folder that is a symbolic link stays, and the file it leads to is emptied
+// (cut to 0 bytes) instead. A unit without a file returns 0.
 int close(int unit, bool keep);
 
 int rewind(int unit);

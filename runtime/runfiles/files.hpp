@@ -70,7 +70,8 @@ void SCLFIL(std::string_view CSTAT, int IUNIT, int& IERR);
 void SFLDEP(std::string_view FNAME, std::span<char> SYSNAME);
 
 // Closes the run files at the run end, in this order: IDEL1 deleted, IKEEP2
-// kept, IKEEP1 kept, IDEL2 deleted. Each failed close is reported by its own
+// kept, IKEEP1 kept, IDEL2 deleted (a deleted file's name that is a
+// symbolic link, to a scratch disk, stays and its file is emptied). Each failed close is reported by its own
 // box and the next is attempted all the same. Then the locks of the scratch
 // files (io::lock_file) are let go.
 void LFIN(int IDEL1, int IDEL2, int IKEEP1, int IKEEP2);

@@ -523,8 +523,16 @@ TEST_P(TwoRuns, TheSecondStopsAndLeavesTheFirstWhole) {
     EXPECT_FALSE(fs::exists("TMDMOD.MON"));
   else
     expect_own_lines_only(test::read_lines("TMDMOD.MON"), true);
-  EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
-  EXPECT_FALSE(fs::exists("TMDMOD.COM"));
+  if (c.linked_scratch) {
+    // The links stay; the .DMP file made through its link is emptied, the
+    // .COM file (no parameters file) was never made.
+    for (const char* name : {"TMDMOD.DMP", "TMDMOD.COM"}) EXPECT_TRUE(fs::is_symlink(name)) << name;
+    EXPECT_EQ(fs::file_size("../scratch/TMDMOD.DMP"), 0u);
+    EXPECT_FALSE(fs::exists("../scratch/TMDMOD.COM"));
+  } else {
+    EXPECT_FALSE(fs::exists("TMDMOD.DMP"));
+    EXPECT_FALSE(fs::exists("TMDMOD.COM"));
+  }
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
@@ -538,6 +546,60 @@ INSTANTIATE_TEST_SUITE_P(Runs, TwoRuns,
                                            TwoRun{"LinkedScratchFilesProgressFileRemoved", true, false, 1,
                                                   "Run files of TMDMOD are in use by another run@", true}),
                          test::NameBy<&TwoRun::name>{});
+
+// Scratch files linked into a scratch folder (a scratch disk): every run
+// writes them through the user's links, and its end keeps the links and
+// empties their targets to 0 bytes, so the disk is given back and the next
+// run writes there again. The .DMP link's target is missing at the first
+// run (a purged scratch disk): the run makes it through the link. Each run
+// is stopped where it creates its first TMD file, its dump then on the
+// scratch disk and nothing in the run folder but the links.
+TEST_F(RunFiles, LinkedScratchFilesKeepTheirLinksAndAreEmptiedAtTheEnd) {
+  fs::create_directory("scratch");
+  fs::create_directory("run");
+  fs::current_path("run");
+  std::ofstream("../scratch/TMDMOD.COM") << "an earlier run's dump";
+  for (const char* name : {"TMDMOD.DMP", "TMDMOD.COM"})
+    fs::create_symlink(std::string("../scratch/") + name, name);
+  test::write_tmd({.mode = 6});
+  std::ofstream("TMDMOD.PAR") << "$PARAMETERS\n!INITIAL='ONE'\n";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const Launch launch{.stdout_path = "../listing.txt", .stderr_path = "../stderr.txt"};
+    const pid_t pid = start_stopped(launch);
+    ASSERT_GT(pid, 0);
+    EXPECT_GT(fs::file_size("../scratch/TMDMOD.COM"), 100u);
+    EXPECT_TRUE(fs::exists("../scratch/TMDMOD.DMP"));
+    for (const char* name : {"TMDMOD.DMP", "TMDMOD.COM"}) EXPECT_TRUE(fs::is_symlink(name)) << name;
+    const Child r = continue_to_end(pid, launch);
+    ASSERT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* name : {"TMDMOD.DMP", "TMDMOD.COM"}) {
+      ASSERT_TRUE(fs::is_symlink(name)) << name;
+      EXPECT_EQ(fs::read_symlink(name), fs::path("../scratch") / name);
+      EXPECT_EQ(fs::file_size(fs::path("../scratch") / name), 0u) << name;
+    }
+  }
+}
+
+// A scratch file's link whose target's folder is gone (a scratch disk not
+// mounted): the run stops at its start with the box of the failed open
+// naming the file, and leaves the link as it was: no file is made beside
+// it or in its place.
+TEST_F(RunFiles, ALinkedScratchFileThatCannotBeMadeStopsTheRun) {
+  test::write_tmd({});
+  fs::create_symlink("../purged/TMDMOD.DMP", "TMDMOD.DMP");
+  std::ofstream("listing.txt").flush();
+  const Child r = run_tmdmod({.stdout_path = "listing.txt"});
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_NE(r.status, 0) << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  ASSERT_FALSE(boxes.empty()) << r.out;
+  EXPECT_NE(test::flat(boxes[0].text).find("TMDMOD.DMP"), std::string::npos) << boxes[0].text;
+  ASSERT_TRUE(fs::is_symlink("TMDMOD.DMP"));
+  EXPECT_EQ(fs::read_symlink("TMDMOD.DMP"), fs::path("../purged/TMDMOD.DMP"));
+  EXPECT_FALSE(fs::exists("../purged"));
+}
 
 // A TMD file that another process writes (its exclusive lock held, as HDF5
 // holds it) refuses a run at its start, before it writes any file: one FATAL
