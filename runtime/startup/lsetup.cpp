@@ -141,7 +141,9 @@ void LSETUP(int& IPARAM, int& IERR, std::string_view MODELNAME, int LUNIT, int I
   lock_opened_scratch(scratch[0], IUDMP, IUMON, created);
   (void)io::rewind(IUDMP);
 
-  SOPSQ(names[kTraName - 1].view(), "FORMATTED", "UNKNOWN", IUTRA, IERR);
+  // The trace file starts empty: a run that writes no trace leaves none of
+  // an earlier run's lines behind.
+  SOPSQ(names[kTraName - 1].view(), "FORMATTED", "REPLACE", IUTRA, IERR);
   if (IERR != 0) return;
 
   bool exists = false;

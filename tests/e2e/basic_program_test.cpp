@@ -31,7 +31,7 @@ const std::regex kEndFailure("^\\d\\d:\\d\\d:\\d\\d,END-FAILURE$");
 
 TEST_F(BasicProgram, NormalRunWritesItsListingAndRunFiles) {
   test::write_program_model();
-  std::ofstream("BASIC.TRA") << "kept\n";
+  std::ofstream("BASIC.TRA") << "an earlier run's trace\n";
   const auto r = run();
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find(" INITIAL T(1) =    20.000\n"), std::string::npos) << r.out;
@@ -39,7 +39,7 @@ TEST_F(BasicProgram, NormalRunWritesItsListingAndRunFiles) {
   EXPECT_NE(r.out.find(" EXECUTION C*T =    12000.00 QI(1) =    5.00\n"), std::string::npos);
   EXPECT_FALSE(fs::exists("BASIC.DMP"));
   EXPECT_FALSE(fs::exists("BASIC.COM"));
-  EXPECT_EQ(test::read_file("BASIC.TRA"), "kept\n");
+  EXPECT_EQ(test::read_file("BASIC.TRA"), "");  // the trace file starts empty at every run
   const auto mon = test::read_lines("BASIC.MON");
   ASSERT_EQ(mon.size(), 3u);
   EXPECT_EQ(mon[0], "Realtime,SOLVER,     TIMEN,  %,    DTIMEU,  STEPCT,  LOOPCT,   NLOOP,  RELXCC");

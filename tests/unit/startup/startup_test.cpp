@@ -84,7 +84,7 @@ TEST_F(StartupTest, NormalRunCreatesRunFilesRunsTheBaseCaseAndCleansUp) {
   EXPECT_EQ(dmp_seen, 1);
   EXPECT_FALSE(fs::exists("ABC.DMP"));
   EXPECT_FALSE(fs::exists("ABC.COM"));
-  EXPECT_EQ(test::read_file("ABC.TRA"), "old trace\n");  // nothing traced: left as it was
+  EXPECT_EQ(test::read_file("ABC.TRA"), "");  // nothing traced: an earlier run's trace is not left
   const auto mon = test::read_lines("ABC.MON");
   ASSERT_EQ(mon.size(), 2u);
   EXPECT_EQ(mon[0].substr(0, 16), "Realtime,SOLVER,");
