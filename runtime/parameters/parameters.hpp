@@ -13,7 +13,8 @@
 //                                 record's closing carriage return and the
 //                                 file's UTF-8 byte-order mark dropped, a
 //                                 record over 999,999 characters marked
-//                                 too long with only its start kept);
+//                                 too long with only its start kept, a
+//                                 carriage return inside a record refused);
 //   reference_class_impl.hpp      classify_reference, the one rule that tells
 //                                 node, conductor, array and constant
 //                                 references apart (the CSV items use it too);

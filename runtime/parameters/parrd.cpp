@@ -80,12 +80,21 @@ int read_parameters_record(int IUPAR, std::string& record, bool& too_long) {
   if (!first_done && record.starts_with(kByteOrderMark)) record.erase(0, kByteOrderMark.size());
   first_done = true;
   if (record.ends_with('\r')) record.pop_back();
+  if (record.find('\r') != std::string::npos) {
+    record.clear();
+    return kBareCarriageReturn;
+  }
   too_long = cut || record.size() > kLongestParametersRecord;
   if (too_long) {
     record.resize(kLine);
     record.shrink_to_fit();
   }
   return 0;
+}
+
+std::string bare_carriage_return_text() {
+  return "Carriage return inside a record of the parameters file@Lines that end in a carriage return alone are "
+         "not read: save the file with LF or CR LF line ends";
 }
 
 std::string long_record_text(std::string_view record) {
@@ -100,7 +109,9 @@ void PARRD(int IUPAR, int IOUT, TextRef KEY, int& IOS, TextRef LINE, int& LLEN, 
     IOS = read_parameters_record(IUPAR, record, too_long);
     if (IOS > 0) {
       ISTAT = 1;
-      failure("Error reading from Parameter case file", 1);
+      failure(
+          IOS == kBareCarriageReturn ? bare_carriage_return_text() : "Error reading from Parameter case file",
+          1);
       return;
     }
     // The line buffer: the line's first 256 characters, blank at the end of

@@ -33,7 +33,13 @@ inline constexpr std::size_t kLongestParametersRecord = 999'999;
 // characters: no more than about a million characters of it are ever held,
 // and no text routine (whose guards stop the run at a million characters)
 // sees the rest.
+// A record that holds a carriage return before its end (a file whose lines
+// end in a carriage return alone reads as one record) is not read: the
+// status is kBareCarriageReturn, which both readers report with
+// bare_carriage_return_text().
 int read_parameters_record(int IUPAR, std::string& record, bool& too_long);
+inline constexpr int kBareCarriageReturn = 5950;
+[[nodiscard]] std::string bare_carriage_return_text();
 
 // The text of the FAILURE box that refuses a record with text beyond its
 // 256th character: "Record longer than 256 characters@" and the record's

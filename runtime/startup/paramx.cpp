@@ -55,7 +55,10 @@ int next_significant(Driver& d, int unit, int number) {
     bool too_long = false;
     const int ios = read_parameters_record(unit, record, too_long);
     if (ios != 0) {
-      failure("Error reading from Parameter Case file@Run-time I/O status =" + edit::I(4, ios), number);
+      failure(ios == kBareCarriageReturn
+                  ? bare_carriage_return_text()
+                  : "Error reading from Parameter Case file@Run-time I/O status =" + edit::I(4, ios),
+              number);
       return number;
     }
     if (too_long) {  // refused before its text is looked at, a comment too

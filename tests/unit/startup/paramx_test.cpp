@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\nCHANGE T1=6\n!FINAL='TWO'\n",
                 [](std::string&) { io::fail_nth_read(3, 4, io::kPlatformBase + 5); }, "",
                 "PARRD 1: Error reading from Parameter case file", "# Parameter Case No.:     2"},
+        // Lines that end in a carriage return alone: the box says so,
+        // whichever reader meets the record.
+        Failure{
+            "CarriageReturnsAlone",
+            "$PARAMETERS\r!FINAL='ONE'\rCHANGE T1=5\r",
+            {},
+            "",
+            "PARAMX 1: Carriage return inside a record of the parameters file@Lines that end in a carriage "
+            "return alone are not read: save the file with LF or CR LF line ends",
+            "# Parameter Case No.:"},
+        Failure{"CarriageReturnAloneInStatements",
+                "$PARAMETERS,PARMONLY\n!FINAL='ONE'\nCHANGE T1=5\rCHANGE T1=6\n!FINAL='TWO'\n",
+                {},
+                "",
+                "PARRD 1: Carriage return inside a record of the parameters file@",
+                "# Parameter Case No.:     2"},
         Failure{"TruncatedScratchFile", "$PARAMETERS\n!INITIAL='ONE'\n!FINAL='TWO'\n", truncate_scratch, "IE",
                 "PARAMX 6: Failed to restore the model data from the scratch file@Parameter case not run",
                 "# Parameter Case No.:     2"},
