@@ -1,5 +1,5 @@
-// HEATER, the worked example of the user's guide, built as the guide says
-// (add_model_program) and run as a user runs it: its model data file
+// HEATER, the switch at a set time of the user's guide (section 8.4), built
+// as the guide's model programs are (add_model_program) and run as a user runs it: its model data file
 // written by its own writer, then the program in that folder. The plate's
 // temperature is checked against the network solved exactly: 20 C up to
 // the switch, then 20 + (P / G)(1 - exp(-G (t - ts) / C)).
