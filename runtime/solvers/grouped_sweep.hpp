@@ -125,11 +125,12 @@ class GroupedSweep {
   template <class Now, class Set>
   bool settle_island(int g, const IslandMove& island, double tabs, Now now, Set set, double& largest,
                      int& node, NodeStop* stop) {
-    return solver::settle_island(groups_, g, island, tabs, now, [&](int m, double target, double change) {
-      moved(m, set(m, target, change));
-      keep_largest(change, m, largest, node);
-      if (stop != nullptr) stop->note(m, change);
-    });
+    return solver::settle_island(groups_.members(g), island, tabs, now,
+                                 [&](int m, double target, double change) {
+                                   moved(m, set(m, target, change));
+                                   keep_largest(change, m, largest, node);
+                                   if (stop != nullptr) stop->note(m, change);
+                                 });
   }
 
   // Node i moved to the absolute temperature ta.

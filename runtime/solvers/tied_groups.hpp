@@ -437,8 +437,9 @@ template <class Massless, class Load>
   return {kind, kind == Island::kStart ? island_start(x, q) : 0.0};
 }
 
-// Group g settled as the massless island `island` (island_move(), or a
-// caller's own island()): at kZero and kStart every member m goes to the
+// A massless island settled, `members` its nodes (a group's, or a single
+// node's) and `island` what it is (island_move(), or a caller's own
+// island()): at kZero and kStart every member m goes to the
 // island's temperature, move(m, target, change) with target = island.ta -
 // tabs in user units and change = target - now(m); at kCut none moves,
 // unless the caller holds a cut island at temperatures of its own (held(m),
@@ -447,12 +448,12 @@ template <class Massless, class Load>
 // Newton step after (kCut, kZero): at kStart its rows go on from the start.
 struct KeepCut {};
 template <class Now, class Move, class Held = KeepCut>
-bool settle_island(const TiedGroups& groups, int g, const IslandMove& island, double tabs, Now now, Move move,
+bool settle_island(std::span<const int> members, const IslandMove& island, double tabs, Now now, Move move,
                    Held held = {}) {
   if (island.kind == Island::kNone) return false;
   if (island.kind == Island::kCut) {
     if constexpr (!std::is_same_v<Held, KeepCut>) {
-      for (const int m : groups.members(g)) {
+      for (const int m : members) {
         const double target = held(m) - tabs;
         move(m, target, target - now(m));
       }
@@ -460,7 +461,7 @@ bool settle_island(const TiedGroups& groups, int g, const IslandMove& island, do
     return true;
   }
   const double target = island.ta - tabs;
-  for (const int m : groups.members(g)) move(m, target, target - now(m));
+  for (const int m : members) move(m, target, target - now(m));
   return island.kind == Island::kZero;
 }
 
