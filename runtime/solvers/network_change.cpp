@@ -224,13 +224,19 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
   for (int k = 1; k <= sweeps; ++k) {
     double largest = 0.0, scale = 0.0;
     int node = 0;
-    auto moved = [&](int i, double change) {
+    // Node i moved by `change`; applied() does the move itself and moved()
+    // notes it as well (the largest change, the stop test).
+    auto applied = [&](int i, double change) {
       double& ti = t[static_cast<std::size_t>(i - 1)];
       ti += change;
-      keep_largest(change, i, largest, node);
       scale = std::max(scale, std::abs(ti + tabs));
-      if (tied_.per_node()) stop_.note(i, change);
       if (runaway(ti) && out.runaway == 0) out.runaway = i;
+      return ti + tabs;
+    };
+    auto moved = [&](int i, double change) {
+      (void)applied(i, change);
+      keep_largest(change, i, largest, node);
+      if (tied_.per_node()) stop_.note(i, change);
     };
     // Group g's members in one Newton step of their balances; false when
     // the solve failed (nothing moved).
@@ -262,10 +268,11 @@ MasslessBalance::Outcome MasslessBalance::balance(const Neighbours& net, const F
         load += node_load(s, m) + o.s;
       }
       const Island kind = island(x, anchor, load);
-      if (kind == Island::kNone || kind == Island::kCut) return kind == Island::kCut;
-      const double ta = kind == Island::kZero ? 0.0 : island_start(x, load);
-      for (const int m : groups.members(g)) moved(m, ta - tabs - t[static_cast<std::size_t>(m - 1)]);
-      return kind == Island::kZero;
+      const IslandMove move{kind, kind == Island::kStart ? island_start(x, load) : 0.0};
+      return tied_.settle_island(
+          g, move, tabs, [&](int m) { return t[static_cast<std::size_t>(m - 1)]; },
+          [&](int m, double, double change) { return applied(m, change); }, largest, node,
+          tied_.per_node() ? &stop_ : nullptr);
     };
     auto node_step = [&](int i) {
       const double ti = t[static_cast<std::size_t>(i - 1)];

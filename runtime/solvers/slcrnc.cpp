@@ -530,18 +530,14 @@ bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtime
   const solver::IslandMove island = solver::island_move(
       net_, flags_, stefan, groups(), g, solver::JointStep::of(net_),
       [&](int m) { return status_(m) == 'D' && SMINRL(cap_(m)); }, [&](int m) { return load(m); });
-  if (island.kind != solver::Island::kNone) {
-    if (island.kind == solver::Island::kCut) return true;
-    for (const int i : groups().members(g)) {
-      const double d = island.ta - cc::TABS() - temp_(i);
-      net_.set(i, island.ta - cc::TABS());
-      tied_.moved(i, net_.abs_temp(i));
-      r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
-      solver::keep_largest(d, i, largest, node);
-      if (per_node_) sweeps_stop_.note(i, d);
-    }
-    if (island.kind == solver::Island::kZero) return true;
-  }
+  auto set = [&](int i, double target, double) {
+    net_.set(i, target);
+    r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+    return net_.abs_temp(i);
+  };
+  if (tied_.settle_island(g, island, cc::TABS(), temp_, set, largest, node,
+                          per_node_ ? &sweeps_stop_ : nullptr))
+    return true;
   joint_rows(g, stefan, dtimeu);
   if (!tied_.joint().solve()) return false;
   for (const int i : groups().members(g)) {

@@ -310,17 +310,13 @@ bool ForwardBackward::island_step(int g, const solver::JointStep::Temperatures& 
   const solver::IslandMove island = solver::island_move(
       net_, flags_, cc::STEFAN(), groups, g, temps,
       [&](int m) { return s_.STATUS(m) == 'D' && SMINRL(s_.CAP(m)); }, [&](int m) { return load(m); });
-  if (island.kind == solver::Island::kNone) return false;
-  if (island.kind == solver::Island::kCut) return true;
-  const double tabs = cc::TABS();
-  for (const int i : groups.members(g)) {
-    const double v = island.ta - tabs - s_.TEMP(i);
-    net_.set(i, island.ta - tabs);
-    tied_.moved(i, net_.abs_temp(i));
-    solver::keep_largest(v, i, cc::RELXCC(), cc::NRLXCC());
-    if (tied_.per_node()) stop_.note(i, v);
-  }
-  return island.kind == solver::Island::kZero;
+  return tied_.settle_island(
+      g, island, cc::TABS(), [&](int i) { return s_.TEMP(i); },
+      [&](int i, double target, double) {
+        net_.set(i, target);
+        return net_.abs_temp(i);
+      },
+      cc::RELXCC(), cc::NRLXCC(), tied_.per_node() ? &stop_ : nullptr);
 }
 
 void ForwardBackward::S4NEWT() {

@@ -54,17 +54,18 @@ bool GearTies::islands(double alpha, Span1<const double> b, Span1<const double> 
   auto massless = [&](int m) { return s.STATUS(m) == 'D' && SMINRL(s.CAP(m)); };
   std::fill(island_change.begin(), island_change.end(), std::numeric_limits<double>::quiet_NaN());
   bool found = false;
-  auto take = [&](int m, Island kind, double ta_island) {
-    island_change[static_cast<std::size_t>(m - 1)] =
-        (kind == Island::kCut ? start(m) : ta_island) - tabs - s.TEMP(m);
+  auto take = [&](int m, double, double change) {
+    island_change[static_cast<std::size_t>(m - 1)] = change;
     found = true;
   };
+  auto now = [&](int m) { return s.TEMP(m); };
+  // A cut island goes back to its start, where the prediction moved it from.
+  auto held = [&](int m) { return start(m); };
   const Flags flags = flag_words.view();
   for (int g = 1; g <= groups.groups(); ++g) {
     const IslandMove move = island_move(net, flags, stefan, groups, g, {net.temps(), {}, tabs}, massless,
                                         [&](int m) { return node_load(s, m); });
-    if (move.kind == Island::kNone) continue;
-    for (const int m : groups.members(g)) take(m, move.kind, move.ta);
+    (void)settle_island(groups.members(g), move, tabs, now, take, held);
   }
   for (int i = 1; i <= n; ++i) {
     if (!massless(i) || groups.group_of(i) != 0) continue;
@@ -73,8 +74,8 @@ bool GearTies::islands(double alpha, Span1<const double> b, Span1<const double> 
     // Nothing out as linearised: the row's residual is the heat taken in.
     const IslandSums x{0.0, 0.0, bal.radiative, bal.f - bal.held, 0.0};
     const Island kind = island(x, 0.0, bal.held);
-    if (kind == Island::kNone) continue;
-    take(i, kind, kind == Island::kStart ? island_start(x, bal.held) : 0.0);
+    const IslandMove move{kind, kind == Island::kStart ? island_start(x, bal.held) : 0.0};
+    (void)settle_island(std::span<const int>(&i, 1), move, tabs, now, take, held);
   }
   return found;
 }

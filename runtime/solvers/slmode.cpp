@@ -429,20 +429,29 @@ void Modal::leave_out_islands() {
         }
       }
   }
-  // A group's conductance out: its diagonals less its internal couplings,
-  // counted against the diagonals' rounding.
+  // A group is an island by the test its balance makes (tied_groups.hpp):
+  // its links out at the rows' temperatures, its fluid couplings its anchor.
+  if (!balance_ready_) (void)refresh_table();
+  const solver::Flags flags = flags_.view();
+  const double tabs = cc::TABS(), stefan = cc::STEFAN();
+  const std::span<const double> t = s_.TEMP.all();
   for (int g = 1; g <= a; ++g) {
-    double out = 0.0, diag = 0.0;
+    auto in_group = [&](int j) {
+      const int k = index_(j) - m_;
+      return k > 0 && group_[static_cast<std::size_t>(k - 1)] == g;
+    };
+    solver::IslandSums x;
+    double anchor = 0.0;
     bool any = false;
     for (int r = 1; r <= a; ++r) {
       if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
       any = true;
-      diag += at(m_ + r, m_ + r);
-      out += at(m_ + r, m_ + r);
-      for (int c = 1; c <= a; ++c)
-        if (c != r) out += at(m_ + r, m_ + c);
+      const int i = node_(m_ + r);
+      solver::add_links_out(x, net_, flags, stefan, i, in_group, {t, {}, tabs});
+      const solver::NodeSums1 o = fluid_.sums(i);
+      anchor += o.g + 4.0 * o.r * solver::pow3(t[static_cast<std::size_t>(i - 1)] + tabs);
     }
-    if (!any || out > 64.0 * std::numeric_limits<double>::epsilon() * diag) continue;
+    if (!any || !solver::is_island(x, anchor)) continue;
     for (int r = 1; r <= a; ++r) {
       if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
       for (int c = 1; c <= m_ + a; ++c) {

@@ -4,7 +4,9 @@
 // zero. Each transient solver runs it through two orbits with no box, both
 // nodes at their balance for the load of the step at every step end, the
 // bodies beside it untouched. A bolted joint of two massless nodes tied by
-// 1E5 is balanced as a pair under SLFRWD after every step.
+// 1E5 is balanced as a pair under SLFRWD after every step. Every solver
+// takes the same groups for islands: a pair whose only link out is a tiny
+// linear one is none, and passes its load on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +140,70 @@ TEST_P(MasslessIsland, AntennaPairAtItsBalanceThroughTheEclipse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, MasslessIsland, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
+
+// Two massless pairs beside two bodies (1: C 100, 2: C 200, each GL 0.01 to
+// boundary 98 at 20 C, all from 20 C). Pair 3-4, tied by 1E9, takes QI 0.02 W
+// on node 3 and has one link out, GL 4-2 of 2E-5, a part in 5E13 of its tie
+// (its rows are singular within 64 epsilon of their diagonal, yet resolved):
+// no island, it passes its load to body 2, which rises as one node,
+// 20 + (Q / G)(1 - exp(-G t / C)), and node 4 sits Q / 2E-5 = 1000 K above
+// it. Pair 5-6, tied by 1E5, radiates only to space at 0 K from 0 K: an
+// island at 0 K throughout.
+struct SolverCase {
+  std::string name;
+  void (*solve)();
+};
+TNET_PRINT_CASE_AS(SolverCase, name)
+
+class IslandOrNot : public test::RuntimeTest, public ::testing::WithParamInterface<SolverCase> {};
+
+TEST_P(IslandOrNot, OnlyTheRadiatingPairIsAnIsland) {
+  const auto& [name, solve] = GetParam();
+  constexpr double kQ = 0.02, kLink = 2.0e-5, kG = 0.01, kC = 200.0;
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 5, 6, 98, 99};
+  n.gl = {{1, 98, kG}, {2, 98, kG}, {3, 4, 1.0e9}, {4, 2, kLink}, {5, 6, 1.0e5}};
+  n.gr = {{6, 99, 0.01}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 100.0;
+  s.CAP(2) = kC;
+  for (int i = 3; i <= 6; ++i) s.CAP(i) = 0.0;
+  for (int i = 1; i <= 7; ++i) s.TEMP(i) = 20.0;
+  s.TEMP(5) = s.TEMP(6) = s.TEMP(8) = -273.15;
+  s.STATUS(7) = s.STATUS(8) = 'B';
+  s.QINT(3) = kQ;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 10800.0;
+  cc::OUTINT() = 900.0;
+  cc::DTIMEI() = name.starts_with("SLG") ? 1.0 : 60.0;
+  cc::DTMAX() = 60.0;  // steps short beside the body's 2E4 s, for every method
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-6;
+  int outputs = 0;
+  test::BlockRecorder rec;
+  rec.on_output = [&] {
+    ++outputs;
+    const double t = cc::TIMEN();
+    const double rise = kQ / kG * -std::expm1(-kG * t / kC);
+    EXPECT_NEAR(s.TEMP(2), 20.0 + rise, 0.01 * rise + 1.0e-4) << name << " at " << t;
+    EXPECT_NEAR(s.TEMP(4) - s.TEMP(2), kQ / kLink, 1.0e-3 * kQ / kLink) << name << " at " << t;
+    EXPECT_NEAR(s.TEMP(1), 20.0, 1.0e-9) << name << " at " << t;
+    EXPECT_EQ(s.TEMP(5), -273.15) << name << " at " << t;
+    EXPECT_EQ(s.TEMP(6), -273.15) << name << " at " << t;
+  };
+  EXPECT_NO_THROW(solve());
+  EXPECT_EQ(cc::TIMEN(), 10800.0);
+  EXPECT_EQ(outputs, 13);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, IslandOrNot,
+                         ::testing::Values(SolverCase{"SLCRNC", SLCRNC}, SolverCase{"SLFWBK", SLFWBK},
+                                           SolverCase{"SLFRWD", SLFRWD}, SolverCase{"SLMODE", SLMODE},
+                                           SolverCase{"SLGEAR", SLGEAR}, SolverCase{"SLGRDJ", SLGRDJ}),
+                         test::NameBy<&SolverCase::name>{});
 
 class MasslessCut : public test::RuntimeTest {};
 
