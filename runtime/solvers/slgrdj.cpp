@@ -107,6 +107,10 @@ void GearTies::form(double alpha) {
 
 namespace {
 
+// The part of the last largest correction by which a correction must exceed
+// it to count as growth.
+constexpr double kGrowthTie = 1.0e-9;
+
 // The rows of group g in the joint step, member by member: each member's
 // entries to the other members (an entry to itself is not one: its diagonal
 // is set whole), and the group's balance with its members at one
@@ -262,6 +266,10 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
 
   cc::LOOPCT() = 0;
   double previous = 1.0e11;
+  // Whether the largest correction grew beyond rounding: a massless node
+  // with one neighbour takes that neighbour's last correction as its own,
+  // an exact tie that rounding, and so the model time, would decide.
+  auto grew = [&](double largest) { return largest > previous * (1.0 + kGrowthTie); };
   bool per_node = false, massless = false;
   PassGuard iterations("S6CORR");
   for (;;) {
@@ -314,7 +322,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
       if (met && !per_node) return {alpha, true, false};
       // An island's move to its lumped balance is no growth of the Newton
       // steps' corrections.
-      if (cc::RELXCC() > previous && !islands) return {alpha, false, false};
+      if (grew(cc::RELXCC()) && !islands) return {alpha, false, false};
       previous = islands ? 1.0e11 : cc::RELXCC();
       continue;
     }
@@ -370,7 +378,7 @@ Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const Switc
     }
     if (cc::LOOPCT() >= cc::NLOOP())
       fatal(frame.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
-    if (largest > previous && !islands) {
+    if (grew(largest) && !islands) {
       // Given up: the step is shortened by RELXCA over RELXCC, at least by
       // the factor of a correction just above RELXCA.
       cc::RELXCC() = std::max(largest, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
