@@ -215,8 +215,8 @@ bool MasslessBalance::form(const Neighbours& net, const Flags& f, std::span<cons
   return true;
 }
 
-bool MasslessBalance::tied(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs,
-                           double stefan) {
+bool MasslessBalance::form_tied_groups(const Neighbours& net, const Flags& f, std::span<const double> t,
+                                       double tabs, double stefan) {
   return form(net, f, t, tabs, stefan, nullptr) && tied_.groups().groups() > 0;
 }
 

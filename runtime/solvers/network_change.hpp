@@ -180,9 +180,11 @@ class MasslessBalance {
   Outcome balance(const Neighbours& net, const Flags& f, std::span<double> t, double tabs, double stefan,
                   double relxca, int nloop, const Outside* outside = nullptr);
 
-  // True when some massless diffusion nodes of t are tied into a group
-  // (tied_groups.hpp) at t, solved jointly by balance().
-  bool tied(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs, double stefan);
+  // Forms the groups of the massless diffusion nodes of t (tied_groups.hpp)
+  // at t; true when some of them are tied into a group, solved jointly by
+  // balance().
+  bool form_tied_groups(const Neighbours& net, const Flags& f, std::span<const double> t, double tabs,
+                        double stefan);
 
   // A call's balanced start over a first step of dt: balance() into a copy
   // of t, taken into t (moved) only when some massless diffusion node's
