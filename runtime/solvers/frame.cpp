@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "diagnostics/interrupt.hpp"
 #include "diagnostics/messages.hpp"
@@ -117,7 +118,15 @@ void Frame::output_at_start() {
 void Frame::set_step_end(double limit) {
   stop_if_interrupted();
   const double timeo = cc::TIMEO();
-  const double timen = step_end(events_, timeo, cc::DTIMEU(), limit);
+  double tie = 0.0;
+  if (plan_.step_tie > 0.0) {
+    const double one = std::abs(timeo + cc::DTIMEU());
+    const double ulp = one == 0.0 || !std::isfinite(one)
+                           ? 0.0
+                           : std::ldexp(1.0, std::ilogb(one) - (std::numeric_limits<double>::digits - 1));
+    tie = max_defined(plan_.step_tie * cc::DTIMEU(), 4.0 * ulp);
+  }
+  const double timen = step_end(events_, timeo, cc::DTIMEU(), limit, tie);
   cc::TIMEN() = timen;
   if (plan_.middle_time) cc::TIMEM() = (timeo + timen) / 2.0;
   cc::DTIMEU() = timen - timeo;

@@ -60,6 +60,11 @@ struct SolverPlan {
   // from above; the Gear correctors reach it from either side, within their
   // tolerance.
   double below_zero_relxca = 0.0;
+  // A step end within step_tie x DTIMEU (or 4 units in the last place of
+  // TIMEO + DTIMEU) of one step away is one step, not two halves: 0 for the
+  // solvers whose steps were set before this was so, a small part for the
+  // Gear solvers, whose steps then do not depend on the model time.
+  double step_tie = 0.0;
 };
 
 // The physical constants a solver reads: undefined, they would spoil every

@@ -117,9 +117,12 @@ namespace tnet::solver {
 
 // The end of a step of nominal length dt from `from`: min(limit, from +
 // 2 dt), an undefined operand ignored, lowered to the first step event
-// (kind 5 or 6) after `from`; the middle when that is more than dt away
-// (two equal steps rather than a short one).
-[[nodiscard]] double step_end(std::span<const int> events, double from, double dt, double limit);
+// (kind 5 or 6) after `from`; the middle when that is more than dt + tie
+// away (two equal steps rather than a short one; `tie` a margin for the
+// rounding of from + dt, which else decides a step that meets its end
+// exactly differently at different model times).
+[[nodiscard]] double step_end(std::span<const int> events, double from, double dt, double limit,
+                              double tie = 0.0);
 
 // The output times of a run: the regular one moves on by OUTINT; the next
 // one is the regular one capped at TIMEND (undefined ignored) and lowered to

@@ -198,7 +198,7 @@ void ForwardDifferences::S7NEWT() {
     t0_(i) = s_.TEMP(i);
   }
   S7DIFF();
-  if (balance_.tied(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN())) {
+  if (balance_.form_tied_groups(net_, flags_, s_.TEMP.all(), cc::TABS(), cc::STEFAN())) {
     balance_tied();
     return;
   }

@@ -15,18 +15,32 @@
 // the massless nodes balanced against them (MasslessBalance), as a step
 // ending there would leave them; the step end is restored after it.
 //
-// A switch of the network by model code (SwitchWatch: a status letter, or a
-// conductance that did not change at the step before) makes the history's
-// slopes those of another network: the attempt that finds it is discarded
-// and the history starts again from the temperatures at TIMEO, as at a
-// call's start. A conductance that changes at every step (a law) keeps the
-// history. Only diffusion nodes are restored from the history, so a node
-// just made a boundary keeps the temperature model code gave it, and a node
-// that is not one has no differences, so a node released starts from its
-// own temperature.
+// A switch of the network by model code (SwitchWatch: a status letter, a
+// conductance that moved by more than 20 %, a capacitance to or from zero)
+// makes the history's slopes those of another network: the attempt that
+// finds it is discarded and the history and the watch start again from the
+// temperatures and the network at TIMEO, as at a call's start. A smaller
+// change (a law) keeps the history. Only diffusion nodes are restored from
+// the history, so a node just made a boundary keeps the temperature model
+// code gave it, and a node that is not one has no differences, so a node
+// released starts from its own temperature.
+//
+// The step test takes the corrector's last correction, which passes every
+// converged step; a history's steps are controlled by the choices of order
+// and step from its third accepted step on. A restarted history's first
+// step (DTIMEI long, or to the next output time without DTIMEI) is tested
+// against an explicit-Euler step from the switched network's slopes at
+// TIMEO (restart_step_rejected), so that a jump of the network is not
+// crossed by three uncontrolled backward-Euler steps. A call's first step
+// is not (a run without a switch keeps its steps).
+//
+// Nothing depends on the model time itself: a slot of the time ring not yet
+// filled holds the history's start, and a step that meets an event time or
+// TIMEND within rounding of one step (SolverPlan::step_tie) is one step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -79,7 +93,8 @@ constexpr SolverPlan gear_plan(std::string_view name) {
           .middle_time = true,
           .constants = kConstants,
           .below_zero_number = 10,
-          .below_zero_relxca = 10.0};
+          .below_zero_relxca = 10.0,
+          .step_tie = 1.0e-9};
 }
 constexpr SolverPlan kSlgear = gear_plan("SLGEAR");
 constexpr SolverPlan kSlgrdj = gear_plan("SLGRDJ");
@@ -95,9 +110,17 @@ class Gear {
   // The history from the temperatures as they stand at TIMEO, as at a call's
   // start (the node scales stay).
   void start_history();
-  // The attempt in progress discarded after a switch, the history started
-  // again and the step taken as the start rule takes it.
+  // The attempt in progress discarded after a switch, the history and the
+  // switch watch started again, the slopes at TIMEO (the massless nodes
+  // balanced against the switched network) kept for the first step's test,
+  // and the step taken as the start rule takes it.
   void restart();
+  // The restarted history's first step tested against an explicit-Euler
+  // step from the slopes at TIMEO: E = max over the diffusion nodes with a
+  // capacitance of |T(n+1) - T(n) - h dT/dt(n)| / (2 s_i). True (the step
+  // is taken again, shorter by 0.9 (RELXCA / E)^(1/2), not below DTMIN)
+  // while E > RELXCA and the step is above DTMIN.
+  bool restart_step_rejected();
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -141,6 +164,11 @@ class Gear {
   SwitchWatch switches_;
   int since_choice_ = 0;
   bool first_accepted_ = false;
+  // The history started again at a switch and has not yet accepted a step;
+  // the slopes dT/dt of its diffusion nodes with a capacitance at TIMEO (0
+  // elsewhere), sized at the opening.
+  bool restarted_ = false;
+  std::vector<double> restart_slopes_;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
@@ -180,6 +208,8 @@ void Gear::run() {
   net_.build();
   flags_.size(n);
   balance_.size(n);
+  restart_slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  restarted_ = false;
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -224,8 +254,9 @@ void Gear::start_history() {
   for (int i = 1; i <= h_.n; ++i) phi0(i) = s_.TEMP(i) + tabs;
   for (int q = col::kRingFirst + 1; q <= col::kRingLast; ++q)
     for (double& v : h_.column(q).span()) v = 0.0;
-  for (double& t : h_.times) t = 0.0;
-  h_.times[0] = cc::TIMEO();
+  // A slot not yet filled holds the history's start: every difference of
+  // times the history forms is one of the model's own spans.
+  for (double& t : h_.times) t = cc::TIMEO();
   h_.pos = 0;
   h_.order = 1;
   for (double& b : h_.beta) b = 0.0;
@@ -234,9 +265,43 @@ void Gear::start_history() {
 }
 
 void Gear::restart() {
-  restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
+  const std::string_view guard_name = dense_ ? "S5SLVE" : "S6SLVE";
+  restore_temperatures(guard_name);
   start_history();
+  switches_.start();
+  // The slopes with the massless nodes balanced against the switched
+  // network; the corrector then starts from the temperatures at TIMEO.
+  const bool massless = massless_nodes();
+  if (massless) {
+    const Flags flags = refresh_table();
+    (void)rebalance(balance_, net_, flags, s_.TEMP.all(), messages());
+  }
+  PassGuard guard(guard_name);
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    double& slope = restart_slopes_[static_cast<std::size_t>(i - 1)];
+    slope = 0.0;
+    const double c = s_.CAP(i);
+    if (diffusion(i) && !SMINRL(c)) slope = node_balance(i, 0.0, 0.0, nullptr, "S5JCLC").f / c;
+  }
+  if (massless) restore_temperatures(guard_name);
+  restarted_ = true;
   frame_.initial_step();
+}
+
+bool Gear::restart_step_rejected() {
+  const Span1<const double> tn = h_.phi(0), scale = h_.column(col::kScale);
+  const double h = cc::TIMEN() - cc::TIMEO(), tabs = cc::TABS();
+  double e = 0.0;
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
+    const double euler = tn(i) - tabs + h * restart_slopes_[static_cast<std::size_t>(i - 1)];
+    e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * scale(i)));
+  }
+  const double relxca = cc::RELXCA();
+  if (!(e > relxca) || cc::DTIMEU() <= 1.0001 * cc::DTMIN()) return false;
+  S5TSET(cc::DTIMEU() * 0.9 * std::sqrt(relxca / e));
+  return true;
 }
 
 void Gear::S5PRED() {
@@ -275,13 +340,12 @@ void Gear::S5CHCK(const Correction& c) {
     if (e > largest) largest = e;
   }
   const int k = h_.order;
-  const double divisor = c.alpha * (cc::TIMEN() - h_.t_back(k));
-  const double error = largest / divisor;
-  // Only the first step of a call lacks t_(n-k) (its slot holds 0), and the
-  // divisor is then 0 when that step ends at time 0: it is taken as it
-  // would be ending before 0, where the divisor is negative and any error
-  // passes.
-  if (error <= 10.0 * cc::RELXCA() || divisor == 0.0) {
+  // The first step of a history lacks t_(n-k): its slot holds the start,
+  // t_n.
+  const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
+  if (error <= 10.0 * cc::RELXCA()) {
+    if (restarted_ && restart_step_rejected()) return;
+    restarted_ = false;
     frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
     switches_.accepted();
     V20001();

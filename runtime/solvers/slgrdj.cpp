@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
@@ -108,6 +109,10 @@ void GearTies::form(double alpha) {
 
 namespace {
 
+// The part of the last largest correction by which a correction must exceed
+// it to count as growth.
+constexpr double kGrowthTie = 1.0e-9;
+
 // The rows of group g in the joint step, member by member: each member's
 // entries to the other members (an entry to itself is not one: its diagonal
 // is set whole), and the group's balance with its members at one
@@ -153,6 +158,275 @@ class GroupRows final : public OffDiagonals {
 
 }  // namespace
 
+namespace {
+
+// One call of S6CORR: the rows, steps and tests its iterations are made
+// of, over the call's columns (f: the residuals, then the corrections;
+// the diagonal; the bounds) and the tied groups formed at its first
+// iteration.
+class GrdjCorrector {
+ public:
+  GrdjCorrector(const Frame& frame, const History& h, GearTies& t)
+      : frame_(frame),
+        h_(h),
+        t_(t),
+        s_(store()),
+        groups_(t.groups),
+        f_(h.column(col::kCorrection)),
+        b_(h.column(col::kHistory)),
+        diagonal_(h.column(col::kCorrector)),
+        bound_(h.column(col::kBound)) {}
+
+  Correction run(const SwitchWatch* watch);
+
+ private:
+  // What an iteration leaves: another iteration, or the call's outcome.
+  using Outcome = std::optional<Correction>;
+
+  bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
+  // Whether node i's correction comes from its group's joint solve.
+  bool jointly(int i) const {
+    const int g = groups_.group_of(i);
+    return g != 0 && t_.failed[static_cast<std::size_t>(g)] == 0;
+  }
+  // Node i's change by the lumped island balance, NaN where its row is
+  // solved.
+  double island_change(int i) const { return t_.island_change[static_cast<std::size_t>(i - 1)]; }
+  // Whether node i is moved to its island's balance in this iteration.
+  bool on_island(int i) const { return islands_ && !std::isnan(island_change(i)); }
+  // Whether the largest correction grew beyond rounding: a massless node
+  // with one neighbour takes that neighbour's last correction as its own,
+  // an exact tie that rounding, and so the model time, would decide.
+  bool grew(double largest) const { return largest > previous_ * (1.0 + kGrowthTie); }
+
+  // Node i's own row at the current temperatures.
+  void own_row(int i, double alpha);
+  // Node i's diagonal step from its row.
+  void own_step(int i);
+  // The rows of group g at the current temperatures, solved together: f
+  // holds each member's change and its bound is cleared, unless the solve
+  // failed (false; f, the diagonal and the bound then hold each member's
+  // own row, and the group is swept node by node for the rest of the
+  // call). A change that would carry a radiating member to or below 0 K, or
+  // past the runaway test, is replaced by the move of every member to the
+  // group's bound, the bound of its balance with all members at one
+  // temperature (node_balance), from which Newton's steps fall to its root;
+  // when the group has none, the change is taken as it is.
+  bool joint_rows(int g, double alpha);
+  // An iteration with every row formed at the previous iterate, tested on
+  // the largest correction.
+  Outcome rows_at_once(double alpha);
+  // An iteration over the units in turn, each from the temperatures its
+  // neighbours have just taken, each node judged by its own corrections.
+  Outcome units_in_turn(double alpha);
+
+  const Frame& frame_;
+  const History& h_;
+  GearTies& t_;
+  const ModelStore& s_;
+  const TiedGroups& groups_;
+  const Span1<double> f_;
+  const Span1<const double> b_;
+  const Span1<double> diagonal_, bound_;
+  const double tabs_ = cc::TABS(), relxca_ = cc::RELXCA(), stefan_ = cc::STEFAN();
+  double previous_ = 1.0e11;  // the last iteration's largest correction
+  bool per_node_ = false, massless_ = false, islands_ = false;
+};
+
+void GrdjCorrector::own_row(int i, double alpha) {
+  const Balance bal = node_balance(i, alpha, b_(i), nullptr, "S6JCLC");
+  f_(i) = bal.f;
+  diagonal_(i) = bal.diagonal;
+  bound_(i) = bal.bound;
+}
+
+void GrdjCorrector::own_step(int i) {
+  if (std::abs(diagonal_(i)) < 1.0e-37)
+    node_fatal(frame_.text("Singular matrix in corrector@"), i, 8, frame_.name());
+  f_(i) = f_(i) / diagonal_(i);
+}
+
+bool GrdjCorrector::joint_rows(int g, double alpha) {
+  const std::span<const int> members = groups_.members(g);
+  t_.joint.start(t_.net, groups_, g);
+  GroupRows rows(groups_, t_.joint, g, stefan_);
+  PassGuard guard("S6JCLC");
+  for (const int i : members) {
+    guard.pass();
+    if (!diffusion(i)) {
+      t_.joint.hold(groups_, i);
+      continue;
+    }
+    const int r = groups_.slot(i);
+    rows.member(i);
+    const Balance bal = node_balance(i, alpha, b_(i), &rows, "S6JCLC");
+    rows.own(bal);
+    t_.joint.add(r, r, bal.diagonal);
+    t_.joint.set_rhs(r, bal.f);
+    f_(i) = bal.f;
+    diagonal_(i) = bal.diagonal;
+    // Until the solve, whether the member radiates.
+    bound_(i) = bal.radiative > 0.0 ? 1.0 : -1.0;
+  }
+  if (!t_.joint.solve()) {
+    t_.failed[static_cast<std::size_t>(g)] = 1;
+    for (const int i : members) {
+      t_.stop.forget(i);
+      t_.stop.by_ratios(i);
+      if (diffusion(i)) own_row(i, alpha);
+    }
+    return false;
+  }
+  bool out = false;
+  for (const int i : members) {
+    if (!diffusion(i) || !(bound_(i) > 0.0)) continue;
+    const double d = t_.joint.change(groups_.slot(i));
+    if (s_.TEMP(i) + tabs_ + d <= 0.0 || runaway(s_.TEMP(i) + d)) out = true;
+  }
+  const double u = out ? rows.bound() : -1.0;
+  for (const int i : members) {
+    if (!diffusion(i)) continue;
+    f_(i) = u > 0.0 ? u - (s_.TEMP(i) + tabs_) : t_.joint.change(groups_.slot(i));
+    bound_(i) = -1.0;
+  }
+  return true;
+}
+
+GrdjCorrector::Outcome GrdjCorrector::rows_at_once(double alpha) {
+  const int n = h_.n;
+  // The rows: an island member's move, a lone node's own row, and each
+  // group's rows solved together (a failed solve turns the call to units
+  // in turn from the next iteration).
+  {
+    PassGuard guard("S6JCLC");
+    for (int i = 1; i <= n; ++i) {
+      guard.pass();
+      if (!diffusion(i) || on_island(i)) {
+        f_(i) = diffusion(i) ? island_change(i) : 0.0;
+        bound_(i) = -1.0;
+      } else if (!jointly(i)) {
+        own_row(i, alpha);
+      }
+    }
+  }
+  for (int g = 1; g <= groups_.groups(); ++g) {
+    if (on_island(groups_.members(g).front())) continue;
+    if (t_.failed[static_cast<std::size_t>(g)] == 0 && !joint_rows(g, alpha)) per_node_ = true;
+  }
+  // The lone nodes' steps.
+  {
+    PassGuard guard("S6CORR");
+    for (int i = 1; i <= n; ++i) {
+      guard.pass();
+      if (!diffusion(i) || on_island(i)) continue;
+      if (!jointly(i)) own_step(i);
+    }
+  }
+  // The update and the test.
+  const bool met = update_and_test(frame_, f_, bound_, false, "S6CONV");
+  for (int i = 1; i <= n; ++i)
+    if (diffusion(i)) t_.stop.note(i, f_(i));
+  // A failed joint solve leaves the rest of the call to the per-node
+  // stop, whose iterations take the units in turn: corrections of rows
+  // formed all at once give no ratios for them.
+  if (per_node_) t_.stop.forget();
+  if (met && !per_node_) return Correction{alpha, true, false};
+  // An island's move to its lumped balance is no growth of the Newton
+  // steps' corrections.
+  if (grew(cc::RELXCC()) && !islands_) return Correction{alpha, false, false};
+  previous_ = islands_ ? 1.0e11 : cc::RELXCC();
+  return std::nullopt;
+}
+
+GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
+  const int n = h_.n;
+  double scale = 0.0;
+  for (int i = 1; i <= n; ++i)
+    if (diffusion(i)) scale = std::max(scale, std::abs(s_.TEMP(i) + tabs_));
+  // Each unit's step taken at once: an island member's move, a lone
+  // node's own step, a group's joint change at its first diffusion member.
+  {
+    Update update;
+    PassGuard guard("S6CONV");
+    for (int i = 1; i <= n; ++i) {
+      guard.pass();
+      if (!diffusion(i)) {
+        f_(i) = 0.0;
+        bound_(i) = -1.0;
+        continue;
+      }
+      if (on_island(i)) {
+        bound_(i) = -1.0;
+        f_(i) = update.take(i, island_change(i), -1.0);
+        continue;
+      }
+      if (!jointly(i)) {
+        own_row(i, alpha);
+        own_step(i);
+        f_(i) = update.take(i, f_(i), bound_(i));
+        continue;
+      }
+      const int g = groups_.group_of(i);
+      if (groups_.entry(g, [&](int m) { return diffusion(m); }) != i) continue;
+      const bool own = !joint_rows(g, alpha);
+      for (const int m : groups_.members(g)) {
+        if (!diffusion(m)) continue;
+        if (own) own_step(m);
+        f_(m) = update.take(m, f_(m), bound_(m));
+      }
+    }
+    update.end(frame_);
+  }
+  // Each node judged by its own corrections.
+  const double largest = cc::RELXCC();
+  NodeStop::Sweep sweep;
+  const double floor = NodeStop::floor_of(scale);
+  for (int i = 1; i <= n; ++i) {
+    if (!diffusion(i)) continue;
+    t_.stop.note(i, f_(i));
+    t_.stop.add(i, floor, relxca_, sweep);
+  }
+  if (sweep.settled) {
+    cc::RELXCC() = NodeStop::reported(sweep, relxca_);
+    if (sweep.node != 0) cc::NRLXCC() = sweep.node;
+    return Correction{alpha, true, false};
+  }
+  if (cc::LOOPCT() >= cc::NLOOP())
+    fatal(frame_.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
+  if (grew(largest) && !islands_) {
+    // Given up: the step is shortened by RELXCA over RELXCC, at least by
+    // the factor of a correction just above RELXCA.
+    cc::RELXCC() = std::max(largest, std::nextafter(relxca_, std::numeric_limits<double>::infinity()));
+    return Correction{alpha, false, false};
+  }
+  previous_ = islands_ ? 1.0e11 : largest;
+  return std::nullopt;
+}
+
+Correction GrdjCorrector::run(const SwitchWatch* watch) {
+  cc::LOOPCT() = 0;
+  PassGuard iterations("S6CORR");
+  for (;;) {
+    iterations.pass();
+    cc::LOOPCT() += 1;
+    V10001();
+    if (switched(watch)) return {.switched = true};
+
+    const double alpha = history_term(h_, false, "S6JINT");
+    if (cc::LOOPCT() == 1) {
+      t_.form(alpha);
+      per_node_ = !groups_.loose();
+      t_.stop.forget();
+      massless_ = massless_nodes();
+    }
+    islands_ = massless_ && t_.islands(alpha, b_, h_.phi(0));
+    const Outcome out = per_node_ ? units_in_turn(alpha) : rows_at_once(alpha);
+    if (out) return *out;
+  }
+}
+
+}  // namespace
+
 // Each iteration: VARIABLES1 (and the return on a switch); alpha and B for
 // all nodes (S6JINT), and at the first the groups; the residual
 // (col::kCorrection, 0 for other nodes) and the diagonal (col::kCorrector)
@@ -160,12 +434,13 @@ class GroupRows final : public OffDiagonals {
 // change; the update and test (S6CONV).
 //
 // Where every unit has κ <= 0.5 all rows are formed at the temperatures of
-// the previous iteration and the test is on the largest correction. Else
-// the units are taken in turn, each from the temperatures its neighbours
-// have just taken (a unit's corrections then shrink by the same ratio from
-// one iteration to the next, which the per-node stop reads; with rows
-// formed all at once, two neighbours' corrections alternate in size), and
-// each node is judged by its own corrections.
+// the previous iteration and the test is on the largest correction
+// (rows_at_once). Else the units are taken in turn, each from the
+// temperatures its neighbours have just taken (a unit's corrections then
+// shrink by the same ratio from one iteration to the next, which the
+// per-node stop reads; with rows formed all at once, two neighbours'
+// corrections alternate in size), and each node is judged by its own
+// corrections (units_in_turn).
 //
 // A group's change that would carry a radiating member to or below 0 K, or
 // past the runaway test, from where Newton's steps on its Ta^4 run away
@@ -176,209 +451,7 @@ class GroupRows final : public OffDiagonals {
 // rest of the call, judged node by node, and its members settle only by
 // the ratios of their corrections, never by the rounding alone.
 Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const SwitchWatch* watch) {
-  const ModelStore& s = store();
-  const int n = h.n;
-  const Span1<double> f = h.column(col::kCorrection);
-  const Span1<const double> b = h.column(col::kHistory);
-  const Span1<double> diagonal = h.column(col::kCorrector);
-  const Span1<double> bound = h.column(col::kBound);
-  const TiedGroups& groups = t.groups;
-  const double tabs = cc::TABS(), relxca = cc::RELXCA(), stefan = cc::STEFAN();
-  auto diffusion = [&](int i) { return s.STATUS(i) == 'D'; };
-  // Whether node i's correction comes from its group's joint solve.
-  auto jointly = [&](int i) {
-    const int g = groups.group_of(i);
-    return g != 0 && t.failed[static_cast<std::size_t>(g)] == 0;
-  };
-  // Node i's own row at the current temperatures.
-  auto own_row = [&](int i, double alpha) {
-    const Balance bal = node_balance(i, alpha, b(i), nullptr, "S6JCLC");
-    f(i) = bal.f;
-    diagonal(i) = bal.diagonal;
-    bound(i) = bal.bound;
-  };
-  // Node i's diagonal step from its row.
-  auto own_step = [&](int i) {
-    if (std::abs(diagonal(i)) < 1.0e-37)
-      node_fatal(frame.text("Singular matrix in corrector@"), i, 8, frame.name());
-    f(i) = f(i) / diagonal(i);
-  };
-  // The rows of group g at the current temperatures, solved together: f
-  // holds each member's change and its bound is cleared, unless the solve
-  // failed (false; f, the diagonal and the bound then hold each member's
-  // own row, and the group is swept node by node for the rest of the
-  // call). A change that would carry a radiating member to or below 0 K, or
-  // past the runaway test, is replaced by the move of every member to the
-  // group's bound, the bound of its balance with all members at one
-  // temperature (node_balance), from which Newton's steps fall to its root;
-  // when the group has none, the change is taken as it is.
-  auto joint_rows = [&](int g, double alpha) {
-    const std::span<const int> members = groups.members(g);
-    t.joint.start(t.net, groups, g);
-    GroupRows rows(groups, t.joint, g, stefan);
-    PassGuard guard("S6JCLC");
-    for (const int i : members) {
-      guard.pass();
-      if (!diffusion(i)) {
-        t.joint.hold(groups, i);
-        continue;
-      }
-      const int r = groups.slot(i);
-      rows.member(i);
-      const Balance bal = node_balance(i, alpha, b(i), &rows, "S6JCLC");
-      rows.own(bal);
-      t.joint.add(r, r, bal.diagonal);
-      t.joint.set_rhs(r, bal.f);
-      f(i) = bal.f;
-      diagonal(i) = bal.diagonal;
-      // Until the solve, whether the member radiates.
-      bound(i) = bal.radiative > 0.0 ? 1.0 : -1.0;
-    }
-    if (!t.joint.solve()) {
-      t.failed[static_cast<std::size_t>(g)] = 1;
-      for (const int i : members) {
-        t.stop.forget(i);
-        t.stop.by_ratios(i);
-        if (diffusion(i)) own_row(i, alpha);
-      }
-      return false;
-    }
-    bool out = false;
-    for (const int i : members) {
-      if (!diffusion(i) || !(bound(i) > 0.0)) continue;
-      const double d = t.joint.change(groups.slot(i));
-      if (s.TEMP(i) + tabs + d <= 0.0 || runaway(s.TEMP(i) + d)) out = true;
-    }
-    const double u = out ? rows.bound() : -1.0;
-    for (const int i : members) {
-      if (!diffusion(i)) continue;
-      f(i) = u > 0.0 ? u - (s.TEMP(i) + tabs) : t.joint.change(groups.slot(i));
-      bound(i) = -1.0;
-    }
-    return true;
-  };
-
-  // Node i's change by the lumped island balance, NaN where its row is solved.
-  auto island_change = [&](int i) { return t.island_change[static_cast<std::size_t>(i - 1)]; };
-
-  cc::LOOPCT() = 0;
-  double previous = 1.0e11;
-  bool per_node = false, massless = false;
-  PassGuard iterations("S6CORR");
-  for (;;) {
-    iterations.pass();
-    cc::LOOPCT() += 1;
-    V10001();
-    if (switched(watch)) return {.switched = true};
-
-    const double alpha = history_term(h, false, "S6JINT");
-    if (cc::LOOPCT() == 1) {
-      t.form(alpha);
-      per_node = !groups.loose();
-      t.stop.forget();
-      massless = massless_nodes();
-    }
-    const bool islands = massless && t.islands(alpha, b, h.phi(0));
-
-    if (!per_node) {
-      {
-        PassGuard guard("S6JCLC");
-        for (int i = 1; i <= n; ++i) {
-          guard.pass();
-          if (!diffusion(i) || (islands && !std::isnan(island_change(i)))) {
-            f(i) = diffusion(i) ? island_change(i) : 0.0;
-            bound(i) = -1.0;
-          } else if (!jointly(i)) {
-            own_row(i, alpha);
-          }
-        }
-      }
-      for (int g = 1; g <= groups.groups(); ++g) {
-        if (islands && !std::isnan(island_change(groups.members(g).front()))) continue;
-        if (t.failed[static_cast<std::size_t>(g)] == 0 && !joint_rows(g, alpha)) per_node = true;
-      }
-      {
-        PassGuard guard("S6CORR");
-        for (int i = 1; i <= n; ++i) {
-          guard.pass();
-          if (!diffusion(i) || (islands && !std::isnan(island_change(i)))) continue;
-          if (!jointly(i)) own_step(i);
-        }
-      }
-      const bool met = update_and_test(frame, f, bound, false, "S6CONV");
-      for (int i = 1; i <= n; ++i)
-        if (diffusion(i)) t.stop.note(i, f(i));
-      // A failed joint solve leaves the rest of the call to the per-node
-      // stop, whose iterations take the units in turn: corrections of rows
-      // formed all at once give no ratios for them.
-      if (per_node) t.stop.forget();
-      if (met && !per_node) return {alpha, true, false};
-      // An island's move to its lumped balance is no growth of the Newton
-      // steps' corrections.
-      if (cc::RELXCC() > previous && !islands) return {alpha, false, false};
-      previous = islands ? 1.0e11 : cc::RELXCC();
-      continue;
-    }
-
-    double scale = 0.0;
-    for (int i = 1; i <= n; ++i)
-      if (diffusion(i)) scale = std::max(scale, std::abs(s.TEMP(i) + tabs));
-    {
-      Update update;
-      PassGuard guard("S6CONV");
-      for (int i = 1; i <= n; ++i) {
-        guard.pass();
-        if (!diffusion(i)) {
-          f(i) = 0.0;
-          bound(i) = -1.0;
-          continue;
-        }
-        if (islands && !std::isnan(island_change(i))) {
-          bound(i) = -1.0;
-          f(i) = update.take(i, island_change(i), -1.0);
-          continue;
-        }
-        if (!jointly(i)) {
-          own_row(i, alpha);
-          own_step(i);
-          f(i) = update.take(i, f(i), bound(i));
-          continue;
-        }
-        // A group is solved at its first diffusion member.
-        const int g = groups.group_of(i);
-        if (groups.entry(g, diffusion) != i) continue;
-        const bool own = !joint_rows(g, alpha);
-        for (const int m : groups.members(g)) {
-          if (!diffusion(m)) continue;
-          if (own) own_step(m);
-          f(m) = update.take(m, f(m), bound(m));
-        }
-      }
-      update.end(frame);
-    }
-    const double largest = cc::RELXCC();
-    NodeStop::Sweep sweep;
-    const double floor = NodeStop::floor_of(scale);
-    for (int i = 1; i <= n; ++i) {
-      if (!diffusion(i)) continue;
-      t.stop.note(i, f(i));
-      t.stop.add(i, floor, relxca, sweep);
-    }
-    if (sweep.settled) {
-      cc::RELXCC() = NodeStop::reported(sweep, relxca);
-      if (sweep.node != 0) cc::NRLXCC() = sweep.node;
-      return {alpha, true, false};
-    }
-    if (cc::LOOPCT() >= cc::NLOOP())
-      fatal(frame.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
-    if (largest > previous && !islands) {
-      // Given up: the step is shortened by RELXCA over RELXCC, at least by
-      // the factor of a correction just above RELXCA.
-      cc::RELXCC() = std::max(largest, std::nextafter(relxca, std::numeric_limits<double>::infinity()));
-      return {alpha, false, false};
-    }
-    previous = islands ? 1.0e11 : largest;
-  }
+  return GrdjCorrector(frame, h, t).run(watch);
 }
 
 }  // namespace solver::gear

@@ -50,10 +50,10 @@ std::span<const int> take_event_list(WorkMark& mark, std::string_view name) {
   return list.first(static_cast<std::size_t>(nev));
 }
 
-double step_end(std::span<const int> events, double from, double dt, double limit) {
+double step_end(std::span<const int> events, double from, double dt, double limit, double tie) {
   double end = min_defined(limit, from + 2.0 * dt);
   LEVTIM(events, "TIMESTEP", count(events), from, end);
-  if (end > from + dt) end = (from + end) / 2.0;
+  if (end > from + dt + tie) end = (from + end) / 2.0;
   return end;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,6 +313,62 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
   // 1.6 K between the two starts (1.6 and 3.2 K off).
   const double slack = GetParam().name == "SLGEAR" ? 1.0 : 2.0;
   EXPECT_LE(off[1], off[0] + slack);
+}
+
+// A model and the same model shifted to start at 86,400 s (its switches
+// shifted too) take the same steps and give the same outputs, within 1E-6
+// of the temperature change: the isolated board (board 1 from 400 C, C 500,
+// 40 W; massless interface 2; baseplate 3, C 20000; boundary 99 at 0 C; GL
+// 1-2 0, closed to 1E5 from 600 s and opened from 1200 s, 2-3 0.5, 3-99 1)
+// and the switch board (the same from 20 C, GL 1-2 1 closed to 1E5 from
+// 4000 s). Steps that meet an event time or TIMEND within rounding, and a
+// history's slots not yet filled, once depended on the model time.
+TEST_P(GearModelTime, ShiftedStartGivesTheSameOutputs) {
+  struct Case {
+    const char* name;
+    double board, open, end, outint;
+    std::vector<double> switches;
+  };
+  const Case cases[] = {{"isolated board", 400.0, 0.0, 4000.0, 100.0, {600.0, 1200.0}},
+                        {"switch board", 20.0, 1.0, 12000.0, 500.0, {4000.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<Output>> runs;
+    for (const double start : {0.0, 86400.0}) {
+      test::Network n;
+      n.nodes = {1, 2, 3, 99};
+      n.gl = {{1, 2, c.open}, {2, 3, 0.5}, {3, 99, 1.0}};
+      test::load_network(n);
+      ModelStore& s = store();
+      s.CAP(1) = 500.0;
+      s.CAP(3) = 20000.0;
+      s.TEMP(1) = c.board;
+      s.TEMP(2) = s.TEMP(3) = 20.0;
+      s.STATUS(4) = 'B';
+      s.TEMP(4) = 0.0;
+      s.QINT(1) = 40.0;
+      controls(start, c.end, c.outint, 1.0e-3);
+      cc::DTIMEI() = 60.0;
+      rec.on_variables1 = [&c, start] {
+        const auto made = std::count_if(c.switches.begin(), c.switches.end(),
+                                        [&](double t) { return cc::TIMEO() >= start + t; });
+        store().GLIN(1) = made % 2 == 1 ? 1.0e5 : c.open;
+      };
+      record(3);
+      if (!returns(GetParam().run)) return;
+      runs.push_back(outputs);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    double change = 0.0, apart = 0.0;
+    for (std::size_t k = 0; k < runs[0].size(); ++k)
+      for (int i = 0; i < 3; ++i) {
+        change = std::max(change, std::abs(runs[0][k].t[i] - runs[0][0].t[i]));
+        apart = std::max(apart, std::abs(runs[0][k].t[i] - runs[1][k].t[i]));
+      }
+    std::printf("%s %s: apart %.3g K of a change of %.4g K\n", GetParam().name.c_str(), c.name, apart,
+                change);
+    EXPECT_LE(apart, 1.0e-6 * change);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, GearModelTime,

@@ -5,7 +5,11 @@
 // by the letter of a second GL 1-2 of 1E5 beside it; the baseplate held at
 // 0 C by STATST and released; a baseplate that is a boundary in the file,
 // released; a baseplate held and released with a mount (C 100 J/K, GL 10)
-// on it. Each change is made by the first VARIABLES1 of the step that starts
+// on it. The isolated board: GL 1-2 0 when open (its letter off, by letter),
+// closed by 1E5 once or three times, a jump of some 300 K on the 1000-s
+// scale of the board on the baseplate, at DTIMEI 600, 60 and none (Gear's
+// restarted first step then runs to the next output time unless its error
+// test cuts it). Each change is made by the first VARIABLES1 of the step that starts
 // at or after its time (GL 1-2's value is set at every call, as users write
 // it; the letters and the held temperature only then, so a node made a
 // boundary must keep the temperature it was given once). After each change
@@ -14,14 +18,13 @@
 // the start of the step where the change took effect, with no message box.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unsupported/Eigen/MatrixFunctions>
 #include <vector>
 
+#include "exact_network.hpp"
 #include "model/status.hpp"
 #include "solvers/solvers.hpp"
 #include "support/param_names.hpp"
@@ -45,6 +48,7 @@ struct Row {
   bool closed_at_start;       // Value, Letter: GL 1-2 closed before the first change
   std::vector<double> times;  // the changes (Hold: held, then released)
   bool mount;
+  double open;  // GL 1-2 when open (Value; by letter the first GL 1-2 beside the switched one)
   double tabs, relxca, dt;
   double switch_bound, release_bound;
 };
@@ -58,6 +62,12 @@ std::vector<Row> rows() {
     std::vector<double> times;
     bool mount;
   };
+  std::vector<Row> r;
+  struct Solver {
+    const char* name;
+    void (*solve)();
+  };
+  const Solver solvers[] = {{"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}};
   const std::vector<Case> cases = {
       {"ClosingByValue", Change::Value, false, {4000.0}, false},
       {"OpeningByValue", Change::Value, true, {4000.0}, false},
@@ -69,12 +79,7 @@ std::vector<Row> rows() {
       {"FileBoundaryReleased", Change::FileBoundary, false, {4000.0}, false},
       {"HeldReleasedMount", Change::Hold, false, {4000.0, 8000.0}, true},
   };
-  struct Solver {
-    const char* name;
-    void (*solve)();
-  };
-  std::vector<Row> r;
-  for (const Solver s : {Solver{"SLGEAR", SLGEAR}, Solver{"SLGRDJ", SLGRDJ}})
+  for (const Solver s : solvers)
     for (const Case& c : cases)
       for (const double tabs : {0.0, 273.15})
         for (const double relxca : {1.0e-3, 1.0e-6})
@@ -85,9 +90,29 @@ std::vector<Row> rows() {
             if (dt == 600.0) after_switch = after_release = 5.0;
             r.push_back({std::string(s.name) + "_" + c.name + (tabs == 0.0 ? "_Tabs0" : "_Tabs273") +
                              (tight ? "_Relxca1E6" : "_Relxca1E3") + (dt == 600.0 ? "_Dt600" : "_Dt60"),
-                         s.solve, c.change, c.closed, c.times, c.mount, tabs, relxca, dt, after_switch,
+                         s.solve, c.change, c.closed, c.times, c.mount, kOpen, tabs, relxca, dt, after_switch,
                          after_release});
           }
+  // The isolated board: within 4 K of exact after each closing at RELXCA
+  // 1E-3, 0.1 K at 1E-6, whatever DTIMEI (NaN: none).
+  const std::vector<Case> isolated = {
+      {"IsolatedClosingByValue", Change::Value, false, {4000.0}, false},
+      {"IsolatedThreeByValue", Change::Value, false, {4000.0, 12000.0, 20000.0}, false},
+      {"IsolatedClosingByLetter", Change::Letter, false, {4000.0}, false},
+      {"IsolatedThreeByLetter", Change::Letter, false, {4000.0, 12000.0, 20000.0}, false},
+  };
+  for (const Solver s : solvers)
+    for (const Case& c : isolated)
+      for (const double relxca : {1.0e-3, 1.0e-6})
+        for (const double dt : {600.0, 60.0, std::nan("")}) {
+          const bool tight = relxca < 1.0e-4;
+          const double bound = tight ? 0.1 : 4.0;
+          r.push_back({std::string(s.name) + "_" + c.name + (tight ? "_Relxca1E6" : "_Relxca1E3") +
+                           (std::isnan(dt) ? "_NoDt"
+                            : dt == 600.0  ? "_Dt600"
+                                           : "_Dt60"),
+                       s.solve, c.change, c.closed, c.times, c.mount, 0.0, 273.15, relxca, dt, bound, bound});
+        }
   return r;
 }
 
@@ -96,79 +121,6 @@ struct State {
   double time;
   std::vector<double> t;
 };
-
-// The linear network of one phase of a run: capacitances (0: massless),
-// loads, the held nodes and the active conductances between nodes.
-struct Linear {
-  std::vector<double> cap, load;
-  std::vector<char> held;
-  struct Link {
-    int a, b;
-    double g;
-  };
-  std::vector<Link> links;
-};
-
-// The temperatures of `net` at t seconds after `from`: the held nodes stay,
-// the massless nodes take their balance, the others follow the matrix
-// exponential of the system with the massless nodes eliminated.
-std::vector<double> exact(const Linear& net, const std::vector<double>& from, double t) {
-  const int n = static_cast<int>(from.size());
-  Eigen::MatrixXd l = Eigen::MatrixXd::Zero(n, n);
-  for (const Linear::Link& k : net.links) {
-    l(k.a - 1, k.a - 1) += k.g;
-    l(k.b - 1, k.b - 1) += k.g;
-    l(k.a - 1, k.b - 1) -= k.g;
-    l(k.b - 1, k.a - 1) -= k.g;
-  }
-  std::vector<int> cap, massless, held;
-  for (int i = 0; i < n; ++i) {
-    if (net.held[static_cast<std::size_t>(i)] != 0) {
-      held.push_back(i);
-    } else if (net.cap[static_cast<std::size_t>(i)] > 0.0) {
-      cap.push_back(i);
-    } else {
-      massless.push_back(i);
-    }
-  }
-  auto block = [&](const std::vector<int>& r, const std::vector<int>& c) {
-    Eigen::MatrixXd m(r.size(), c.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-      for (std::size_t j = 0; j < c.size(); ++j) m(i, j) = l(r[i], c[j]);
-    return m;
-  };
-  auto values = [&](const std::vector<int>& r, const std::vector<double>& v) {
-    Eigen::VectorXd x(r.size());
-    for (std::size_t i = 0; i < r.size(); ++i) x(i) = v[static_cast<std::size_t>(r[i])];
-    return x;
-  };
-  const Eigen::VectorXd th = values(held, from);
-  // Massless: L_mm Tm = Qm - L_mk Tk - L_mh Th.
-  const Eigen::MatrixXd lmm_inv = block(massless, massless).inverse();
-  const Eigen::MatrixXd s = block(cap, cap) - block(cap, massless) * lmm_inv * block(massless, cap);
-  const Eigen::VectorXd q =
-      values(cap, net.load) - block(cap, held) * th -
-      block(cap, massless) * lmm_inv * (values(massless, net.load) - block(massless, held) * th);
-  const int k = static_cast<int>(cap.size());
-  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(k + 1, k + 1);
-  for (int i = 0; i < k; ++i) {
-    const double c = net.cap[static_cast<std::size_t>(cap[static_cast<std::size_t>(i)])];
-    a.row(i).head(k) = -s.row(i) / c;
-    a(i, k) = q(i) / c;
-  }
-  Eigen::VectorXd x0(k + 1);
-  x0.head(k) = values(cap, from);
-  x0(k) = 1.0;
-  const Eigen::VectorXd x = (a * t).exp() * x0;
-  const Eigen::VectorXd tk = x.head(k);
-  const Eigen::VectorXd tm =
-      lmm_inv * (values(massless, net.load) - block(massless, cap) * tk - block(massless, held) * th);
-  std::vector<double> out = from;
-  for (int i = 0; i < k; ++i) out[static_cast<std::size_t>(cap[static_cast<std::size_t>(i)])] = tk(i);
-  for (std::size_t i = 0; i < massless.size(); ++i)
-    out[static_cast<std::size_t>(massless[i])] = tm(static_cast<Eigen::Index>(i));
-  return out;
-}
 
 class GearSwitch : public test::TransientSteps, public ::testing::WithParamInterface<Row> {
  protected:
@@ -179,7 +131,7 @@ class GearSwitch : public test::TransientSteps, public ::testing::WithParamInter
     n.nodes = {1, 2, 3};
     if (row.mount) n.nodes.push_back(4);
     n.nodes.push_back(99);
-    n.gl = {{1, 2, row.change == Change::Value && row.closed_at_start ? kClosed : kOpen},
+    n.gl = {{1, 2, row.change == Change::Value && row.closed_at_start ? kClosed : row.open},
             {2, 3, 0.5},
             {3, 99, 1.0}};
     if (row.change == Change::Letter) n.gl.push_back({1, 2, kClosed});
@@ -201,7 +153,7 @@ class GearSwitch : public test::TransientSteps, public ::testing::WithParamInter
     cc::STEFAN() = 5.670374419e-8;
     cc::NLOOP() = 500;
     cc::RELXCA() = row.relxca;
-    cc::DTIMEI() = row.dt;
+    if (!std::isnan(row.dt)) cc::DTIMEI() = row.dt;
     cc::TIMEO() = 0.0;
     cc::TIMEND() = kEnd;
     cc::OUTINT() = 2000.0;
@@ -218,7 +170,7 @@ class GearSwitch : public test::TransientSteps, public ::testing::WithParamInter
     ModelStore& s = store();
     switch (row.change) {
       case Change::Value:
-        s.GLIN(1) = closed(phase) ? kClosed : kOpen;
+        s.GLIN(1) = closed(phase) ? kClosed : row.open;
         break;
       case Change::Letter:
         if (phase > 0) STATST("GL(1,2,2)", closed(phase) ? "ON" : "OFF");
@@ -238,9 +190,9 @@ class GearSwitch : public test::TransientSteps, public ::testing::WithParamInter
   }
 
   // The network after `phase` changes.
-  Linear network(int phase, int nodes) const {
+  test::Linear network(int phase, int nodes) const {
     const Row& row = GetParam();
-    Linear net;
+    test::Linear net;
     net.cap.assign(static_cast<std::size_t>(nodes), 0.0);
     net.load.assign(static_cast<std::size_t>(nodes), 0.0);
     net.held.assign(static_cast<std::size_t>(nodes), 0);
@@ -254,7 +206,7 @@ class GearSwitch : public test::TransientSteps, public ::testing::WithParamInter
     auto internal = [&](int user) { return user == 99 ? nodes : user; };
     for (std::size_t k = 0; k < links_.size(); ++k) {
       double g = links_[k].value;
-      if (k == 0 && row.change == Change::Value) g = closed(phase) ? kClosed : kOpen;
+      if (k == 0 && row.change == Change::Value) g = closed(phase) ? kClosed : row.open;
       if (k == 3 && row.change == Change::Letter && !closed(phase)) continue;
       net.links.push_back({internal(links_[k].a), internal(links_[k].b), g});
     }
@@ -276,10 +228,27 @@ TEST_P(GearSwitch, EveryOutputAfterEachChangeNearTheExactNetwork) {
   // the states at the accepted step ends and the outputs.
   int applied = 0;
   std::vector<double> took_effect;
+  // The steps rejected (a later VARIABLES1 call from the same TIMEO to an
+  // earlier TIMEN), all and the first ones after a change.
+  // The call after the one that made a change starts the restarted step:
+  // no rejection.
+  int rejected = 0, rejected_first = 0;
+  double call_timeo = -1.0, call_timen = -1.0;
+  bool restarting = false;
   test::stub_model().variables1 = [&] {
+    if (cc::TIMEO() == call_timeo && cc::TIMEN() < call_timen && !restarting) {
+      ++rejected;
+      if (!took_effect.empty() && took_effect.back() == cc::TIMEO()) ++rejected_first;
+    }
+    restarting = false;
+    call_timeo = cc::TIMEO();
+    call_timen = cc::TIMEN();
     const int phase = static_cast<int>(
         std::count_if(row.times.begin(), row.times.end(), [](double t) { return cc::TIMEO() >= t; }));
-    if (phase > applied) took_effect.push_back(cc::TIMEO());
+    if (phase > applied) {
+      took_effect.push_back(cc::TIMEO());
+      restarting = true;
+    }
     if (phase > applied || row.change == Change::Value) apply(phase);
     applied = phase;
   };
@@ -299,14 +268,14 @@ TEST_P(GearSwitch, EveryOutputAfterEachChangeNearTheExactNetwork) {
     const auto start = std::find_if(ends.begin(), ends.end(), [&](const State& e) { return e.time == from; });
     ASSERT_NE(start, ends.end()) << from;
     std::vector<double> state = start->t;
-    const Linear net = network(phase, nodes);
+    const test::Linear net = network(phase, nodes);
     if (net.held[kBase - 1] != 0 && row.change == Change::Hold) state[kBase - 1] = 0.0;
     const bool release = row.change == Change::FileBoundary || (row.change == Change::Hold && phase == 2);
     const double bound = release ? row.release_bound : row.switch_bound;
     for (const State& o : outputs) {
       if (o.time <= from || o.time > until) continue;
       SCOPED_TRACE(o.time);
-      const std::vector<double> e = exact(net, state, o.time - from);
+      const std::vector<double> e = test::exact(net, state, o.time - from);
       for (int i = 1; i <= nodes; ++i) {
         const double d = std::abs(o.t[static_cast<std::size_t>(i - 1)] - e[static_cast<std::size_t>(i - 1)]);
         worst = std::max(worst, d);
@@ -317,7 +286,8 @@ TEST_P(GearSwitch, EveryOutputAfterEachChangeNearTheExactNetwork) {
     }
   }
   EXPECT_GT(compared, 0);
-  std::printf("%s worst %.4g K\n", row.name.c_str(), worst);
+  std::printf("%s worst %.4g K, %d steps rejected, %d of them first steps after a change\n", row.name.c_str(),
+              worst, rejected, rejected_first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearSwitch, ::testing::ValuesIn(rows()), test::NameBy<&Row::name>{});
@@ -365,6 +335,67 @@ TEST_P(GearLaw, KeepsItsHistory) {
   EXPECT_TRUE(boxes().empty()) << listing_.text();
   std::printf("%s %d steps\n", row.name.c_str(), steps);
   EXPECT_LE(steps, static_cast<int>(1.1 * row.steps));
+}
+
+// The same law read from a table of steps (rounded to 0.1 W/K): each jump
+// (under 10 %) is a law, not a switch, so the history is kept: every output
+// (each 100 s) within 0.015 K of a fine-step (0.01 s) Runge-Kutta
+// integration of the rounded law (0.0143 K; the kinks of the table cost
+// the order and step choice steps: 289 against the smooth law's 70).
+TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
+  const LawRow& row = GetParam();
+  test::Network n;
+  n.nodes = {1, 2, 3, 4};
+  n.gl = {{1, 2, 1.0}, {2, 3, 1.0}, {3, 4, 2.0}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 100.0;
+  s.CAP(3) = 50.0;
+  s.STATUS(4) = 'B';
+  s.TEMP(1) = 100.0;
+  s.TEMP(2) = 50.0;
+  s.TEMP(3) = 20.0;
+  s.TEMP(4) = 0.0;
+  test::undefined_controls();
+  cc::NLOOP() = 100;
+  cc::RELXCA() = 1.0e-6;
+  cc::DTIMEI() = 10.0;
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 2000.0;
+  cc::OUTINT() = 100.0;
+  auto table = [](double t1) { return std::round(10.0 * (1.0 + 0.05 * (100.0 - t1))) / 10.0; };
+  test::stub_model().variables1 = [&] { store().GLIN(1) = table(store().TEMP(1)); };
+  int steps = 0;
+  test::stub_model().variables2 = [&] { ++steps; };
+  std::vector<State> outputs;
+  test::stub_model().outputs = [&] { outputs.push_back({cc::TIMEN(), {store().TEMP(1), store().TEMP(3)}}); };
+  row.solve();
+  EXPECT_TRUE(boxes().empty()) << listing_.text();
+  // The reference: nodes 1 and 3, the massless node 2 at its balance.
+  auto rates = [&](double t1, double t3, double& r1, double& r3) {
+    const double g = table(t1), t2 = (g * t1 + t3) / (g + 1.0);
+    r1 = g * (t2 - t1) / 100.0;
+    r3 = ((t2 - t3) + 2.0 * (0.0 - t3)) / 50.0;
+  };
+  double t1 = 100.0, t3 = 20.0, worst = 0.0;
+  const double h = 0.01;
+  long long done = 0;
+  for (const State& o : outputs) {
+    const long long until = std::llround(o.time / h);
+    for (; done < until; ++done) {
+      double a1, a3, b1, b3, c1, c3, d1, d3;
+      rates(t1, t3, a1, a3);
+      rates(t1 + 0.5 * h * a1, t3 + 0.5 * h * a3, b1, b3);
+      rates(t1 + 0.5 * h * b1, t3 + 0.5 * h * b3, c1, c3);
+      rates(t1 + h * c1, t3 + h * c3, d1, d3);
+      t1 += h * (a1 + 2.0 * b1 + 2.0 * c1 + d1) / 6.0;
+      t3 += h * (a3 + 2.0 * b3 + 2.0 * c3 + d3) / 6.0;
+    }
+    worst = std::max({worst, std::abs(o.t[0] - t1), std::abs(o.t[1] - t3)});
+  }
+  std::printf("%s table of steps: %d steps, %.4g K off\n", row.name.c_str(), steps, worst);
+  EXPECT_LE(worst, 0.015);
+  EXPECT_LE(steps, 320);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearLaw,
