@@ -54,12 +54,17 @@ double at_most(double step, double dtmax) {
   return step > dtmax ? dtmax : step;
 }
 
+double step_floor() {
+  const double dtmin = cc::DTMIN();
+  return !SDUNDF(dtmin) && dtmin > 0.0 ? dtmin : 1.0e-6 * (cc::TIMEND() - cc::TIMEO());
+}
+
 void check_absolute_zero(std::string_view solver, int number) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
   for (int i = 1; i <= nnd; ++i)
-    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < 0.0)
+    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < -kZeroKelvinFloor)
       solver::node_fatal(std::string(solver) + ": Temperature below absolute zero@", i, number, solver);
 }
 

@@ -112,10 +112,20 @@ void end_solver();
 // comparison that happens to be false for a not-a-number.
 [[nodiscard]] double at_least(double step, double dtmin);
 [[nodiscard]] double at_most(double step, double dtmax);
+// The shortest step a solver that halves its steps goes down to: DTMIN
+// where it is defined and positive, else 1E-6 x (TIMEND - TIMEO) at the
+// call's start, so that halving ends without DTMIN too.
+[[nodiscard]] double step_floor();
+
+// The rounding floor of absolute temperatures: an absolute temperature
+// within it of 0 K counts as 0 K. TEMP near -TABS is a few units in the
+// last place of TABS off (5.7E-14 K for 273.15), and nothing physical is
+// decided within 1E-9 K of 0 K.
+inline constexpr double kZeroKelvinFloor = 1.0e-9;
 
 // After a step is accepted, with its thermal temperatures in TEMP: the
 // first diffusion node (status "D") in node order whose TEMP + TABS is below
-// 0 K ends the run with the FATAL ERROR `number` of `solver`,
+// -kZeroKelvinFloor ends the run with the FATAL ERROR `number` of `solver`,
 // "<solver>: Temperature below absolute zero" and the node. A fluid loop
 // needs absolute temperatures for its properties, so a wall below 0 K is
 // never an answer, whether it radiates or not.

@@ -113,7 +113,65 @@ bool TiedPasses::released(int i) const {
          !SMINRL(store().CAP(i));
 }
 
-void TiedPasses::hold_released(Span1<double> T) const {
+bool TiedPasses::released_massless(int i) const {
+  return at(i) < opening_diffusion_.size() && opening_diffusion_[at(i)] == 0 && is_arithmetic(i);
+}
+
+bool TiedPasses::any_released_massless() const {
+  for (int i = 1; i <= static_cast<int>(opening_diffusion_.size()); ++i)
+    if (released_massless(i)) return true;
+  return false;
+}
+
+int TiedPasses::balance_released_massless(Span1<double> T0, Span1<double> T, Span1<const double> TF0,
+                                          std::string_view routine) {
+  const ModelStore& s = store();
+  const int n = static_cast<int>(T0.size());
+  int count = 0;
+  for (int i = 1; i <= n; ++i)
+    if (released_massless(i)) ++count;
+  if (count == 0) return 0;
+  const double stefan = cc::STEFAN(), tabs = cc::TABS();
+  // Sweeps over the released nodes alone (they may be linked to each
+  // other), every other node held at the step's start, until a sweep moves
+  // none by more than a thousandth of RELXCA: the passes of the step start
+  // from this value, and a linear node settles in one sweep.
+  const double tolerance = 1.0e-3 * cc::RELXCA();
+  for (int sweep = 1; sweep <= std::max(1, cc::NLOOPT()); ++sweep) {
+    double largest = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      if (!released_massless(i)) continue;
+      double g = 0.0, gt = 0.0, gr = 0.0, grt4 = 0.0;
+      SFGSUM(0, i, T0.span(), TF0.span(), stefan, tabs, g, gt, gr, grt4);
+      const double d =
+          solver::balance_change(g, gt, gr, grt4, solver::node_load(s, i), T0(i), T0(i) + tabs, tabs);
+      T0(i) += d;
+      largest = std::max(largest, std::abs(d));
+      if (solver::runaway(T0(i))) solver::runaway_fatal("", i, 1, routine);
+    }
+    if (!(largest > tolerance)) break;
+  }
+  for (int i = 1; i <= n; ++i)
+    if (released_massless(i)) T(i) = T0(i);
+  // The neighbour table lists the conductors model code may have activated.
+  (void)net_.update_conductances();
+  return count;
+}
+
+bool TiedPasses::linked_to_released_massless(int i) const {
+  if (!is_diffusion(i) || SMINRL(store().CAP(i))) return false;
+  bool linked = false;
+  net_.for_each_listed(i, [&](int j) { linked = linked || released_massless(j); });
+  return linked;
+}
+
+double TiedPasses::start_flow(int i, Span1<const double> T0, Span1<const double> TF0) {
+  double g = 0.0, gt = 0.0;
+  FSTGSM(i, T0.span(), TF0.span(), cc::STEFAN(), cc::TABS(), g, gt);
+  return gt - T0(i) * g;
+}
+
+void TiedPasses::set_held_released(Span1<double> T) const {
   if (!hold_released_) return;
   const ModelStore& s = store();
   for (int i = 1; i <= static_cast<int>(T.size()); ++i)

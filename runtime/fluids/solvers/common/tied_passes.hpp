@@ -21,7 +21,10 @@
 // its group's rows, the group solved through its other members. A wall
 // node with a capacitance that model code makes a diffusion node again
 // between passes takes its start flow from the step's opening
-// (note_opening), or under FLTMTS is held to the macro-step's end.
+// (note_opening), or under FLTMTS is held to the macro-step's end; a wall
+// node without one is balanced against the step's start and its
+// neighbours' start flows formed again (balance_released_massless), or
+// under FLTMTS is balanced from the sub-step in which it was released.
 #pragma once
 
 #include <span>
@@ -82,11 +85,32 @@ class TiedPasses {
   [[nodiscard]] bool released(int i) const;
   // Its start flow noted at the opening.
   [[nodiscard]] double opening_flow(int i) const { return opening_flow_[static_cast<std::size_t>(i - 1)]; }
-  // FLTMTS: a node released within a macro-step is held by the macro-step's
-  // passes and its groups to the macro-step's end (hold_released(T): T(i)
-  // := TEMP(i) for each), a diffusion node again from the next opening.
-  void hold_released() { hold_released_ = true; }
-  void hold_released(Span1<double> T) const;
+  // Thermal node i is a diffusion node without capacitance and was none at
+  // the opening noted: a massless wall node that model code released
+  // within the step. The passes sweep it again (their flags cleared).
+  [[nodiscard]] bool released_massless(int i) const;
+  [[nodiscard]] bool any_released_massless() const;
+  // After a change within a step, a step solved as if each massless node
+  // released were a diffusion node from its opening: the node balanced
+  // against the step's start (every other thermal node at T0, the fluid at
+  // TF0, the network as model code leaves it now), its value written into
+  // T0 and T. Returns the number of such nodes released; the caller then
+  // forms again the start flow of every node linked_to_released_massless().
+  // A runaway ends the run (message 1 of `routine`).
+  int balance_released_massless(Span1<double> T0, Span1<double> T, Span1<const double> TF0,
+                                std::string_view routine);
+  // Thermal node i is a diffusion node with a capacitance linked to a
+  // massless node released within the step.
+  [[nodiscard]] bool linked_to_released_massless(int i) const;
+  // Node i's start flow, the forward half of its step: its net flow from
+  // its neighbours at T0 and TF0 (FSTGSM), as the network is now.
+  [[nodiscard]] static double start_flow(int i, Span1<const double> T0, Span1<const double> TF0);
+  // FLTMTS: from this call on, a node with a capacitance released within a
+  // macro-step is held by the macro-step's passes and its groups to the
+  // macro-step's end, a diffusion node again from the next opening.
+  void hold_released_to_macro_end() { hold_released_ = true; }
+  // T(i) := TEMP(i) for each node so held.
+  void set_held_released(Span1<double> T) const;
 
   // FLTNIM's groups over the diffusion nodes at temperatures T and fluid
   // temperatures TF, step dt: the anchor of a node is its C / dt and its

@@ -178,7 +178,7 @@ void FLSITM(SinglePhaseRun& run, StepState& st) {
   const int nfc = s.FLAGS(flag::kLinks);
   const bool hydraulics = nfn > 0 && nfc > 0;
   cc::FCSGMN() = SRLMAX();
-  if (nnd > 0) st.tied.hold_released();  // FLTMTS holds a node released within a macro-step
+  if (nnd > 0) st.tied.hold_released_to_macro_end();  // FLTMTS holds a node released within a macro-step
 
   WorkMark mark;  // T1
   StepVectors v;
@@ -246,7 +246,7 @@ void FLSITM(SinglePhaseRun& run, StepState& st) {
         STSOLT(kWhole);
         V10001();
         SETTMP(v.t0, v.tsub, v.tn);
-        st.tied.hold_released(v.tsub);
+        st.tied.set_held_released(v.tsub);
         cc::SUMTHL() += arithmetic_passes(v.tsub, Span1<const double>(s.FTEMP.all()), st);
       }
       cc::DTCOUR() = SRLMAX();
@@ -284,6 +284,15 @@ void FLSITM(SinglePhaseRun& run, StepState& st) {
                nfn, nnd, s.STATUS, cc::PABS(), v.rhof, s.TEMP, s.FTEMP, s.FVOL, s.FWVSNK, s.FSPHUM, v.wfn,
                s.FPHI, v.wnd, v.vapfn, v.vapf0);
         humidity_to_quality();
+      }
+      if (nnd > 0 && st.tied.any_released_massless()) {
+        // Model code released a massless node within the macro-step,
+        // perhaps after this sub-step's passes (in its fluid calls): it
+        // ends the sub-step at its balance, the passes run again against
+        // the temperatures model code holds. (The network watch is left to
+        // the macro-step's opening, which balances a change made here.)
+        TiedPasses::take_held(v.tsub);
+        cc::SUMTHL() += arithmetic_passes(v.tsub, Span1<const double>(s.FTEMP.all()), st);
       }
       FMTIME(run, v, st);
       if (st.accepted == 1) {

@@ -239,8 +239,7 @@ void run_solver(const EntryPlan& plan) {
       return;
     }
 
-    const double dtmin = cc::DTMIN();
-    run.step_floor = !SDUNDF(dtmin) && dtmin > 0.0 ? dtmin : 1.0e-6 * (cc::TIMEND() - cc::TIMEO());
+    run.step_floor = fluid::step_floor();
 
     // First step.
     if (kind == Kind::Explicit) {

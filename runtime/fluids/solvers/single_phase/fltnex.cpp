@@ -69,15 +69,20 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
 
   // A node that model code released within the step takes its forward
   // difference from the step's opening, as if it had been a diffusion node
-  // from there, and counts in CSGMIN for the next step's length. Returns how
-  // many are released.
+  // from there, and counts in CSGMIN for the next step's length; a massless
+  // one is balanced against the step's start, and the nodes linked to it
+  // take their forward differences again from its balanced value. Returns
+  // how many are released.
   auto release = [&] {
-    int released = 0;
+    int released = TIED.balance_released_massless(TEMP0, TEMPN, FTEMP0, "FSTARH");
+    auto forward = [&](int i, double flow) {
+      const double c = s.CAP(i) / DTIMEU;
+      TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + flow) / c;
+    };
     for (int i = 1; i <= nnd; ++i) {
       if (!TIED.released(i)) continue;
       ++released;
-      const double c = s.CAP(i) / DTIMEU;
-      TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + TIED.opening_flow(i)) / c;
+      forward(i, TIED.opening_flow(i));
       double g = 0.0;
       SRGSUM(i, cc::STEFAN(), cc::TABS(), g);
       if (!SMINRL(g) && s.CAP(i) / g < cc::CSGMIN()) {
@@ -85,7 +90,17 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
         cc::NCSGMN() = i;
       }
     }
+    if (released > 0)
+      for (int i = 1; i <= nnd; ++i)
+        if (TIED.linked_to_released_massless(i)) forward(i, fluid::TiedPasses::start_flow(i, TEMP0, FTEMP0));
     return released;
+  };
+  // How many nodes model code has released within the step so far.
+  auto released_now = [&] {
+    int n = 0;
+    for (int i = 1; i <= nnd; ++i)
+      if (TIED.released(i) || TIED.released_massless(i)) ++n;
+    return n;
   };
   int released = 0;
   auto thermal_passes = [&] {
@@ -127,8 +142,12 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     }
     NITER += pass;
     // A node released by these passes' VARIABLES1 calls: the nodes without
-    // capacitance are balanced again against its forward difference.
-    if (thermal && release() > released) thermal_passes();
+    // capacitance are balanced again against its forward difference (or
+    // against it, a massless one).
+    if (thermal && released_now() > released) {
+      released = release();
+      thermal_passes();
+    }
   }
 
   PassGuard thermal_guard("FSTNEW");

@@ -80,14 +80,22 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
         // Model code changed the network inside the step: the passes take
         // the temperatures it holds, a node it released is solved as if it
         // had been a diffusion node from the step's opening (its start flow
-        // the opening's, swept again within this sweep), and the groups, κ
-        // and stop history are formed again.
+        // the opening's; a massless one balanced against the step's start
+        // and its neighbours' start flows formed again; swept again within
+        // this sweep), and the groups, κ and stop history are formed again.
         fluid::TiedPasses::take_held(TEMPN);
         for (int i = 1; i <= nnd; ++i) {
-          if (!TIED.released(i)) continue;
-          TWORK(i) = TIED.opening_flow(i);
-          TFLAGS(i) = 0;
+          if (TIED.released(i)) {
+            TWORK(i) = TIED.opening_flow(i);
+            TFLAGS(i) = 0;
+          } else if (TIED.released_massless(i)) {
+            TFLAGS(i) = 0;
+          }
         }
+        if (TIED.balance_released_massless(TEMP0, TEMPN, FTEMP0, "S4TCLC") > 0)
+          for (int i = 1; i <= nnd; ++i)
+            if (TIED.linked_to_released_massless(i))
+              TWORK(i) = fluid::TiedPasses::start_flow(i, TEMP0, FTEMP0);
         TIED.rebuild_implicit(TEMPN, FTEMPN, cc::DTIMEU());
       }
       if (thermal) SFBKTS(TEMPN, FTEMPN, TWORK, TEMP0, TFLAGS, allset, passet, TIED);

@@ -33,7 +33,7 @@ Span1<double> qres() { return Span1<double>(store().QRES.window(1, thermal_nodes
 
 }  // namespace
 
-void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
+void FLTNMT(Span1<double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
             Span1<const double> WND, fluid::TiedPasses& TIED, int& NITER, double& DTHMAX) {
   const int nnd = thermal_nodes();
   NITER = 0;
@@ -72,8 +72,8 @@ void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
   }
 }
 
-void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
-            Span1<const double> FACC, fluid::TiedPasses& TIED, int& NITER) {
+void SFWBKT(Span1<double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
+            fluid::TiedPasses& TIED, int& NITER) {
   const int nnd = thermal_nodes();
   const double tabs = cc::TABS();
   // Where some unit's κ is above 0.5, or a group's joint solve failed, each
@@ -90,11 +90,15 @@ void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double>
     const double dt = cc::DTIMUT();
     if (TIED.changed()) {
       // Model code changed the network inside the macro-step: the passes
-      // take the temperatures it holds (a node it released is held to the
-      // macro-step's end), and the groups, κ and stop history are formed
-      // again.
+      // take the temperatures it holds (a node with a capacitance it
+      // released is held to the macro-step's end; a massless one is solved
+      // as if released at the opening), and the groups, κ and stop history
+      // are formed again.
       fluid::TiedPasses::take_held(TMACRO);
-      TIED.hold_released(TMACRO);
+      TIED.set_held_released(TMACRO);
+      if (TIED.balance_released_massless(TSTART, TMACRO, FACC, "S4TCLC") > 0)
+        for (int i = 1; i <= nnd; ++i)
+          if (TIED.linked_to_released_massless(i)) TWORK(i) = fluid::TiedPasses::start_flow(i, TSTART, FACC);
       TIED.rebuild_held_fluid(TMACRO, FACC, dt);
     }
     double scale = 0.0;

@@ -44,8 +44,9 @@ namespace tnet {
 // multiplies a tied node's imbalance by DTIMUT G / C, which a tie swept node
 // by node does not take off within NLOOPT passes); TWORK and CSGMIN are
 // still FSTSTB's. NITER: the thermal passes made; DTHMAX: the largest
-// |TSTART - TMACRO|.
-void FLTNMT(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
+// |TSTART - TMACRO|. A massless node that model code releases in the passes
+// is balanced in TSTART (SFWBKT).
+void FLTNMT(Span1<double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
             Span1<const double> WND, fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);
 
 // Predictor of the macro-step for every capacitive diffusion node: TWORK(i)
@@ -62,9 +63,12 @@ void FSTSTB(Span1<const double> TSTART, Span1<double> TWORK, Span1<double> TMACR
 // κ <= 0.5 they converge when RELXCC <= RELXCA; else when every node is
 // settled by the stop test of its own corrections, RELXCC the largest
 // estimate of what is left. Passes that end at NLOOPT unconverged leave
-// RELXCC above RELXCA.
-void SFWBKT(Span1<const double> TSTART, Span1<const double> TWORK, Span1<double> TMACRO,
-            Span1<const double> FACC, fluid::TiedPasses& TIED, int& NITER);
+// RELXCC above RELXCA. A massless wall node that model code releases in
+// the passes is swept as if released at the macro-step's opening: balanced
+// against its start in TSTART and TMACRO, the start flows TWORK of the
+// nodes linked to it formed again.
+void SFWBKT(Span1<double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Span1<const double> FACC,
+            fluid::TiedPasses& TIED, int& NITER);
 
 // Thermal temperatures of the current fluid sub-step: TSTART := TEMP; TSUB
 // := TEMP, or for a diffusion node (arithmetic ones included) the linear

@@ -30,7 +30,8 @@ namespace {
 
 constexpr long long kStepLimit = 2'000'000'000;
 
-// A step not longer than this multiple of DTMIN counts as at the minimum.
+// A step not longer than this multiple of the step floor (DTMIN, or the
+// floor that stands for it when it is undefined) counts as at the minimum.
 constexpr double kMinimumSlack = 1.000001;
 
 // The number of FGENFI's FATAL ERROR on a step that no longer advances.
@@ -87,7 +88,11 @@ void save_step_start(fluid::TwoPhaseWork& W) {
 
 // Back to the last accepted state. FMSOR and FDIA are not restored, nor the
 // enthalpy and pressure iterates (the repeated step measures its first
-// change from the rejected step's last values).
+// change from the rejected step's last values). Of the thermal nodes only
+// the diffusion nodes are restored: a node that model code made a boundary
+// within the rejected step keeps the temperature it holds (the one model
+// code set, or where the node stood at the call that made it one), as the
+// thermal solvers keep it; a node it released takes its step-start value.
 void restore_step_start(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks), nnd = s.FLAGS(flag::kThermalNodes);
@@ -110,20 +115,29 @@ void restore_step_start(fluid::TwoPhaseWork& W) {
     s.FMFLO(k) = W.mflow0(k);
     s.CMFLH(k) = W.cmflh0(k);
   }
-  for (int i = 1; i <= nnd; ++i) s.TEMP(i) = W.temp0(i);
+  for (int i = 1; i <= nnd; ++i)
+    if (s.STATUS(i) == 'D') s.TEMP(i) = W.temp0(i);
+}
+
+// An absolute temperature within the rounding floor of 0 K counts as 0 K.
+double absolute(double temp, double tabs) {
+  const double ta = temp + tabs;
+  return std::abs(ta) <= fluid::kZeroKelvinFloor ? 0.0 : ta;
 }
 
 // Whether the step just computed leaves a diffusion node's absolute
 // temperature below half its value at the step's start (below 0 K among
 // them): a change that the trapezoid does not resolve, whether the node
 // radiates or is a stiff linear one, so the step is shortened as an
-// unconverged one is.
+// unconverged one is. Both ends are taken to the rounding floor of 0 K, so
+// that a node that sits at 0 K by rounding (TEMP a unit in the last place
+// of TABS off -TABS) does not halve every step.
 bool halves_an_absolute_temperature(const fluid::TwoPhaseWork& W) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
   for (int i = 1; i <= nnd; ++i)
-    if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < 0.5 * (W.temp0(i) + tabs)) return true;
+    if (s.STATUS(i) == 'D' && absolute(s.TEMP(i), tabs) < 0.5 * absolute(W.temp0(i), tabs)) return true;
   return false;
 }
 
@@ -207,11 +221,14 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   const int nfc = s.FLAGS(flag::kLinks);
   double dtnew = 0.0;
   bool accept = true;
-  if (cc::DTIMEU() > cc::DTMIN() * kMinimumSlack) {  // false when DTMIN is undefined
+  // The floor of the halving, taken at the call's first judgement (TIMEO
+  // is then the call's start).
+  if (S.floor <= 0.0) S.floor = fluid::step_floor();
+  if (cc::DTIMEU() > S.floor * kMinimumSlack) {
     S.at_minimum = 0;
     if (S.converged == 0 || halves_an_absolute_temperature(W)) {
       accept = false;
-      dtnew = fluid::at_least(0.5 * cc::DTIMEU(), cc::DTMIN());
+      dtnew = std::max(0.5 * cc::DTIMEU(), S.floor);
       S.halved = 1;
     }
   } else {

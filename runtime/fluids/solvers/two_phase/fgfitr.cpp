@@ -119,16 +119,26 @@ int temperature_not_physical(int nfn) {
 
 // After model code changed the network inside a step: a node it released
 // is solved as if it had been a diffusion node from the step's opening (its
-// start flow the opening's, no fluid derivative from the passes before),
+// start flow the opening's, no fluid derivative from the passes before; a
+// massless one balanced against the step's start),
 // and the groups, κ and stop history of the thermal passes are formed again
 // at the current temperatures.
 void rebuild_groups(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
-  for (int i = 1; i <= s.FLAGS(flag::kThermalNodes); ++i) {
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  for (int i = 1; i <= nnd; ++i) {
     if (!W.tied.released(i)) continue;
     W.qflow0(i) = W.tied.opening_flow(i);
     W.tprev(i) = s.TEMP(i);
   }
+  // A massless node released: balanced against the step's start, the start
+  // flows of the nodes linked to it formed again from its balanced value.
+  if (W.tied.balance_released_massless(W.temp0, Span1<double>(s.TEMP.window(1, nnd)), W.ftemp0, "FBTCL3") > 0)
+    for (int i = 1; i <= nnd; ++i) {
+      if (W.tied.released_massless(i)) W.tprev(i) = s.TEMP(i);
+      if (W.tied.linked_to_released_massless(i))
+        W.qflow0(i) = fluid::TiedPasses::start_flow(i, W.temp0, W.ftemp0);
+    }
   W.tied.rebuild_held_fluid(Span1<const double>(s.TEMP.window(1, s.FLAGS(flag::kThermalNodes))),
                             Span1<const double>(s.FTEMP.window(1, s.FLAGS(flag::kFluidNodes))), cc::DTIMEU());
 }

@@ -88,7 +88,8 @@ struct TwoPhaseWork {
 // What the time loop keeps from pass to pass (one call of FGFIIT).
 struct StepControl {
   int converged = 1;              // the last computed step converged
-  int at_minimum = 0;             // the step just judged was not longer than DTMIN x 1.000001
+  int at_minimum = 0;             // the step just judged was not longer than floor x 1.000001
+  double floor = 0.0;             // the shortest step (fluid::step_floor at the first judgement)
   int halved = 0;                 // 1 after a rejection, while the step growth is capped
   double rh = 0.5;                // relaxation factor of the enthalpy solution
   double rp = 0.5;                // relaxation factor of the pressure solution

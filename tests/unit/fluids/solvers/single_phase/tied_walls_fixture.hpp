@@ -12,6 +12,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluids/properties/properties.hpp"
@@ -143,18 +144,21 @@ inline std::vector<double> expm(std::vector<double> a, std::size_t n) {
 // kInlet C.
 inline constexpr double kFlow = 0.05, kInlet = 20.0, kPipeD = 0.02, kPipeL = 0.5;
 
-// Conductances of the wall set to new values from a time on: each edge of
-// `set` names a conductance a-b and its new value.
+// Conductances and loads of the wall set to new values from a time on:
+// each edge of `set` names a conductance a-b and its new value, each entry
+// of `loads` a node and its new load (W).
 struct Switch {
   double time;
   std::vector<Wall::Edge> set;
+  std::vector<std::pair<int, double>> loads = {};
 };
 
-// w with the conductances of s set.
+// w with the conductances and loads of s set.
 inline Wall switched(Wall w, const Switch& s) {
   for (Wall::Edge& e : w.edges)
     for (const Wall::Edge& x : s.set)
       if ((e.a == x.a && e.b == x.b) || (e.a == x.b && e.b == x.a)) e.g = x.g;
+  for (const auto& [number, q] : s.loads) w.nodes[w.index(number)].Q = q;
   return w;
 }
 
@@ -166,13 +170,13 @@ inline Wall switched(Wall w, const Switch& s) {
 // balanced at every instant (eliminated by their Schur complement) the
 // nodes with a capacitance follow dx/dt = K x + f, and over each interval
 // [x; 1] is advanced by the matrix exponential of [[K, f], [0, 0]] times
-// the interval. With a switch the network changes at its time: the nodes
-// with a capacitance carry their state across it, the massless ones balance
-// at once against the new network. Returns the wall's temperatures (its
-// node order) at each of the ascending `times`.
+// the interval. With switches (ascending times) the network changes at each
+// one's time: the nodes with a capacitance carry their state across it, the
+// massless ones balance at once against the new network. Returns the
+// wall's temperatures (its node order) at each of the ascending `times`.
 inline std::vector<std::vector<double>> exact_network(const Wall& wall, double cp, double rho,
                                                       const std::vector<double>& times,
-                                                      const Switch* change = nullptr) {
+                                                      const std::vector<Switch>& changes) {
   const std::size_t nw = wall.nodes.size(), n = nw + kPipe;
   // The generator of one network and the massless nodes' y = Y x + y0.
   struct Network {
@@ -248,8 +252,13 @@ inline std::vector<std::vector<double>> exact_network(const Wall& wall, double c
     }
     return net;
   };
-  const Network before = network(wall);
-  const Network after = change != nullptr ? network(switched(wall, *change)) : before;
+  // The network of each interval: before the first switch, after each.
+  std::vector<Network> nets{network(wall)};
+  Wall now_wall = wall;
+  for (const Switch& c : changes) {
+    now_wall = switched(now_wall, c);
+    nets.push_back(network(now_wall));
+  }
   const std::size_t ns = state.size(), nz = massless.size(), na = ns + 1;
   std::vector<double> x(na, kInlet);
   x[ns] = 1.0;
@@ -267,10 +276,11 @@ inline std::vector<std::vector<double>> exact_network(const Wall& wall, double c
     now = t;
   };
   std::vector<std::vector<double>> out;
+  std::size_t applied = 0;  // the switches passed
   for (const double t : times) {
-    const bool switched_by_t = change != nullptr && t > change->time;
-    if (switched_by_t) advance(before, change->time);
-    const Network& net = switched_by_t ? after : before;
+    for (; applied < changes.size() && t > changes[applied].time; ++applied)
+      advance(nets[applied], changes[applied].time);
+    const Network& net = nets[applied];
     advance(net, t);
     std::vector<double> all(n, 0.0);
     for (std::size_t r = 0; r < ns; ++r) all[state[r]] = x[r];
@@ -282,6 +292,14 @@ inline std::vector<std::vector<double>> exact_network(const Wall& wall, double c
     out.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(nw));
   }
   return out;
+}
+
+// The same with at most one switch.
+inline std::vector<std::vector<double>> exact_network(const Wall& wall, double cp, double rho,
+                                                      const std::vector<double>& times,
+                                                      const Switch* change = nullptr) {
+  return exact_network(wall, cp, rho, times,
+                       change != nullptr ? std::vector<Switch>{*change} : std::vector<Switch>{});
 }
 
 class TiedWalls : public SinglePhaseTest {
@@ -305,6 +323,7 @@ class TiedWalls : public SinglePhaseTest {
     for (const Wall::Edge& e : w.edges) m.main().gl(e.a, e.b, e.g);
     for (const int c : w.cooled)
       for (int n = 102; n <= 101 + kPipe; ++n) m.main().gl(c, n, kPipeG);
+    if (extend_) extend_(m);
     load_run(m);
     edges_.clear();
     for (const Wall::Edge& e : w.edges)
@@ -384,6 +403,32 @@ class TiedWalls : public SinglePhaseTest {
     return worst;
   }
 
+  // The largest distance, over the massless diffusion nodes of w, from the
+  // value that balances each one's flows with every other node (and the
+  // pipe) at its value in the store now: the invariant of a step end.
+  static double worst_off_balance(const Wall& w) {
+    const ModelStore& s = store();
+    double worst = 0.0;
+    for (std::size_t k = 0; k < w.nodes.size(); ++k) {
+      const Wall::Node& node = w.nodes[k];
+      const int i = thermal(node.number);
+      if (node.C > 0.0 || s.STATUS(i) != 'D') continue;
+      double g = 0.0, flow = node.Q;
+      for (const Wall::Edge& e : w.edges) {
+        if (e.a != node.number && e.b != node.number) continue;
+        g += e.g;
+        flow += e.g * s.TEMP(thermal(e.a == node.number ? e.b : e.a));
+      }
+      if (w.cooled_at(k))
+        for (int n = 102; n <= 101 + kPipe; ++n) {
+          g += kPipeG;
+          flow += kPipeG * s.FTEMP(fluid(n));
+        }
+      worst = std::max(worst, std::abs(s.TEMP(i) - flow / g));
+    }
+    return worst;
+  }
+
   // The GLIN index of the wall's conductance a-b as loaded (0 if none).
   [[nodiscard]] int gl(int a, int b) const {
     for (const Loaded& e : edges_)
@@ -393,6 +438,8 @@ class TiedWalls : public SinglePhaseTest {
   }
 
   std::vector<Step> steps_;
+  // Adds to the model load() builds (nodes and conductors beside the wall).
+  std::function<void(mdb::Model&)> extend_;
 
  private:
   struct Loaded {
@@ -448,7 +495,12 @@ class ExactRuns : public TiedWalls {
   // between the run and the exact network (with `change`, if any).
   double worst_against_exact(const Wall& w, const Water& water, double from = 0.0,
                              const Switch* change = nullptr) const {
-    const std::vector<std::vector<double>> exact = exact_network(w, water.cp, water.rho, times_, change);
+    return worst_against_exact(w, water, from,
+                               change != nullptr ? std::vector<Switch>{*change} : std::vector<Switch>{});
+  }
+  double worst_against_exact(const Wall& w, const Water& water, double from,
+                             const std::vector<Switch>& changes) const {
+    const std::vector<std::vector<double>> exact = exact_network(w, water.cp, water.rho, times_, changes);
     double worst = 0.0;
     for (std::size_t k = 0; k < times_.size(); ++k)
       if (times_[k] > from)

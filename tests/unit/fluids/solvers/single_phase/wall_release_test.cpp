@@ -55,8 +55,10 @@ class WallRelease : public test::ExactRuns {
 
   void record(const Wall& w) {
     recs_.clear();
+    off_balance_ = 0.0;
     blocks_.on_variables2 = [this, w] {
       const ModelStore& s = store();
+      off_balance_ = std::max(off_balance_, worst_off_balance(w));
       Rec r{cc::TIMEO(), cc::TIMEN(), cc::TIMEOT(), cc::TIMENT(), {}, {}};
       for (int n = 102; n <= 101 + test::kPipe; ++n) r.pipe.push_back(s.FTEMP(fluid(n)));
       for (const Wall::Node& n : w.nodes) r.wall.push_back(s.TEMP(thermal(n.number)));
@@ -74,9 +76,10 @@ class WallRelease : public test::ExactRuns {
 
   // The largest difference between the recorded steps whose end lies in
   // (from, to] and the same steps solved exactly under `scheme`, every
-  // node of w followed from the start at 20 C, the holds applied.
-  double worst_in(const Wall& w, Scheme scheme, const std::vector<Hold>& holds, double from,
-                  double to) const {
+  // node of w followed from the start at 20 C, the holds applied; node
+  // `skip` (if any) is followed but not compared.
+  double worst_in(const Wall& w, Scheme scheme, const std::vector<Hold>& holds, double from, double to,
+                  int skip = 0) const {
     const std::size_t n = w.nodes.size();
     std::vector<double> t(n, 20.0), f(test::kPipe, 20.0);
     double worst = 0.0;
@@ -89,7 +92,8 @@ class WallRelease : public test::ExactRuns {
     };
     auto compare = [&](const Rec& r, const std::vector<double>& x) {
       if (r.t1 > from && r.t1 <= to)
-        for (std::size_t k = 0; k < n; ++k) worst = std::max(worst, std::abs(r.wall[k] - x[k]));
+        for (std::size_t k = 0; k < n; ++k)
+          if (w.nodes[k].number != skip) worst = std::max(worst, std::abs(r.wall[k] - x[k]));
     };
     std::size_t i = 0;
     while (i < recs_.size()) {
@@ -134,6 +138,7 @@ class WallRelease : public test::ExactRuns {
   }
 
   std::vector<Rec> recs_;
+  double off_balance_ = 0.0;  // worst_off_balance() over the accepted steps recorded
 
  private:
   enum class Row {
@@ -263,6 +268,73 @@ TEST_F(WallRelease, BoardReleasedWithinAStepIsSolvedFromTheStepsOpening) {
                       dtimei > 100.0 ? 3.44 : 0.30, 0.02);
         }
       }
+}
+
+TEST_F(WallRelease, MasslessInterfaceReleasedWithinAStepIsBalancedInThatStep) {
+  // The cold plate's massless interface 20 held at 60 C from the opening of
+  // the step at 4000 s and released by each VARIABLES1 call of the step at
+  // 8000 s (FLTMTS: of its macro-step), at DTIMEI 600 and 60 and RELXCA
+  // 1E-3 and 1E-6: every massless diffusion node within 10 RELXCA of its
+  // balance at every accepted step (sub-step) end, no box; the wall to the
+  // next output within 0.05 K of the same steps solved with the interface a
+  // diffusion node from the opening of the step in which it was released
+  // (balanced there against the step's start); FLTMTS: the board and the
+  // baseplate against the same macro-steps with the interface a diffusion
+  // node from the next macro-step's opening.
+  const Wall w = test::board(1.0);
+  constexpr double kHeld = 60.0, kFrom = 4000.0, kBack = 8000.0, kNextOutput = 12000.0;
+  for (const char* solver : {"FLTNTS", "FLTMTS", "FGENFI", "FLTNTF"})
+    for (const double dtimei : {600.0, 60.0})
+      for (const double relxca : {1.0e-3, 1.0e-6})
+        for (int call = 1;; ++call) {
+          SCOPED_TRACE(std::string(solver) + " DTIMEI " + std::to_string(dtimei) + " RELXCA " +
+                       std::to_string(relxca) + " call " + std::to_string(call));
+          const Scheme scheme = scheme_of(solver);
+          load_for(solver, w, relxca, kNextOutput);
+          cc::DTMIN() = 1.0e-3;
+          cc::DTIMEI() = dtimei;
+          record(w);
+          int calls = 0;
+          bool held = false, passes = true, in_passes = false;
+          double released_in = -1.0, macro_start = -1.0, macro_end = -1.0;
+          blocks_.on_variables1 = [&] {
+            ModelStore& s = store();
+            const int node = thermal(20);
+            if (!held && cc::TIMEO() >= kFrom) {
+              s.STATUS(node) = s.STAT2(node) = 'B';
+              s.TEMP(node) = kHeld;
+              held = true;
+            }
+            if (released_in >= 0.0 || !(cc::TIMEO() >= kBack) || ++calls < call) {
+              // FLTMTS: its macro-step's passes are the calls with SOLTYP
+              // "THERMAL" that follow its opening.
+              if (calls > 1) passes = passes && cc::SOLTYP().trim() == "THERMAL";
+              return;
+            }
+            if (calls > 1) passes = passes && cc::SOLTYP().trim() == "THERMAL";
+            in_passes = calls == 1 || passes;
+            s.STATUS(node) = s.STAT2(node) = 'D';
+            released_in = cc::TIMEO();
+            macro_start = cc::TIMEOT();
+            macro_end = cc::TIMENT();
+          };
+          test::MessageRecorder rec;
+          entry(solver)();
+          ASSERT_GE(released_in, kBack) << "not released";
+          const double opening = scheme == Scheme::Macro ? macro_start : released_in;
+          if (opening > kBack) break;  // the call opened the next step: every call of the step tried
+          EXPECT_EQ(boxes(rec), "");
+          EXPECT_LT(off_balance_, 10.0 * relxca);
+          if (scheme == Scheme::Macro) {
+            // Released at the macro-step's opening or in its passes: a
+            // diffusion node from the opening; at a sub-step's call, from
+            // the next macro-step's.
+            const double back = in_passes ? opening : macro_end;
+            EXPECT_LT(worst_in(w, scheme, {{20, kHeld, kFrom, back}}, kBack, kNextOutput, 20), 0.05);
+          } else {
+            EXPECT_LT(worst_in(w, scheme, {{20, kHeld, kFrom, opening}}, kBack, kNextOutput), 0.05);
+          }
+        }
 }
 
 TEST_F(WallRelease, ChainNodeMadeABoundaryInsideAnFltmtsSubStepKeepsItsTemperature) {

@@ -330,6 +330,9 @@ TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
   cc::QTRSOL() = "YES";
   cc::TIMEND() = 200.0;
   cc::DTIMEI() = 10.0;
+  // Twenty steps of 10 s whether or not the tight criteria below are met
+  // within NLOOP: DTMIN at the step, so that no step is halved.
+  cc::DTMIN() = 10.0;
   cc::FRLXCA() = 1.0e-6;
   cc::RELXMA() = 1.0e-6;
   auto total = [] {
