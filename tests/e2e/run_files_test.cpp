@@ -325,9 +325,9 @@ TEST_F(RunFiles, AListingThatCannotBeWrittenEndsTheRunAsFailed) {
 }
 
 // A killed run leaves a TMD file that h5py reads with the output times
-// flushed before the kill, each equal to the same output of a whole run:
-// killed once the file is created (no output time yet), and right after
-// its second output time.
+// written before the kill, each equal to the same output of a whole run:
+// killed once the file takes its name (its first output time in it), and
+// right after its second output time.
 struct Kill {
   const char* name;
   int mode;           // TMDMOD's MODE: where the program kills itself
@@ -352,7 +352,7 @@ TEST_P(KilledRuns, KeepTheOutputTimesFlushed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledRuns,
-                         ::testing::Values(Kill{"OnceTheFileIsCreated", 5, ""},
+                         ::testing::Values(Kill{"OnceTheFileTakesItsName", 5, "0"},
                                            Kill{"AfterTheSecondOutputTime", 4, "0 10"}),
                          test::NameBy<&Kill::name>{});
 
