@@ -3,7 +3,7 @@
 // solution, a new numbered file, whenever the output time does not advance
 // past the last one written under the name (main_tmd_name: the first name
 // of the main model's own file). A new file replaces an existing one of its
-// name only once its creation is on disk, never one that another process
+// name only once it holds its first output time, never one that another process
 // writes (message 7), and nothing but a regular file that this process
 // could write (message 4). The files still open when the run ends are
 // closed by its closer, before the progress file's end line. Also the test
@@ -191,6 +191,15 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fatal(5, "Failed to create datasets in ", name, context);
+  }
+
+  // 9. The time step.
+  update(description.view());
+  file::tmdwritedata(status);
+  if (status != 0) fatal(6, "Error writing data to ", name, context);
+  t.lasttimes[k] = TIMEN;
+  // A new file takes its name once it holds its first output time.
+  if (new_solution) {
     switch (file::publish_file(index)) {
       case file::Publish::Done:
         break;
@@ -201,12 +210,6 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
         fatal(4, "Failed to open file ", name + file::refusal(index), context, "", false);
     }
   }
-
-  // 9. The time step.
-  update(description.view());
-  file::tmdwritedata(status);
-  if (status != 0) fatal(6, "Error writing data to ", name, context);
-  t.lasttimes[k] = TIMEN;
   stop_if_interrupted();
 }
 

@@ -29,6 +29,8 @@ class H5Owned {
   }
 
   hid_t get() const { return id_; }
+  // Hands the id over to the caller, who closes it.
+  [[nodiscard]] hid_t release() { return std::exchange(id_, H5I_INVALID_HID); }
   bool valid() const { return id_ >= 0; }
   void reset(hid_t id = H5I_INVALID_HID) {
     if (id_ >= 0) (void)Close(id_);

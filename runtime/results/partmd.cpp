@@ -1,7 +1,7 @@
 // The per-case TMD file: file index 100, every node of the model, one file
 // per case, and a further numbered file of the case whenever its output time
 // does not advance past the last one written. A new file replaces an
-// existing one of its name only once its creation is on disk, never one
+// existing one of its name only once it holds its first output time, never one
 // that another process writes (message 5), and nothing but a regular file
 // that this process could write (message 2).
 #include <optional>
@@ -125,6 +125,14 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
     update(description.view());
     file::tmdcreatedatasets(status);
     if (status != 0) fail(3, "Failed writing to file ", status);
+  }
+
+  // 6. The time step.
+  update(description.view());
+  file::tmdwritedata(status);
+  if (status != 0) fail(4, "Failed writing to file ", status);
+  // A new file takes its name once it holds its first output time.
+  if (new_file) {
     switch (file::publish_file(kCaseFileIndex)) {
       case file::Publish::Done:
         break;
@@ -135,11 +143,6 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
         fail(2, "Failed to open file ", std::nullopt, file::refusal(kCaseFileIndex));
     }
   }
-
-  // 6. The time step.
-  update(description.view());
-  file::tmdwritedata(status);
-  if (status != 0) fail(4, "Failed writing to file ", status);
   p.lasttime = TIMEN;
   p.parnumold = ICASE;
 }

@@ -45,11 +45,9 @@ void ParTmdBase(std::string_view TMDENT, std::string_view CASEBASE, int ICASE, s
 // "VARIABLES2") is the block that the option OUTPUT_FROM names.
 void PARWRT(std::string_view BLOCK);
 
-// Test seam: observer is called each time a TMD file and its datasets have
-// been created and flushed and the file has taken its name, before the
-// file's first output time is written
-// (a test program stops itself there). An empty observer clears it; a reset
-// of the run state too.
+// Test seam: observer is called each time a new TMD file has taken its
+// name, holding its first output time (a test program stops itself there). An empty observer clears it; a
+// reset of the run state too.
 void set_tmd_created_observer(std::function<void()> observer);
 
 // Reads an entity string: the nodes, conductors and constants flags, the

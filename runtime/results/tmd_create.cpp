@@ -275,6 +275,19 @@ void integerattributescreate(const char* name, hid_t group, int& length, int& st
   name_list(group, name, names, length, status);
 }
 
+hid_t file_access() {
+  H5PropList fapl(H5Pcreate(H5P_FILE_ACCESS));
+  int mdc_elements = 0;
+  std::size_t slots = 0, bytes = 0;
+  double w0 = 0.0;
+  if (!fapl.valid() || H5Pget_cache(fapl.get(), &mdc_elements, &slots, &bytes, &w0) < 0 ||
+      H5Pset_cache(fapl.get(), mdc_elements, slots, L::kChunkCacheBytes, L::kChunkCacheW0) < 0 ||
+      H5Pset_libver_bounds(fapl.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0 ||
+      H5Pset_file_locking(fapl.get(), false, true) < 0)
+    return H5I_INVALID_HID;
+  return fapl.release();
+}
+
 void tmdcreatefile(std::string_view name, int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
@@ -286,13 +299,8 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
   if (H5open() < 0) status = -1;
   H5PropList fapl;
   if (status == 0) {
-    fapl.reset(H5Pcreate(H5P_FILE_ACCESS));
-    int mdc_elements = 0;
-    std::size_t slots = 0, bytes = 0;
-    double w0 = 0.0;
-    if (!fapl.valid() || H5Pget_cache(fapl.get(), &mdc_elements, &slots, &bytes, &w0) < 0 ||
-        H5Pset_cache(fapl.get(), mdc_elements, slots, L::kChunkCacheBytes, L::kChunkCacheW0) < 0)
-      status = -1;
+    fapl.reset(file_access());
+    if (!fapl.valid()) status = -1;
   }
   if (status == 0) {
     const std::string file = begin_file(name, f, status);
@@ -302,6 +310,7 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
       f.fileid = kNoId;
       status = -1;
     }
+    if (status == 0) claim_file(f, file, status);
   }
   if (status == 0) {
     f.analysisset1id = H5Gcreate2(f.fileid, L::kAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
@@ -423,10 +432,9 @@ void tmdcreatedatasets(int& status) {
   }
   // The rows are not needed once their tables are written.
   for (auto& rows : st.rows) rows.clear();
-  // The file goes to disk before it takes its name (publish_file): a run
-  // killed before its first output time leaves a file that opens, with no
-  // time in it.
-  if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
+  // Closed until the first output reopens it in the single-writer mode:
+  // what is on disk reads as a whole file without output times.
+  if (status == 0) close_objects(f, status);
 }
 
 }  // namespace tnet::results::TmdThermalModelDataFile

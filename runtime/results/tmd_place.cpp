@@ -1,7 +1,10 @@
-// Where a new TMD file is made and how it takes its name: created under a
-// temporary name beside the file it replaces, then renamed over it in one
-// step once its creation is on disk, unless another process writes that
-// file. Only a regular file that this process could write is ever
+// Where a new TMD file is made, how it takes its name and how the run
+// claims it: created under a temporary name beside the file it replaces,
+// then renamed over it in one step once it holds its first output time,
+// unless another process writes that file. From its creation to its close
+// the run holds the file's exclusive lock on a descriptor of its own (HDF5
+// has the file closed between outputs), and reopens it through that
+// descriptor. Only a regular file that this process could write is ever
 // replaced: a device, FIFO, socket or folder at the name (after its links),
 // or a file write-protected against this process, refuses the creation,
 // and again the rename. The temporary name is taken only when free (whatever stands there
@@ -11,6 +14,8 @@
 // that folder removes such leftovers of processes that no longer run.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +124,32 @@ void end_file(TmdFileState& f) {
   f.refused.clear();
 }
 
+void claim_file(TmdFileState& f, const std::string& path, int& status) {
+  release_claim(f);
+  f.claim = ::openat(f.folder, f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (f.claim < 0) {
+    status = -1;
+    return;
+  }
+  // Held for the file's life; a file system that takes no locks leaves the
+  // file unclaimed, as it leaves HDF5's own lock untaken.
+  (void)flock(f.claim, LOCK_EX | LOCK_NB);
+  // Through the descriptor, the file the run made is reopened whatever is
+  // done to its name; without /proc, by its path.
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(f.claim);
+  struct stat seen {
+  }, held{};
+  const bool shown = ::stat(by_descriptor.c_str(), &seen) == 0 && ::fstat(f.claim, &held) == 0 &&
+                     seen.st_dev == held.st_dev && seen.st_ino == held.st_ino;
+  f.reopen = shown ? by_descriptor : path;
+}
+
+void release_claim(TmdFileState& f) {
+  if (f.claim >= 0) ::close(f.claim);
+  f.claim = -1;
+  f.reopen.clear();
+}
+
 Publish publish_file(int index) {
   TmdFileState& f = file_state(index);
   auto replaceable = [&f] {
@@ -133,6 +164,9 @@ Publish publish_file(int index) {
     f.refused = reason(renamed);
     return Publish::Failed;
   }
+  // A file reopened by its path is now found under its name.
+  if (f.reopen.ends_with(f.temporary))
+    f.reopen.replace(f.reopen.size() - f.temporary.size(), f.temporary.size(), f.target);
   f.temporary.clear();
   end_file(f);
   if (tmd_state().created_observer) tmd_state().created_observer();

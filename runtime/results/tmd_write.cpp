@@ -1,5 +1,14 @@
-// TMD files: one output time appended to the file of the current index and
-// flushed, and the closing of a file index.
+// TMD files: one output time appended to the file of the current index, and
+// the closing of a file index.
+//
+// Between outputs HDF5 has the file closed, so that what is on disk is a
+// whole file that any reader opens as it is. Each output reopens it in the
+// single-writer mode of the newest format, in which the library orders its
+// writes so that the file on disk stays consistent, and marks the file as
+// being written (a default open refuses it until the output closes it, or
+// after a kill until "h5clear -s --increment=0" clears the mark). The node
+// and conductor rows go to disk before the output time that lists them, so
+// that no dataset indexed by output is ever shorter than "times".
 //
 // Every write gathers from the selections the file was created with (its
 // node list, flags, entity and conductor selections), so that the slabs
@@ -204,11 +213,78 @@ void fluidnodesintegerdatawrite(int& status) {
   gather_integer(true, f.fluidnodesintegerdatasetid, f.numintegerfluidattributes, status);
 }
 
+std::array<std::pair<h5id*, const char*>, kTimeDatasets> time_datasets(TmdFileState& f) {
+  return {{{&f.timesdatasetid, L::kTimes},
+           {&f.thermalnodesrealdatasetid, L::kThermalRealData},
+           {&f.thermalnodesstringdatasetid, L::kThermalStringData},
+           {&f.thermalnodesintegerdatasetid, L::kThermalIntegerData},
+           {&f.fluidnodesrealdatasetid, L::kFluidRealData},
+           {&f.fluidnodesstringdatasetid, L::kFluidStringData},
+           {&f.fluidnodesintegerdatasetid, L::kFluidIntegerData},
+           {&f.gl_datasetid, L::kConductorData[0]},
+           {&f.gr_datasetid, L::kConductorData[1]},
+           {&f.gf_datasetid, L::kConductorData[2]},
+           {&f.gv_datasetid, L::kConductorData[3]},
+           {&f.m_datasetid, L::kLinkDataM},
+           {&f.gp_datasetid, L::kLinkDataGP}}};
+}
+
+void close_objects(TmdFileState& f, int& status) {
+  // Every object of the file first: a file stays open while any of its
+  // objects is.
+  f.datasets = 0;
+  const auto table = time_datasets(f);
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    h5id* id = table[k].first;
+    if (*id == kNoId) continue;
+    f.datasets |= 1u << k;
+    if (H5Dclose(*id) < 0) status = -1;
+    *id = kNoId;
+  }
+  for (h5id* id : {&f.datagroup1id, &f.analysisset1id}) {
+    if (*id != kNoId && H5Gclose(*id) < 0) status = -1;
+    *id = kNoId;
+  }
+  if (f.fileid != kNoId && H5Fclose(f.fileid) < 0) status = -1;
+  f.fileid = kNoId;
+}
+
+namespace {
+
+// Opens F's file for one output in the single-writer mode, with its data
+// group and the time-dependent datasets it holds.
+void reopen_file(TmdFileState& f, int& status) {
+  if (f.fileid != kNoId) return;
+  H5PropList fapl(file_access());
+  if (fapl.valid()) f.fileid = H5Fopen(f.reopen.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, fapl.get());
+  if (!fapl.valid() || f.fileid < 0) {
+    f.fileid = kNoId;
+    status = -1;
+    return;
+  }
+  const std::string group = std::string(L::kAnalysisSet) + "/" + L::kDataGroup;
+  f.datagroup1id = H5Gopen2(f.fileid, group.c_str(), H5P_DEFAULT);
+  if (f.datagroup1id < 0) {
+    f.datagroup1id = kNoId;
+    status = -1;
+    return;
+  }
+  const auto table = time_datasets(f);
+  for (std::size_t k = 0; k < table.size() && status == 0; ++k) {
+    if ((f.datasets & (1u << k)) == 0) continue;
+    const hid_t id = H5Dopen2(f.datagroup1id, table[k].second, H5P_DEFAULT);
+    if (id < 0) status = -1;
+    *table[k].first = id < 0 ? kNoId : id;
+  }
+}
+
+}  // namespace
+
 void tmdwritedata(int& status) {
   status = 0;
   TmdFileState& f = current_file();
   const TmdSelection& sel = f.selection;
-  timeswrite(status);
+  reopen_file(f, status);
   if (status == 0 && sel.nodes_flag != 0 && f.numselectedthermalnodes > 0) {
     thermalnodesrealdatawrite(status);
     if (status == 0) thermalnodesstringdatawrite(status);
@@ -233,33 +309,20 @@ void tmdwritedata(int& status) {
         conductordatawrite(pairs.pairs[k], ids[k], counts[k], status);
     }
   }
-  // The output time goes to disk whole: a run killed before the next one
-  // leaves a file that reads with every time written so far.
+  // The rows on disk first, then the time that lists them; closing the file
+  // leaves a whole file holding every output time written.
   if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
+  if (status == 0) timeswrite(status);
+  if (status == 0) close_objects(f, status);
 }
 
 void tmdclosefile(int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
-  if (f.fileid == kNoId) {
-    end_file(f);  // a creation that failed at its start
-    return;
-  }
-  // Every object of the file first: a file stays open while any of its
-  // objects is.
-  for (h5id* id : {&f.timesdatasetid, &f.thermalnodesrealdatasetid, &f.thermalnodesstringdatasetid,
-                   &f.thermalnodesintegerdatasetid, &f.fluidnodesrealdatasetid, &f.fluidnodesstringdatasetid,
-                   &f.fluidnodesintegerdatasetid, &f.gl_datasetid, &f.gr_datasetid, &f.gf_datasetid,
-                   &f.gv_datasetid, &f.m_datasetid, &f.gp_datasetid}) {
-    if (*id != kNoId && H5Dclose(*id) < 0) status = -1;
-    *id = kNoId;
-  }
-  for (h5id* id : {&f.datagroup1id, &f.analysisset1id}) {
-    if (*id != kNoId && H5Gclose(*id) < 0) status = -1;
-    *id = kNoId;
-  }
-  if (H5Fclose(f.fileid) < 0) status = -1;
-  f.fileid = kNoId;
+  // Open only after an output that failed, or a creation that did.
+  if (f.fileid != kNoId) close_objects(f, status);
+  release_claim(f);
+  f.datasets = 0;
   f.numselectedthermalnodes = f.numselectedfluidnodes = 0;
   f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;
   f.selection = TmdSelection{};

@@ -55,8 +55,9 @@ namespace TmdThermalModelDataFile {
 void tmdcreatefile(std::string_view name, int index, int& status);
 
 // Writes the attributes and descriptive tables of the file of the writer
-// state's index and creates its time-dependent datasets, then flushes the
-// file: what is on disk reads as a whole file without output times.
+// state's index and creates its time-dependent datasets, then closes the
+// file (the run keeps its claim on it): what is on disk reads as a whole
+// file without output times.
 void tmdcreatedatasets(int& status);
 
 // What publish_file did.
@@ -66,8 +67,8 @@ enum class Publish {
   Failed,  // the rename failed, or was refused: no regular or no writable file at the name (refusal)
 };
 
-// Gives the file just created under INDEX (its datasets created and
-// flushed) its name, replacing an existing file of the name in one step
+// Gives the file just created under INDEX (holding its first output time)
+// its name, replacing an existing file of the name in one step
 // (a reader of that file goes on reading it whole), unless another process
 // writes that file (its exclusive lock held, as HDF5 holds it on a file it
 // writes): then nothing changes, and the file stays under its temporary
@@ -80,13 +81,17 @@ enum class Publish {
 // denied)", " (no such folder)"); empty otherwise (an HDF5 failure).
 [[nodiscard]] std::string refusal(int index);
 
-// Appends one output time to the file of the writer state's index, then
-// flushes the file, so that what is on disk reads as a whole file holding
-// every output time written.
+// Appends one output time to the file of the writer state's index: reopens
+// the file in the single-writer mode, writes the node and conductor rows and
+// flushes them, then the time, and closes the file, so that what is on disk
+// reads as a whole file holding every output time written. A kill meanwhile
+// leaves a file that a default open refuses until "h5clear -s
+// --increment=0" makes it read with every output written before.
 void tmdwritedata(int& status);
 
-// Closes the file of INDEX (its datasets and groups first) and forgets its
-// per-file state but its list lengths; nothing when no file is open there.
+// Closes the file of INDEX (its datasets and groups first, when open),
+// lets the run's claim on it go and forgets its per-file state but its list
+// lengths; nothing when no file is open there.
 void tmdclosefile(int index, int& status);
 
 // Closes every index that holds a file, ignoring failures (tests and

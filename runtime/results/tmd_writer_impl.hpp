@@ -4,10 +4,12 @@
 
 #include <hdf5.h>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/state/tmd_state.hpp"
@@ -28,6 +30,25 @@ std::string begin_file(std::string_view name, TmdFileState& f, int& status);
 // The end of F's file that closing it makes (tmdclosefile): a file never
 // published is removed, and its folder let go.
 void end_file(TmdFileState& f);
+// The run's claim on F's file just created at PATH (its temporary name):
+// F's claim and reopen path set; STATUS -1 when the file cannot be opened
+// again. A file system that takes no locks leaves the file unclaimed.
+void claim_file(TmdFileState& f, const std::string& path, int& status);
+// Lets F's claim go (tmdclosefile, once HDF5 has closed the file).
+void release_claim(TmdFileState& f);
+
+// The file access properties of every open of a TMD file (the caller closes
+// them): the newest format, which the single-writer mode needs, HDF5's own
+// file locking off (the claim stands for it), the layout's chunk cache.
+// H5I_INVALID_HID on failure.
+[[nodiscard]] hid_t file_access();
+// The time-dependent datasets of F: the place of each id and its name in
+// DataGroup1, in the order of the bits of F.datasets.
+inline constexpr std::size_t kTimeDatasets = 13;
+[[nodiscard]] std::array<std::pair<h5id*, const char*>, kTimeDatasets> time_datasets(TmdFileState& f);
+// Closes what HDF5 has open of F's file (its datasets, groups, then the
+// file), noting in F.datasets which datasets it holds; the claim stays.
+void close_objects(TmdFileState& f, int& status);
 
 // One chunked, deflated dataset with fill time at allocation.
 void hsrdatasetcreate(hid_t loc, std::span<const hsize_t> chunk, int rank, std::span<const hsize_t> dims,

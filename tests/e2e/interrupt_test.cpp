@@ -130,8 +130,8 @@ TEST_P(Signals, KeepEveryOutputWrittenBeforeThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Signals,
-                         ::testing::Values(SignalCase{"KillAtCreation", "9", "created", SIGKILL, 0},
-                                           SignalCase{"TermAtCreation", "15", "created", SIGTERM, 1},
+                         ::testing::Values(SignalCase{"KillOnceNamed", "9", "created", SIGKILL, 1},
+                                           SignalCase{"TermOnceNamed", "15", "created", SIGTERM, 1},
                                            SignalCase{"KillAfterSecondOutput", "9", "output2", SIGKILL, 2},
                                            SignalCase{"TermAfterSecondOutput", "15", "output2", SIGTERM, 2},
                                            SignalCase{"SameSignalTwice2msApart", "2,2", "output2", SIGINT, 2},

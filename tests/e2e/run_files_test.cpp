@@ -325,9 +325,9 @@ TEST_F(RunFiles, AListingThatCannotBeWrittenEndsTheRunAsFailed) {
 }
 
 // A killed run leaves a TMD file that h5py reads with the output times
-// flushed before the kill, each equal to the same output of a whole run:
-// killed once the file is created (no output time yet), and right after
-// its second output time.
+// written before the kill, each equal to the same output of a whole run:
+// killed once the file takes its name (its first output time in it), and
+// right after its second output time.
 struct Kill {
   const char* name;
   int mode;           // TMDMOD's MODE: where the program kills itself
@@ -352,7 +352,7 @@ TEST_P(KilledRuns, KeepTheOutputTimesFlushed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledRuns,
-                         ::testing::Values(Kill{"OnceTheFileIsCreated", 5, ""},
+                         ::testing::Values(Kill{"OnceTheFileTakesItsName", 5, "0"},
                                            Kill{"AfterTheSecondOutputTime", 4, "0 10"}),
                          test::NameBy<&Kill::name>{});
 
@@ -990,6 +990,34 @@ TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(name)) << name;
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A run stopped between output times (its TMD file named, holding its
+// first): HDF5 has the file closed, the run keeps it locked, so a default
+// open is refused; a reader with HDF5's locking off reads the file as it
+// is, the first output time; the run then goes on to a file equal to an
+// undisturbed run's, with every output time.
+TEST_F(RunFiles, AReaderBetweenOutputTimesNeitherFailsTheRunNorLosesAnOutput) {
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  test::write_tmd({});
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::current_path("..");
+  fs::create_directory("run");
+  fs::current_path("run");
+  test::write_tmd({.mode = 6});
+  const Launch launch{.stdout_path = "../listing.txt", .stderr_path = "../stderr.txt"};
+  const pid_t pid = start_stopped(launch);
+  ASSERT_GT(pid, 0);
+  const auto locked = test::shell("h5dump -H TMDMOD.TMD");
+  EXPECT_NE(locked.status, 0) << locked.out;
+  const auto read = test::shell("HDF5_USE_FILE_LOCKING=FALSE /usr/bin/python3 " +
+                                test::quoted(SAME_TMD_DATA_SCRIPT) + " TMDMOD.TMD ../whole/TMDMOD.TMD 0");
+  EXPECT_EQ(read.status, 0) << read.out;
+  const Child r = continue_to_end(pid, launch);
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out;
+  expect_tmd("TMDMOD.TMD", "../whole/TMDMOD.TMD", "0 10 20");
 }
 
 // A run whose folder is renamed while it runs, and a new folder made at the

@@ -55,10 +55,14 @@ TEST_F(TmdProgram, H5pyReadsBackTheLayoutAndEveryPrintedValue) {
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
-TEST_F(TmdProgram, FilesKeepTheFormatThatTheOlderLibraryReads) {
+// The newest format, which the single-writer mode needs (HDF5 1.10 and
+// later read it), and after a normal run no mark of a file being written:
+// the default open of h5dump reads it.
+TEST_F(TmdProgram, FilesHaveTheNewestFormatAndNoWriterMark) {
   ASSERT_EQ(run({}).status, 0);
   const auto boot = test::shell("h5dump -B -H TMDMOD.TMD");
-  EXPECT_NE(boot.out.find("SUPERBLOCK_VERSION 0"), std::string::npos) << boot.out;
+  EXPECT_EQ(boot.status, 0) << boot.out;
+  EXPECT_NE(boot.out.find("SUPERBLOCK_VERSION 3"), std::string::npos) << boot.out;
 }
 
 // The header of a small file (nodes 1 and 2 of the plain model, "NODES(T),

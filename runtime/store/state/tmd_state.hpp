@@ -119,6 +119,16 @@ struct TmdFileState {
   // FIFO, not a regular file", "not writable", "permission denied" ...).
   // Empty otherwise.
   std::string refused;
+  // The run's claim on the file from its creation to its close: a
+  // descriptor of the file holding its exclusive lock (flock), which tells
+  // other runs and readers that the file is being written also while HDF5
+  // has it closed between outputs (-1: none). HDF5 reopens the file at
+  // `reopen`, through that descriptor where /proc shows it.
+  int claim = -1;
+  std::string reopen;
+  // The time-dependent datasets the file holds (bit k: entry k of the
+  // writer's table of them), reopened at every output.
+  std::uint32_t datasets = 0;
 };
 
 // DmptmdReal's table of base names.
@@ -161,9 +171,8 @@ struct TmdRunState {
   std::array<std::vector<std::array<int, 4>>, kRowKinds> rows;
   DmptmdState dmptmd;
   ParTmdState partmd;
-  // Test seam: called once a file and its datasets are created and on
-  // disk and the file stands under its name, before its first output time
-  // is written; empty: none.
+  // Test seam: called once a new file stands under its name, holding its
+  // first output time; empty: none.
   std::function<void()> created_observer;
 };
 

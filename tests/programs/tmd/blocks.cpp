@@ -4,11 +4,11 @@
 // entity values between them. OUTPUTS prints every value it is about to
 // write (lines beginning " TMD ") and calls DMPTMD and PARWRT as the
 // deliverables' OUTPUTS blocks do; in MODE 4 it kills its own process right
-// after the second output time's DMPTMD, in MODE 5 once its TMD file is
-// created, before the first output time is written; in MODE 6 it stops
-// itself there (SIGSTOP) until it is continued. The environment variable
+// after the second output time's DMPTMD, in MODE 5 once its TMD file takes
+// its name, holding the first output time; in MODE 6 it stops itself there
+// (SIGSTOP) until it is continued. The environment variable
 // TMDMOD_SIGNAL="N:created" makes the program raise signal N once its TMD
-// file and datasets are created, before the first output time is written;
+// file takes its name;
 // "N:output2" right after the second output time's DMPTMD; "N,M:point"
 // raises N, then M 2 ms later.
 #include <csignal>

@@ -14,8 +14,8 @@ struct TmdRun {
                                      // 1 entities "NODES(L)"; 2 base name "missing-dir/OUT";
                                      // 3 nodes "#1-2", entities "NODES(T), CONDUCTORS(GL)";
                                      // 4 as 0, then SIGKILL after the second output time;
-                                     // 5 as 0, SIGKILL once the TMD file is created;
-                                     // 6 as 0, SIGSTOP once the TMD file is created
+                                     // 5 as 0, SIGKILL once the TMD file takes its name;
+                                     // 6 as 0, SIGSTOP once the TMD file takes its name
   int outputs = 3;                   // NOUT: output times 0, 10, 20 ...
   int restart = 0;                   // RESTART: 1 runs the outputs a second time from 0
   int sub_output = 0;                // SUBOUT: the control constant MODEL during OUTPUTS

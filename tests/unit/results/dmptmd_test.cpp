@@ -300,9 +300,9 @@ TEST_F(Dmptmd, ANameThatIsNoLongerAFileRefusesTheRename) {
   EXPECT_EQ(test::read_file("outside.txt"), "not to be written\n");
 }
 
-// Every chunked dataset keeps the version 1 B-tree index that the 1.8
-// library reads.
-TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
+// The newest format, which the single-writer mode needs: every dataset
+// indexed by output time has the extensible array index of that format.
+TEST_F(Dmptmd, EveryDatasetIndexedByOutputHasTheExtensibleArrayIndex) {
   load();
   write_at(0);
   close_all();
@@ -316,13 +316,22 @@ TEST_F(Dmptmd, EveryChunkedDatasetHasTheVersion1BTreeIndex) {
       },
       &paths);
   EXPECT_EQ(paths.size(), 25u);
+  int by_output = 0;
   for (const std::string& p : paths) {
     const hid_t d = H5Dopen2(r.id(), p.c_str(), H5P_DEFAULT);
-    H5D_chunk_index_t index{};
-    EXPECT_GE(H5Dget_chunk_index_type(d, &index), 0);
-    EXPECT_EQ(index, H5D_CHUNK_IDX_BTREE) << p;
+    const hid_t space = H5Dget_space(d);
+    hsize_t dims[3] = {0, 0, 0}, maxdims[3] = {0, 0, 0};
+    H5Sget_simple_extent_dims(space, dims, maxdims);
+    H5Sclose(space);
+    if (maxdims[0] == H5S_UNLIMITED) {
+      ++by_output;
+      H5D_chunk_index_t index{};
+      EXPECT_GE(H5Dget_chunk_index_type(d, &index), 0);
+      EXPECT_EQ(index, H5D_CHUNK_IDX_EARRAY) << p;
+    }
     H5Dclose(d);
   }
+  EXPECT_GT(by_output, 0);
 }
 
 // After every write the file on disk is whole: a copy taken while the file
@@ -508,9 +517,10 @@ INSTANTIATE_TEST_SUITE_P(
     test::NameBy<&Replacement::name>{});
 
 // The run end closes every TMD file still open (DMPTMD's under two base
-// names, the per-case file), each close checked. A close that fails (here a
-// dataset closed behind the writer's back) ends the run as failed with its
-// driver's message naming the file, once every file is closed.
+// names, the per-case file), each close checked. HDF5 has every file closed
+// between output times (each output closes its file, a failure there ends
+// the run at once), so the run end only lets the run's claims go: every
+// file reads with its output times and the run ends normally.
 struct RunEndClose {
   const char* name;
   int broken;  // the file index whose close fails; 0 none
@@ -560,18 +570,8 @@ TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
   EXPECT_EQ(m.trimmed(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RunEndCloses,
-    ::testing::Values(
-        RunEndClose{"AllClosed", 0, 0, "", ""},
-        RunEndClose{"FirstBaseName", 1, 3, "DmptmdReal",
-                    "Failed to close file TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
-        RunEndClose{"SecondBaseName", 2, 3, "DmptmdReal",
-                    "Failed to close file OTHER.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
-        RunEndClose{
-            "PerCaseFile", 100, 1, "ParTmdBase",
-            "Failed to close file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF error -1        @Running parameter case 3: HOT"}),
-    test::NameBy<&RunEndClose::name>{});
+INSTANTIATE_TEST_SUITE_P(Files, RunEndCloses, ::testing::Values(RunEndClose{"AllClosed", 0, 0, "", ""}),
+                         test::NameBy<&RunEndClose::name>{});
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
 // TMD and GFF files only when they are asked for.
