@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "solvers/neighbours.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/tied_groups.hpp"
 
 namespace tnet::solver {
@@ -113,6 +114,22 @@ class GroupedSweep {
     }
     for (const int m : groups_.members(g))
       if (swept_now(m)) node(m);
+  }
+
+  // Group g settled as the massless island `island` (settle_island() of
+  // tied_groups.hpp): set(m, target, change) moves member m to `target`
+  // (user units; `change` from now(m)) and returns its absolute
+  // temperature; each move is told to moved(), kept in largest and node
+  // when it is the largest, and noted in `stop` (nullptr where the sweep is
+  // not judged node by node). True when the group needs no joint step.
+  template <class Now, class Set>
+  bool settle_island(int g, const IslandMove& island, double tabs, Now now, Set set, double& largest,
+                     int& node, NodeStop* stop) {
+    return solver::settle_island(groups_, g, island, tabs, now, [&](int m, double target, double change) {
+      moved(m, set(m, target, change));
+      keep_largest(change, m, largest, node);
+      if (stop != nullptr) stop->note(m, change);
+    });
   }
 
   // Node i moved to the absolute temperature ta.

@@ -491,30 +491,10 @@ double NodeStop::floor_of(double scale) { return 64.0 * std::numeric_limits<doub
 
 IslandSums island_sums(const Neighbours& net, const Flags& f, double stefan, const TiedGroups& groups, int g,
                        const JointStep::Temperatures& temps) {
-  const bool cached = !temps.ta.empty();
-  auto absolute = [&](int j) {
-    const std::size_t k = static_cast<std::size_t>(j - 1);
-    return cached ? temps.ta[k] : temps.t[k] + temps.tabs;
-  };
   IslandSums x;
-  for (const int i : groups.members(g)) {
-    const double tai = absolute(i);
-    net.for_each_active(i, f, [&](int j, double value, Neighbours::Link link) {
-      if (groups.group_of(j) == g) {
-        x.tie = std::max(x.tie, linearised(value, link, stefan, tai, absolute(j)));
-        return;
-      }
-      if (link == Neighbours::Link::GR) {
-        const double taj = absolute(j);
-        x.radiation += stefan * value;
-        x.heat += stefan * value * pow4(taj);
-        x.conductance += 4.0 * stefan * value * pow3(tai);
-      } else {
-        x.linear += value;
-        x.conductance += value;
-      }
-    });
-  }
+  for (const int i : groups.members(g))
+    add_links_out(
+        x, net, f, stefan, i, [&](int j) { return groups.group_of(j) == g; }, temps);
   return x;
 }
 

@@ -29,9 +29,11 @@
 // members also allocates in Eigen's factorisation at every solve.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -362,15 +364,50 @@ struct IslandSums {
 };
 enum class Island { kNone, kCut, kZero, kStart };
 inline constexpr double kIsland = 1.0e-12;
+// Adds member i's links out of its group to x, at `temps`; in_group(j)
+// says whether node j is a member.
+template <class InGroup>
+void add_links_out(IslandSums& x, const Neighbours& net, const Flags& f, double stefan, int i,
+                   InGroup in_group, const JointStep::Temperatures& temps) {
+  const bool cached = !temps.ta.empty();
+  auto absolute = [&](int j) {
+    const std::size_t k = static_cast<std::size_t>(j - 1);
+    return cached ? temps.ta[k] : temps.t[k] + temps.tabs;
+  };
+  const double tai = absolute(i);
+  net.for_each_active(i, f, [&](int j, double value, Neighbours::Link link) {
+    const bool radiative = link == Neighbours::Link::GR;
+    if (in_group(j)) {
+      const double g = radiative ? 4.0 * stefan * value * pow3(std::max(tai, absolute(j))) : value;
+      x.tie = std::max(x.tie, g);
+    } else if (radiative) {
+      const double taj = absolute(j);
+      x.radiation += stefan * value;
+      x.heat += stefan * value * pow4(taj);
+      x.conductance += 4.0 * stefan * value * pow3(tai);
+    } else {
+      x.linear += value;
+      x.conductance += value;
+    }
+  });
+}
 // Group g's links out of the group at `temps`.
 [[nodiscard]] IslandSums island_sums(const Neighbours& net, const Flags& f, double stefan,
                                      const TiedGroups& groups, int g, const JointStep::Temperatures& temps);
-// What group g is, with sums x, the members' own anchors `anchor` (their
-// conductances outside the table, as linearised) and their loads and held
-// heat `load` summed.
+// Whether a group with sums x and the members' own anchors `anchor` (their
+// conductances outside the table, as linearised) is a massless island: no
+// linear link out, all it has out within kIsland of its strongest tie, and
+// either radiation out or nothing at all. The one test of every solver that
+// takes an island out of its rows.
+[[nodiscard]] inline bool is_island(const IslandSums& x, double anchor) {
+  return x.linear == 0.0 && x.conductance + anchor <= kIsland * x.tie &&
+         (x.radiation != 0.0 || anchor == 0.0);
+}
+// What group g is, with sums x, the members' own anchors `anchor` and their
+// loads and held heat `load` summed.
 [[nodiscard]] inline Island island(const IslandSums& x, double anchor, double load) {
-  if (x.linear != 0.0 || !(x.conductance + anchor <= kIsland * x.tie)) return Island::kNone;
-  if (x.radiation == 0.0) return anchor == 0.0 ? Island::kCut : Island::kNone;
+  if (!is_island(x, anchor)) return Island::kNone;
+  if (x.radiation == 0.0) return Island::kCut;
   return x.heat + load > 0.0 ? Island::kStart : Island::kZero;
 }
 // The absolute temperature every member of an island takes as its start.
@@ -398,6 +435,33 @@ template <class Massless, class Load>
   const IslandSums x = island_sums(net, f, stefan, groups, g, temps);
   const Island kind = island(x, 0.0, q);
   return {kind, kind == Island::kStart ? island_start(x, q) : 0.0};
+}
+
+// Group g settled as the massless island `island` (island_move(), or a
+// caller's own island()): at kZero and kStart every member m goes to the
+// island's temperature, move(m, target, change) with target = island.ta -
+// tabs in user units and change = target - now(m); at kCut none moves,
+// unless the caller holds a cut island at temperatures of its own (held(m),
+// absolute: a corrector that had moved its members by a prediction), when
+// each member goes to held(m) - tabs alike. True when the group needs no
+// Newton step after (kCut, kZero): at kStart its rows go on from the start.
+struct KeepCut {};
+template <class Now, class Move, class Held = KeepCut>
+bool settle_island(const TiedGroups& groups, int g, const IslandMove& island, double tabs, Now now, Move move,
+                   Held held = {}) {
+  if (island.kind == Island::kNone) return false;
+  if (island.kind == Island::kCut) {
+    if constexpr (!std::is_same_v<Held, KeepCut>) {
+      for (const int m : groups.members(g)) {
+        const double target = held(m) - tabs;
+        move(m, target, target - now(m));
+      }
+    }
+    return true;
+  }
+  const double target = island.ta - tabs;
+  for (const int m : groups.members(g)) move(m, target, target - now(m));
+  return island.kind == Island::kZero;
 }
 
 }  // namespace tnet::solver
