@@ -22,6 +22,7 @@
 #include <unsupported/Eigen/MatrixFunctions>
 #include <vector>
 
+#include "linear_exact.hpp"
 #include "model/status.hpp"
 #include "solvers/solvers.hpp"
 #include "support/param_names.hpp"
@@ -30,6 +31,9 @@
 
 namespace tnet {
 namespace {
+
+using test::Linear;
+using test::exact;
 
 constexpr double kOpen = 1.0, kClosed = 1.0e5, kEnd = 40000.0;
 
@@ -96,79 +100,6 @@ struct State {
   double time;
   std::vector<double> t;
 };
-
-// The linear network of one phase of a run: capacitances (0: massless),
-// loads, the held nodes and the active conductances between nodes.
-struct Linear {
-  std::vector<double> cap, load;
-  std::vector<char> held;
-  struct Link {
-    int a, b;
-    double g;
-  };
-  std::vector<Link> links;
-};
-
-// The temperatures of `net` at t seconds after `from`: the held nodes stay,
-// the massless nodes take their balance, the others follow the matrix
-// exponential of the system with the massless nodes eliminated.
-std::vector<double> exact(const Linear& net, const std::vector<double>& from, double t) {
-  const int n = static_cast<int>(from.size());
-  Eigen::MatrixXd l = Eigen::MatrixXd::Zero(n, n);
-  for (const Linear::Link& k : net.links) {
-    l(k.a - 1, k.a - 1) += k.g;
-    l(k.b - 1, k.b - 1) += k.g;
-    l(k.a - 1, k.b - 1) -= k.g;
-    l(k.b - 1, k.a - 1) -= k.g;
-  }
-  std::vector<int> cap, massless, held;
-  for (int i = 0; i < n; ++i) {
-    if (net.held[static_cast<std::size_t>(i)] != 0) {
-      held.push_back(i);
-    } else if (net.cap[static_cast<std::size_t>(i)] > 0.0) {
-      cap.push_back(i);
-    } else {
-      massless.push_back(i);
-    }
-  }
-  auto block = [&](const std::vector<int>& r, const std::vector<int>& c) {
-    Eigen::MatrixXd m(r.size(), c.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-      for (std::size_t j = 0; j < c.size(); ++j) m(i, j) = l(r[i], c[j]);
-    return m;
-  };
-  auto values = [&](const std::vector<int>& r, const std::vector<double>& v) {
-    Eigen::VectorXd x(r.size());
-    for (std::size_t i = 0; i < r.size(); ++i) x(i) = v[static_cast<std::size_t>(r[i])];
-    return x;
-  };
-  const Eigen::VectorXd th = values(held, from);
-  // Massless: L_mm Tm = Qm - L_mk Tk - L_mh Th.
-  const Eigen::MatrixXd lmm_inv = block(massless, massless).inverse();
-  const Eigen::MatrixXd s = block(cap, cap) - block(cap, massless) * lmm_inv * block(massless, cap);
-  const Eigen::VectorXd q =
-      values(cap, net.load) - block(cap, held) * th -
-      block(cap, massless) * lmm_inv * (values(massless, net.load) - block(massless, held) * th);
-  const int k = static_cast<int>(cap.size());
-  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(k + 1, k + 1);
-  for (int i = 0; i < k; ++i) {
-    const double c = net.cap[static_cast<std::size_t>(cap[static_cast<std::size_t>(i)])];
-    a.row(i).head(k) = -s.row(i) / c;
-    a(i, k) = q(i) / c;
-  }
-  Eigen::VectorXd x0(k + 1);
-  x0.head(k) = values(cap, from);
-  x0(k) = 1.0;
-  const Eigen::VectorXd x = (a * t).exp() * x0;
-  const Eigen::VectorXd tk = x.head(k);
-  const Eigen::VectorXd tm =
-      lmm_inv * (values(massless, net.load) - block(massless, cap) * tk - block(massless, held) * th);
-  std::vector<double> out = from;
-  for (int i = 0; i < k; ++i) out[static_cast<std::size_t>(cap[static_cast<std::size_t>(i)])] = tk(i);
-  for (std::size_t i = 0; i < massless.size(); ++i)
-    out[static_cast<std::size_t>(massless[i])] = tm(static_cast<Eigen::Index>(i));
-  return out;
-}
 
 class GearSwitch : public test::TransientSteps, public ::testing::WithParamInterface<Row> {
  protected:
