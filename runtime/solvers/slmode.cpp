@@ -816,8 +816,8 @@ void Modal::massless_pass(const solver::Flags& flags) {
   }
 }
 
-std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form, double& change,
-                                   double& diag) {
+std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form,
+                                   double& change, double& diag) {
   const double stefan = cc::STEFAN();
   const int node = node_of(i);
   const double tai = net_.abs_temp(node);

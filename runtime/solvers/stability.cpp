@@ -9,8 +9,8 @@
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
 #include "solvers/network_change.hpp"
-#include "store/control_constants.hpp"
 #include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 

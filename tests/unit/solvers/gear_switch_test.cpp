@@ -32,8 +32,8 @@
 namespace tnet {
 namespace {
 
-using test::Linear;
 using test::exact;
+using test::Linear;
 
 constexpr double kOpen = 1.0, kClosed = 1.0e5, kEnd = 40000.0;
 

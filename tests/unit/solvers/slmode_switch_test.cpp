@@ -134,7 +134,8 @@ TEST_P(SlmodeCutOff, EveryOutputAtTheExactAnswer) {
   std::printf("SLMODE cut off %s worst %.3g K\n", row.name.c_str(), worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slmode, SlmodeCutOff, ::testing::ValuesIn(cut_rows()), test::NameBy<&CutRow::name>{});
+INSTANTIATE_TEST_SUITE_P(Slmode, SlmodeCutOff, ::testing::ValuesIn(cut_rows()),
+                         test::NameBy<&CutRow::name>{});
 
 // A capacitance set by model code from 2000 s: the interface given 200 J/K
 // (GL 1-2 = 1), or the board made massless; to 10000 s, RELXCA 1E-3,
@@ -186,7 +187,8 @@ TEST_P(SlmodeCapacitance, EveryOutputNearSlcrncOnShortSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slmode, SlmodeCapacitance,
-                         ::testing::Values(CapRow{"InterfaceGiven200", 2, 200.0}, CapRow{"BoardMadeMassless", 1, 0.0}),
+                         ::testing::Values(CapRow{"InterfaceGiven200", 2, 200.0},
+                                           CapRow{"BoardMadeMassless", 1, 0.0}),
                          test::NameBy<&CapRow::name>{});
 
 // VARIABLES1 opens the call and each step, never after the last one: calls =
