@@ -107,48 +107,60 @@ bool letters_differ(const LetterBlocks& from, const std::vector<char>& copy) {
 
 }  // namespace
 
+namespace {
+
+// Whether a conductance's change from `was` to `now` is a switch: more than
+// kSwitchShare of the larger magnitude (a value that is not a number on
+// either side counts as one).
+constexpr double kSwitchShare = 0.2;
+bool conductance_switched(double was, double now) {
+  if (!differ(was, now)) return false;
+  return !(std::abs(now - was) <= kSwitchShare * std::max(std::abs(was), std::abs(now)));
+}
+
+// Whether thermal node i is a massless diffusion node (letter "D",
+// |CAP| < 1.0E-37).
+bool massless_node(const ModelStore& s, int i) { return s.STATUS(i) == 'D' && SMINRL(s.CAP(i)); }
+
+}  // namespace
+
 void SwitchWatch::start() {
   (void)take(letter_blocks(), letters_);
   (void)take(conductance_blocks(), conductances_);
-  law_.assign(conductances_.size(), 0);
-  any_law_ = false;
-  writes_ = store().conductor_writes();
+  const ModelStore& s = store();
+  massless_.resize(static_cast<std::size_t>(std::max(0, s.FLAGS(flag::kThermalNodes))));
+  take_massless();
+  writes_ = s.conductor_writes();
+}
+
+void SwitchWatch::take_massless() {
+  const ModelStore& s = store();
+  for (std::size_t k = 0; k < massless_.size(); ++k)
+    massless_[k] = massless_node(s, static_cast<int>(k) + 1) ? 1 : 0;
 }
 
 void SwitchWatch::accepted() {
   (void)take(letter_blocks(), letters_);
+  take_massless();
   const unsigned long long writes = store().conductor_writes();
-  if (writes == writes_) {
-    // Nothing written since the last copy: no conductance changed.
-    if (any_law_) std::fill(law_.begin(), law_.end(), 0);
-    any_law_ = false;
-    return;
-  }
+  if (writes == writes_) return;  // nothing written since the last copy
   writes_ = writes;
-  any_law_ = false;
-  std::size_t k = 0;
-  for (const auto b : conductance_blocks().blocks) {
-    for (const double v : b) {
-      const bool changed = differ(v, conductances_[k]);
-      law_[k] = changed ? 1 : 0;
-      any_law_ = any_law_ || changed;
-      conductances_[k++] = v;
-    }
-  }
+  (void)take(conductance_blocks(), conductances_);
 }
 
 bool SwitchWatch::switched() const {
   if (letters_differ(letter_blocks(), letters_)) return true;
-  if (store().conductor_writes() == writes_) return false;
+  const ModelStore& s = store();
+  for (std::size_t k = 0; k < massless_.size(); ++k)
+    if ((massless_node(s, static_cast<int>(k) + 1) ? 1 : 0) != massless_[k]) return true;
+  if (s.conductor_writes() == writes_) return false;
   const double* copy = conductances_.data();
-  const char* law = law_.data();
   for (const auto b : conductance_blocks().blocks) {
     if (!b.empty() && std::memcmp(copy, b.data(), b.size() * sizeof(double)) != 0) {
       for (std::size_t k = 0; k < b.size(); ++k)
-        if (law[k] == 0 && differ(b[k], copy[k])) return true;
+        if (conductance_switched(copy[k], b[k])) return true;
     }
     copy += b.size();
-    law += b.size();
   }
   return false;
 }

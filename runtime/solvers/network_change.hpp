@@ -70,22 +70,34 @@
 //   A thermal solver does the three in one call, rebalance() (a change at a
 //   step's start) or balanced_start() (a call's start), with its messages.
 //
-// - SwitchWatch tells the Gear solvers, whose history carries the slopes of
-//   the network its steps were formed with, whether model code has switched
-//   the network since the last accepted step was formed: a status letter
-//   (a node's or a conductor's) that differs from that step's, or a
-//   conductance that differs from it and did not change between the two
-//   accepted steps before. A conductance that changes at every step (a law:
-//   one that follows a temperature or the time) is no switch. Its copies are
-//   its own, taken at a call's start and at each accepted step (the
-//   conductances only when the store's write counter has moved); each look
-//   compares the letters, and the conductances only when the counter has
-//   moved since the last accepted step.
+// - SwitchWatch tells a solver whose steps carry what the network was (the
+//   Gear solvers' history of slopes, the modal solver's modes) whether model
+//   code has switched the network since the last accepted step was formed.
+//   A switch is
+//     - a status letter (a node's or a conductor's) that differs from that
+//       step's;
+//     - a conductance (GL, GR, GF) whose change since that step is more
+//       than 20 % of the larger of its old and new values, whatever it did
+//       the step before: a contact that closes while it also follows a
+//       temperature is a switch, and so is a switch undone at the next step;
+//     - a diffusion node whose capacitance went from zero to non-zero or
+//       back (|CAP| < 1.0E-37 counts as zero).
+//   A smaller change is a law (a conductance that follows a temperature or
+//   the time, a table of small steps, a capacitance that follows a
+//   temperature): the solver carries it as it carries any change of its
+//   rows. The copies are the watch's own, taken at start() and at each
+//   accepted step (the conductances only when the store's write counter has
+//   moved); each look compares the letters and the massless nodes, and the
+//   conductances only when the counter has moved since the last copy.
+//   Nothing is allocated after start().
 //
 //     switches.start();                                  // as the history starts
 //     ...
 //     V10001();
-//     if (switches.switched()) { /* discard the attempt, start the history again */ }
+//     if (switches.switched()) {
+//       /* discard the attempt, start the history again */
+//       switches.start();                                // the switched network is the new reference
+//     }
 //     ...
 //     switches.accepted();                               // a step accepted, before VARIABLES2
 #pragma once
@@ -119,23 +131,22 @@ class NetworkWatch {
 
 class SwitchWatch {
  public:
-  // The network as it stands is the one compared with, and no conductance
-  // counts as a law (at a call's start: sized here).
+  // The network as it stands is the one compared with (at a call's start,
+  // and when a history starts again after a switch: sized here).
   void start();
   // After a step is accepted, with the network it was formed with still in
-  // the store: that network is the one compared with from now on, and the
-  // conductances that differ from the one before are the laws of the next
-  // step.
+  // the store: that network is the one compared with from now on.
   void accepted();
   // True when the network now differs from the one the last accepted step
-  // was formed with by a switch.
+  // was formed with by a switch (above).
   [[nodiscard]] bool switched() const;
 
  private:
+  void take_massless();
+
   std::vector<char> letters_;
   std::vector<double> conductances_;
-  std::vector<char> law_;  // per conductance: it changed between the last two accepted steps
-  bool any_law_ = false;
+  std::vector<char> massless_;     // per thermal node: a massless diffusion node
   unsigned long long writes_ = 0;  // the store's conductor write counter at the last copy
 };
 

@@ -15,12 +15,12 @@
 // the massless nodes balanced against them (MasslessBalance), as a step
 // ending there would leave them; the step end is restored after it.
 //
-// A switch of the network by model code (SwitchWatch: a status letter, or a
-// conductance that did not change at the step before) makes the history's
-// slopes those of another network: the attempt that finds it is discarded
-// and the history starts again from the temperatures at TIMEO, as at a
-// call's start. A conductance that changes at every step (a law) keeps the
-// history. Only diffusion nodes are restored from the history, so a node
+// A switch of the network by model code (SwitchWatch: a status letter, a
+// conductance that moved by more than 20 %, a capacitance to or from zero)
+// makes the history's slopes those of another network: the attempt that
+// finds it is discarded and the history and the watch start again from the
+// temperatures and the network at TIMEO, as at a call's start. A smaller
+// change (a law) keeps the history. Only diffusion nodes are restored from the history, so a node
 // just made a boundary keeps the temperature model code gave it, and a node
 // that is not one has no differences, so a node released starts from its
 // own temperature.
@@ -236,6 +236,7 @@ void Gear::start_history() {
 void Gear::restart() {
   restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
   start_history();
+  switches_.start();
   frame_.initial_step();
 }
 

@@ -95,6 +95,68 @@ TEST_F(NetworkChangeTest, WatchSeesConductancesAndLettersOnly) {
   }
 }
 
+// The switch rule on the same pair (conductances GL 1-2 1, GL 2-99 0.5, GR
+// 1-99 0.1; node 2 massless in the last cases): after an accepted step,
+// what model code does before the next look, and whether SwitchWatch calls
+// it a switch. `before` is done and accepted first (the step before).
+TEST_F(NetworkChangeTest, SwitchWatchCallsSwitchesByTheRule) {
+  struct Case {
+    const char* name;
+    void (*before)(ModelStore&);
+    void (*act)(ModelStore&);
+    bool switched;
+  };
+  auto none = [](ModelStore&) {};
+  const Case cases[] = {
+      {"nothing", none, none, false},
+      {"a load and a temperature", none,
+       [](ModelStore& s) {
+         s.QINT(1) = 40.0;
+         s.TEMP(2) = 50.0;
+       },
+       false},
+      {"a GL up by 20 %", none, [](ModelStore& s) { s.GLIN(1) = 1.25; }, false},
+      {"a GL down by 20 %", none, [](ModelStore& s) { s.GLIN(1) = 0.8; }, false},
+      {"a GL up by 30 %", none, [](ModelStore& s) { s.GLIN(1) = 1.3; }, true},
+      {"a GL closed to 1E5", none, [](ModelStore& s) { s.GLIN(1) = 1.0e5; }, true},
+      {"a GL opened to 0", none, [](ModelStore& s) { s.GLIN(1) = 0.0; }, true},
+      {"a GR halved", none, [](ModelStore& s) { s.GRAD(1) = 0.05; }, true},
+      {"a GL that changed the step before, then closed", [](ModelStore& s) { s.GLIN(1) = 1.01; },
+       [](ModelStore& s) { s.GLIN(1) = 1.0e5; }, true},
+      {"a closing undone at the next step", [](ModelStore& s) { s.GLIN(1) = 1.0e5; },
+       [](ModelStore& s) { s.GLIN(1) = 1.0; }, true},
+      {"a law's small steps", [](ModelStore& s) { s.GLIN(1) = 1.1; }, [](ModelStore& s) { s.GLIN(1) = 1.2; },
+       false},
+      {"a conductor's letter", none, [](ModelStore& s) { s.GLST(2) = 'N'; }, true},
+      {"a node's letter", none, [](ModelStore& s) { s.STATUS(1) = 'B'; }, true},
+      {"a capacitance that stays non-zero", none, [](ModelStore& s) { s.CAP(1) = 7.0; }, false},
+      {"a capacitance set to zero", none, [](ModelStore& s) { s.CAP(1) = 0.0; }, true},
+      {"a massless node given a capacitance", [](ModelStore& s) { s.CAP(2) = 0.0; },
+       [](ModelStore& s) { s.CAP(2) = 200.0; }, true},
+      {"a capacitance below 1E-37 is zero", [](ModelStore& s) { s.CAP(2) = 0.0; },
+       [](ModelStore& s) { s.CAP(2) = 1.0e-38; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 99};
+    n.gl = {{1, 2, 1.0}, {2, 99, 0.5}};
+    n.gr = {{1, 99, 0.1}};
+    load(n, {100.0, 100.0, 0.0}, "DDB", {20.0, 20.0, 0.0});
+    solver::SwitchWatch watch;
+    watch.start();
+    EXPECT_FALSE(watch.switched());
+    c.before(store());
+    watch.accepted();
+    EXPECT_FALSE(watch.switched());
+    c.act(store());
+    EXPECT_EQ(watch.switched(), c.switched);
+    watch.start();
+    EXPECT_FALSE(watch.switched()) << "started again on the network as it stands";
+  }
+}
+
 // A change seen by one family is still news to the other, and to the next
 // call of the same family (a new watch on the same slot).
 TEST_F(NetworkChangeTest, EachFamilyAndTheNextCallSeeAChange) {
