@@ -14,8 +14,9 @@
 // its strongest tie) is left out of the elimination.
 //
 // The modes are formed again, as at a call's start, at a switch
-// (SwitchWatch: a status letter, a conductance changed by more than its
-// share since the last accepted step, a capacitance from zero or to zero).
+// (SwitchWatch: a status letter, a conductance changed by more than 20 % of
+// the larger of its old and new values since the last accepted step, a
+// capacitance from zero or to zero).
 // Every smaller change since the modes were formed (a law, the radiation's
 // linearisation, a changed capacitance) is carried as a load lagged by a
 // step. Without massless nodes that load is formed from each matrix node's
@@ -119,8 +120,7 @@ class Modal {
   // A switch within the call: the modes formed again, and a step chosen
   // before cut to the new limit as after a change of the network.
   void modes_again();
-  // A switch since the last accepted step (or since the modes were formed),
-  // or a node whose class (matrix, massless, other) no longer holds.
+  // A switch since the last accepted step (or since the modes were formed).
   [[nodiscard]] bool switched() const;
   void S8PTST();
   void place_work();
@@ -693,18 +693,7 @@ void Modal::S8RHSV() {
   modal_loads();
 }
 
-bool Modal::switched() const {
-  if (switches_.switched()) return true;
-  for (int i = 1; i <= n_; ++i) {
-    const int k = index_(i);
-    if (s_.STATUS(i) != 'D') {
-      if (k != 0) return true;
-    } else if (SMINRL(s_.CAP(i)) ? k <= m_ : (k < 1 || k > m_)) {
-      return true;
-    }
-  }
-  return false;
-}
+bool Modal::switched() const { return switches_.switched(); }
 
 void Modal::modes_again() {
   form_modes(true);
