@@ -13,7 +13,8 @@
 //                  to the next capacitive node;
 //   LoadedTie/N:   Massless with the first tie at 1E5 and VARIABLES1
 //                  setting the QI of m1 to 10 + 5 sin(t / 500) at every call.
-// Counters: steps (of the longer run) and the cost per step in ms.
+// Counters: steps (of the longer run), the cost per step in ms, and what a
+// call spends outside its steps (the modes formed at its start) in ms.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -46,6 +47,7 @@ const char* const kNames[] = {"MASSLESS", "CAPACITIVE", "RADIATING", "ONEWAY", "
 // (0: none).
 int g_steps = 0;
 int g_loaded = 0;
+Clock::time_point g_first_step;  // the end of the run's first step
 
 void load_chain(Row row, int n) {
   static std::map<std::pair<int, int>, std::array<int, 41>> written;
@@ -87,7 +89,7 @@ void load_chain(Row row, int n) {
 
 // The time and the steps of a run to `end`.
 struct Run {
-  double seconds;
+  double seconds, first;  // the run, and its start to the end of its first step
   int steps;
 };
 
@@ -98,23 +100,29 @@ Run timed_run(Row row, int n, double end) {
   g_steps = 0;
   const Clock::time_point start = Clock::now();
   SLMODE();
-  return {std::chrono::duration<double>(Clock::now() - start).count(), g_steps};
+  const Clock::time_point end_time = Clock::now();
+  return {std::chrono::duration<double>(end_time - start).count(),
+          std::chrono::duration<double>(g_first_step - start).count(), g_steps};
 }
 
 void per_step(benchmark::State& state, Row row) {
   const int n = static_cast<int>(state.range(0));
-  double best = 0.0;
+  double best = 0.0, forming = 0.0;
   int steps = 0;
   for (auto _ : state) {
     const Run half = timed_run(row, n, 12000.0);
     const Run full = timed_run(row, n, 24000.0);
     const double cost = (full.seconds - half.seconds) / (full.steps - half.steps);
     best = best == 0.0 ? cost : std::min(best, cost);
+    // The call's start less a step: the modes formed once.
+    const double outside = half.first - cost;
+    forming = forming == 0.0 ? outside : std::min(forming, outside);
     steps = full.steps;
     state.SetIterationTime(cost);
   }
   state.counters["steps"] = steps;
   state.counters["ms_per_step_min"] = 1.0e3 * best;
+  state.counters["ms_forming_min"] = 1.0e3 * forming;
 }
 
 void BM_Massless(benchmark::State& state) { per_step(state, kMassless); }
@@ -140,7 +148,9 @@ void EXECTN() {}
 void V10001() {
   if (g_loaded > 0) store().QINT(g_loaded) = 10.0 + 5.0 * std::sin(cc::TIMEN() / 500.0);
 }
-void V20001() { ++g_steps; }
+void V20001() {
+  if (++g_steps == 1) g_first_step = Clock::now();
+}
 void OUTPUT() {}
 
 }  // namespace tnet

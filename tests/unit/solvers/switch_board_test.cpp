@@ -112,9 +112,9 @@ std::vector<Row> rows() {
       r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 10.0});
     }
     r.push_back({"SLFRWD_" + way, SLFRWD, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
-    // SLMODE with the interface eliminated from its rows: the switch enters
-    // the reduced rows as a lagged load.
-    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
+    // SLMODE with the interface eliminated from its rows forms its modes
+    // again at the switch: the network's own answer.
+    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, 1.0e-6});
   }
   // The switch made by the first VARIABLES1 with TIMEM at 4000 s or later:
   // within SLCRNC's iterations of the step that ends at 4000 s.
