@@ -1,7 +1,7 @@
 // SLMODE's cost per step on a chain of N capacitive nodes, each followed by
 // a massless node: c1 - GL 10 - m1 - GL 1 - c2 - ... - mN - GL 1 - boundary
 // at 0 C (c_k 500 to 560 J/K, every third loaded by 1 W; all from 20 C), at
-// N = 100, 200 and 400, DTMAX 20 s. The cost per step is (the run to 24000 s
+// N = 100, 200 and 400, DTMAX 5 s. The cost per step is (the run to 24000 s
 // - the run to 12000 s) / the difference of their steps, so that the modes
 // formed at each call's start drop out. Rows:
 //   Massless/N:    the chain as above (the massless nodes eliminated);
@@ -79,8 +79,8 @@ void load_chain(Row row, int n) {
   bench::load_written_model(name, written[key]);
   cc::NLOOP() = 500;
   cc::RELXCA() = 1.0e-3;
-  cc::DTIMEI() = 20.0;
-  cc::DTMAX() = 20.0;
+  cc::DTIMEI() = 5.0;
+  cc::DTMAX() = 5.0;
   cc::TIMEO() = 0.0;
   cc::OUTIME() = "NONE";
   cc::SOLVER() = "";
