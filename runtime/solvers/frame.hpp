@@ -30,6 +30,19 @@ void stability_search();
 // longer; the same result as stability_search() on a network without GR.
 void explicit_stability_search();
 
+class MasslessBalance;
+class Neighbours;
+struct Flags;
+struct BalanceMessages;
+// The explicit solvers' first step (SLFRWD, SLMODE): DTIMEI and DTIMEU at
+// `share` x the CSGMIN of explicit_stability_search().
+void explicit_first_step(double share);
+// Their balanced start over that step (balanced_start(), network_change.hpp):
+// when it moved the massless nodes of t, the first step is searched again
+// at the balanced state.
+void explicit_balanced_start(MasslessBalance& balance, Neighbours& net, const Flags& f, std::span<double> t,
+                             double share, const BalanceMessages& messages);
+
 // A control constant a solver requires: its name, the number of its FATAL
 // ERROR and the test of its being undefined.
 struct Required {

@@ -129,17 +129,11 @@ void ForwardDifferences::run() {
   V10001();
   net_.update_conductances();
   solver::copy_merged_temperatures();
-  solver::explicit_stability_search();
-  cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
-  cc::DTIMEU() = cc::DTIMEI();
+  solver::explicit_first_step(kStabilityShare);
   // The call's balanced start; the watch then looks for changes within it.
   flags_.refresh(net_);
   (void)watch_.check(flags_.unchanged());
-  if (solver::balanced_start(balance_, net_, flags_, s_.TEMP.all(), cc::DTIMEU(), balance_messages())) {
-    solver::explicit_stability_search();
-    cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
-    cc::DTIMEU() = cc::DTIMEI();
-  }
+  solver::explicit_balanced_start(balance_, net_, flags_, s_.TEMP.all(), kStabilityShare, balance_messages());
   OUTPUT();
 
   frame_.first_step();

@@ -1,30 +1,41 @@
 // SLMODE and its internal routines S8SLVE, S8PTST, S8PMLT, S8CSVL, S8TMST,
 // S8CTMP, S8ARTH, SRCOMP, S8TIME and S8RHSV (S8RCLC and S8GSUM, the walks of a
 // node's conductors, are in slmode_rows.cpp): modal solution of the thermal
-// network. At the start of a call the
-// conductance matrix of the capacitive diffusion nodes (radiation linearised
-// at the start temperatures) and their capacitances give the modes of the
-// network; each step then advances the modal amplitudes exactly for loads
-// held constant over the step. The diffusion nodes without capacitance are
-// eliminated from the rows (their linearised balance folded into the
-// capacitive nodes' rows and loads: G_cc - G_cm G_mm^-1 G_mc), so a node tied
-// to one moves at its own rate; after each modal step they are balanced by
-// MasslessBalance (tied groups solved together). A massless node or tied
-// group with no conductance out of it is left out of the elimination. The
-// modes stay fixed while no node's status letter changes: every
-// later change of conductance or capacitance (of the reduced rows, formed
-// again at each step's start) enters as an extra load, formed again after
-// each accepted step; a changed letter forms the modes again, as at the
-// call's start. Each step starts
-// from 0.95 times the stability limit at the temperatures reached (the
-// lagged loads make the method explicit in the changes of the network;
-// with massless nodes, C over the diagonal of the reduced row);
-// DTPMAX limits the step. When model code has changed the network (a
-// conductance or a status letter) by the VARIABLES1 that opens a step, the
-// nodes without capacitance are balanced again against it, and from then on
-// the step is limited to 0.95 x the stability limit of the changed network
-// with its change carried as a lagged load (or DTMIN); a step chosen before
-// and longer than that limit itself is cut, and VARIABLES1 called again once.
+// network. At the start of a call the conductance matrix of the capacitive
+// diffusion nodes (radiation linearised at the start temperatures) and their
+// capacitances give the modes of the network; each step then advances the
+// modal amplitudes exactly for loads held constant over the step. The
+// diffusion nodes without capacitance are eliminated from the rows (their
+// linearised balance folded into the capacitive nodes' rows and loads:
+// G_cc - G_cm G_mm^-1 G_mc), so a node tied to one moves at its own rate;
+// after each modal step they are balanced by MasslessBalance (tied groups
+// solved together). A massless group that is an island by the balance's own
+// test (no linear link out, its linearised conductance out below kIsland of
+// its strongest tie) is left out of the elimination.
+//
+// The modes are formed again, as at a call's start, at a switch
+// (SwitchWatch: a status letter, a conductance changed by more than 20 % of
+// the larger of its old and new values since the last accepted step, a
+// capacitance from zero or to zero).
+// Every smaller change since the modes were formed (a law, the radiation's
+// linearisation, a changed capacitance) is carried as a load lagged by a
+// step. Without massless nodes that load is formed from each matrix node's
+// row at the step's start. With them it is the flow the network gives each
+// capacitive node at the step's start, the massless nodes first balanced
+// against that step's loads (the lagged flow: a pass over the conductors,
+// no dense rows): the heat a massless node passes on is taken from its own
+// balance, its residual shared among its capacitive neighbours by
+// conductance, so that a residual on a strong tie does not enter as heat.
+// Each step starts from 0.95 times the stability limit at the temperatures
+// reached (the lagged loads make the method explicit in the changes of the
+// network; with massless nodes, C over the diagonal of the reduced row,
+// estimated from each massless neighbour's own conductance); DTPMAX limits
+// the step. When model code has changed the network without a switch, the
+// step is also limited to 0.95 x C over the change of the node's reduced
+// conductances since the modes were formed (the lagged load, or DTMIN); a
+// step chosen before and longer than that limit is cut, and VARIABLES1
+// called again once. VARIABLES1 opens each step: it is not called after the
+// last one.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,6 +70,7 @@ namespace tnet {
 namespace {
 
 using modal::kArithmetic;
+using Link = solver::Neighbours::Link;
 
 constexpr solver::Required kConstants[] = {
     {"TABS", 10, solver::tabs_undefined},
@@ -101,14 +113,15 @@ class Modal {
   void S8SLVE();
   // The modes of the network as it stands (classes, rows, eigen solution,
   // modal loads and amplitudes at the temperatures reached): at a call's
-  // start and when a node's status letter changes.
+  // start and at a switch.
   void form_modes(bool in_call);
   // The eigen solution of G and C into V and the eigenvalues.
   void solve_modes();
-  // A letter changed within the call: the modes formed again, and a step
-  // chosen before cut to the new limit as after a change of the network.
-  void modes_again(bool last);
-  [[nodiscard]] bool letters_changed() const;
+  // A switch within the call: the modes formed again, and a step chosen
+  // before cut to the new limit as after a change of the network.
+  void modes_again();
+  // A switch since the last accepted step (or since the modes were formed).
+  [[nodiscard]] bool switched() const;
   void S8PTST();
   void place_work();
   void S8PMLT();
@@ -128,10 +141,26 @@ class Modal {
   void S8ARTH();
   double SRCOMP() const;
   bool S8TIME(double d, int& count_dtp);
-  // `last`: after the call's last step, where no step follows to be cut.
-  void S8RHSV(bool last);
+  void S8RHSV();
   // The modal loads of S8RHSV, and the lag limit when the network changed.
   void rhs_loads();
+  // With massless nodes: the lagged flow into each matrix node at the
+  // step's start (into bf, before S8PMLT), the massless nodes balanced
+  // first; the reduced limit, and the lag limit when the network changed.
+  void lagged_flow();
+  // Each massless node's conductance sum and the residual of its balance
+  // per unit of its conductance to matrix nodes (what it passes on).
+  void massless_pass(const solver::Flags& flags);
+  // Matrix node i's reduced conductances as now linearised, one per active
+  // entry of its lists (a massless neighbour's g (G_m - g) / G_m, its own
+  // sum G_m): into `formed_` at `at` on (form), or their change against it
+  // summed, each doubled unless its neighbour is held; `diag` receives the
+  // estimate of the reduced diagonal. Returns the next entry's place.
+  std::size_t reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form, double& change,
+                              double& diag);
+  // The modal loads f = V^T b: with massless nodes, b is the lagged flow,
+  // and the modal product of the formed rows (lambda y) is added.
+  void modal_loads();
   // The stability limit of the step: CSGMIN, and once model code has
   // changed the network within the call, the smallest C over the sum of
   // |changes| of a matrix node's row that the modes carry as a lagged load
@@ -184,11 +213,17 @@ class Modal {
   // The elimination of the massless nodes, sized when the modes are formed:
   // the rows of all M + A nodes (row-major), their loads, the massless block
   // and its factors, the solves G_mm^-1 [G_mc b_m] (column j of A), a group
-  // label per massless node; the reduced rows and loads of each step.
-  std::vector<double> full_, full_b_, mm_, solve_, reduced_, reduced_b_;
+  // label per massless node.
+  std::vector<double> full_, full_b_, mm_, solve_;
   std::vector<int> group_;
-  std::vector<char> letters_;  // the status letters the modes were formed with
   double reduced_limit_ = 0.0;
+  // Switches since the last accepted step.
+  solver::SwitchWatch switches_;
+  // Per node: a massless node's conductance sum and its residual per unit
+  // of conductance to the matrix nodes; the reduced conductances of the
+  // matrix nodes' entries when the modes were formed.
+  std::vector<double> conduct_, share_, formed_;
+  bool fluids_ = false;  // the model has fluid nodes (couplings outside the table)
   modal::FluidCouplings fluid_;
 };
 
@@ -201,23 +236,17 @@ void Modal::run() {
   work_ = Span1<double>::of(s_.WORK, w.real_first, modal::reserved_doubles(n_));
 
   watch_.open(run_state().thermal_network_seen);
+  fluids_ = s_.FLAGS(flag::kFluidNodes) > 0;
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
   solver::copy_merged_temperatures();
-  solver::explicit_stability_search();
-  cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
-  cc::DTIMEU() = cc::DTIMEI();
+  solver::explicit_first_step(kStabilityShare);
   // The call's balanced start; the watch then looks for changes within it.
   (void)watch_.check();
-  if (solver::massless_nodes()) {
-    const solver::Flags flags = refresh_table();
-    if (solver::balanced_start(balance_, net_, flags, s_.TEMP.all(), cc::DTIMEU(), balance_messages())) {
-      solver::explicit_stability_search();
-      cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
-      cc::DTIMEU() = cc::DTIMEI();
-    }
-  }
+  if (solver::massless_nodes())
+    solver::explicit_balanced_start(balance_, net_, refresh_table(), s_.TEMP.all(), kStabilityShare,
+                                    balance_messages());
   frame_.output_at_start();
 
   frame_.first_step();
@@ -301,7 +330,7 @@ void Modal::form_modes(bool in_call) {
   lag_limit_ = SRLMAX();
   S8PTST();
   place_work();
-  letters_.assign(s_.STATUS.all().begin(), s_.STATUS.all().end());
+  switches_.start();
   const std::size_t k = static_cast<std::size_t>(m_ + a_count_), a = static_cast<std::size_t>(a_count_);
   if (a_count_ > 0) {
     full_.assign(k * k, 0.0);
@@ -309,8 +338,6 @@ void Modal::form_modes(bool in_call) {
     mm_.assign(a * a, 0.0);
     solve_.assign(a * static_cast<std::size_t>(m_ + 1), 0.0);
     group_.assign(a, 0);
-    reduced_.assign(static_cast<std::size_t>(m_) * static_cast<std::size_t>(m_), 0.0);
-    reduced_b_.assign(static_cast<std::size_t>(m_), 0.0);
   }
   std::fill(g_.begin(), g_.end(), 0.0);
   for (int i = 1; i <= m_; ++i) c_(i) = s_.CAP(node_of(i));
@@ -327,6 +354,20 @@ void Modal::form_modes(bool in_call) {
   }
   S8PMLT();
   S8CSVL();
+  if (a_count_ == 0) return;
+  // The reduced conductances the modes were formed with, against which the
+  // lagged flow's step limit measures a change.
+  const solver::Flags flags = refresh_table();
+  net_.refresh();
+  conduct_.assign(static_cast<std::size_t>(n_), 0.0);
+  share_.assign(static_cast<std::size_t>(n_), 0.0);
+  formed_.assign(static_cast<std::size_t>(net_.entries()), 0.0);
+  massless_pass(flags);
+  std::size_t at = 0;
+  for (int i = 1; i <= m_; ++i) {
+    double change = 0.0, diag = 0.0;
+    at = reduced_entries(i, flags, at, true, change, diag);
+  }
 }
 
 void Modal::solve_modes() {
@@ -429,27 +470,30 @@ void Modal::leave_out_islands() {
         }
       }
   }
-  // A group is an island by the test its balance makes (tied_groups.hpp):
-  // its links out at the rows' temperatures, its fluid couplings its anchor.
-  if (!balance_ready_) (void)refresh_table();
-  const solver::Flags flags = flags_.view();
-  const double tabs = cc::TABS(), stefan = cc::STEFAN();
-  const std::span<const double> t = s_.TEMP.all();
+  // A group is left out when it is a massless island by the balance's own
+  // test (is_island: no linear link out, what it has out within kIsland of
+  // its strongest tie), its links to fluid nodes counted as its anchor.
+  const solver::Flags flags = refresh_table();
+  net_.refresh();
+  const double stefan = cc::STEFAN();
+  const solver::JointStep::Temperatures temps = solver::JointStep::of(net_);
   for (int g = 1; g <= a; ++g) {
-    auto in_group = [&](int j) {
-      const int k = index_(j) - m_;
-      return k > 0 && group_[static_cast<std::size_t>(k - 1)] == g;
-    };
     solver::IslandSums x;
     double anchor = 0.0;
     bool any = false;
     for (int r = 1; r <= a; ++r) {
       if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
       any = true;
-      const int i = node_(m_ + r);
-      solver::add_links_out(x, net_, flags, stefan, i, in_group, {t, {}, tabs});
-      const solver::NodeSums1 o = fluid_.sums(i);
-      anchor += o.g + 4.0 * o.r * solver::pow3(t[static_cast<std::size_t>(i - 1)] + tabs);
+      const int node = node_(m_ + r);
+      auto in_group = [&](int j) {
+        const int k = index_(j) - m_;
+        return k >= 1 && group_[static_cast<std::size_t>(k - 1)] == g;
+      };
+      solver::add_links_out(x, net_, flags, stefan, node, in_group, temps);
+      if (fluids_) {
+        const solver::NodeSums1 o = fluid_.sums(node);
+        anchor += o.g + 4.0 * o.r * solver::pow3(net_.abs_temp(node));
+      }
     }
     if (!any || !solver::is_island(x, anchor)) continue;
     for (int r = 1; r <= a; ++r) {
@@ -498,6 +542,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
     // from the stability limit at the temperatures reached (the lagged
     // loads make the step explicit in the changes of the network).
     frame_.check_absolute_zero("S8TIME");
+    switches_.accepted();
     V20001();
     frame_.output_rule();
     if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
@@ -510,8 +555,8 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
       frame_.set_step_end();
     }
     ++step;
-    S8RHSV(done);
     if (done) return;
+    S8RHSV();
   }
 }
 
@@ -624,44 +669,43 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 }
 
 // The modal loads of the coming step: VARIABLES1, then for every matrix node
-// its row of the network as it now stands, and the changes of its row and
-// capacitance since the start carried as loads at the temperatures reached.
-void Modal::S8RHSV(bool last) {
+// the changes of the network since the modes were formed carried as loads at
+// the temperatures reached, or the modes formed again at a switch.
+void Modal::S8RHSV() {
   V10001();
   const bool changed = network_changed();
-  if (letters_changed()) {
-    modes_again(last);
+  if (switched()) {
+    modes_again();
     return;
   }
   rhs_loads();
   // A step cut for the change calls VARIABLES1 again, and is then taken with
-  // the network that call leaves (after the last step TIMEO has not moved
-  // on: there is no step to cut).
-  if (changed && !last && cut_step()) {
+  // the network that call leaves.
+  if (changed && cut_step()) {
     V10001();
     (void)network_changed();
+    if (switched()) {
+      form_modes(true);
+      return;
+    }
     rhs_loads();
   }
-  S8PMLT();
+  modal_loads();
 }
 
-bool Modal::letters_changed() const {
-  for (int i = 1; i <= n_; ++i)
-    if (s_.STATUS(i) != letters_[static_cast<std::size_t>(i - 1)]) return true;
-  return false;
-}
+bool Modal::switched() const { return switches_.switched(); }
 
-void Modal::modes_again(bool last) {
+void Modal::modes_again() {
   form_modes(true);
-  if (last || !cut_step()) return;
+  if (!cut_step()) return;
   V10001();
   (void)network_changed();
-  if (letters_changed()) {
+  if (switched()) {
     form_modes(true);
     return;
   }
   rhs_loads();
-  S8PMLT();
+  modal_loads();
 }
 
 bool Modal::cut_step() {
@@ -674,28 +718,20 @@ double Modal::stability_limit() const {
 }
 
 void Modal::rhs_loads() {
+  if (a_count_ > 0) {
+    lagged_flow();
+    return;
+  }
   const double tabs = cc::TABS();
   const Span1<double> ta = scratch_;
   for (int k = 1; k <= m_; ++k) ta(k) = s_.TEMP(node_of(k)) + tabs;
   std::ranges::fill(row_.span(), 0.0);
   const double dtimeu = cc::DTIMEU();
-  // With massless nodes the reduced rows of the step's start, formed here
-  // at once; without, each row formed in turn.
-  if (a_count_ > 0) {
-    std::ranges::fill(reduced_, 0.0);
-    matrix_rows(reduced_, Span1<double>(std::span<double>(reduced_b_)));
-  }
   PassGuard guard("S8RHSV");
   for (int i = 1; i <= m_; ++i) {
     guard.pass();
     const int node = node_of(i);
-    double b = 0.0;
-    if (a_count_ > 0) {
-      b = reduced_b_[static_cast<std::size_t>(i - 1)];
-      std::ranges::copy(slice(reduced_, i).span(), row_.data());
-    } else {
-      b = modal::S8RCLC(node, index_, row_);
-    }
+    const double b = modal::S8RCLC(node, index_, row_);
     const double dc = s_.CAP(node) - c_(i);
     const Span1<const double> g = g_row(i);
     double sum = 0.0, lag = 0.0;
@@ -707,6 +743,98 @@ void Modal::rhs_loads() {
     bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
     if (changed_in_call_ && !SMINRL(lag)) lag_limit_ = std::min(lag_limit_, s_.CAP(node) / lag);
   }
+}
+
+void Modal::lagged_flow() {
+  const solver::Flags flags = refresh_table();
+  const solver::MasslessBalance::Outcome out = balance_.balance(
+      net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP(), &fluid_);
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8RHSV");
+  net_.refresh();
+  massless_pass(flags);
+  const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU();
+  reduced_limit_ = SRLMAX();
+  std::size_t at = 0;
+  for (int i = 1; i <= m_; ++i) {
+    const int node = node_of(i);
+    const double tai = net_.abs_temp(node);
+    // The node's flow in: its load, its links, and the residual of each
+    // massless neighbour's balance in its share.
+    double q = solver::node_load(s_, node);
+    net_.for_each_active(node, flags, [&](int j, double value, Link link) {
+      const double taj = net_.abs_temp(j);
+      const double g = link == Link::GR ? solver::radiative_linear(stefan, value, tai, taj) : value;
+      q += g * (taj - tai);
+      if (index_(j) > m_ && link != Link::GF_ONE_WAY) q += g * share_[static_cast<std::size_t>(j - 1)];
+    });
+    if (fluids_) {
+      const solver::NodeSums1 o = fluid_.sums(node);
+      q += o.h - o.g * tai + o.s - o.r * solver::pow4(tai);
+    }
+    double change = 0.0, diag = 0.0;
+    at = reduced_entries(i, flags, at, false, change, diag);
+    const double cap = s_.CAP(node);
+    if (diag > 0.0) reduced_limit_ = std::min(reduced_limit_, cap / diag);
+    if (changed_in_call_ && !SMINRL(change)) lag_limit_ = std::min(lag_limit_, cap / change);
+    bf_(i) = q - (cap - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / dtimeu;
+  }
+}
+
+void Modal::massless_pass(const solver::Flags& flags) {
+  const double stefan = cc::STEFAN();
+  for (int r = m_ + 1; r <= m_ + a_count_; ++r) {
+    const int j = node_(r);
+    const double taj = net_.abs_temp(j);
+    double q = solver::node_load(s_, j), total = 0.0, to_matrix = 0.0;
+    net_.for_each_active(j, flags, [&](int k, double value, Link link) {
+      const double tak = net_.abs_temp(k);
+      const double g = link == Link::GR ? solver::radiative_linear(stefan, value, taj, tak) : value;
+      q += g * (tak - taj);
+      total += g;
+      const int c = index_(k);
+      if (c >= 1 && c <= m_ && link != Link::GF_ONE_WAY) to_matrix += g;
+    });
+    if (fluids_) {
+      const solver::NodeSums1 o = fluid_.sums(j);
+      q += o.h - o.g * taj + o.s - o.r * solver::pow4(taj);
+      total += o.g + 4.0 * o.r * solver::pow3(taj);
+    }
+    const std::size_t u = static_cast<std::size_t>(j - 1);
+    conduct_[u] = total;
+    share_[u] = to_matrix > 0.0 ? q / to_matrix : 0.0;
+  }
+}
+
+std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form,
+                                   double& change, double& diag) {
+  const double stefan = cc::STEFAN();
+  const int node = node_of(i);
+  const double tai = net_.abs_temp(node);
+  net_.for_each_active(node, flags, [&](int j, double value, Link link) {
+    const double g =
+        link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
+    const int c = index_(j);
+    double e = g;
+    if (c > m_ && link != Link::GF_ONE_WAY) {
+      // Through a massless neighbour only what its other links take on.
+      const double gm = conduct_[static_cast<std::size_t>(j - 1)];
+      if (gm > 0.0) e = g - g * g / gm;
+    }
+    diag += e;
+    if (form) {
+      formed_[at] = e;
+    } else {
+      change += (c >= 1 ? 2.0 : 1.0) * std::abs(e - formed_[at]);
+    }
+    ++at;
+  });
+  return at;
+}
+
+void Modal::modal_loads() {
+  S8PMLT();
+  if (a_count_ > 0)
+    for (int j = 1; j <= m_; ++j) bf_(j) += lambda_(j) * y_(j);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@
 //   slmode_rows.cpp  S8RCLC, S8GSUM and SLMODE's work-space sizes;
 //   frame.cpp        solver::Frame (frame.hpp), min_defined, max_defined,
 //                    copy_merged_temperatures, stability_search;
-//   stability.cpp    S5CSGM, SDGSUM, explicit_stability_search;
+//   stability.cpp    S5CSGM, SDGSUM, explicit_stability_search and the
+//                    explicit solvers' first step and balanced start;
 //   events.cpp       SGTEVT, LEVTIM;
 //   services.cpp     SSNCNT, SLOGST, MTDTST, PRTWAR;
 //   sums.cpp         S1GSUM, S4GSUM, SCNDHF;

@@ -8,7 +8,9 @@
 #include "model/walkers.hpp"
 #include "solvers/arith.hpp"
 #include "solvers/frame.hpp"
+#include "solvers/network_change.hpp"
 #include "solvers/solvers.hpp"
+#include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
 
@@ -98,6 +100,17 @@ void solver::explicit_stability_search() {
                                         cc::NCSGMN(), s.GFLO, s.GFST, s.GLIN, s.GLST, s.GRAD, s.GRST,
                                         s.FLAGS(flag::kGF), s.FLAGS(flag::kGL), s.CSEQ, s.CSP, cc::STEFAN(),
                                         s.TEMP, cc::TABS());
+}
+
+void solver::explicit_first_step(double share) {
+  explicit_stability_search();
+  cc::DTIMEI() = share * cc::CSGMIN();
+  cc::DTIMEU() = cc::DTIMEI();
+}
+
+void solver::explicit_balanced_start(MasslessBalance& balance, Neighbours& net, const Flags& f,
+                                     std::span<double> t, double share, const BalanceMessages& messages) {
+  if (balanced_start(balance, net, f, t, cc::DTIMEU(), messages)) explicit_first_step(share);
 }
 
 }  // namespace tnet

@@ -92,9 +92,8 @@ Trace run_model(void (*solve)(), const Model& model, double dtimei = 1.0) {
     ModelStore& m = store();
     if (model.law == Law::FromBoard) m.GLIN(1) = 1.0 + model.slope * (100.0 - m.TEMP(1));
     if (model.law == Law::FromInterface) m.GLIN(1) = 1.0 + model.slope * (100.0 - m.TEMP(2));
-    // The call at a call's start (TIMEN = TIMEO) and SLMODE's call after its
-    // last step open no step.
-    if (!(cc::TIMEN() > cc::TIMEO()) || (!r.ends.empty() && r.ends.back().time >= cc::TIMEND())) return;
+    // The call at a call's start (TIMEN = TIMEO) opens no step.
+    if (!(cc::TIMEN() > cc::TIMEO())) return;
     if (!step_open) r.steps.emplace_back();
     step_open = true;
     r.steps.back().push_back({cc::TIMEN(), cc::DTIMEU(), m.GLIN(1)});

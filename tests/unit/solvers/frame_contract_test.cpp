@@ -206,7 +206,7 @@ const FrameRow kRows[] = {
      .worki_words = 19,
      // VARIABLES1 at the start time, OUTPUT with the new DTIMEI, VARIABLES1
      // at the middle of the first step, then per step VARIABLES2 and
-     // VARIABLES1 at the middle of the next one (after the last step too).
+     // VARIABLES1 at the middle of the next one (none after the last step).
      .calls = {{'1', 0, 0, 0, 0, 0},
                {'O', 0, 0, 0, kTwoNodesStep, 0},  // start
                {'1', 2, 4, 0, 4, 0},              // set-up
@@ -215,8 +215,7 @@ const FrameRow kRows[] = {
                {'2', 5.5, 7, 4, 3, 1},
                {'1', 8.5, 10, 7, 3, 1},  // 4 -> 7
                {'2', 8.5, 10, 7, 3, 1},
-               {'O', 8.5, 10, 7, 3, 1},
-               {'1', 8.5, 10, 7, 3, 1}},  // 7 -> 10
+               {'O', 8.5, 10, 7, 3, 1}},  // 7 -> 10
      .start_calls = 2},
 };
 

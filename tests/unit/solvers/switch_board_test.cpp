@@ -112,9 +112,9 @@ std::vector<Row> rows() {
       r.push_back({"SLGEAR_" + way + at, SLGEAR, 0.0, dt, 40000.0, 2000.0, closing, 10.0});
     }
     r.push_back({"SLFRWD_" + way, SLFRWD, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
-    // SLMODE with the interface eliminated from its rows: the switch enters
-    // the reduced rows as a lagged load.
-    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, 0.5});
+    // SLMODE with the interface eliminated from its rows forms its modes
+    // again at the switch: the network's own answer.
+    r.push_back({"SLMODE_" + way, SLMODE, 0.0, 600.0, 4400.0, 20.0, closing, 1.0e-6});
   }
   // The switch made by the first VARIABLES1 with TIMEM at 4000 s or later:
   // within SLCRNC's iterations of the step that ends at 4000 s.
@@ -351,39 +351,6 @@ TEST_F(SwitchBetweenCalls, FirstStepOfTheNextCallAsInOneRun) {
     }
     EXPECT_NEAR(runs[0].front().board, exact(1.0, 1.0e5, runs[0].front().time).board, 0.5);
   }
-}
-
-// A switch made by the VARIABLES1 that follows SLMODE's last step: no step
-// follows to be cut, so VARIABLES1 is not called again, and the call ends
-// with the switch made and the interface balanced against it.
-class SwitchAfterTheLastStep : public test::TransientSteps {};
-
-TEST_F(SwitchAfterTheLastStep, SlmodeCutsNothing) {
-  test::reset_all();
-  load_board(1.0);
-  cc::NLOOP() = 500;
-  cc::RELXCA() = 1.0e-6;
-  cc::DTIMEI() = 600.0;
-  cc::TIMEO() = 0.0;
-  cc::TIMEND() = 100.0;
-  cc::OUTINT() = 20.0;
-  // The first call at TIMEN 100 s opens the last step; the second follows it.
-  std::vector<double> times;
-  int at_end = 0;
-  test::stub_model().variables1 = [&] {
-    times.push_back(cc::TIMEN());
-    if (cc::TIMEN() >= cc::TIMEND() && ++at_end == 2) store().GLIN(1) = 1.0e5;
-  };
-  SLMODE();
-  EXPECT_TRUE(boxes().empty()) << listing_.text();
-  ASSERT_FALSE(times.empty());
-  for (std::size_t k = 1; k < times.size(); ++k) EXPECT_GE(times[k], times[k - 1]) << k;
-  EXPECT_EQ(times.back(), 100.0);
-  EXPECT_EQ(at_end, 2);
-  EXPECT_EQ(store().GLIN(1), 1.0e5);
-  // The interface at its balance with the switch closed: (1E5 T1 + 0.5 T3) / (1E5 + 0.5).
-  const double t1 = store().TEMP(1), t3 = store().TEMP(3);
-  EXPECT_NEAR(store().TEMP(2), (1.0e5 * t1 + 0.5 * t3) / (1.0e5 + 0.5), 1.0e-5);
 }
 
 // SLMODE on the board with its interface eliminated from the modal rows.
