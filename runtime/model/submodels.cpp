@@ -183,20 +183,25 @@ FStr<256> SUBMDN(int NODE, std::string_view OPTION) {
   const ModelStore& s = store();
   if (NODE < 1 || NODE > static_cast<long long>(s.FLAGS(flag::kThermalNodes)) + s.FLAGS(flag::kFluidNodes))
     return "SUBMDN: Invalid node number";
-  FStr<256> path;
-  int len = 0, ierr = 0;
-  LSUBMD(OPTION, NDSSMD(NODE), len, path.span(), ierr);
+  int ierr = 0;
+  FStr<256> path = submodel_path(OPTION, NDSSMD(NODE), ierr);
   if (ierr == 1) return "SUBMDN: Invalid argument";
   if (ierr == 2) return "SUBMDN: Unexpected error";
-  return FStr<256>(path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 256))));
+  return path;
 }
 
 FStr<256> SUBMOD(std::string_view OPTION) {
-  FStr<256> path;
-  int len = 0, ierr = 0;
-  LSUBMD(OPTION, cc::MODEL(), len, path.span(), ierr);
+  int ierr = 0;
+  FStr<256> path = submodel_path(OPTION, cc::MODEL(), ierr);
   if (ierr == 1) return "SUBMOD: Invalid argument";
   if (ierr == 2) return "SUBMOD: Unexpected error";
+  return path;
+}
+
+FStr<256> submodel_path(std::string_view OPTION, int MODEL, int& IERR) {
+  FStr<256> path;
+  int len = 0;
+  LSUBMD(OPTION, MODEL, len, path.span(), IERR);
   return FStr<256>(path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 256))));
 }
 

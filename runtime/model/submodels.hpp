@@ -51,6 +51,9 @@ void SCCNAM(const Block2<int>& MDIR, int NROWS, int NSUB, const Block<Name24>& N
 // holds what fits, LEN = its length).
 void LSUBMD(std::string_view OPTION, int MODEL, int& LEN, std::span<char> PATH, int& IERR);
 
+// LSUBMD's PATH cut to its LEN (at most 256 characters), IERR as LSUBMD's.
+[[nodiscard]] FStr<256> submodel_path(std::string_view OPTION, int MODEL, int& IERR);
+
 // The name of the submodel that owns internal node NODE in the form of OPTION
 // ("SUBMODEL" or "ALL"), or a text saying what went wrong.
 [[nodiscard]] FStr<256> SUBMDN(int NODE, std::string_view OPTION);

@@ -35,15 +35,6 @@ constexpr std::size_t kFileNameLength = 255;
 constexpr std::size_t kPathLength = 2500;
 constexpr std::size_t kMessageLength = 3000;
 
-// The name of submodel MODEL in the form OPTION asks (LSUBMD), for a
-// number that names one.
-FStr<256> submodel_name(int model, std::string_view option) {
-  FStr<256> path;
-  int len = 0, ierr = 0;
-  LSUBMD(option, model, len, path.span(), ierr);
-  return FStr<256>(path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 256))));
-}
-
 std::string file_name(std::string_view base, int solution) {
   std::string name(text::rtrim(base));
   name += ".TMD";
@@ -114,8 +105,10 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   const bool from_model = text::is_blank(BASENAME);
   const bool model_set = names_submodel(cc::MODEL());
   const int model = model_set ? cc::MODEL() : 1;
-  const FStr<255> base = from_model ? std::string_view(submodel_name(model, "SUBMODEL").view()) : BASENAME;
-  const FStr<kPathLength> path = submodel_name(model, "ALL").view();
+  int ierr = 0;
+  const FStr<255> base =
+      from_model ? std::string_view(submodel_path("SUBMODEL", model, ierr).view()) : BASENAME;
+  const FStr<kPathLength> path = submodel_path("ALL", model, ierr).view();
   const std::string context = std::string(CALLER) + " called in " + path.str();
   if (from_model && !model_set && !t.model_unset_told) {
     t.model_unset_told = true;
@@ -214,10 +207,9 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
 }
 
 std::string main_tmd_name() {
-  FStr<256> path;
-  int len = 0, ierr = 0;
-  LSUBMD("SUBMODEL", 1, len, path.span(), ierr);
-  const std::string_view base = path.view().substr(0, static_cast<std::size_t>(std::clamp(len, 0, 255)));
+  int ierr = 0;
+  const FStr<256> path = submodel_path("SUBMODEL", 1, ierr);
+  const std::string_view base = path.view().substr(0, 255);  // as DmptmdReal keeps a base name
   if (ierr != 0 || text::is_blank(base) || !usable_as_file_name(text::rtrim(base))) return {};
   return file_name(base, 1);
 }
