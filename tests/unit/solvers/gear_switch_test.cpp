@@ -340,8 +340,12 @@ TEST_P(GearLaw, KeepsItsHistory) {
 // The same law read from a table of steps (rounded to 0.1 W/K): each jump
 // (under 10 %) is a law, not a switch, so the history is kept: every output
 // (each 100 s) within 0.015 K of a fine-step (0.01 s) Runge-Kutta
-// integration of the rounded law (0.0143 K; the kinks of the table cost
-// the order and step choice steps: 289 against the smooth law's 70).
+// integration of the rounded law (0.0143 K; the reference moves by 1E-5 K
+// at 0.002 s). The worst output is the first, at 100 s (node 3), where g
+// crosses 19 levels while the call's first steps are DTIMEI long at order
+// 1 with no error test; from 200 s on every output is within 0.004 K. The
+// kinks of the table cost the order and step choice steps: 289 against
+// the smooth law's 70.
 TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   const LawRow& row = GetParam();
   test::Network n;
