@@ -573,6 +573,73 @@ TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
 INSTANTIATE_TEST_SUITE_P(Files, RunEndCloses, ::testing::Values(RunEndClose{"AllClosed", 0, 0, "", ""}),
                          test::NameBy<&RunEndClose::name>{});
 
+// A long run: every output reopens its file and closes what it opened, so
+// that 300 outputs leave as many HDF5 ids of the file's objects and as many
+// open descriptors as one, and the file holds all of them.
+TEST_F(Dmptmd, HundredsOfOutputsLeaveNoIdNorDescriptorBehind) {
+  load();
+  const auto held = [] {
+    std::vector<long> counts;
+    for (const unsigned kind : {H5F_OBJ_FILE, H5F_OBJ_DATASET, H5F_OBJ_GROUP, H5F_OBJ_DATATYPE, H5F_OBJ_ATTR})
+      counts.push_back(static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, kind)));
+    counts.push_back(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+    return counts;
+  };
+  write_at(0);
+  const std::vector<long> after_one = held();
+  constexpr int kOutputs = 300;
+  for (int k = 1; k < kOutputs; ++k) write_at(k);
+  EXPECT_EQ(held(), after_one);
+  close_all();
+  EXPECT_EQ(times("TMDMOD.TMD").size(), static_cast<std::size_t>(kOutputs));
+}
+
+// An output that fails (here the file cut short between output times, so
+// that its reopen fails) ends the run with its driver's message naming the
+// file, HDF5's failure in the third field; nothing of HDF5 stays open.
+struct OutputFailure {
+  const char* name;
+  bool per_case;
+  int number;
+  std::string text;
+};
+TNET_PRINT_CASE_AS(OutputFailure, name)
+
+class OutputFailures : public PerCase, public ::testing::WithParamInterface<OutputFailure> {};
+
+TEST_P(OutputFailures, EndTheRunWithTheirMessage) {
+  const OutputFailure& c = GetParam();
+  load();
+  auto at = [&](double time) {
+    if (!c.per_case) return write_at(time);
+    output(time);
+  };
+  if (c.per_case) {
+    ask_for_tmd();
+    start_case(3, "CASE", "HOT");
+  }
+  at(0);
+  fs::resize_file(c.per_case ? "CASE.TMD" : "TMDMOD.TMD", 64);
+  const test::Message m = test::expect_fatal([&] { at(10); }).fatal();
+  EXPECT_EQ(m.number, c.number);
+  EXPECT_EQ(m.routine, c.per_case ? "ParTmdBase" : "DmptmdReal");
+  EXPECT_EQ(m.trimmed(), c.text);
+  close_all();
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OutputFailures,
+    ::testing::Values(
+        OutputFailure{
+            "Dmptmd", false, 6,
+            "Error writing data to TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
+        OutputFailure{
+            "PerCase", true, 4,
+            "Failed writing to file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF "
+            "error -1        @Running parameter case 3: HOT"}),
+    test::NameBy<&OutputFailure::name>{});
+
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
 // TMD and GFF files only when they are asked for.
 struct DispatchCase {
