@@ -26,7 +26,7 @@ tests/preload/kill_before_write.cpp. A traced undisturbed run of each NAME
 gives the reference values and the writes: --pick all kills before every
 write; --pick changes before every write to an offset below the file's size
 at its output's start, the write after each, and every output's first write
-(for long runs). The kills run side by side (--jobs). Exits 1 on any
+(for long runs). The kills run side by side (--jobs worker processes). Exits 1 on any
 failure. h5py reads the values; h5dump and h5clear are the installed
 library's tools.
 """
@@ -43,7 +43,7 @@ import h5py
 import numpy
 
 KINDS = ["earlier", "reads", "recovered"]
-# h5py reads one file at a time; the runs and the tools run side by side.
+# h5py reads one file at a time in a process.
 H5PY = threading.Lock()
 
 
@@ -188,6 +188,35 @@ def verdict(path, earlier_stat, earlier_bytes, reference, least, h5dump):
     return ("recovered", None) if why is None else (None, "after h5clear: " + why)
 
 
+# What every kill of one file needs (set in each worker process).
+CONTEXT = None
+
+
+def set_context(context):
+    global CONTEXT
+    CONTEXT = context
+
+
+def kill(n):
+    """Runs the program killed before write N; (N, the kind, why not)."""
+    args, name, work, ref, reference, writes, opens = CONTEXT
+    folder = os.path.join(work, "kill-%d" % n)
+    shutil.copytree(args.folder, folder)
+    target = os.path.join(folder, name)
+    shutil.copyfile(os.path.join(ref, name), target)
+    st = os.stat(target)
+    with open(target, "rb") as f:
+        earlier = f.read()
+    status = run(args.program, folder, args.preload, name, kill_at=n)
+    if status != -9:
+        return n, None, "not killed (status %d)" % status
+    kind, why = verdict(target, (st.st_dev, st.st_ino), earlier, reference,
+                        outputs_done(opens, len(writes), n), args.h5dump)
+    if kind:
+        shutil.rmtree(folder)
+    return n, kind, why
+
+
 def kill_runs(args, name, work):
     ref = os.path.join(work, "reference")
     shutil.copytree(args.folder, ref)
@@ -200,25 +229,12 @@ def kill_runs(args, name, work):
     counts = dict.fromkeys(KINDS, 0)
     failures = []
 
-    def kill(n):
-        folder = os.path.join(work, "kill-%d" % n)
-        shutil.copytree(args.folder, folder)
-        target = os.path.join(folder, name)
-        shutil.copyfile(os.path.join(ref, name), target)
-        st = os.stat(target)
-        with open(target, "rb") as f:
-            earlier = f.read()
-        status = run(args.program, folder, args.preload, name, kill_at=n)
-        if status != -9:
-            return n, None, "not killed (status %d)" % status
-        kind, why = verdict(target, (st.st_dev, st.st_ino), earlier, reference,
-                            outputs_done(opens, len(writes), n), args.h5dump)
-        if kind:
-            shutil.rmtree(folder)
-        return n, kind, why
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for n, kind, why in pool.map(kill, picks(writes, opens, args.pick)):
+    context = (args, name, work, ref, reference, writes, opens)
+    # Processes, not threads: each reads its files with h5py, which lets one
+    # thread of a process into the library at a time.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs, initializer=set_context,
+                                                initargs=(context,)) as pool:
+        for n, kind, why in pool.map(kill, picks(writes, opens, args.pick), chunksize=4):
             if kind:
                 counts[kind] += 1
             else:

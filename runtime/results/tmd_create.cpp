@@ -2,6 +2,7 @@
 // that give every object the layout's common properties, and the creation
 // of a new file's attributes, tables and datasets.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "model/submodels.hpp"
@@ -288,6 +289,21 @@ hid_t file_access() {
   return fapl.release();
 }
 
+namespace {
+constexpr const char* kLockingVariable = "HDF5_USE_FILE_LOCKING";
+}  // namespace
+
+LockingVariableHidden::LockingVariableHidden() {
+  if (const char* value = std::getenv(kLockingVariable)) {
+    value_ = value;
+    (void)::unsetenv(kLockingVariable);
+  }
+}
+
+LockingVariableHidden::~LockingVariableHidden() {
+  if (value_) (void)::setenv(kLockingVariable, value_->c_str(), 1);
+}
+
 void tmdcreatefile(std::string_view name, int index, int& status) {
   status = 0;
   TmdFileState& f = file_state(index);
@@ -305,7 +321,10 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
   if (status == 0) {
     const std::string file = begin_file(name, f, status);
     // Only where nothing stands: never through a link planted at the name.
-    if (status == 0) f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
+    if (status == 0) {
+      const LockingVariableHidden hidden;
+      f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
+    }
     if (status == 0 && f.fileid < 0) {
       f.fileid = kNoId;
       status = -1;

@@ -256,7 +256,10 @@ namespace {
 void reopen_file(TmdFileState& f, int& status) {
   if (f.fileid != kNoId) return;
   H5PropList fapl(file_access());
-  if (fapl.valid()) f.fileid = H5Fopen(f.reopen.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, fapl.get());
+  if (fapl.valid()) {
+    const LockingVariableHidden hidden;
+    f.fileid = H5Fopen(f.reopen.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, fapl.get());
+  }
   if (!fapl.valid() || f.fileid < 0) {
     f.fileid = kNoId;
     status = -1;

@@ -42,6 +42,22 @@ void release_claim(TmdFileState& f);
 // file locking off (the claim stands for it), the layout's chunk cache.
 // H5I_INVALID_HID on failure.
 [[nodiscard]] hid_t file_access();
+// Hides HDF5_USE_FILE_LOCKING from the library while it lives, and puts it
+// back after: HDF5 lets that variable override file_access()'s locking at
+// every create and open, and a lock HDF5 takes on a descriptor of its own
+// collides with the run's claim (the claim would go untaken at a creation,
+// and a reopen would be refused). Held around the writer's own H5Fcreate and
+// H5Fopen; readers in the user's environment still follow the variable.
+class LockingVariableHidden {
+ public:
+  LockingVariableHidden();
+  ~LockingVariableHidden();
+  LockingVariableHidden(const LockingVariableHidden&) = delete;
+  LockingVariableHidden& operator=(const LockingVariableHidden&) = delete;
+
+ private:
+  std::optional<std::string> value_;
+};
 // The time-dependent datasets of F: the place of each id and its name in
 // DataGroup1, in the order of the bits of F.datasets.
 inline constexpr std::size_t kTimeDatasets = 13;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -996,28 +997,37 @@ TEST_F(RunFiles, TheNextCreationRemovesTheLeftoversOfDeadProcesses) {
 // first): HDF5 has the file closed, the run keeps it locked, so a default
 // open is refused; a reader with HDF5's locking off reads the file as it
 // is, the first output time; the run then goes on to a file equal to an
-// undisturbed run's, with every output time.
+// undisturbed run's, with every output time. The same whatever the run's
+// own environment says of HDF5's locking: the variable must neither fail
+// the run's reopens nor leave the file unclaimed.
 TEST_F(RunFiles, AReaderBetweenOutputTimesNeitherFailsTheRunNorLosesAnOutput) {
   fs::create_directory("whole");
   fs::current_path("whole");
   test::write_tmd({});
   ASSERT_EQ(run_tmdmod().status, 0);
   fs::current_path("..");
-  fs::create_directory("run");
-  fs::current_path("run");
-  test::write_tmd({.mode = 6});
-  const Launch launch{.stdout_path = "../listing.txt", .stderr_path = "../stderr.txt"};
-  const pid_t pid = start_stopped(launch);
-  ASSERT_GT(pid, 0);
-  const auto locked = test::shell("h5dump -H TMDMOD.TMD");
-  EXPECT_NE(locked.status, 0) << locked.out;
-  const auto read = test::shell("HDF5_USE_FILE_LOCKING=FALSE /usr/bin/python3 " +
-                                test::quoted(SAME_TMD_DATA_SCRIPT) + " TMDMOD.TMD ../whole/TMDMOD.TMD 0");
-  EXPECT_EQ(read.status, 0) << read.out;
-  const Child r = continue_to_end(pid, launch);
-  ASSERT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 0) << r.out;
-  expect_tmd("TMDMOD.TMD", "../whole/TMDMOD.TMD", "0 10 20");
+  for (const char* locking : {"", "TRUE", "FALSE", "BEST_EFFORT"}) {
+    SCOPED_TRACE(std::string("HDF5_USE_FILE_LOCKING=") + locking);
+    const fs::path folder = fs::absolute(std::string("run") + locking);
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    test::write_tmd({.mode = 6});
+    const Launch launch{.stdout_path = "listing.txt", .stderr_path = "stderr.txt"};
+    if (*locking != '\0') ::setenv("HDF5_USE_FILE_LOCKING", locking, 1);
+    const pid_t pid = start_stopped(launch);
+    ::unsetenv("HDF5_USE_FILE_LOCKING");
+    ASSERT_GT(pid, 0);
+    const auto locked = test::shell("h5dump -H TMDMOD.TMD");
+    EXPECT_NE(locked.status, 0) << locked.out;
+    const auto read = test::shell("HDF5_USE_FILE_LOCKING=FALSE /usr/bin/python3 " +
+                                  test::quoted(SAME_TMD_DATA_SCRIPT) + " TMDMOD.TMD ../whole/TMDMOD.TMD 0");
+    EXPECT_EQ(read.status, 0) << read.out;
+    const Child r = continue_to_end(pid, launch);
+    ASSERT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << r.out;
+    expect_tmd("TMDMOD.TMD", "../whole/TMDMOD.TMD", "0 10 20");
+    fs::current_path("..");
+  }
 }
 
 // A run whose folder is renamed while it runs, and a new folder made at the

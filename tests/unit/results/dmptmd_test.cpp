@@ -516,24 +516,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Failed to open file CASE.TMD (a directory, not a regular file)"}),
     test::NameBy<&Replacement::name>{});
 
-// The run end closes every TMD file still open (DMPTMD's under two base
-// names, the per-case file), each close checked. HDF5 has every file closed
-// between output times (each output closes its file, a failure there ends
-// the run at once), so the run end only lets the run's claims go: every
-// file reads with its output times and the run ends normally.
-struct RunEndClose {
-  const char* name;
-  int broken;  // the file index whose close fails; 0 none
-  int number;
-  const char* routine;
-  std::string text;
-};
-TNET_PRINT_CASE_AS(RunEndClose, name)
-
-class RunEndCloses : public PerCase, public ::testing::WithParamInterface<RunEndClose> {};
-
-TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
-  const RunEndClose& c = GetParam();
+// The run end lets every TMD file still claimed go (DMPTMD's under two base
+// names, the per-case file). HDF5 has every file closed between output
+// times (each output closes its file, a failure there ends the run at
+// once), so nothing can fail there: the run ends normally, nothing of HDF5
+// stays open, every file reads with its output times, and no file is held
+// locked any longer.
+TEST_F(PerCase, TheRunEndLetsEveryFileGo) {
   load();
   write_at(0);
   write_at(0, " ", "NODES", "OTHER");
@@ -541,37 +530,89 @@ TEST_P(RunEndCloses, EveryFileAndReportTheFailedOne) {
   start_case(3, "CASE", "HOT");
   output(0);
   write_at(10);
-  if (c.broken != 0) {
-    results::TmdFileState& f = results::TmdThermalModelDataFile::file_state(c.broken);
-    ASSERT_GE(H5Dclose(f.timesdatasetid), 0);
-  }
   const test::RunEnd end = test::run_end(SUCCES);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(end.messages.empty());
   EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
   const struct {
-    int index;
     const char* file;
     std::vector<double> times;
-  } files[] = {{1, "TMDMOD.TMD", {0, 10}}, {2, "OTHER.TMD", {0}}, {100, "CASE.TMD", {0}}};
+  } files[] = {{"TMDMOD.TMD", {0, 10}}, {"OTHER.TMD", {0}}, {"CASE.TMD", {0}}};
   for (const auto& f : files) {
-    if (f.index == c.broken) continue;
     EXPECT_EQ(times(f.file), f.times) << f.file;
+    const int fd = ::open(f.file, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << f.file;
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << f.file;
+    ::close(fd);
   }
-  if (c.broken == 0) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_TRUE(end.messages.empty());
-    return;
-  }
-  EXPECT_EQ(end.status, 1);
-  ASSERT_EQ(end.messages.size(), 1u);
-  const test::Message& m = end.messages.back();
-  EXPECT_EQ(m.severity, 4);
-  EXPECT_EQ(m.number, c.number);
-  EXPECT_EQ(m.routine, c.routine);
-  EXPECT_EQ(m.trimmed(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RunEndCloses, ::testing::Values(RunEndClose{"AllClosed", 0, 0, "", ""}),
-                         test::NameBy<&RunEndClose::name>{});
+// A long run: every output reopens its file and closes what it opened, so
+// that 300 outputs leave as many HDF5 ids of the file's objects and as many
+// open descriptors as one, and the file holds all of them.
+TEST_F(Dmptmd, HundredsOfOutputsLeaveNoIdNorDescriptorBehind) {
+  load();
+  const auto held = [] {
+    std::vector<long> counts;
+    for (const unsigned kind : {H5F_OBJ_FILE, H5F_OBJ_DATASET, H5F_OBJ_GROUP, H5F_OBJ_DATATYPE, H5F_OBJ_ATTR})
+      counts.push_back(static_cast<long>(H5Fget_obj_count(H5F_OBJ_ALL, kind)));
+    counts.push_back(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+    return counts;
+  };
+  write_at(0);
+  const std::vector<long> after_one = held();
+  constexpr int kOutputs = 300;
+  for (int k = 1; k < kOutputs; ++k) write_at(k);
+  EXPECT_EQ(held(), after_one);
+  close_all();
+  EXPECT_EQ(times("TMDMOD.TMD").size(), static_cast<std::size_t>(kOutputs));
+}
+
+// An output that fails (here the file cut short between output times, so
+// that its reopen fails) ends the run with its driver's message naming the
+// file, HDF5's failure in the third field; nothing of HDF5 stays open.
+struct OutputFailure {
+  const char* name;
+  bool per_case;
+  int number;
+  std::string text;
+};
+TNET_PRINT_CASE_AS(OutputFailure, name)
+
+class OutputFailures : public PerCase, public ::testing::WithParamInterface<OutputFailure> {};
+
+TEST_P(OutputFailures, EndTheRunWithTheirMessage) {
+  const OutputFailure& c = GetParam();
+  load();
+  auto at = [&](double time) {
+    if (!c.per_case) return write_at(time);
+    output(time);
+  };
+  if (c.per_case) {
+    ask_for_tmd();
+    start_case(3, "CASE", "HOT");
+  }
+  at(0);
+  fs::resize_file(c.per_case ? "CASE.TMD" : "TMDMOD.TMD", 64);
+  const test::Message m = test::expect_fatal([&] { at(10); }).fatal();
+  EXPECT_EQ(m.number, c.number);
+  EXPECT_EQ(m.routine, c.per_case ? "ParTmdBase" : "DmptmdReal");
+  EXPECT_EQ(m.trimmed(), c.text);
+  close_all();
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OutputFailures,
+    ::testing::Values(
+        OutputFailure{
+            "Dmptmd", false, 6,
+            "Error writing data to TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"},
+        OutputFailure{
+            "PerCase", true, 4,
+            "Failed writing to file CASE.TMD@Writing thermal model data (TMD) for parameter case@HDF "
+            "error -1        @Running parameter case 3: HOT"}),
+    test::NameBy<&OutputFailure::name>{});
 
 // PARWRT acts only in the block OUTPUT_FROM names, and writes the per-case
 // TMD and GFF files only when they are asked for.
