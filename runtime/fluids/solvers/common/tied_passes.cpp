@@ -96,15 +96,12 @@ void TiedPasses::take_held(Span1<double> T) {
 
 void TiedPasses::note_opening(Span1<const double> T0, Span1<const double> TF0) {
   const ModelStore& s = store();
-  const double stefan = cc::STEFAN(), tabs = cc::TABS();
   opening_changes_ = changes_;
   for (int i = 1; i <= static_cast<int>(opening_diffusion_.size()); ++i) {
     const bool diffusion = is_diffusion(i);
     opening_diffusion_[at(i)] = diffusion ? 1 : 0;
     if (diffusion || SMINRL(s.CAP(i))) continue;
-    double g = 0.0, gt = 0.0;
-    FSTGSM(i, T0.span(), TF0.span(), stefan, tabs, g, gt);
-    opening_flow_[at(i)] = gt - T0(i) * g;
+    opening_flow_[at(i)] = start_flow(i, T0, TF0);
   }
 }
 

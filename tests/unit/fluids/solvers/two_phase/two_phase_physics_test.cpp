@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "cyclic/cyclic.hpp"
+#include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
+#include "support/messages.hpp"
 #include "support/param_names.hpp"
 #include "two_phase_fixture.hpp"
 
@@ -330,8 +332,13 @@ TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
   cc::QTRSOL() = "YES";
   cc::TIMEND() = 200.0;
   cc::DTIMEI() = 10.0;
-  // Twenty steps of 10 s whether or not the tight criteria below are met
-  // within NLOOP: DTMIN at the step, so that no step is halved.
+  // Twenty steps of 10 s: DTMIN at the step, so that none is halved. The
+  // tight criteria below are not met within NLOOP at 10 s (the flow change
+  // stalls near 7E-4 against RELXMA 1E-6), and nor in the loop's first
+  // tenth of a second at any length: without DTMIN FGENFI would halve the
+  // first step to its floor (1E-6 x TIMEND here) and take some 400 steps
+  // there before its steps grow, which is step control, not this test's
+  // mass balance.
   cc::DTMIN() = 10.0;
   cc::FRLXCA() = 1.0e-6;
   cc::RELXMA() = 1.0e-6;
@@ -347,6 +354,47 @@ TEST_F(TwoPhaseLoop, QuasiSteadyClosedLoopKeepsItsMass) {
   ASSERT_EQ(masses.size(), 20u);
   for (double m : masses) EXPECT_NEAR(m, start, 1e-9 * start);
   EXPECT_GT(store().FPRESS(fluid(12)), 1.0e3);  // the warming raised the pressure
+}
+
+TEST_F(TwoPhaseLoop, WithoutDtminAnUnconvergedStepIsHalvedToItsFloor) {
+  // The same loop from 100 s to 300 s without DTMIN: its first step does
+  // not converge at any length, so it is halved down to 1E-6 x (TIMEND -
+  // TIMEO) = 2E-4 s and accepted there with the WARNING; the run reaches
+  // TIMEND, its mass kept, once the iteration converges and the steps grow.
+  Loop spec;
+  spec.acc = 'F';
+  spec.hot_t = 60.2;
+  spec.cold_t = 60.0;
+  load_loop(spec);
+  cc::QTRSOL() = "YES";
+  cc::TIMEO() = 100.0;
+  cc::TIMEND() = 300.0;
+  cc::DTIMEI() = 10.0;
+  cc::FRLXCA() = 1.0e-6;
+  cc::RELXMA() = 1.0e-6;
+  ASSERT_TRUE(SDUNDF(cc::DTMIN()));
+  const double start = [] {
+    double m = 0.0;
+    for (int i = 1; i <= 3; ++i) m += rho_of(i) * store().FVOL(i);
+    return m;
+  }();
+  std::vector<double> lengths;
+  blocks_.on_variables2 = [&] { lengths.push_back(cc::DTIMEU()); };
+  test::MessageRecorder rec;
+  FGENFI();
+  ASSERT_FALSE(lengths.empty());
+  EXPECT_NEAR(lengths.front(), 2.0e-4, 1.0e-12);
+  EXPECT_GE(*std::min_element(lengths.begin(), lengths.end()), 2.0e-4 * (1.0 - 1.0e-9));
+  EXPECT_GT(*std::max_element(lengths.begin(), lengths.end()), 1.0);
+  EXPECT_EQ(cc::TIMEO(), 300.0);
+  ASSERT_FALSE(rec.messages().empty());
+  for (const test::Message& m : rec.messages()) {
+    EXPECT_EQ(m.severity, 2);
+    EXPECT_NE(m.trimmed().find("Timestep at minimum"), std::string::npos);
+  }
+  double m = 0.0;
+  for (int i = 1; i <= 3; ++i) m += rho_of(i) * store().FVOL(i);
+  EXPECT_NEAR(m, start, 1e-9 * start);
 }
 
 TEST_F(TwoPhaseTest, HeatedClosedCompliantVolumeRisesInPressure) {
