@@ -133,8 +133,11 @@ class Modal {
   void matrix_rows(std::span<double> g, Span1<double> b);
   // Massless nodes whose tied group has no conductance out of it (rows that
   // cannot be solved) made identity rows with no load: their couplings to
-  // the capacitive nodes are then zero too.
-  void leave_out_islands();
+  // the capacitive nodes are then zero too. With `lost_links`, also a group
+  // whose links out, linear ones included, are within kIsland of its
+  // strongest tie (the fall-back when the massless block is singular in
+  // rounding).
+  void leave_out_islands(bool lost_links);
   void S8CSVL();
   void S8TMST(int& step, int& count_relx, int& count_dtp);
   void S8CTMP(double h);
@@ -404,7 +407,7 @@ void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
     const std::size_t r = static_cast<std::size_t>(i - 1);
     full_b_[r] = modal::S8RCLC(node_(i), index_, Span1<double>(std::span<double>(full_).subspan(r * uk, uk)));
   }
-  leave_out_islands();
+  leave_out_islands(false);
   // G_mm (A x A) factorised; column j of solve_ is G_mm^-1 G_mc(:, j), its
   // column M + 1 G_mm^-1 b_m.
   const int a = a_count_;
@@ -412,11 +415,19 @@ void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
   auto full = [&](int r, int c) {
     return full_[static_cast<std::size_t>(r - 1) * uk + static_cast<std::size_t>(c - 1)];
   };
-  for (int r = 1; r <= a; ++r)
-    for (int c = 1; c <= a; ++c)
-      mm_[static_cast<std::size_t>(r - 1) * ua + static_cast<std::size_t>(c - 1)] = full(m_ + r, m_ + c);
-  if (numeric::crout_factor(mm_, a) != 0)
-    fatal(frame_.text("Singular matrix of the nodes without capacitance"), 3, "S8SLVE");
+  auto factor_block = [&] {
+    for (int r = 1; r <= a; ++r)
+      for (int c = 1; c <= a; ++c)
+        mm_[static_cast<std::size_t>(r - 1) * ua + static_cast<std::size_t>(c - 1)] = full(m_ + r, m_ + c);
+    return numeric::crout_factor(mm_, a) == 0;
+  };
+  // A group whose only links out are linear yet lost beside its ties in
+  // rounding (1E9 + 1E-8 is 1E9) makes the block singular: such groups are
+  // then left out as islands too, balanced after each step as before.
+  if (!factor_block()) {
+    leave_out_islands(true);
+    if (!factor_block()) fatal(frame_.text("Singular matrix of the nodes without capacitance"), 3, "S8SLVE");
+  }
   for (int j = 1; j <= m_ + 1; ++j) {
     const std::span<double> col = std::span<double>(solve_).subspan(static_cast<std::size_t>(j - 1) * ua, ua);
     for (int r = 1; r <= a; ++r)
@@ -449,7 +460,7 @@ void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
   }
 }
 
-void Modal::leave_out_islands() {
+void Modal::leave_out_islands(bool lost_links) {
   // Groups: massless nodes joined by a nonzero coupling, labelled by
   // repeated relabelling to the smallest label of a neighbour.
   const int a = a_count_;
@@ -495,7 +506,8 @@ void Modal::leave_out_islands() {
         anchor += o.g + 4.0 * o.r * solver::pow3(net_.abs_temp(node));
       }
     }
-    if (!any || !solver::is_island(x, anchor)) continue;
+    const bool lost = lost_links && x.conductance + anchor <= solver::kIsland * x.tie;
+    if (!any || !(lost || solver::is_island(x, anchor))) continue;
     for (int r = 1; r <= a; ++r) {
       if (group_[static_cast<std::size_t>(r - 1)] != g) continue;
       for (int c = 1; c <= m_ + a; ++c) {

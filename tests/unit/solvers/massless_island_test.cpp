@@ -205,6 +205,60 @@ INSTANTIATE_TEST_SUITE_P(Solvers, IslandOrNot,
                                            SolverCase{"SLGEAR", SLGEAR}, SolverCase{"SLGRDJ", SLGRDJ}),
                          test::NameBy<&SolverCase::name>{});
 
+// A massless pair tied by 1E9 whose only link out, GL 4-2 of 1E-8, is lost
+// in rounding beside the tie (1E9 + 1E-8 is 1E9): its rows are singular
+// though the link is linear. Body 2 (C 200, GL 0.01 to boundary 98 at 20 C,
+// QI 0.02 W on it) rises as one node; the pair takes no load and stays
+// between 20 C and body 2. The solvers that balance it after each step
+// (SLFRWD, and SLMODE, which then leaves the pair out of its modes) do not
+// stop on the pair's rows.
+class LinkLostInRounding : public test::RuntimeTest, public ::testing::WithParamInterface<SolverCase> {};
+
+TEST_P(LinkLostInRounding, ThePairDoesNotStopTheRun) {
+  const auto& [name, solve] = GetParam();
+  constexpr double kQ = 0.02, kG = 0.01, kC = 200.0;
+  test::Network n;
+  n.nodes = {1, 2, 3, 4, 98};
+  n.gl = {{1, 98, kG}, {2, 98, kG}, {3, 4, 1.0e9}, {4, 2, 1.0e-8}};
+  test::load_network(n);
+  ModelStore& s = store();
+  s.CAP(1) = 100.0;
+  s.CAP(2) = kC;
+  s.CAP(3) = s.CAP(4) = 0.0;
+  for (int i = 1; i <= 5; ++i) s.TEMP(i) = 20.0;
+  s.STATUS(5) = 'B';
+  s.QINT(2) = kQ;
+  test::undefined_controls();
+  cc::TIMEO() = 0.0;
+  cc::TIMEND() = 3600.0;
+  cc::OUTINT() = 900.0;
+  cc::DTIMEI() = name.starts_with("SLG") ? 1.0 : 60.0;
+  cc::DTMAX() = 60.0;
+  cc::NLOOP() = 500;
+  cc::RELXCA() = 1.0e-6;
+  int outputs = 0;
+  test::BlockRecorder rec;
+  rec.on_output = [&] {
+    ++outputs;
+    const double t = cc::TIMEN();
+    const double rise = kQ / kG * -std::expm1(-kG * t / kC);
+    EXPECT_NEAR(s.TEMP(2), 20.0 + rise, 0.01 * rise + 1.0e-4) << name << " at " << t;
+    EXPECT_NEAR(s.TEMP(1), 20.0, 1.0e-9) << name << " at " << t;
+    for (int i = 3; i <= 4; ++i) {
+      EXPECT_GE(s.TEMP(i), 20.0 - 1.0e-6) << name << " node " << i << " at " << t;
+      EXPECT_LE(s.TEMP(i), s.TEMP(2) + 1.0e-6) << name << " node " << i << " at " << t;
+    }
+  };
+  EXPECT_NO_THROW(solve());
+  EXPECT_EQ(cc::TIMEN(), 3600.0);
+  EXPECT_EQ(outputs, 5);
+  for (const test::Box& m : test::boxes_in(listing_.lines())) ADD_FAILURE() << m.severity << " " << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, LinkLostInRounding,
+                         ::testing::Values(SolverCase{"SLFRWD", SLFRWD}, SolverCase{"SLMODE", SLMODE}),
+                         test::NameBy<&SolverCase::name>{});
+
 class MasslessCut : public test::RuntimeTest {};
 
 // A massless node whose every link VARIABLES1 sets to 0 from 500 s keeps its
