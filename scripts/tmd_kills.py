@@ -49,6 +49,11 @@ H5PY = threading.Lock()
 
 def run(program, folder, preload, name, kill_at=0, log=None):
     env = dict(os.environ, LD_PRELOAD=preload, TNET_KILL_NAME=name, TNET_KILL_AT=str(kill_at))
+    # A program built with AddressSanitizer wants its runtime first among the
+    # libraries; the preloaded wrapper comes before it, and still reaches the
+    # sanitizer's own write through the next definition.
+    asan = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
     if log:
         env["TNET_KILL_LOG"] = log
     with open(os.path.join(folder, "listing.txt"), "wb") as out:
