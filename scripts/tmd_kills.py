@@ -16,9 +16,15 @@ that name standing in the folder when the run starts:
 Anything else is a failure: a file that opens and then does not read, a row
 the undisturbed run did not write, a shorter dataset, a missing file.
 
+With --csv, each CSV table named is checked after every kill too: its rows
+are the undisturbed run's first rows, whole (the file ends with a line end),
+and the case whose per-case file NAME is (NAME_PAR<case>_...) has as many
+rows as that file holds outputs after the kill, or one fewer (none when the
+kill left the earlier file); the rows of every case before it are there.
+
     scripts/tmd_kills.py --program PROGRAM --folder FOLDER --preload LIB
                          --name NAME [--name NAME ...] [--pick all|changes]
-                         [--work DIR]
+                         [--work DIR] [--csv CSV ...]
 
 FOLDER holds what a run needs (the model data file, a parameters file); it
 is copied for every run. LIB is the preloaded library of
@@ -33,6 +39,7 @@ library's tools.
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -193,6 +200,55 @@ def verdict(path, earlier_stat, earlier_bytes, reference, least, h5dump):
     return ("recovered", None) if why is None else (None, "after h5clear: " + why)
 
 
+CSV_HEADER_LINES = 3
+
+
+def csv_rows(path):
+    """The bytes of the CSV file at PATH and its rows (the lines after the
+    header); ([], b"") when there is no file."""
+    if not os.path.exists(path):
+        return b"", []
+    with open(path, "rb") as f:
+        data = f.read()
+    return data, data.split(b"\n")[CSV_HEADER_LINES:-1] if data.endswith(b"\n") else None
+
+
+def case_of(name):
+    """The case number of a per-case TMD file's name; None for another."""
+    found = re.search(r"_PAR(\d{4})_", name)
+    return int(found.group(1)) if found else None
+
+
+def outputs_in(path, kind):
+    """The output times the kill left in the TMD file at PATH: none in the
+    earlier file, else the length of its times (read after the verdict)."""
+    if kind == "earlier":
+        return 0
+    got = values_of(path)
+    return len(got[[k for k in got if k.endswith("/times")][0]][0])
+
+
+def check_csv(folder, csv, reference_rows, name, outputs):
+    """Why the CSV table CSV in FOLDER is not what a kill may leave (None
+    when it is), the TMD file NAME holding OUTPUTS output times."""
+    data, rows = csv_rows(os.path.join(folder, csv))
+    if rows is None:
+        return "%s ends in part of a line" % csv
+    if rows != reference_rows[:len(rows)]:
+        return "%s holds a row the undisturbed run did not write" % csv
+    case = case_of(name)
+    if case is None:
+        return None
+    number = b"%d" % case
+    mine = sum(1 for r in rows if r.split(b",", 1)[0] == number)
+    if not outputs - 1 <= mine <= outputs:
+        return "%s holds %d rows of case %d, its TMD file %d outputs" % (csv, mine, case, outputs)
+    before = [r for r in reference_rows if int(r.split(b",", 1)[0]) < case]
+    if rows[:len(before)] != before:
+        return "%s lacks rows of the cases before %d" % (csv, case)
+    return None
+
+
 # What every kill of one file needs (set in each worker process).
 CONTEXT = None
 
@@ -204,7 +260,7 @@ def set_context(context):
 
 def kill(n):
     """Runs the program killed before write N; (N, the kind, why not)."""
-    args, name, work, ref, reference, writes, opens = CONTEXT
+    args, name, work, ref, reference, writes, opens, csvs = CONTEXT
     folder = os.path.join(work, "kill-%d" % n)
     shutil.copytree(args.folder, folder)
     target = os.path.join(folder, name)
@@ -217,6 +273,11 @@ def kill(n):
         return n, None, "not killed (status %d)" % status
     kind, why = verdict(target, (st.st_dev, st.st_ino), earlier, reference,
                         outputs_done(opens, len(writes), n), args.h5dump)
+    for csv, reference_rows in csvs.items():
+        if kind:
+            why = check_csv(folder, csv, reference_rows, name, outputs_in(target, kind))
+            if why:
+                kind = None
     if kind:
         shutil.rmtree(folder)
     return n, kind, why
@@ -234,7 +295,13 @@ def kill_runs(args, name, work):
     counts = dict.fromkeys(KINDS, 0)
     failures = []
 
-    context = (args, name, work, ref, reference, writes, opens)
+    csvs = {}
+    for csv in args.csv:
+        _, rows = csv_rows(os.path.join(ref, csv))
+        if not rows:
+            sys.exit("%s: the undisturbed run wrote no rows to %s" % (name, csv))
+        csvs[csv] = rows
+    context = (args, name, work, ref, reference, writes, opens, csvs)
     # Processes, not threads: each reads its files with h5py, which lets one
     # thread of a process into the library at a time.
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs, initializer=set_context,
@@ -264,6 +331,7 @@ def main():
     p.add_argument("--h5dump", action="store_true",
                    help="open and read with h5dump too (h5py alone otherwise; both use the installed library)")
     p.add_argument("--work", help="where the runs' folders go (kept); a temporary folder otherwise")
+    p.add_argument("--csv", action="append", default=[], help="a CSV table of the run to check too")
     args = p.parse_args()
     args.program = os.path.abspath(args.program)
     args.preload = os.path.abspath(args.preload)

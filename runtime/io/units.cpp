@@ -340,12 +340,41 @@ std::string name_of(int unit) { return valid(unit) ? unit_at(unit).name : std::s
 
 namespace {
 
+// Hands BYTES to descriptor FD, again after a partial write or a signal,
+// until all are written; 0 or the status of the failure.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return platform_error();
+    if (n == 0) return kPlatformBase + EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// The record made whole on U ended: the stream's buffer first, then the
+// record with its line end in one write.
+int write_record(Unit& u) {
+  u.record += '\n';
+  return std::fflush(u.f) != 0 ? platform_error() : write_all(fileno(u.f), u.record);
+}
+
 int write_text(int unit, std::string_view text, bool end_record) {
   if (!valid(unit)) return kBadUnit;
   Unit& u = unit_at(unit);
   if (u.f == nullptr) return kNotConnected;
-  if (const int s = fault_status(table().write_fault, unit)) return note(u, s);
-  if (int s = prepare_write(u)) return note(u, s);
+  int status = fault_status(table().write_fault, unit);
+  if (status == 0) status = prepare_write(u);
+  if (u.whole_records) {
+    if (status == 0) u.record += text;
+    if (end_record) {
+      if (status == 0) status = write_record(u);
+      u.record.clear();
+    }
+    return note(u, status);
+  }
+  if (status != 0) return note(u, status);
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u.f) != text.size())
     return note(u, platform_error());
   if (end_record && std::fputc('\n', u.f) == EOF) return note(u, platform_error());
@@ -355,6 +384,14 @@ int write_text(int unit, std::string_view text, bool end_record) {
 }  // namespace
 
 int write(int unit, std::string_view record) { return write_text(unit, record, true); }
+
+int write_records_whole(int unit) {
+  if (!valid(unit)) return kBadUnit;
+  Unit& u = unit_at(unit);
+  if (u.f == nullptr) return kNotConnected;
+  u.whole_records = true;
+  return 0;
+}
 
 int write_part(int unit, std::string_view piece) { return write_text(unit, piece, false); }
 

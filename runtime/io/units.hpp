@@ -120,6 +120,16 @@ int write(int unit, std::string_view record);
 // A piece of a formatted record, written without ending the record; the next
 // write_part continues it and the next write ends it.
 int write_part(int unit, std::string_view piece);
+// From now on until the unit is closed, every formatted record on unit is
+// made whole in memory (its pieces kept in order) and handed to the file,
+// with its line end, in one system write when it ends (what the stream held
+// before it first): a process killed between system calls leaves each
+// record either entirely in the file or not at all, and a record is in the
+// file once the write that ends it returns 0. (A kill inside the write of a
+// record longer than a memory page may still cut it: the kernel ends a
+// write early for a fatal signal.) A record whose write failed is dropped,
+// what of it reached the file staying. kNotConnected without a file.
+int write_records_whole(int unit);
 int read(int unit, std::string& record);
 // As read, holding no more than `keep` characters of the record: the rest
 // is read and dropped, and `cut` tells that some was.

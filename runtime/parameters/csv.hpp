@@ -4,7 +4,8 @@
 // and user or control constants.
 //
 // Every line is written in pieces (WRITEH, a piece that does not end the
-// line) and ended by an empty write. Each title and each cell begins with
+// line) and ended by an empty write; the unit keeps the pieces and hands
+// the line whole to the file when it ends (io::write_records_whole). Each title and each cell begins with
 // its own ",": a real is "," and 1PE13.6, an integer "," and I10, an
 // undefined real or integer ",U", a text "," and the text up to its last
 // non-blank character in double quotes, a double quote inside it doubled.
@@ -44,8 +45,9 @@ void PARHDC(std::string_view CSVENT, int MODEL, int IUNIT, int& IERR);
 // Appends the row of case ICASE (0..9999) at the current time to the CSV
 // file on IUNIT: the case number, its name (PARNAM), TIMEN and the cells of
 // the items as the header selected them (resolved now, in MODEL, when no
-// header kept a selection of CSVENT). IERR 0; 1 the list is not enclosed in
-// brackets; 2 the row's fixed part could not be written. A failing cell ends
+// header kept a selection of CSVENT). The row is on disk when the call
+// returns with IERR 0. IERR 0; 1 the list is not enclosed in brackets; 2 the
+// row's fixed part, or the row, could not be written. A failing cell ends
 // the row early with its box and leaves IERR 0.
 void PARCSV(std::string_view CSVENT, int ICASE, int MODEL, int IUNIT, int& IERR);
 

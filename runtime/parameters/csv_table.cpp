@@ -165,6 +165,8 @@ void WRITEH(int IUNIT, std::string_view TEXT, int& IOS) { IOS = io::write_part(I
 void PARHDC(std::string_view CSVENT, int MODEL, int IUNIT, int& IERR) {
   IERR = 0;
   run_state().par.csv = CsvSelection{};
+  // Each line reaches the file whole, in one write, when it ends.
+  (void)io::write_records_whole(IUNIT);
   const ModelStore& s = store();
   const std::string line1 = "KORVEL " + std::string(kVersionText) + ";  MODEL " +
                             std::string(s.JOBINF.model.trim()) + ";  TIME " +
@@ -214,6 +216,9 @@ void PARCSV(std::string_view CSVENT, int ICASE, int MODEL, int IUNIT, int& IERR)
   std::string name(cc::PARNAM().trim());
   if (name.find_first_of(",\"") != std::string::npos) name = csv::quoted(name);
   const std::string fixed = number + "," + name + "," + edit::PE(11, 4, cc::TIMEN());
+  // The row is made whole and reaches the file in one write when it ends:
+  // a killed run leaves no part of a row, and every row written is on disk.
+  (void)io::write_records_whole(IUNIT);
   int ios = 0;
   WRITEH(IUNIT, text::rtrim(fixed), ios);
   if (ios != 0) {
@@ -228,9 +233,11 @@ void PARCSV(std::string_view CSVENT, int ICASE, int MODEL, int IUNIT, int& IERR)
   if (ready)
     for (const CsvItemSelection& item : sel.items)
       if (write_cells(item, IUNIT) != 0) break;
-  // A failed line end leaves the row to the next write; the failure shows
-  // at the next piece.
-  (void)io::write(IUNIT, "");
+  ios = io::write(IUNIT, "");
+  if (ios != 0) {
+    IERR = 2;
+    csv::failure("Error writing to csv file@" + csv::write_error(ios, false), 2, "PARCSV");
+  }
 }
 
 }  // namespace tnet

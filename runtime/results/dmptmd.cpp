@@ -44,11 +44,14 @@ std::string file_name(std::string_view base, int solution) {
 
 // The file's name is quoted as a value (its "@" no field separator); AFTER
 // follows it in the first field. The "HDF error." line only when an HDF5
-// call failed.
+// call failed, followed by the system's text for the cause where a system
+// call told it (CAUSE, "Permission denied" ...).
 [[noreturn]] void fatal(int number, std::string_view action, std::string_view file, std::string_view context,
-                        std::string_view after = "", bool hdf = true) {
+                        std::string_view after = "", bool hdf = true, std::string_view cause = "") {
+  std::string hdf_line = hdf ? "HDF error." : "";
+  if (hdf && !cause.empty()) hdf_line += " " + std::string(cause) + ".";
   std::string text = std::string(action) + message_value(file) + std::string(after) + "@Writing TMD output@" +
-                     (hdf ? "HDF error." : "") + "@" + std::string(context);
+                     hdf_line + "@" + std::string(context);
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);
 }
@@ -67,7 +70,8 @@ void close_at_run_end() {
   }
   if (failed == 0) return;
   const std::size_t k = static_cast<std::size_t>(failed - 1);
-  fatal(3, "Failed to close file ", file_name(t.basenames[k].view(), t.suffixes[k]), t.contexts[k]);
+  fatal(3, "Failed to close file ", file_name(t.basenames[k].view(), t.suffixes[k]), t.contexts[k], "", true,
+        TmdThermalModelDataFile::file_state(failed).system_error);
 }
 
 }  // namespace
@@ -153,7 +157,8 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   if (new_solution && !entered_now) {
     const std::string closing = file_name(base.view(), t.suffixes[k]);
     file::tmdclosefile(index, status);
-    if (status != 0) fatal(3, "Failed to close file ", closing, context);
+    if (status != 0)
+      fatal(3, "Failed to close file ", closing, context, "", true, file::file_state(index).system_error);
     ++t.suffixes[k];
     name = file_name(base.view(), t.suffixes[k]);
   } else if (!new_solution) {
@@ -179,7 +184,8 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     if (unsafe || status != 0) {
       // Refused (an unsafe name, or what refusal says), else HDF5 failed.
       const std::string refusal = unsafe ? std::string() : file::refusal(index);
-      fatal(4, "Failed to open file ", name + refusal, context, "", !unsafe && refusal.empty());
+      fatal(4, "Failed to open file ", name + refusal, context, "", !unsafe && refusal.empty(),
+            unsafe ? "" : file::file_state(index).system_error);
     }
     update(description.view());
     file::tmdcreatedatasets(status);
@@ -189,7 +195,7 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   // 9. The time step.
   update(description.view());
   file::tmdwritedata(status);
-  if (status != 0) fatal(6, "Error writing data to ", name, context);
+  if (status != 0) fatal(6, "Error writing data to ", name, context, "", true, file::file_state(index).system_error);
   t.lasttimes[k] = TIMEN;
   // A new file takes its name once it holds its first output time.
   if (new_solution) {

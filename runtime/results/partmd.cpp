@@ -28,13 +28,16 @@ constexpr std::size_t kMessageLength = 3000;
 // A FATAL message of the current file (ends the run): ACTION, the file's
 // name, then what follows the name in the message's first line; the "HDF
 // error" line with the STATUS of the HDF5 call that failed, none when no
-// such call failed. The name and the case title are quoted as values.
+// such call failed, followed by the system's text for the cause where a
+// system call told it. The name and the case title are quoted as values.
 [[noreturn]] void fatal(int number, std::string_view action, std::optional<int> status, int icase,
                         const FStr<24>& title, std::string_view after_name = "") {
   const results::ParTmdState& p = results::tmd_state().partmd;
+  const std::string& cause = results::TmdThermalModelDataFile::file_state(results::kCaseFileIndex).system_error;
+  std::string hdf_line = status ? "HDF error " + FStr<10>(ITOC(*status)).str() : std::string();
+  if (status && !cause.empty()) hdf_line += ". " + cause + ".";
   std::string text = std::string(action) + message_value(p.filename.trim()) + std::string(after_name) +
-                     "@Writing thermal model data (TMD) for parameter case@" +
-                     (status ? "HDF error " + FStr<10>(ITOC(*status)).str() : std::string()) +
+                     "@Writing thermal model data (TMD) for parameter case@" + hdf_line +
                      "@Running parameter case " + ITOC(icase) + ": " + message_value(title.str());
   if (text.size() > kMessageLength) text.resize(kMessageLength);
   tnet::fatal(text, number, kRoutine);

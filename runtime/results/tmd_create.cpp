@@ -2,7 +2,9 @@
 // that give every object the layout's common properties, and the creation
 // of a new file's attributes, tables and datasets.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "model/submodels.hpp"
@@ -321,11 +323,15 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
   if (status == 0) {
     const std::string file = begin_file(name, f, status);
     // Only where nothing stands: never through a link planted at the name.
+    f.system_error.clear();
     if (status == 0) {
       const LockingVariableHidden hidden;
+      errno = 0;
       f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
     }
     if (status == 0 && f.fileid < 0) {
+      // The system's reason, when the library's failed open left one.
+      if (errno != 0) f.system_error = std::strerror(errno);
       f.fileid = kNoId;
       status = -1;
     }

@@ -72,10 +72,12 @@ inline constexpr int kConductorPair = 2;     // value, status value
 inline constexpr double kStatusOn = 1.0;  // letter "A"
 inline constexpr double kStatusOther = -2.0;
 
-// Chunking: "times" and the data datasets by one output time. The file is
-// flushed after every output time, so a flush only adds chunks and never
-// rewrites a compressed chunk that holds an output already on disk: a run
-// killed during a flush keeps every output flushed before. Rows of data by
+// Chunking: "times" and the data datasets by one output time. Each output
+// time reopens the file, flushes its rows before writing the time that
+// lists them, and closes the file; with a chunk per output time an output
+// only adds chunks and never rewrites a compressed chunk that holds an
+// output already on disk: a run killed during an output keeps every output
+// written before. Rows of data by
 // 1000, name lists and node tables by 10, the conductor tables (tens of
 // thousands of rows, each chunk compressed on its own) by 1000.
 inline constexpr int kTimeChunk = 1;

@@ -3,8 +3,8 @@
 // then renamed over it in one step once it holds its first output time,
 // unless another process writes that file. From its creation to its close
 // the run holds the file's exclusive lock on a descriptor of its own (HDF5
-// has the file closed between outputs), and reopens it through that
-// descriptor. Only a regular file that this process could write is ever
+// has the file closed between outputs), and reopens it by its path while
+// that path leads to the claimed file. Only a regular file that this process could write is ever
 // replaced: a device, FIFO, socket or folder at the name (after its links),
 // or a file write-protected against this process, refuses the creation,
 // and again the rename. The temporary name is taken only when free (whatever stands there
@@ -124,30 +124,87 @@ void end_file(TmdFileState& f) {
   f.refused.clear();
 }
 
+namespace {
+
+constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+
+// The text the system gives for the error of the call that just failed.
+void note_system_error(TmdFileState& f) { f.system_error = std::strerror(errno); }
+
+// The path of the file open on FD without links (the folder as it is named
+// now), as /proc tells it; empty when /proc does not show it, or shows a
+// path that leads elsewhere.
+std::string path_of(int fd, const struct stat& held) {
+  std::string path(4096, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path[0] != '/') return {};
+  path.resize(static_cast<std::size_t>(n));
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0 || seen.st_dev != held.st_dev || seen.st_ino != held.st_ino) return {};
+  return path;
+}
+
+}  // namespace
+
 void claim_file(TmdFileState& f, const std::string& path, int& status) {
   release_claim(f);
-  f.claim = ::openat(f.folder, f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (f.claim < 0) {
+  f.system_error.clear();
+  // A umask that leaves the owner without the read or write bit: the owner
+  // has them while the run writes the file (the claim and every reopen
+  // open it), and the umask's bits come back before the claim goes.
+  void* handle = nullptr;
+  struct stat made {};
+  if (H5Fget_vfd_handle(f.fileid, H5P_DEFAULT, &handle) < 0 || handle == nullptr) {
     status = -1;
     return;
   }
+  const int created = *static_cast<const int*>(handle);
+  if (::fstat(created, &made) != 0) {
+    note_system_error(f);
+    status = -1;
+    return;
+  }
+  const mode_t mode = made.st_mode & 07777;
+  if ((mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    if (::fchmod(created, mode | kOwnerReadWrite) != 0) {
+      note_system_error(f);
+      status = -1;
+      return;
+    }
+    f.created_mode = static_cast<int>(mode);
+  }
+  f.claim = ::openat(f.folder, f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat held {};
+  if (f.claim < 0 || ::fstat(f.claim, &held) != 0) {
+    note_system_error(f);
+    status = -1;
+    return;
+  }
+  f.claim_device = held.st_dev;
+  f.claim_inode = held.st_ino;
   // Held for the file's life; a file system that takes no locks leaves the
   // file unclaimed, as it leaves HDF5's own lock untaken.
   (void)flock(f.claim, LOCK_EX | LOCK_NB);
-  // Through the descriptor, the file the run made is reopened whatever is
-  // done to its name; without /proc, by its path.
-  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(f.claim);
-  struct stat seen {
-  }, held{};
-  const bool shown = ::stat(by_descriptor.c_str(), &seen) == 0 && ::fstat(f.claim, &held) == 0 &&
-                     seen.st_dev == held.st_dev && seen.st_ino == held.st_ino;
-  f.reopen = shown ? by_descriptor : path;
+  // Reopened by its path without links (HDF5 resolves a link part by part
+  // at every open); by the creation's path where /proc does not tell it.
+  f.reopen = path_of(f.claim, held);
+  if (f.reopen.empty()) f.reopen = path;
 }
 
-void release_claim(TmdFileState& f) {
+bool release_claim(TmdFileState& f) {
+  bool given_back = true;
+  if (f.claim >= 0 && f.created_mode >= 0)
+    given_back = ::fchmod(f.claim, static_cast<mode_t>(f.created_mode)) == 0;
+  if (!given_back) note_system_error(f);
   if (f.claim >= 0) ::close(f.claim);
   f.claim = -1;
+  f.claim_device = f.claim_inode = 0;
+  f.created_mode = -1;
   f.reopen.clear();
+  if (f.access != kNoId) (void)H5Pclose(f.access);
+  f.access = kNoId;
+  return given_back;
 }
 
 Publish publish_file(int index) {

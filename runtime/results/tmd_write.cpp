@@ -2,7 +2,8 @@
 // the closing of a file index.
 //
 // Between outputs HDF5 has the file closed, so that what is on disk is a
-// whole file that any reader opens as it is. Each output reopens it in the
+// whole file that any reader opens as it is. Each output reopens it (by its
+// path without links, with access properties made once per file) in the
 // single-writer mode of the newest format, in which the library orders its
 // writes so that the file on disk stays consistent, and marks the file as
 // being written (a default open refuses it until the output closes it, or
@@ -13,6 +14,12 @@
 // Every write gathers from the selections the file was created with (its
 // node list, flags, entity and conductor selections), so that the slabs
 // always fit the shapes fixed at creation.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,18 +258,47 @@ void close_objects(TmdFileState& f, int& status) {
 
 namespace {
 
+// Whether PATH leads to F's claimed file.
+bool leads_to_claim(const TmdFileState& f, const char* path) {
+  struct stat seen {};
+  return ::stat(path, &seen) == 0 && seen.st_dev == f.claim_device && seen.st_ino == f.claim_inode;
+}
+
 // Opens F's file for one output in the single-writer mode, with its data
-// group and the time-dependent datasets it holds.
+// group and the time-dependent datasets it holds: by its path while that
+// leads to the claimed file, else through the claim's descriptor (a folder
+// renamed, the name taken by another file). A refused open notes the
+// system's reason.
 void reopen_file(TmdFileState& f, int& status) {
   if (f.fileid != kNoId) return;
-  H5PropList fapl(file_access());
-  if (fapl.valid()) {
-    const LockingVariableHidden hidden;
-    f.fileid = H5Fopen(f.reopen.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, fapl.get());
+  f.system_error.clear();
+  if (f.access == kNoId) {
+    f.access = file_access();
+    if (f.access < 0) {
+      f.access = kNoId;
+      status = -1;
+      return;
+    }
   }
-  if (!fapl.valid() || f.fileid < 0) {
+  std::string by_descriptor;
+  const char* path = f.reopen.c_str();
+  if (!leads_to_claim(f, path)) {
+    by_descriptor = "/proc/self/fd/" + std::to_string(f.claim);
+    path = by_descriptor.c_str();
+  }
+  {
+    const LockingVariableHidden hidden;
+    f.fileid = H5Fopen(path, H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, f.access);
+  }
+  if (f.fileid < 0) {
     f.fileid = kNoId;
     status = -1;
+    // HDF5 tells no cause; the system's is the open's.
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+      f.system_error = std::strerror(errno);
+    else
+      ::close(fd);
     return;
   }
   const std::string group = std::string(L::kAnalysisSet) + "/" + L::kDataGroup;
@@ -324,7 +360,7 @@ void tmdclosefile(int index, int& status) {
   TmdFileState& f = file_state(index);
   // Open only after an output that failed, or a creation that did.
   if (f.fileid != kNoId) close_objects(f, status);
-  release_claim(f);
+  if (!release_claim(f)) status = -1;
   f.datasets = 0;
   f.numselectedthermalnodes = f.numselectedfluidnodes = 0;
   f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;

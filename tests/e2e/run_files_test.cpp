@@ -54,7 +54,8 @@ struct Child {
 // test program run; planted: when set, a symbolic link to it is made at
 // the temporary name of the run's TMDMOD.TMD (TMDMOD.TMD.<pid>.new) before
 // the program starts; user: when not 0 and the tests run as root, the
-// program runs as this user, of the group of the same number.
+// program runs as this user, of the group of the same number; umask: the
+// umask it starts with, -1 to keep the test's.
 struct Launch {
   rlim_t limit = 0;
   std::string stdout_path{};
@@ -65,6 +66,7 @@ struct Launch {
   const char* program = TMD_PROGRAM;
   const char* planted = nullptr;
   uid_t user = 0;
+  int umask = -1;
 };
 
 // Starts TMD_PROGRAM in the current directory, standard output going to
@@ -99,6 +101,7 @@ pid_t start_tmdmod(const Launch& launch, int out_fd, int unused_fd) {
   for (const int fd : {o, e, out_fd, unused_fd})
     if (fd > 2) close(fd);
   for (const int fd : launch.closed) close(fd);
+  if (launch.umask >= 0) ::umask(static_cast<mode_t>(launch.umask));
   if (launch.user != 0 && geteuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
     _exit(126);
@@ -1028,6 +1031,87 @@ TEST_F(RunFiles, AReaderBetweenOutputTimesNeitherFailsTheRunNorLosesAnOutput) {
     expect_tmd("TMDMOD.TMD", "../whole/TMDMOD.TMD", "0 10 20");
     fs::current_path("..");
   }
+}
+
+// A umask that takes the owner's write bit away (0222), or the read and
+// write bits (0444), as a user that is not root (nobody when the tests run
+// as root): the run still writes its TMD files, the model's and the
+// per-case one, whole, and leaves each with the mode the umask gives.
+struct Umask {
+  const char* name;
+  int umask;
+  mode_t mode;
+};
+TNET_PRINT_CASE_AS(Umask, name)
+
+class Umasks : public RunFiles, public ::testing::WithParamInterface<Umask> {};
+
+TEST_P(Umasks, LeaveTheFilesWholeWithTheUmasksMode) {
+  const Umask& c = GetParam();
+  constexpr uid_t kNobody = 65534;
+  const uid_t runner = geteuid() == 0 ? kNobody : geteuid();
+  const char* parameters = "$PARAMETERS,TMD_ENTITIES='NODES(T)'\n!FINAL='ONE'\n";
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  test::write_tmd({});
+  std::ofstream("TMDMOD.PAR") << parameters;
+  ASSERT_EQ(run_tmdmod().status, 0);
+  fs::current_path("..");
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory("run");
+  if (geteuid() == 0) ASSERT_EQ(::chown("run", runner, runner), 0);
+  fs::current_path("run");
+  test::write_tmd({});
+  std::ofstream("TMDMOD.PAR") << parameters;
+
+  const Child r = run_tmdmod({.stderr_path = "../stderr.txt", .user = runner, .umask = c.umask});
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  for (const char* file : {"TMDMOD.TMD", "TMDMOD_PAR0001_ONE.TMD"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file, &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << file;
+    EXPECT_EQ(st.st_uid, runner) << file;
+    // Readable by the test whoever runs it.
+    ASSERT_EQ(::chmod(file, 0644), 0);
+    expect_tmd(file, std::string("../whole/") + file, "0 10 20");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutTheOwnersBits, Umasks,
+                         ::testing::Values(Umask{"NoWriteBits", 0222, 0444},
+                                           Umask{"NoReadOrWriteBits", 0444, 0222}),
+                         test::NameBy<&Umask::name>{});
+
+// A TMD file whose write bits are taken off between two output times (as a
+// user that is not root: root's writes pass any mode) ends the run at the
+// next output with the FATAL box of the write, which names the system's
+// reason.
+TEST_F(RunFiles, WriteBitsTakenOffBetweenOutputsEndTheRunNamingTheReason) {
+  constexpr uid_t kNobody = 65534;
+  const uid_t runner = geteuid() == 0 ? kNobody : geteuid();
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory("run");
+  if (geteuid() == 0) ASSERT_EQ(::chown("run", runner, runner), 0);
+  fs::current_path("run");
+  test::write_tmd({.mode = 6});
+  const Launch launch{.stdout_path = "../listing.txt", .stderr_path = "../stderr.txt", .user = runner};
+  const pid_t pid = start_stopped(launch);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::chmod("TMDMOD.TMD", 0444), 0);
+  const Child r = continue_to_end(pid, launch);
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1) << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("../listing.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << r.out;
+  EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].routine, "DmptmdReal");
+  EXPECT_EQ(boxes[0].number, 6);
+  EXPECT_NE(test::flat(boxes[0].text).find("Permission denied"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
 }
 
 // A run whose folder is renamed while it runs, and a new folder made at the

@@ -11,11 +11,14 @@
 // undisturbed run. It prints the count of each kind per file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "program.hpp"
 #include "support/harness.hpp"
+#include "support/param_names.hpp"
 #include "tmd/model.hpp"
 
 namespace tnet {
@@ -37,6 +40,66 @@ TEST(TmdKills, EveryKillBeforeAWriteLeavesAFileThatNeverLies) {
   std::cout << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
 }
+
+// A killed parameter run keeps its CSV rows as it keeps its TMD outputs:
+// killed before each write of a case's TMD file, the run's CSV table holds
+// the undisturbed run's first rows, each whole, as many of the case's rows
+// as its TMD file holds outputs or one fewer, and every row of the cases
+// before it (scripts/tmd_kills.py --csv). A row longer than the stream
+// buffers of the C library (8 KiB) too, and one table for all cases
+// (CSV_OUTPUT SINGLE).
+struct CsvKill {
+  const char* name;
+  std::string parameters;
+  const char* tmd;  // the per-case file killed before each of its writes
+  const char* csv;
+  std::size_t least_row = 0;  // the undisturbed run's longest row is longer
+};
+TNET_PRINT_CASE_AS(CsvKill, name)
+
+class CsvKills : public ::testing::TestWithParam<CsvKill> {};
+
+TEST_P(CsvKills, LeaveARowForEveryOutputOfTheTmdFilesAndNoPartOfOne) {
+  const CsvKill& c = GetParam();
+  test::TempDir dir;
+  fs::create_directory("template");
+  fs::current_path("template");
+  test::write_tmd({.outputs = 5});
+  std::ofstream("TMDMOD.PAR") << c.parameters;
+  fs::current_path("..");
+  const auto r = test::shell("/usr/bin/python3 " + test::quoted(TMD_KILLS_SCRIPT) + " --program " +
+                             test::quoted(TMD_PLAIN_PROGRAM) + " --folder template --preload " +
+                             test::quoted(KILL_BEFORE_WRITE) + " --work runs --name " + c.tmd + " --csv " +
+                             c.csv + " 2>&1");
+  std::cout << r.out;
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::size_t longest = 0;
+  for (const std::string& line : test::read_lines(fs::path("runs") / c.tmd / "reference" / c.csv))
+    longest = std::max(longest, line.size());
+  EXPECT_GT(longest, c.least_row);
+}
+
+// TIMEN then T:* (every node's temperature) as often as the list's 256
+// characters hold it: a row of some 9 KiB.
+std::string long_list() {
+  std::string list = "(TIMEN";
+  while (list.size() + 5 <= 255) list += ",T:*";
+  return list + ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CsvKills,
+    ::testing::Values(
+        CsvKill{"OneCase", "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n!INITIAL='ONE'\n",
+                "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv"},
+        CsvKill{"RowOver8KiB", "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=" + long_list() +
+                                   "\n!INITIAL='ONE'\n",
+                "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv", 8192},
+        CsvKill{"OneTableForTwoCases",
+                "$PARAMETERS, CSV_OUTPUT=SINGLE, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n"
+                "!INITIAL='ONE'\n!INITIAL='TWO'\n",
+                "TMDMOD_PAR0002_TWO.TMD", "TMDMOD_PAR.csv"}),
+    test::NameBy<&CsvKill::name>{});
 
 }  // namespace
 }  // namespace tnet

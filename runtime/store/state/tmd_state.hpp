@@ -122,10 +122,23 @@ struct TmdFileState {
   // The run's claim on the file from its creation to its close: a
   // descriptor of the file holding its exclusive lock (flock), which tells
   // other runs and readers that the file is being written also while HDF5
-  // has it closed between outputs (-1: none). HDF5 reopens the file at
-  // `reopen`, through that descriptor where /proc shows it.
+  // has it closed between outputs (-1: none), with the file's device and
+  // inode. HDF5 reopens the file at `reopen`, its path without links, as
+  // long as that path leads to the claimed file, and through the claim's
+  // descriptor where /proc shows it otherwise; `access` holds the file
+  // access properties of every reopen (kNoId until the first).
   int claim = -1;
+  std::uint64_t claim_device = 0, claim_inode = 0;
   std::string reopen;
+  h5id access = kNoId;
+  // The permission bits the file was created with (as the umask gave them)
+  // while the run lends the owner the read and write bits it lacked; they
+  // are given back before the claim is let go. -1: nothing lent.
+  int created_mode = -1;
+  // The system's text for the failed system call behind the last failure
+  // of a creation, claim or reopen ("Permission denied" ...); empty when
+  // none is known.
+  std::string system_error;
   // The time-dependent datasets the file holds (bit k: entry k of the
   // writer's table of them), reopened at every output.
   std::uint32_t datasets = 0;

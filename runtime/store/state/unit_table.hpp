@@ -25,6 +25,11 @@ struct Connection {
   bool last_was_read = false;
   bool read_only = false;  // opened for reading only (input files)
   int failure = 0;         // the status of the first write or flush on it that failed
+  // Records written whole (io::write_records_whole): the record being made,
+  // handed to the file in one write when it ends. Its room is kept from
+  // record to record.
+  bool whole_records = false;
+  std::string record;
 };
 
 // Test seam: the n-th record write (or flush, or read) on a unit, counted from when

@@ -376,6 +376,50 @@ TEST_F(Units, PiecesMakeOneRecordThatTheNextWriteEnds) {
   EXPECT_EQ(read_file("Q.csv"), "one\n");
 }
 
+// Records written whole: the pieces stay out of the file until the record
+// ends, and then the record is there with its line end at once, without a
+// flush, also one longer than the stream's buffer. A failing piece leaves
+// the record's other pieces; a record whose end fails is dropped; on a full
+// device the record's end fails with the platform's reason.
+TEST_F(Units, RecordsWrittenWholeReachTheFileWhenTheyEnd) {
+  ASSERT_EQ(io::open(11, "W.csv", io::Form::Formatted, "UNKNOWN"), 0);
+  ASSERT_EQ(io::write_records_whole(11), 0);
+  ASSERT_EQ(io::write(11, "head"), 0);
+  EXPECT_EQ(read_file("W.csv"), "head\n");
+  std::string row;
+  for (int k = 0; k < 100; ++k) {
+    const std::string cell = "," + std::string(99, static_cast<char>('a' + k % 26));
+    ASSERT_EQ(io::write_part(11, cell), 0);
+    row += cell;
+  }
+  EXPECT_EQ(read_file("W.csv"), "head\n");
+  ASSERT_EQ(io::write(11, ""), 0);
+  std::string expected = "head\n" + row + "\n";
+  EXPECT_EQ(read_file("W.csv"), expected);
+
+  io::fail_nth_write(11, 2, 5028);
+  EXPECT_EQ(io::write_part(11, "a"), 0);
+  EXPECT_EQ(io::write_part(11, ",b"), 5028);
+  EXPECT_EQ(io::write(11, ""), 0);
+  io::fail_nth_write(11, 2, 5028);
+  EXPECT_EQ(io::write_part(11, "lost"), 0);
+  EXPECT_EQ(io::write(11, ""), 5028);
+  EXPECT_EQ(io::write(11, "c"), 0);
+  expected += "a\nc\n";
+  EXPECT_EQ(read_file("W.csv"), expected);
+  EXPECT_EQ(io::write_failure(11), 5028);
+  ASSERT_EQ(io::close(11, true), 0);
+  EXPECT_EQ(read_file("W.csv"), expected);
+  EXPECT_EQ(io::write_records_whole(11), io::kNotConnected);
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  ASSERT_EQ(io::open(12, "/dev/full", io::Form::Formatted, "REPLACE"), 0);
+  ASSERT_EQ(io::write_records_whole(12), 0);
+  EXPECT_EQ(io::write_part(12, "held"), 0);
+  EXPECT_EQ(io::write(12, ""), io::kPlatformBase + ENOSPC);
+  ASSERT_EQ(io::close(12, true), 0);
+}
+
 TEST_F(Units, TheArmedReadFaultStrikesOnceAndReadsNothing) {
   {
     std::ofstream out("R.PAR");

@@ -229,6 +229,24 @@ TEST_F(CsvTest, FixedPartFailureIsTheRowsStatus) {
   EXPECT_EQ(row("K"), 1);
 }
 
+// Each line is in the file once written, without a flush; a row whose
+// line end cannot be written is the row's failure too (status 2 and its
+// box), and the row is not in the file; the next row is whole.
+TEST_F(CsvTest, EachRowIsInTheFileOnceWrittenAndAFailedEndIsTheRowsStatus) {
+  ASSERT_EQ(header("(K)"), 0);
+  EXPECT_EQ(test::read_lines("t.csv").size(), 3u);
+  ASSERT_EQ(row("(K)"), 0);
+  EXPECT_EQ(test::read_lines("t.csv").back(), "0,ORIGINAL, 0.0000E+00, 1.500000E+00");
+  io::fail_nth_write(kUnit, 3, 5028);  // the fixed part, K, then the line end fails
+  EXPECT_EQ(row("(K)", 1), 2);
+  ASSERT_EQ(said().size(), 1u);
+  EXPECT_EQ(said()[0], "PARCSV 2 3: Error writing to csv file@Run-time I/O error code      5028 returned");
+  EXPECT_EQ(row("(K)", 2), 0);
+  const std::vector<std::string> l = test::read_lines("t.csv");
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[4], "2,ORIGINAL, 0.0000E+00, 1.500000E+00");
+}
+
 // PARWRT writes the row from the block OUTPUT_FROM names, after the GFF
 // and TMD calls, and ends the run when the row's fixed part fails.
 TEST_F(CsvTest, ParwrtWritesTheRowAndEndsTheRunOnAFailedRow) {
