@@ -195,7 +195,8 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
   // 9. The time step.
   update(description.view());
   file::tmdwritedata(status);
-  if (status != 0) fatal(6, "Error writing data to ", name, context, "", true, file::file_state(index).system_error);
+  if (status != 0)
+    fatal(6, "Error writing data to ", name, context, "", true, file::file_state(index).system_error);
   t.lasttimes[k] = TIMEN;
   // A new file takes its name once it holds its first output time.
   if (new_solution) {

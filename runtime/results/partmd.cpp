@@ -33,9 +33,10 @@ constexpr std::size_t kMessageLength = 3000;
 [[noreturn]] void fatal(int number, std::string_view action, std::optional<int> status, int icase,
                         const FStr<24>& title, std::string_view after_name = "") {
   const results::ParTmdState& p = results::tmd_state().partmd;
-  const std::string& cause = results::TmdThermalModelDataFile::file_state(results::kCaseFileIndex).system_error;
+  const std::string& cause =
+      results::TmdThermalModelDataFile::file_state(results::kCaseFileIndex).system_error;
   std::string hdf_line = status ? "HDF error " + FStr<10>(ITOC(*status)).str() : std::string();
-  if (status && !cause.empty()) hdf_line += ". " + cause + ".";
+  if (status && !cause.empty()) hdf_line = std::string(text::rtrim(hdf_line)) + ". " + cause + ".";
   std::string text = std::string(action) + message_value(p.filename.trim()) + std::string(after_name) +
                      "@Writing thermal model data (TMD) for parameter case@" + hdf_line +
                      "@Running parameter case " + ITOC(icase) + ": " + message_value(title.str());

@@ -4,11 +4,12 @@
 // unless another process writes that file. From its creation to its close
 // the run holds the file's exclusive lock on a descriptor of its own (HDF5
 // has the file closed between outputs), and reopens it by its path while
-// that path leads to the claimed file. Only a regular file that this process could write is ever
-// replaced: a device, FIFO, socket or folder at the name (after its links),
-// or a file write-protected against this process, refuses the creation,
-// and again the rename. The temporary name is taken only when free (whatever stands there
-// is removed first, a link never followed). A file that never took its name
+// that path leads to the claimed file. Only a regular file that this
+// process could write is ever replaced: a device, FIFO, socket or folder at
+// the name (after its links), or a file write-protected against this
+// process, refuses the creation, and again the rename. The temporary name
+// is taken only when free (whatever stands there is removed first, a link
+// never followed). A file that never took its name
 // is removed when it is closed; a process killed meanwhile leaves it
 // (NAME.<pid>.new), and the existing file as it was; the next creation in
 // that folder removes such leftovers of processes that no longer run.

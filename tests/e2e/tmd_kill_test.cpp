@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CsvKill{"OneCase", "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n!INITIAL='ONE'\n",
                 "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv"},
-        CsvKill{"RowOver8KiB", "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=" + long_list() +
-                                   "\n!INITIAL='ONE'\n",
+        CsvKill{"RowOver8KiB",
+                "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=" + long_list() + "\n!INITIAL='ONE'\n",
                 "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv", 8192},
         CsvKill{"OneTableForTwoCases",
                 "$PARAMETERS, CSV_OUTPUT=SINGLE, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n"

@@ -568,6 +568,26 @@ TEST_F(Dmptmd, HundredsOfOutputsLeaveNoIdNorDescriptorBehind) {
   EXPECT_EQ(times("TMDMOD.TMD").size(), static_cast<std::size_t>(kOutputs));
 }
 
+// A umask that leaves the owner without the write bit: the file the run
+// writes has the owner's read and write bits while it is written (a user
+// who is not root needs them for every reopen) and gets the umask's mode
+// when it is closed, holding every output time.
+TEST_F(Dmptmd, AUmaskWithoutTheOwnersWriteBitGivesItsModeAtTheClose) {
+  load();
+  struct stat st {};
+  const mode_t umask_before = ::umask(0222);
+  write_at(0);
+  const int seen = ::stat("TMDMOD.TMD", &st);
+  write_at(10);
+  close_all();
+  ::umask(umask_before);
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::stat("TMDMOD.TMD", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(times("TMDMOD.TMD"), (std::vector<double>{0, 10}));
+}
+
 // An output that fails (here the file cut short between output times, so
 // that its reopen fails) ends the run with its driver's message naming the
 // file, HDF5's failure in the third field; nothing of HDF5 stays open.
