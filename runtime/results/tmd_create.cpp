@@ -336,8 +336,6 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
       status = -1;
     }
     if (status == 0) claim_file(f, file, status);
-    // Every reopen of the file takes the same access properties.
-    if (status == 0) f.access = fapl.release();
   }
   if (status == 0) {
     f.analysisset1id = H5Gcreate2(f.fileid, L::kAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);

@@ -126,7 +126,7 @@ struct TmdFileState {
   // inode. HDF5 reopens the file at `reopen`, its path without links, as
   // long as that path leads to the claimed file, and through the claim's
   // descriptor where /proc shows it otherwise; `access` holds the file
-  // access properties of the creation, kept for every reopen.
+  // access properties of every reopen (kNoId until the first).
   int claim = -1;
   std::uint64_t claim_device = 0, claim_inode = 0;
   std::string reopen;
