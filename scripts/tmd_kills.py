@@ -205,11 +205,14 @@ CSV_HEADER_LINES = 3
 
 def csv_rows(path):
     """The bytes of the CSV file at PATH and its rows (the lines after the
-    header); ([], b"") when there is no file."""
+    header), None when the file ends in part of a line; no rows when there
+    is no file or an empty one."""
     if not os.path.exists(path):
         return b"", []
     with open(path, "rb") as f:
         data = f.read()
+    if not data:
+        return data, []
     return data, data.split(b"\n")[CSV_HEADER_LINES:-1] if data.endswith(b"\n") else None
 
 
