@@ -27,7 +27,8 @@ import tempfile
 
 
 def cpu_run(program, nodes, outputs, dmptmd):
-    """The processor time (user + system) of one run in a new folder."""
+    """The processor time of one run in a new folder: (user + system, user,
+    system)."""
     folder = tempfile.mkdtemp(prefix="tmd-output-cost-")
     try:
         p = subprocess.Popen([program, str(nodes), str(outputs), "1" if dmptmd else "0"], cwd=folder,
@@ -35,7 +36,7 @@ def cpu_run(program, nodes, outputs, dmptmd):
         _, status, usage = os.wait4(p.pid, 0)
         if status != 0:
             sys.exit("%s ended with status %d" % (program, status))
-        return usage.ru_utime + usage.ru_stime
+        return usage.ru_utime + usage.ru_stime, usage.ru_utime, usage.ru_stime
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -77,11 +78,18 @@ def main():
                 for d in (True, False):
                     times[(name, d)].append(cpu_run(os.path.abspath(path), nodes, args.outputs, d))
         for name, _ in programs:
-            w, wo = times[(name, True)], times[(name, False)]
-            per = [(a - b) / args.outputs * 1e3 for a, b in zip(w, wo)]
-            print("%5d nodes %-6s: %.4f ms per output (min of %d: %.3f s with, %.3f s without); "
-                  "median %.4f ms" % (nodes, name, (min(w) - min(wo)) / args.outputs * 1e3, args.runs, min(w),
-                                      min(wo), statistics.median(per)))
+            runs_with, runs_without = times[(name, True)], times[(name, False)]
+
+            def per_output(k, runs_with=runs_with, runs_without=runs_without):
+                """The minimum over the rounds of part K (0 the whole, 1
+                user, 2 system), with less without, per output in ms."""
+                return (min(r[k] for r in runs_with) - min(r[k] for r in runs_without)) / args.outputs * 1e3
+
+            median = statistics.median((a[0] - b[0]) / args.outputs * 1e3 for a, b in zip(runs_with, runs_without))
+            print("%5d nodes %-6s: %.4f ms per output (min of %d: %.3f s with, %.3f s without; user %.4f, "
+                  "system %.4f ms); median %.4f ms" %
+                  (nodes, name, per_output(0), args.runs, min(r[0] for r in runs_with),
+                   min(r[0] for r in runs_without), per_output(1), per_output(2), median))
         if args.strace:
             for name, path in programs:
                 with_ = syscalls(os.path.abspath(path), nodes, args.outputs, True)

@@ -1060,7 +1060,9 @@ TEST_P(Umasks, LeaveTheFilesWholeWithTheUmasksMode) {
   fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   fs::create_directory("run");
-  if (geteuid() == 0) ASSERT_EQ(::chown("run", runner, runner), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown("run", runner, runner), 0);
+  }
   fs::current_path("run");
   test::write_tmd({});
   std::ofstream("TMDMOD.PAR") << parameters;
@@ -1095,7 +1097,9 @@ TEST_F(RunFiles, WriteBitsTakenOffBetweenOutputsEndTheRunNamingTheReason) {
   fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   fs::create_directory("run");
-  if (geteuid() == 0) ASSERT_EQ(::chown("run", runner, runner), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown("run", runner, runner), 0);
+  }
   fs::current_path("run");
   test::write_tmd({.mode = 6});
   const Launch launch{.stdout_path = "../listing.txt", .stderr_path = "../stderr.txt", .user = runner};
