@@ -18,13 +18,14 @@ the undisturbed run did not write, a shorter dataset, a missing file.
 
 With --csv, each CSV table named is checked after every kill too: its rows
 are the undisturbed run's first rows, whole (the file ends with a line end),
-and the case whose per-case file NAME is (NAME_PAR<case>_...) has as many
-rows as that file holds outputs after the kill, or one fewer (none when the
-kill left the earlier file); the rows of every case before it are there.
+and the case whose per-case file NAME is (NAME_PAR<case>_...), or the case
+--case names, has as many rows as that file holds outputs after the kill,
+or one fewer (none when the kill left the earlier file); the rows of every
+case before it are there.
 
     scripts/tmd_kills.py --program PROGRAM --folder FOLDER --preload LIB
                          --name NAME [--name NAME ...] [--pick all|changes]
-                         [--work DIR] [--csv CSV ...]
+                         [--work DIR] [--csv CSV ...] [--case N]
 
 FOLDER holds what a run needs (the model data file, a parameters file); it
 is copied for every run. LIB is the preloaded library of
@@ -231,15 +232,15 @@ def outputs_in(path, kind):
     return len(got[[k for k in got if k.endswith("/times")][0]][0])
 
 
-def check_csv(folder, csv, reference_rows, name, outputs):
+def check_csv(folder, csv, reference_rows, case, outputs):
     """Why the CSV table CSV in FOLDER is not what a kill may leave (None
-    when it is), the TMD file NAME holding OUTPUTS output times."""
+    when it is), the TMD file of CASE (None: of no case) holding OUTPUTS
+    output times."""
     data, rows = csv_rows(os.path.join(folder, csv))
     if rows is None:
         return "%s ends in part of a line" % csv
     if rows != reference_rows[:len(rows)]:
         return "%s holds a row the undisturbed run did not write" % csv
-    case = case_of(name)
     if case is None:
         return None
     number = b"%d" % case
@@ -278,7 +279,8 @@ def kill(n):
                         outputs_done(opens, len(writes), n), args.h5dump)
     for csv, reference_rows in csvs.items():
         if kind:
-            why = check_csv(folder, csv, reference_rows, name, outputs_in(target, kind))
+            case = args.case if args.case is not None else case_of(name)
+            why = check_csv(folder, csv, reference_rows, case, outputs_in(target, kind))
             if why:
                 kind = None
     if kind:
@@ -335,6 +337,7 @@ def main():
                    help="open and read with h5dump too (h5py alone otherwise; both use the installed library)")
     p.add_argument("--work", help="where the runs' folders go (kept); a temporary folder otherwise")
     p.add_argument("--csv", action="append", default=[], help="a CSV table of the run to check too")
+    p.add_argument("--case", type=int, help="the case whose output times the files NAME hold")
     args = p.parse_args()
     args.program = os.path.abspath(args.program)
     args.preload = os.path.abspath(args.preload)

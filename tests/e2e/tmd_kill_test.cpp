@@ -51,9 +51,10 @@ TEST(TmdKills, EveryKillBeforeAWriteLeavesAFileThatNeverLies) {
 struct CsvKill {
   const char* name;
   std::string parameters;
-  const char* tmd;  // the per-case file killed before each of its writes
+  const char* tmd;  // the file of case 1 or 2 killed before each of its writes
   const char* csv;
-  std::size_t least_row = 0;  // the undisturbed run's longest row is longer
+  const char* case_number = "";  // the file's case, when its name does not tell it
+  std::size_t least_row = 0;     // the undisturbed run's longest row is longer
 };
 TNET_PRINT_CASE_AS(CsvKill, name)
 
@@ -67,10 +68,10 @@ TEST_P(CsvKills, LeaveARowForEveryOutputOfTheTmdFilesAndNoPartOfOne) {
   test::write_tmd({.outputs = 5});
   std::ofstream("TMDMOD.PAR") << c.parameters;
   fs::current_path("..");
-  const auto r = test::shell("/usr/bin/python3 " + test::quoted(TMD_KILLS_SCRIPT) + " --program " +
-                             test::quoted(TMD_PLAIN_PROGRAM) + " --folder template --preload " +
-                             test::quoted(KILL_BEFORE_WRITE) + " --work runs --name " + c.tmd + " --csv " +
-                             c.csv + " 2>&1");
+  const auto r = test::shell(
+      "/usr/bin/python3 " + test::quoted(TMD_KILLS_SCRIPT) + " --program " + test::quoted(TMD_PLAIN_PROGRAM) +
+      " --folder template --preload " + test::quoted(KILL_BEFORE_WRITE) + " --work runs --name " + c.tmd +
+      " --csv " + c.csv + (*c.case_number != '\0' ? std::string(" --case ") + c.case_number : "") + " 2>&1");
   std::cout << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
   std::size_t longest = 0;
@@ -79,12 +80,14 @@ TEST_P(CsvKills, LeaveARowForEveryOutputOfTheTmdFilesAndNoPartOfOne) {
   EXPECT_GT(longest, c.least_row);
 }
 
-// TIMEN then T:* (every node's temperature) as often as the list's 256
-// characters hold it: a row of some 9 KiB.
-std::string long_list() {
-  std::string list = "(TIMEN";
-  while (list.size() + 5 <= 255) list += ",T:*";
-  return list + ")";
+// The parameters line with CSV_ENTITIES TIMEN, then T:* (the temperatures
+// of TMDMOD's 11 nodes) as often as a record of the parameters file (256
+// characters) holds it: a row of some 8.5 KiB. The case's TMD file is the
+// model's own of its solution, TMDMOD.TMD2 (no room for TMD_ENTITIES).
+std::string long_line() {
+  std::string line = "$PARAMETERS,CSV_ENTITIES=(TIMEN";
+  while (line.size() + 5 <= 256) line += ",T:*";
+  return line + ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CsvKill{"OneCase", "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n!INITIAL='ONE'\n",
                 "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv"},
-        CsvKill{"RowOver8KiB",
-                "$PARAMETERS, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=" + long_list() + "\n!INITIAL='ONE'\n",
-                "TMDMOD_PAR0001_ONE.TMD", "TMDMOD_PAR.csv", 8192},
+        CsvKill{"RowOver8KiB", long_line() + "\n!INITIAL='ONE'\n", "TMDMOD.TMD2", "TMDMOD_PAR.csv", "1",
+                8192},
         CsvKill{"OneTableForTwoCases",
                 "$PARAMETERS, CSV_OUTPUT=SINGLE, TMD_ENTITIES='NODES(T)', CSV_ENTITIES=(T1, TIMEN)\n"
                 "!INITIAL='ONE'\n!INITIAL='TWO'\n",
