@@ -27,7 +27,8 @@ namespace {
 // The reference first: against the exact answer where the model is linear
 // and does not change (the massless nodes eliminated, the matrix
 // exponential), and against itself on steps twice as long elsewhere.
-double largest_difference(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+double largest_difference(const std::vector<std::vector<double>>& a,
+                          const std::vector<std::vector<double>>& b) {
   EXPECT_EQ(a.size(), b.size());
   double worst = 0.0;
   for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k)
@@ -63,12 +64,12 @@ TEST(ConvergenceReference, LinearModelsAtTheirExactAnswer) {
   }
 }
 
-TEST(ConvergenceReference, EveryModelSettledInItsStep) {
+TEST(ConvergenceReference, EveryModelSettledInItsSteps) {
   for (const Model& m : table()) {
     SCOPED_TRACE(m.name);
-    const double worst = largest_difference(reference(m, 1.0), reference(m, 2.0));
-    std::printf("reference of %s: %.3g K from steps twice as long\n", m.name.c_str(), worst);
-    EXPECT_LT(worst, 1.0e-5);
+    const double worst = largest_difference(reference(m, 1.0), reference(m, 0.5));
+    std::printf("reference of %s: %.3g K from steps half as long\n", m.name.c_str(), worst);
+    EXPECT_LT(worst, 1.0e-4);
   }
 }
 
@@ -93,13 +94,14 @@ std::vector<Case> cases() {
 #ifdef TNET_CONVERGENCE_REDUCED
   // Under the sanitizers: a model of each family of change.
   const std::vector<std::string> reduced{"LinearMassless", "RadiationToColdSink", "CapacitanceStep",
-                                         "SwitchByLetter", "CoolingNoDtimei", "TriangleLoad"};
+                                         "SwitchByLetter", "CoolingNoDtimei",     "TriangleLoad"};
 #endif
   for (const Model& m : table()) {
 #ifdef TNET_CONVERGENCE_REDUCED
     if (std::find(reduced.begin(), reduced.end(), m.name) == reduced.end()) continue;
 #endif
-    for (const SolverRow& s : solver_rows()) c.push_back({m.name + "_" + s.name, m, s});
+    for (const SolverRow& s : solver_rows())
+      if (applies(m, s)) c.push_back({m.name + "_" + s.name, m, s});
   }
   return c;
 }

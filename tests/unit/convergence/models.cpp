@@ -190,7 +190,11 @@ std::vector<Model> table() {
     t.push_back(m);
   }
   {
+    // The plain board with a lid (1000 J/K, GL 0.5 to the board), the
+    // baseplate held at 0 C until 4000 s.
     Model m = plain_board("HeldThenReleased");
+    m.nodes.push_back({1000.0});
+    m.links.push_back({0, 3, 0.5});
     m.holds = {{1, 4000.0, 0.0}};
     t.push_back(m);
   }
@@ -214,7 +218,9 @@ std::vector<Model> table() {
 Model generated(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  const auto below = [&](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  const auto below = [&](int n) {
+    return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng));
+  };
   const auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
   const auto event_time = [&] { return 10.0 * std::round(uniform(1000.0, 10000.0) / 10.0); };
 
@@ -237,7 +243,9 @@ Model generated(std::uint64_t seed) {
   for (int i = 0; i < boundaries; ++i)
     m.nodes.push_back({0.0, i == 0 && cold_sink ? -270.0 : uniform(-20.0, 20.0), 0.0, true});
   const auto capacitive = [&](int i) { return m.nodes[static_cast<std::size_t>(i)].cap > 0.0; };
-  const auto is_massless = [&](int i) { return !capacitive(i) && !m.nodes[static_cast<std::size_t>(i)].boundary; };
+  const auto is_massless = [&](int i) {
+    return !capacitive(i) && !m.nodes[static_cast<std::size_t>(i)].boundary;
+  };
 
   // A tree over the nodes, then a few more links; radiative links only
   // between nodes with a capacitance or to the cold sink.
@@ -302,13 +310,16 @@ Model generated(std::uint64_t seed) {
     const int i = some_capacitive();
     const Node& node = m.nodes[static_cast<std::size_t>(i)];
     if (chance(0.5))
-      m.cap_laws.push_back({i, CapLaw::Kind::Ramp, node.cap, node.cap * uniform(0.25, 4.0), node.t0, node.t0 + 80.0});
+      m.cap_laws.push_back(
+          {i, CapLaw::Kind::Ramp, node.cap, node.cap * uniform(0.25, 4.0), node.t0, node.t0 + 80.0});
     else {
       const double lo = node.t0 + uniform(5.0, 30.0);
-      m.cap_laws.push_back({i, CapLaw::Kind::Band, node.cap, node.cap * uniform(2.0, 10.0), lo, lo + uniform(2.0, 8.0)});
+      m.cap_laws.push_back(
+          {i, CapLaw::Kind::Band, node.cap, node.cap * uniform(2.0, 10.0), lo, lo + uniform(2.0, 8.0)});
     }
   }
-  if (chance(0.25)) m.cap_steps.push_back({some_capacitive(), event_time(), chance(0.5) ? uniform(1.5, 10.0) : 0.5});
+  if (chance(0.25))
+    m.cap_steps.push_back({some_capacitive(), event_time(), chance(0.5) ? uniform(1.5, 10.0) : 0.5});
   // Laws and switches on conductive links.
   std::vector<int> conductive;
   for (int k = 0; k < static_cast<int>(m.links.size()); ++k)
@@ -325,9 +336,11 @@ Model generated(std::uint64_t seed) {
     const double from = event_time();
     const double to = std::min(from + uniform(500.0, 6000.0), m.end + 1000.0);
     const double g = m.links[static_cast<std::size_t>(k)].g;
-    m.switches.push_back({k, from, 10.0 * std::round(to / 10.0), chance(0.5), g * (chance(0.5) ? 0.1 : 10.0)});
+    m.switches.push_back(
+        {k, from, 10.0 * std::round(to / 10.0), chance(0.5), g * (chance(0.5) ? 0.1 : 10.0)});
   }
-  if (chance(0.3)) m.load_steps.push_back({below(free), event_time(), chance(0.3) ? 0.0 : uniform(10.0, 150.0)});
+  if (chance(0.3))
+    m.load_steps.push_back({below(free), event_time(), chance(0.3) ? 0.0 : uniform(10.0, 150.0)});
   if (chance(0.2)) m.holds.push_back({some_capacitive(), event_time(), uniform(-10.0, 60.0)});
   if (chance(0.3))
     m.periodic.push_back({below(free), chance(0.5) ? Periodic::Kind::Triangle : Periodic::Kind::Orbit,

@@ -64,7 +64,7 @@ struct Span {
   const Model& m;
   double side;
   std::vector<int> moving, balanced;
-  Vec scale;  // per balanced node: its conductances, to scale its residual
+  Vec scale;                                  // per balanced node: its conductances, to scale its residual
   std::vector<std::pair<int, double>> kinks;  // (node, temperature) where a law bends
 
   Span(const Model& model, double side_, Vec& t) : m(model), side(side_) {
@@ -99,7 +99,8 @@ struct Span {
         const Link& l = m.links[static_cast<std::size_t>(k)];
         if ((l.a != i && l.b != i) || !m.active(k, side)) continue;
         const double v = m.conductance(k, t.data(), side);
-        g += l.radiative ? 4.0 * kStefan * v * std::pow(std::abs(t[static_cast<std::size_t>(i)] + kTabs), 3) : v;
+        g += l.radiative ? 4.0 * kStefan * v * std::pow(std::abs(t[static_cast<std::size_t>(i)] + kTabs), 3)
+                         : v;
       }
       if (g > 0.0) {
         balanced.push_back(i);
@@ -124,13 +125,15 @@ struct Span {
         residual(x, rp);
         x[static_cast<std::size_t>(j)] = keep;
         for (int i = 0; i < u; ++i)
-          jac[static_cast<std::size_t>(i * u + j)] = (rp[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)]) / d;
+          jac[static_cast<std::size_t>(i * u + j)] =
+              (rp[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)]) / d;
       }
       solve_dense(jac, r, u);
       double worst = 0.0;
       for (int i = 0; i < u; ++i) {
         x[static_cast<std::size_t>(i)] -= r[static_cast<std::size_t>(i)];
-        worst = std::max(worst, std::abs(r[static_cast<std::size_t>(i)]) / (1.0 + std::abs(x[static_cast<std::size_t>(i)])));
+        worst = std::max(worst, std::abs(r[static_cast<std::size_t>(i)]) /
+                                    (1.0 + std::abs(x[static_cast<std::size_t>(i)])));
       }
       if (worst < 1.0e-13) return;
     }
@@ -144,7 +147,8 @@ struct Span {
     newton(x, [&](const Vec& y, Vec& r) {
       for (std::size_t k = 0; k < balanced.size(); ++k) t[static_cast<std::size_t>(balanced[k])] = y[k];
       flows(m, t, time, side, f);
-      for (std::size_t k = 0; k < balanced.size(); ++k) r[k] = f[static_cast<std::size_t>(balanced[k])] / scale[k];
+      for (std::size_t k = 0; k < balanced.size(); ++k)
+        r[k] = f[static_cast<std::size_t>(balanced[k])] / scale[k];
     });
     for (std::size_t k = 0; k < balanced.size(); ++k) t[static_cast<std::size_t>(balanced[k])] = x[k];
   }
@@ -164,13 +168,15 @@ struct Span {
     rates(t, time, f, r0);
     const Vec start = t;
     Vec x;
-    for (const int i : moving) x.push_back(t[static_cast<std::size_t>(i)] + h * r0[static_cast<std::size_t>(i)]);
+    for (const int i : moving)
+      x.push_back(t[static_cast<std::size_t>(i)] + h * r0[static_cast<std::size_t>(i)]);
     for (const int i : balanced) x.push_back(t[static_cast<std::size_t>(i)]);
     const std::size_t nm = moving.size();
     Vec work = t;
     newton(x, [&](const Vec& y, Vec& r) {
       for (std::size_t k = 0; k < nm; ++k) work[static_cast<std::size_t>(moving[k])] = y[k];
-      for (std::size_t k = 0; k < balanced.size(); ++k) work[static_cast<std::size_t>(balanced[k])] = y[nm + k];
+      for (std::size_t k = 0; k < balanced.size(); ++k)
+        work[static_cast<std::size_t>(balanced[k])] = y[nm + k];
       rates(work, time + h, f, r1);
       for (std::size_t k = 0; k < nm; ++k) {
         const std::size_t i = static_cast<std::size_t>(moving[k]);
@@ -243,9 +249,9 @@ std::vector<std::vector<double>> reference(const Model& m, double h) {
   for (const Periodic& p : m.periodic) {
     const double sun = 2.0 * p.period / 3.0;
     for (double from = 0.0; from < m.end; from += p.period) {
-      const std::vector<double> bends =
-          p.kind == Periodic::Kind::Triangle ? std::vector<double>{0.5 * p.period, p.period}
-                                             : std::vector<double>{300.0, sun - 300.0, sun, p.period};
+      const std::vector<double> bends = p.kind == Periodic::Kind::Triangle
+                                            ? std::vector<double>{0.5 * p.period, p.period}
+                                            : std::vector<double>{300.0, sun - 300.0, sun, p.period};
       for (const double x : bends)
         if (from + x < m.end) marks.push_back(from + x);
     }

@@ -23,15 +23,28 @@ std::vector<SolverRow> solver_rows() {
   // steps, the first-order methods (backward Euler where ARITH > 0 makes a
   // node quasi-steady, the explicit steps of SLFRWD, the lagged laws of
   // SLMODE) from steps of a second.
+  // SLFWBK takes the laws (a conductance or capacitance that follows a
+  // temperature) to first order, as SLMODE does.
   return {
-      {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 0.02},
-      {"SLCRNC_Arith05", SLCRNC, 0.5, false, {u, 10.0, 1.0}, 0.05},
-      {"SLFWBK", SLFWBK, 0.0, false, {u, 15.0, 3.75}, 0.02},
+      {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 0.02, true},
+      {"SLCRNC_Arith05", SLCRNC, 0.5, false, {u, 10.0, 1.0}, 0.05, true},
+      {"SLFWBK", SLFWBK, 0.0, false, {u, 15.0, 3.75}, 0.1, true},
       {"SLFRWD", SLFRWD, 0.0, false, {u, 10.0, 1.0}, 0.1},
       {"SLGEAR", SLGEAR, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 0.05},
       {"SLGRDJ", SLGRDJ, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 0.05},
-      {"SLMODE", SLMODE, 0.0, false, {u, 10.0, 1.0}, 0.1},
+      {"SLMODE", SLMODE, 0.0, false, {u, 5.0, 0.5}, 0.1, true, 2},
   };
+}
+
+bool applies(const Model& m, const SolverRow& solver) {
+  if (solver.needs_dtimei && std::isnan(m.dtimei)) return false;
+  int moving = 0;
+  for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i) {
+    double held = 0.0;
+    const Node& node = m.nodes[static_cast<std::size_t>(i)];
+    if (!node.boundary && node.cap > 0.0 && !m.held(i, 0.0, held)) ++moving;
+  }
+  return moving >= solver.fewest_nodes;
 }
 
 std::string setting_text(double setting) {
@@ -50,10 +63,13 @@ struct Place {
 };
 
 // The model's statements, as a user writes them: every value set at every
-// call from TIMEM and the temperatures as they stand.
+// call from the temperatures as they stand, a change at an event time made
+// from the step that starts there (TIMEO at or after it), the loads that
+// vary continuously read at TIMEM.
 void model_code(const Model& m, const std::vector<Place>& places) {
   ModelStore& s = store();
-  const double t = cc::TIMEM();
+  const double t = std::nextafter(cc::TIMEO(), std::numeric_limits<double>::infinity());
+  const double now = cc::TIMEM();
   const int n = static_cast<int>(m.nodes.size());
   std::vector<double> temps(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) temps[static_cast<std::size_t>(i)] = s.TEMP(i + 1);
@@ -67,7 +83,7 @@ void model_code(const Model& m, const std::vector<Place>& places) {
       s.STATUS(i + 1) = 'D';
     }
     s.CAP(i + 1) = m.capacitance(i, temps[static_cast<std::size_t>(i)], t);
-    s.QINT(i + 1) = m.load(i, t, t);
+    s.QINT(i + 1) = m.load(i, now, t);
   }
   for (int k = 0; k < static_cast<int>(m.links.size()); ++k) {
     const Place& p = places[static_cast<std::size_t>(k)];

@@ -22,9 +22,15 @@ struct SolverRow {
   bool relxca = false;  // the setting is RELXCA (else DTMAX)
   std::array<double, 3> settings{};
   double bound = 0.1;
+  bool needs_dtimei = false;  // DTIMEI is one of its required constants
+  int fewest_nodes = 1;       // nodes with a capacitance it needs (SLMODE's modes: 2)
 };
 
 [[nodiscard]] std::vector<SolverRow> solver_rows();
+
+// Whether the solver takes the model: DTIMEI given where the solver requires
+// it, enough nodes with a capacitance at the start.
+[[nodiscard]] bool applies(const Model& m, const SolverRow& solver);
 
 struct Outcome {
   std::vector<double> times;

@@ -40,12 +40,12 @@ void sweep(const Model& m) {
     return;
   }
   for (const SolverRow& row : solver_rows())
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3 && applies(m, row); ++k) {
       const double setting = row.settings[static_cast<std::size_t>(k)];
       const Outcome out = run(m, row, setting);
       const double e = error(m, out, ref);
-      std::printf("%s %s %d %s %.6g%s%s\n", m.name.c_str(), row.name.c_str(), k, setting_text(setting).c_str(), e,
-                  out.fatal.empty() ? "" : " ", out.fatal.c_str());
+      std::printf("%s %s %d %s %.6g%s%s\n", m.name.c_str(), row.name.c_str(), k,
+                  setting_text(setting).c_str(), e, out.fatal.empty() ? "" : " ", out.fatal.c_str());
       std::fflush(stdout);
     }
 }
