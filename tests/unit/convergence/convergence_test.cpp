@@ -64,8 +64,10 @@ TEST(ConvergenceReference, LinearModelsAtTheirExactAnswer) {
   }
 }
 
-TEST(ConvergenceReference, EveryModelSettledInItsSteps) {
+TEST(ConvergenceReference, EveryNonlinearModelSettledInItsSteps) {
   for (const Model& m : table()) {
+    if (m.cap_laws.empty() && m.cond_laws.empty() && m.periodic.empty() && m.name != "RadiationToColdSink")
+      continue;
     SCOPED_TRACE(m.name);
     const double worst = largest_difference(reference(m, 1.0), reference(m, 0.5));
     std::printf("reference of %s: %.3g K from steps half as long\n", m.name.c_str(), worst);

@@ -181,7 +181,7 @@ std::vector<Model> table() {
   }
   {
     Model m = switch_board("SwitchByValue");
-    m.switches = {{0, 4000.0, 8000.0, false, 1.0e5}};
+    m.switches = {{0, 4000.0, 8000.0, false, 100.0}};
     t.push_back(m);
   }
   {

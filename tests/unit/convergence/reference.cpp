@@ -115,20 +115,25 @@ struct Span {
   static void newton(Vec& x, R&& residual) {
     const int u = static_cast<int>(x.size());
     if (u == 0) return;
-    Vec r(static_cast<std::size_t>(u)), rp(r.size()), jac(static_cast<std::size_t>(u * u));
+    Vec r(static_cast<std::size_t>(u)), rp(r.size()), jac(static_cast<std::size_t>(u * u)), lu;
     for (int iter = 0; iter < 60; ++iter) {
       residual(x, r);
-      for (int j = 0; j < u; ++j) {
-        const double keep = x[static_cast<std::size_t>(j)];
-        const double d = 1.0e-7 * (1.0 + std::abs(keep));
-        x[static_cast<std::size_t>(j)] = keep + d;
-        residual(x, rp);
-        x[static_cast<std::size_t>(j)] = keep;
-        for (int i = 0; i < u; ++i)
-          jac[static_cast<std::size_t>(i * u + j)] =
-              (rp[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)]) / d;
+      // The Jacobian formed at the first iteration and kept (a chord
+      // method), formed again while the corrections are slow to settle.
+      if (iter % 6 == 0) {
+        for (int j = 0; j < u; ++j) {
+          const double keep = x[static_cast<std::size_t>(j)];
+          const double d = 1.0e-7 * (1.0 + std::abs(keep));
+          x[static_cast<std::size_t>(j)] = keep + d;
+          residual(x, rp);
+          x[static_cast<std::size_t>(j)] = keep;
+          for (int i = 0; i < u; ++i)
+            jac[static_cast<std::size_t>(i * u + j)] =
+                (rp[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)]) / d;
+        }
       }
-      solve_dense(jac, r, u);
+      lu = jac;
+      solve_dense(lu, r, u);
       double worst = 0.0;
       for (int i = 0; i < u; ++i) {
         x[static_cast<std::size_t>(i)] -= r[static_cast<std::size_t>(i)];

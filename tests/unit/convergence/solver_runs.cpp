@@ -23,7 +23,11 @@ std::vector<SolverRow> solver_rows() {
   // steps, the first-order methods (backward Euler where ARITH > 0 makes a
   // node quasi-steady, the explicit steps of SLFRWD, the lagged laws of
   // SLMODE) from steps of a second.
-  // SLFWBK takes the laws (a conductance or capacitance that follows a
+  // The iterations of SLCRNC and SLFWBK stop at RELXCA, relative to the
+  // step's change: a massless node tied by 100 W/K to the board is left
+  // further from its balance as the steps shorten (0.0054, 0.051, 0.025 K
+  // at DTMAX undefined, 15 and 3.75 s with RELXCA 1E-3), so RELXCA tightens
+  // with DTMAX (kRelxcaWithDtmax). SLFWBK takes the laws (a conductance or capacitance that follows a
   // temperature) to first order, as SLMODE does.
   return {
       {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 0.02, true},
@@ -45,6 +49,13 @@ bool applies(const Model& m, const SolverRow& solver) {
     if (!node.boundary && node.cap > 0.0 && !m.held(i, 0.0, held)) ++moving;
   }
   return moving >= solver.fewest_nodes;
+}
+
+double relxca_with(const SolverRow& solver, double setting) {
+  for (std::size_t k = 0; k < solver.settings.size(); ++k)
+    if (solver.settings[k] == setting || (std::isnan(setting) && std::isnan(solver.settings[k])))
+      return kRelxcaWithDtmax[k];
+  return kRelxcaWithDtmax[0];
 }
 
 std::string setting_text(double setting) {
@@ -133,10 +144,12 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   cc::TIMEO() = 0.0;
   cc::TIMEND() = m.end;
   cc::OUTINT() = m.outint;
-  if (solver.relxca)
+  if (solver.relxca) {
     cc::RELXCA() = setting;
-  else if (!std::isnan(setting))
-    cc::DTMAX() = setting;
+  } else {
+    if (!std::isnan(setting)) cc::DTMAX() = setting;
+    cc::RELXCA() = relxca_with(solver, setting);
+  }
   cc::TIMEM() = 0.0;
   model_code(m, places);  // the store as the model's own code leaves it at the start
 

@@ -13,8 +13,9 @@ namespace tnet::test::convergence {
 
 // A transient solver and the three settings of its accuracy control,
 // loosest first: RELXCA for the Gear solvers, DTMAX for the others
-// (kUndefined: not given, the solver's own steps); `bound` is the error
-// allowed at the tightest.
+// (kUndefined: not given, the solver's own steps) with RELXCA tightened
+// beside it (kRelxcaWithDtmax); `bound` is the error allowed at the
+// tightest.
 struct SolverRow {
   std::string name;
   void (*solve)() = nullptr;
@@ -27,6 +28,12 @@ struct SolverRow {
 };
 
 [[nodiscard]] std::vector<SolverRow> solver_rows();
+
+// RELXCA at each DTMAX setting of the solvers that step by DTMAX, loosest
+// first: the iterations' stop must tighten as the steps shorten.
+inline constexpr std::array<double, 3> kRelxcaWithDtmax{1.0e-3, 1.0e-5, 1.0e-7};
+// RELXCA beside `setting` of a DTMAX row.
+[[nodiscard]] double relxca_with(const SolverRow& solver, double setting);
 
 // Whether the solver takes the model: DTIMEI given where the solver requires
 // it, enough nodes with a capacitance at the start.
