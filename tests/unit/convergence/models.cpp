@@ -325,11 +325,14 @@ Model generated(std::uint64_t seed) {
   for (int k = 0; k < static_cast<int>(m.links.size()); ++k)
     if (!m.links[static_cast<std::size_t>(k)].radiative && m.links[static_cast<std::size_t>(k)].g <= 5.0)
       conductive.push_back(k);
+  // A law follows a node with a capacitance: one that follows a massless
+  // node's own balance is read at the balance of the step before.
   if (!conductive.empty() && chance(0.3)) {
     const int k = conductive[static_cast<std::size_t>(below(static_cast<int>(conductive.size())))];
     const Link& l = m.links[static_cast<std::size_t>(k)];
-    const int follow = capacitive(l.a) ? l.a : l.b;
-    m.cond_laws.push_back({k, follow, 20.0, l.g, 60.0, l.g * (chance(0.5) ? 0.1 : 5.0)});
+    if (capacitive(l.a) || capacitive(l.b))
+      m.cond_laws.push_back(
+          {k, capacitive(l.a) ? l.a : l.b, 20.0, l.g, 60.0, l.g * (chance(0.5) ? 0.1 : 5.0)});
   }
   if (!conductive.empty() && chance(0.3)) {
     const int k = conductive[static_cast<std::size_t>(below(static_cast<int>(conductive.size())))];

@@ -171,7 +171,7 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   return out;
 }
 
-double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref) {
+double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref, Where* where) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   if (out.ended) return kInf;
   const std::vector<double> times = m.output_times();
@@ -189,7 +189,10 @@ double error(const Model& m, const Outcome& out, const std::vector<std::vector<d
       if (node.boundary || (at_event && node.cap == 0.0)) continue;
       const double v = got[i];
       if (!std::isfinite(v) || std::abs(v) > 1.0e10) return kInf;
-      worst = std::max(worst, std::abs(v - ref[k][i]));
+      if (std::abs(v - ref[k][i]) > worst) {
+        worst = std::abs(v - ref[k][i]);
+        if (where != nullptr) *where = {t, static_cast<int>(i) + 1};
+      }
     }
   }
   return worst;

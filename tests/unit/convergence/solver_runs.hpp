@@ -55,7 +55,14 @@ struct Outcome {
 // no boundary (a massless node not at an event time, where either side of
 // the change is its answer); infinite when the run ended, an output is
 // missing, or a value is not a number or beyond 1E10.
-[[nodiscard]] double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref);
+// Where it is largest goes to `at` (the output time and the node, 1-based)
+// when given.
+struct Where {
+  double time = 0.0;
+  int node = 0;
+};
+[[nodiscard]] double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref,
+                           Where* at = nullptr);
 
 // "undefined" or the setting in %g.
 [[nodiscard]] std::string setting_text(double setting);
