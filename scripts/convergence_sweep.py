@@ -10,13 +10,13 @@ every output is compared with the reference integrated by the program
 and its model, then the rows whose error did not fall by half from the
 loosest setting to the tightest (unless below 1E-3 K) and the runs that ended.
 
-    scripts/convergence_sweep.py [--seeds 300] [--first 1] [--jobs 4] [--build build-rel]
+    scripts/convergence_sweep.py [--seeds 300] [--first 1] [--jobs 4] [--build build-release]
     scripts/convergence_sweep.py --readme-table
 
 --readme-table prints the README's table: each solver's error on the plain
 board, the switch board, the conductance law and the radiating box at its
 default setting and at its tightest. The program is built by
-`cmake --build build-rel --target convergence_sweep`.
+`cmake --build build-release --target convergence_sweep`.
 """
 import argparse
 import math
@@ -62,15 +62,20 @@ def readme_table(exe):
     rows = run(exe, ["--table", "--models", ",".join(m for m, _ in README_MODELS)])
     solvers = list(dict.fromkeys(r["solver"] for r in rows))
     err = {(r["model"], r["solver"], r["k"]): r for r in rows}
-    head = "| solver (default / tightest setting) | " + " | ".join(n for _, n in README_MODELS) + " |"
+    head = "| solver: default / tightest setting | " + " | ".join(n for _, n in README_MODELS) + " |"
     print(head)
     print("| --- " * (len(README_MODELS) + 1) + "|")
     for s in solvers:
         loose = err[(README_MODELS[0][0], s, 0)]["setting"]
         tight = err[(README_MODELS[0][0], s, 2)]["setting"]
-        control = "RELXCA" if s.startswith("SLG") else "DTMAX"
+        name, _, arith = s.partition("_Arith")
+        label = f"`{name}`" + (f", `ARITH` {'0.5' if arith == '05' else arith}" if arith else "")
+        if s.startswith("SLG"):
+            setting = f"`RELXCA` {loose} / {tight}"
+        else:
+            setting = f"`DTMAX` {loose} / {tight} s"
         cells = [f"{fmt(err[(m, s, 0)]['error'])} / {fmt(err[(m, s, 2)]['error'])}" for m, _ in README_MODELS]
-        print(f"| `{s}` ({control} {loose} / {tight}) | " + " | ".join(cells) + " |")
+        print(f"| {label}: {setting} | " + " | ".join(cells) + " |")
 
 
 def sweep(exe, first, count, jobs):
@@ -108,7 +113,15 @@ def sweep(exe, first, count, jobs):
             e0, e2 = ks[0]["error"], ks[2]["error"]
             if not (e2 <= 0.5 * e0 or max(e0, e2) < 1e-3):
                 slow.append(f"  {m} {s}: {fmt(e0)} -> {fmt(e2)} K (at {ks[2]['time']:g} s, node {ks[2]['node']})")
-    print(f"{len(slow)} rows whose error did not halve from the loosest setting to the tightest:")
+    per_solver = {}
+    for line in slow:
+        per_solver[line.split()[1].rstrip(":")] = per_solver.get(line.split()[1].rstrip(":"), 0) + 1
+    rows_per_solver = {}
+    for (m, s) in by_row:
+        rows_per_solver[s] = rows_per_solver.get(s, 0) + 1
+    print("rows (model, solver) whose error did not halve from the loosest setting to the tightest:")
+    for s in rows_per_solver:
+        print(f"  {s:15} {per_solver.get(s, 0)} of {rows_per_solver[s]}")
     print("\n".join(slow[:40]) + ("\n  ..." if len(slow) > 40 else ""))
     ended = [r for r in rows if r["fatal"]]
     print(f"{len(ended)} runs ended with a FATAL ERROR:")
@@ -121,7 +134,7 @@ def main():
     p.add_argument("--seeds", type=int, default=300, help="models generated (default 300)")
     p.add_argument("--first", type=int, default=1, help="first seed (default 1)")
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    p.add_argument("--build", default="build-rel", help="build tree holding tests/convergence_sweep")
+    p.add_argument("--build", default="build-release", help="build tree holding tests/convergence_sweep")
     p.add_argument("--readme-table", action="store_true")
     a = p.parse_args()
     exe = program(a.build)
