@@ -107,26 +107,30 @@ def sweep(exe, first, count, jobs):
     by_row = {}
     for r in rows:
         by_row.setdefault((r["model"], r["solver"]), {})[r["k"]] = r
-    slow = []
-    for (m, s), ks in sorted(by_row.items()):
+    slow = {}
+    for (m, s), ks in by_row.items():
         if 0 in ks and 2 in ks:
             e0, e2 = ks[0]["error"], ks[2]["error"]
             if not (e2 <= 0.5 * e0 or max(e0, e2) < 1e-3):
-                slow.append(f"  {m} {s}: {fmt(e0)} -> {fmt(e2)} K (at {ks[2]['time']:g} s, node {ks[2]['node']})")
-    per_solver = {}
-    for line in slow:
-        per_solver[line.split()[1].rstrip(":")] = per_solver.get(line.split()[1].rstrip(":"), 0) + 1
+                slow.setdefault(s, []).append((e2, e0, m, ks[2]))
     rows_per_solver = {}
     for (m, s) in by_row:
         rows_per_solver[s] = rows_per_solver.get(s, 0) + 1
-    print("rows (model, solver) whose error did not halve from the loosest setting to the tightest:")
+    print("rows (model, solver) whose error did not halve from the loosest setting to the tightest,")
+    print("the worst few by the error at the tightest:")
     for s in rows_per_solver:
-        print(f"  {s:15} {per_solver.get(s, 0)} of {rows_per_solver[s]}")
-    print("\n".join(slow[:40]) + ("\n  ..." if len(slow) > 40 else ""))
+        bad = sorted(slow.get(s, []), key=lambda x: -x[0])
+        print(f"  {s:15} {len(bad)} of {rows_per_solver[s]}")
+        for e2, e0, m, r in bad[:6]:
+            print(f"      {m}: {fmt(e0)} -> {fmt(e2)} K (at {r['time']:g} s, node {r['node']})")
     ended = [r for r in rows if r["fatal"]]
     print(f"{len(ended)} runs ended with a FATAL ERROR:")
-    for r in ended[:40]:
-        print(f"  {r['model']} {r['solver']} at {r['setting']}: {r['fatal']}")
+    for s in rows_per_solver:
+        mine = [r for r in ended if r["solver"] == s]
+        if mine:
+            print(f"  {s:15} {len(mine)}")
+        for r in mine[:4]:
+            print(f"      {r['model']} at {r['setting']}: {r['fatal']}")
 
 
 def main():
