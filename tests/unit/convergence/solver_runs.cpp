@@ -22,13 +22,16 @@ std::vector<SolverRow> solver_rows() {
   // bring the table within the bound: the trapezoid's second order from 60-s
   // steps, the first-order methods (backward Euler where ARITH > 0 makes a
   // node quasi-steady, the explicit steps of SLFRWD, the lagged laws of
-  // SLMODE) from steps of a second.
+  // SLMODE) from steps of a second. SLFWBK takes a conductance or
+  // capacitance that follows a temperature to first order too (1.2, 0.29,
+  // 0.073 K on the conductance law).
+  //
   // The iterations of SLCRNC and SLFWBK stop at RELXCA, relative to the
   // step's change: a massless node tied by 100 W/K to the board is left
   // further from its balance as the steps shorten (0.0054, 0.051, 0.025 K
   // at DTMAX undefined, 15 and 3.75 s with RELXCA 1E-3), so RELXCA tightens
-  // with DTMAX (kRelxcaWithDtmax). SLFWBK takes the laws (a conductance or capacitance that follows a
-  // temperature) to first order, as SLMODE does.
+  // with DTMAX (kRelxcaWithDtmax). SLMODE's modes need two nodes with a
+  // capacitance.
   return {
       {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 0.02, true},
       {"SLCRNC_Arith05", SLCRNC, 0.5, false, {u, 10.0, 1.0}, 0.05, true},
