@@ -114,20 +114,24 @@ TEST_P(Convergence, ErrorFallsAsTheSettingTightens) {
   const Case& c = GetParam();
   const std::vector<std::vector<double>> ref = reference(c.model);
   double e[3];
+  Where at[3];
   for (int k = 0; k < 3; ++k) {
     const double setting = c.solver.settings[static_cast<std::size_t>(k)];
     const Outcome out = run(c.model, c.solver, setting);
     EXPECT_FALSE(out.ended) << c.solver.name << " at " << setting_text(setting) << " ended: " << out.fatal;
-    e[k] = error(c.model, out, ref);
+    e[k] = error(c.model, out, ref, &at[k]);
     EXPECT_TRUE(std::isfinite(e[k])) << "an output missing, not a number or beyond 1E10 at "
                                      << setting_text(setting);
   }
   std::printf("%s: %.3g / %.3g / %.3g K at %s %s / %s / %s\n", c.name.c_str(), e[0], e[1], e[2],
               c.solver.relxca ? "RELXCA" : "DTMAX", setting_text(c.solver.settings[0]).c_str(),
               setting_text(c.solver.settings[1]).c_str(), setting_text(c.solver.settings[2]).c_str());
-  EXPECT_LE(e[2], c.solver.bound) << "at the tightest setting";
+  EXPECT_LE(e[2], c.solver.bound) << "at the tightest setting, largest at " << at[2].time << " s, node "
+                                  << at[2].node;
   if (std::max(e[0], e[2]) >= 1.0e-3) {
-    EXPECT_LE(e[2], 0.5 * e[0]) << "not halved from the loosest setting";
+    EXPECT_LE(e[2], 0.5 * e[0]) << "not halved from the loosest setting (largest at " << at[0].time
+                                << " s, node " << at[0].node << ", then at " << at[2].time << " s, node "
+                                << at[2].node << ")";
   }
 }
 
