@@ -36,6 +36,19 @@ double largest_difference(const std::vector<std::vector<double>>& a,
   return worst;
 }
 
+// The models of the table tested here: under the sanitizers, a model of each
+// family of change.
+std::vector<Model> tested() {
+  std::vector<Model> t = table();
+#ifdef TNET_CONVERGENCE_REDUCED
+  const std::vector<std::string> reduced{"LinearMassless", "RadiationToColdSink", "CapacitanceStep",
+                                         "SwitchByLetter", "CoolingNoDtimei",     "TriangleLoad"};
+  std::erase_if(
+      t, [&](const Model& m) { return std::find(reduced.begin(), reduced.end(), m.name) == reduced.end(); });
+#endif
+  return t;
+}
+
 Model named(const std::string& name) {
   for (const Model& m : table())
     if (m.name == name) return m;
@@ -65,7 +78,7 @@ TEST(ConvergenceReference, LinearModelsAtTheirExactAnswer) {
 }
 
 TEST(ConvergenceReference, EveryNonlinearModelSettledInItsSteps) {
-  for (const Model& m : table()) {
+  for (const Model& m : tested()) {
     if (m.cap_laws.empty() && m.cond_laws.empty() && m.periodic.empty() && m.name != "RadiationToColdSink")
       continue;
     SCOPED_TRACE(m.name);
@@ -93,18 +106,9 @@ TNET_PRINT_CASE_AS(Case, name);
 
 std::vector<Case> cases() {
   std::vector<Case> c;
-#ifdef TNET_CONVERGENCE_REDUCED
-  // Under the sanitizers: a model of each family of change.
-  const std::vector<std::string> reduced{"LinearMassless", "RadiationToColdSink", "CapacitanceStep",
-                                         "SwitchByLetter", "CoolingNoDtimei",     "TriangleLoad"};
-#endif
-  for (const Model& m : table()) {
-#ifdef TNET_CONVERGENCE_REDUCED
-    if (std::find(reduced.begin(), reduced.end(), m.name) == reduced.end()) continue;
-#endif
+  for (const Model& m : tested())
     for (const SolverRow& s : solver_rows())
       if (applies(m, s)) c.push_back({m.name + "_" + s.name, m, s});
-  }
   return c;
 }
 
