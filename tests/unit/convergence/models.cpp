@@ -1,0 +1,358 @@
+#include "models.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace tnet::test::convergence {
+namespace {
+
+// a at ta, b at tb, linear between and constant outside.
+double ramp(double x, double ta, double a, double tb, double b) {
+  if (x <= ta) return a;
+  if (x >= tb) return b;
+  return a + (b - a) * (x - ta) / (tb - ta);
+}
+
+double band(const CapLaw& law, double temp) {
+  if (temp <= law.t1) return ramp(temp, law.t1 - 1.0, law.c1, law.t1, law.c2);
+  if (temp <= law.t2) return law.c2;
+  return ramp(temp, law.t2, law.c2, law.t2 + 1.0, law.c1);
+}
+
+double periodic_load(const Periodic& p, double t) {
+  const double s = std::fmod(t, p.period);
+  if (p.kind == Periodic::Kind::Triangle) return p.peak * (1.0 - std::abs(2.0 * s / p.period - 1.0));
+  const double sun = 2.0 * p.period / 3.0;
+  if (s < 300.0) return p.peak * s / 300.0;
+  if (s < sun - 300.0) return p.peak;
+  if (s < sun) return p.peak * (sun - s) / 300.0;
+  return 0.0;
+}
+
+}  // namespace
+
+std::vector<double> Model::events() const {
+  std::vector<double> t;
+  for (const CapStep& c : cap_steps) t.push_back(c.time);
+  for (const Switch& s : switches) {
+    t.push_back(s.from);
+    t.push_back(s.to);
+  }
+  for (const LoadStep& l : load_steps) t.push_back(l.time);
+  for (const Hold& h : holds) t.push_back(h.until);
+  std::erase_if(t, [&](double x) { return x <= 0.0 || x >= end; });
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
+std::vector<double> Model::output_times() const {
+  std::vector<double> t;
+  for (int k = 0;; ++k) {
+    const double x = std::min(k * outint, end);
+    t.push_back(x);
+    if (x >= end) break;
+  }
+  return t;
+}
+
+double Model::capacitance(int i, double temp, double side) const {
+  double c = nodes[static_cast<std::size_t>(i)].cap;
+  for (const CapLaw& law : cap_laws)
+    if (law.node == i)
+      c = law.kind == CapLaw::Kind::Ramp ? ramp(temp, law.t1, law.c1, law.t2, law.c2) : band(law, temp);
+  for (const CapStep& s : cap_steps)
+    if (s.node == i && side > s.time) c *= s.factor;
+  return c;
+}
+
+double Model::load(int i, double t, double side) const {
+  double q = nodes[static_cast<std::size_t>(i)].q;
+  double latest = -1.0;
+  for (const LoadStep& l : load_steps)
+    if (l.node == i && side > l.time && l.time > latest) {
+      q = l.q;
+      latest = l.time;
+    }
+  for (const Periodic& p : periodic)
+    if (p.node == i) q += periodic_load(p, t);
+  return q;
+}
+
+bool Model::active(int link, double side) const {
+  for (const Switch& s : switches)
+    if (s.link == link && s.by_letter && side > s.from && !(side > s.to)) return false;
+  return true;
+}
+
+double Model::conductance(int link, const double* temps, double side) const {
+  double g = links[static_cast<std::size_t>(link)].g;
+  for (const CondLaw& law : cond_laws)
+    if (law.link == link) g = ramp(temps[law.node], law.t1, law.g1, law.t2, law.g2);
+  for (const Switch& s : switches)
+    if (s.link == link && !s.by_letter && side > s.from && !(side > s.to)) g = s.value;
+  return g;
+}
+
+bool Model::held(int i, double side, double& temp) const {
+  for (const Hold& h : holds)
+    if (h.node == i && !(side > h.until)) {
+      temp = h.temp;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+// Board 0 (C 500 J/K, 40 W) - GL 1 - baseplate 1 (C 20000 J/K) - GL 1 -
+// boundary 2 at 0 C.
+Model plain_board(const std::string& name) {
+  Model m;
+  m.name = name;
+  m.nodes = {{500.0, 20.0, 40.0}, {20000.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, 1.0}, {1, 2, 1.0}};
+  return m;
+}
+
+// Board 0 - GL 1 - massless interface 1 - GL 0.5 - baseplate 2 - GL 1 -
+// boundary 3 at 0 C.
+Model switch_board(const std::string& name) {
+  Model m;
+  m.name = name;
+  m.nodes = {{500.0, 20.0, 40.0}, {0.0}, {20000.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, 1.0}, {1, 2, 0.5}, {2, 3, 1.0}};
+  return m;
+}
+
+// One node (C `cap`, from 100 C) cooling through GL 1 to 0 C, with outputs
+// every 600 s.
+Model cooling(const std::string& name, double cap, double dtimei) {
+  Model m;
+  m.name = name;
+  m.nodes = {{cap, 100.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, 1.0}};
+  m.outint = 600.0;
+  m.end = 6000.0;
+  m.dtimei = dtimei;
+  return m;
+}
+
+}  // namespace
+
+std::vector<Model> table() {
+  std::vector<Model> t;
+  t.push_back(plain_board("PlainBoard"));
+  t.push_back(switch_board("LinearMassless"));
+  {
+    // A box (2000 J/K, 60 W) radiating to a plate (4000 J/K) that radiates
+    // to a sink at -270 C.
+    Model m;
+    m.name = "RadiationToColdSink";
+    m.nodes = {{2000.0, 20.0, 60.0}, {4000.0}, {0.0, -270.0, 0.0, true}};
+    m.links = {{0, 1, 0.5, true}, {1, 2, 1.0, true}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("ConductanceLaw");
+    m.cond_laws = {{0, 0, 20.0, 1.0, 60.0, 0.1}};
+    t.push_back(m);
+  }
+  {
+    Model m = switch_board("CapacitanceLaw");
+    m.cap_laws = {{0, CapLaw::Kind::Ramp, 500.0, 2000.0, 20.0, 120.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("PhaseChangeBand");
+    m.cap_laws = {{0, CapLaw::Kind::Band, 500.0, 5000.0, 40.0, 45.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("CapacitanceStep");
+    m.cap_steps = {{0, 2000.0, 10.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = switch_board("SwitchByLetter");
+    m.switches = {{1, 4000.0, 8000.0, true}};
+    t.push_back(m);
+  }
+  {
+    Model m = switch_board("SwitchByValue");
+    m.switches = {{0, 4000.0, 8000.0, false, 100.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("LoadStep");
+    m.load_steps = {{0, 3000.0, 120.0}};
+    t.push_back(m);
+  }
+  {
+    // The plain board with a lid (1000 J/K, GL 0.5 to the board), the
+    // baseplate held at 0 C until 4000 s.
+    Model m = plain_board("HeldThenReleased");
+    m.nodes.push_back({1000.0});
+    m.links.push_back({0, 3, 0.5});
+    m.holds = {{1, 4000.0, 0.0}};
+    t.push_back(m);
+  }
+  t.push_back(cooling("CoolingDtimei600", 100.0, 600.0));
+  t.push_back(cooling("CoolingNoDtimei", 100.0, kUndefined));
+  {
+    Model m = plain_board("TriangleLoad");
+    m.nodes[0].q = 0.0;
+    m.periodic = {{0, Periodic::Kind::Triangle, 100.0, 6000.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("OrbitLoad");
+    m.nodes[0].q = 0.0;
+    m.periodic = {{0, Periodic::Kind::Orbit, 150.0, 5400.0}};
+    t.push_back(m);
+  }
+  return t;
+}
+
+Model generated(std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  const auto below = [&](int n) {
+    return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng));
+  };
+  const auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
+  const auto event_time = [&] { return 10.0 * std::round(uniform(1000.0, 10000.0) / 10.0); };
+
+  Model m;
+  m.name = "Seed" + std::to_string(seed);
+  const int n = 3 + below(10);
+  const int boundaries = 1 + (n > 6 ? below(2) : 0);
+  const int free = n - boundaries;
+  // Capacitive nodes first, then massless ones (at most a third, never the
+  // first), then the boundaries.
+  const int massless = free > 2 ? below(free / 3 + 1) : 0;
+  for (int i = 0; i < free; ++i) {
+    Node node;
+    node.cap = i < free - massless ? std::exp(uniform(std::log(300.0), std::log(20000.0))) : 0.0;
+    node.t0 = uniform(0.0, 60.0);
+    if (chance(0.4)) node.q = uniform(5.0, 80.0);
+    m.nodes.push_back(node);
+  }
+  const bool cold_sink = chance(0.4);
+  for (int i = 0; i < boundaries; ++i)
+    m.nodes.push_back({0.0, i == 0 && cold_sink ? -270.0 : uniform(-20.0, 20.0), 0.0, true});
+  const auto capacitive = [&](int i) { return m.nodes[static_cast<std::size_t>(i)].cap > 0.0; };
+  const auto is_massless = [&](int i) {
+    return !capacitive(i) && !m.nodes[static_cast<std::size_t>(i)].boundary;
+  };
+
+  // A tree over the nodes, then a few more links; radiative links only
+  // between nodes with a capacitance or to the cold sink.
+  const auto add_link = [&](int a, int b) {
+    Link l{a, b, std::exp(uniform(std::log(0.2), std::log(5.0)))};
+    const bool to_sink = cold_sink && b == free;
+    if ((capacitive(a) && capacitive(b) && chance(0.2)) || (capacitive(a) && to_sink)) {
+      l.radiative = true;
+      l.g = uniform(0.2, 1.0);
+    } else if ((is_massless(a) || is_massless(b)) && chance(0.3)) {
+      l.g = std::exp(uniform(std::log(10.0), std::log(1.0e5)));  // a tie to a massless node
+    }
+    m.links.push_back(l);
+  };
+  for (int i = 1; i < n; ++i) add_link(below(i), i);
+  for (int extra = below(n / 2 + 1); extra > 0; --extra) {
+    const int a = below(n - boundaries), b = below(n);
+    if (a != b) add_link(std::min(a, b), std::max(a, b));
+  }
+
+  // One strong tie per massless node: its other links at most 5 W/K, so
+  // that two nodes with a capacitance are never tied together through it.
+  for (int i = 0; i < free; ++i) {
+    if (!is_massless(i)) continue;
+    Link* strongest = nullptr;
+    for (Link& l : m.links)
+      if ((l.a == i || l.b == i) && (strongest == nullptr || l.g > strongest->g)) strongest = &l;
+    for (Link& l : m.links)
+      if ((l.a == i || l.b == i) && &l != strongest) l.g = std::min(l.g, 5.0);
+  }
+  // Each capacitive node's time constant over its conductances at least 50
+  // s, a conductance grown tenfold by a law or a switch included (a link to
+  // a massless node counted at most at that node's other links), so that the
+  // reference's steps and an explicit method's tightest steps stay short
+  // beside it.
+  const auto conductance_of = [](const Link& l) {
+    return l.radiative ? 4.0 * kStefan * l.g * std::pow(400.0, 3) : l.g;
+  };
+  for (int i = 0; i < free; ++i) {
+    if (!capacitive(i)) continue;
+    double g = 0.0;
+    for (const Link& l : m.links) {
+      if (l.a != i && l.b != i) continue;
+      const int other = l.a == i ? l.b : l.a;
+      double value = conductance_of(l);
+      if (is_massless(other)) {
+        double beyond = 0.0;
+        for (const Link& o : m.links)
+          if ((o.a == other || o.b == other) && &o != &l) beyond += conductance_of(o);
+        value = std::min(value, beyond);
+      }
+      g += value;
+    }
+    Node& node = m.nodes[static_cast<std::size_t>(i)];
+    node.cap = std::max(node.cap, 50.0 * 10.0 * g);
+  }
+
+  // The kinds of the table, mixed.
+  const int first_massless = free - massless;
+  const auto some_capacitive = [&] { return below(first_massless); };
+  if (chance(0.3)) {
+    const int i = some_capacitive();
+    const Node& node = m.nodes[static_cast<std::size_t>(i)];
+    if (chance(0.5))
+      m.cap_laws.push_back(
+          {i, CapLaw::Kind::Ramp, node.cap, node.cap * uniform(0.25, 4.0), node.t0, node.t0 + 80.0});
+    else {
+      const double lo = node.t0 + uniform(5.0, 30.0);
+      m.cap_laws.push_back(
+          {i, CapLaw::Kind::Band, node.cap, node.cap * uniform(2.0, 10.0), lo, lo + uniform(2.0, 8.0)});
+    }
+  }
+  if (chance(0.25))
+    m.cap_steps.push_back({some_capacitive(), event_time(), chance(0.5) ? uniform(1.5, 10.0) : 0.5});
+  // Laws and switches on conductive links.
+  std::vector<int> conductive;
+  for (int k = 0; k < static_cast<int>(m.links.size()); ++k)
+    if (!m.links[static_cast<std::size_t>(k)].radiative && m.links[static_cast<std::size_t>(k)].g <= 5.0)
+      conductive.push_back(k);
+  // A law follows a node with a capacitance: one that follows a massless
+  // node's own balance is read at the balance of the step before.
+  if (!conductive.empty() && chance(0.3)) {
+    const int k = conductive[static_cast<std::size_t>(below(static_cast<int>(conductive.size())))];
+    const Link& l = m.links[static_cast<std::size_t>(k)];
+    if (capacitive(l.a) || capacitive(l.b))
+      m.cond_laws.push_back(
+          {k, capacitive(l.a) ? l.a : l.b, 20.0, l.g, 60.0, l.g * (chance(0.5) ? 0.1 : 5.0)});
+  }
+  if (!conductive.empty() && chance(0.3)) {
+    const int k = conductive[static_cast<std::size_t>(below(static_cast<int>(conductive.size())))];
+    const double from = event_time();
+    const double to = std::min(from + uniform(500.0, 6000.0), m.end + 1000.0);
+    const double g = m.links[static_cast<std::size_t>(k)].g;
+    m.switches.push_back(
+        {k, from, 10.0 * std::round(to / 10.0), chance(0.5), g * (chance(0.5) ? 0.1 : 10.0)});
+  }
+  if (chance(0.3))
+    m.load_steps.push_back({below(free), event_time(), chance(0.3) ? 0.0 : uniform(10.0, 150.0)});
+  if (chance(0.2)) m.holds.push_back({some_capacitive(), event_time(), uniform(-10.0, 60.0)});
+  if (chance(0.3))
+    m.periodic.push_back({below(free), chance(0.5) ? Periodic::Kind::Triangle : Periodic::Kind::Orbit,
+                          uniform(20.0, 150.0), chance(0.5) ? 6000.0 : 5400.0});
+  const double outints[] = {250.0, 500.0, 1000.0, 2000.0};
+  m.outint = outints[below(4)];
+  const double dtimeis[] = {60.0, 60.0, 600.0, kUndefined};
+  m.dtimei = dtimeis[below(4)];
+  return m;
+}
+
+}  // namespace tnet::test::convergence

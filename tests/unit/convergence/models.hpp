@@ -1,0 +1,130 @@
+// The small models of the convergence checks, described once as equations:
+// nodes with a capacitance C(T) (0: massless), a load q(t), conductors whose
+// value follows a temperature or a switch, boundary nodes. The same
+// description drives the model code a solver calls (model_code.hpp) and the
+// reference integrator (reference.hpp), so both see one set of equations:
+//   C_i(T_i) dT_i/dt = q_i(t) + sum over the links of the flow into i,
+// the massless nodes balanced, the held nodes at their temperature.
+//
+// A change at a time te (a capacitance or load step, a switch, a release)
+// holds for t > te, and te is given to the solver as an event time, so that
+// a step ends there; model code decides it from TIMEM, the reference from
+// the span it integrates.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tnet::test::convergence {
+
+inline constexpr double kStefan = 5.670374419e-8;
+inline constexpr double kTabs = 273.15;
+inline constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+struct Node {
+  double cap = 0.0;  // J/K; 0: massless
+  double t0 = 20.0;  // start temperature, C
+  double q = 0.0;    // constant load, W
+  bool boundary = false;
+};
+
+struct Link {
+  int a = 0, b = 0;  // node indices, 0-based
+  double g = 0.0;    // W/K, or m^2 for a radiative link
+  bool radiative = false;
+};
+
+// The capacitance of `node` following its own temperature: a ramp from c1 at
+// t1 to c2 at t2 (constant outside), or a phase-change band: c1, and c2
+// between t1 and t2 with linear ramps over the kelvin on either side.
+struct CapLaw {
+  enum class Kind { Ramp, Band };
+  int node = 0;
+  Kind kind = Kind::Ramp;
+  double c1 = 0.0, c2 = 0.0, t1 = 0.0, t2 = 0.0;
+};
+
+// The capacitance of `node` multiplied by `factor` after `time`.
+struct CapStep {
+  int node = 0;
+  double time = 0.0, factor = 1.0;
+};
+
+// Link `link` following the temperature of `node`: g1 at t1, g2 at t2,
+// linear between and constant outside.
+struct CondLaw {
+  int link = 0, node = 0;
+  double t1 = 0.0, g1 = 0.0, t2 = 0.0, g2 = 0.0;
+};
+
+// Link `link` switched after `from` and back after `to`: by its status letter
+// (inactive meanwhile) or by its value (`value` meanwhile).
+struct Switch {
+  int link = 0;
+  double from = 0.0, to = 0.0;
+  bool by_letter = false;
+  double value = 0.0;
+};
+
+// The load of `node` set to `q` after `time`.
+struct LoadStep {
+  int node = 0;
+  double time = 0.0, q = 0.0;
+};
+
+// `node` held at `temp` (a boundary) until `until`, then released.
+struct Hold {
+  int node = 0;
+  double until = 0.0, temp = 0.0;
+};
+
+// A load on `node` repeating every `period`: a triangle 0 -> peak -> 0, or an
+// orbit-like table (0 -> peak over 300 s, the peak until two thirds of the
+// period less 300 s, down to 0 over 300 s, 0 in eclipse for the last third).
+struct Periodic {
+  enum class Kind { Triangle, Orbit };
+  int node = 0;
+  Kind kind = Kind::Triangle;
+  double peak = 0.0, period = 6000.0;
+};
+
+struct Model {
+  std::string name;
+  std::vector<Node> nodes;
+  std::vector<Link> links;
+  std::vector<CapLaw> cap_laws;
+  std::vector<CapStep> cap_steps;
+  std::vector<CondLaw> cond_laws;
+  std::vector<Switch> switches;
+  std::vector<LoadStep> load_steps;
+  std::vector<Hold> holds;
+  std::vector<Periodic> periodic;
+  double end = 12000.0, outint = 500.0;
+  double dtimei = 60.0;  // kUndefined: not given
+
+  // Every time at which something changes at once, ascending, within (0, end).
+  [[nodiscard]] std::vector<double> events() const;
+  // The output times: 0, outint, ... end.
+  [[nodiscard]] std::vector<double> output_times() const;
+
+  // What holds at time t; `side` decides the changes at event times (after
+  // te when side > te), t the loads that vary continuously.
+  [[nodiscard]] double capacitance(int i, double temp, double side) const;
+  [[nodiscard]] double load(int i, double t, double side) const;
+  [[nodiscard]] bool active(int link, double side) const;
+  // The value of an active link; `temps` every node's temperature.
+  [[nodiscard]] double conductance(int link, const double* temps, double side) const;
+  // Whether node i is held at `side`, and at what temperature.
+  [[nodiscard]] bool held(int i, double side, double& temp) const;
+};
+
+// The table of the convergence test.
+[[nodiscard]] std::vector<Model> table();
+
+// A model generated from `seed`: 3 to 12 nodes and the kinds of the table
+// mixed.
+[[nodiscard]] Model generated(std::uint64_t seed);
+
+}  // namespace tnet::test::convergence
