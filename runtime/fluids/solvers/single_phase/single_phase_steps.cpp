@@ -83,7 +83,8 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
     if (!std::isfinite(f(i)) || !std::isfinite(s.FPRESS(i))) state_fatal(text, nnd + i, routine);
   for (int k = 1; k <= nfc; ++k)
     if (link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k)))
-      state_fatal(text, nnd + s.FNPAIR(1, k), routine);
+      state_fatal(std::string(run.solver) + ": Mass flow is not a number@The first node of the link: ",
+                  nnd + s.FNPAIR(1, k), routine);
 }
 
 double floored(const SinglePhaseRun& run, double shrunk, double old) {
