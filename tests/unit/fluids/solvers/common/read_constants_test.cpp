@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ double& constant(const std::string& name) {
   return cc::DAMPM();
 }
 
-class ReadConstants : public test::FluidLoopTest, public ::testing::WithParamInterface<Solver> {
+class PlateTest : public test::FluidLoopTest {
  protected:
   // The cold plate's pipe, short: 0.05 kg/s of water from the held inlet 1
   // (20 C) through 2 and 3 to the outlet 4 (held pressure), a board of
@@ -95,6 +96,8 @@ class ReadConstants : public test::FluidLoopTest, public ::testing::WithParamInt
   std::vector<double> outputs_;
 };
 
+class ReadConstants : public PlateTest, public ::testing::WithParamInterface<Solver> {};
+
 TEST_P(ReadConstants, EachConstantReadStopsTheCallStartAndEachOtherIsOptional) {
   const Solver& solver = GetParam();
   load_plate();
@@ -124,6 +127,18 @@ TEST_P(ReadConstants, EachConstantReadStopsTheCallStartAndEachOtherIsOptional) {
         << fatal.text;
     EXPECT_TRUE(outputs_.empty());  // stopped before the first output
   }
+}
+
+// A flow that is not a number (model code's DAMPM a NaN that is not the
+// undefined marker, from the second step) is named as such, before the
+// temperatures it spoils.
+TEST_F(PlateTest, FlowThatIsNotANumberIsNamed) {
+  load_plate();
+  blocks_.on_variables1 = [] {
+    if (cc::TIMEO() > 0.0) cc::DAMPM() = std::numeric_limits<double>::quiet_NaN();
+  };
+  const test::Message fatal = fatal_keeping_tops([] { FLTNTS(); });
+  EXPECT_EQ(fatal.trimmed().substr(0, 41), "FLTNTS: Mass flow is not a number@The fir");
 }
 
 INSTANTIATE_TEST_SUITE_P(
