@@ -203,6 +203,7 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
   // node.
   fluid_defaults();
   if (nfn > 0) SETFNM(s.MDIR, NROW, nsub, nfn, s.CMODND);
+  if (nfn > 0 && s.FENTH.size() >= nfn) run_state().formed_fluid_states.note_loaded(s.FENTH.window(1, nfn));
 
   // 12.
   if (IERR != 0) fatal(load_failure_text(st.subname.view(), st.isub, st.stage.view(), IERR), 5, "LOADB");

@@ -6,7 +6,9 @@
 // of a parameter case.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace tnet {
@@ -27,8 +29,22 @@ class FormedFluidStates {
   // No fluid node holds a formed state.
   void clear() { formed_.clear(); }
 
+  // The enthalpies the model data file gave the fluid nodes (node j at
+  // j - 1), kept so that one that model code set since can be told.
+  void note_loaded(std::span<const double> enthalpies) {
+    loaded_.assign(enthalpies.begin(), enthalpies.end());
+  }
+  // Fluid node j's enthalpy `value` differs, bit for bit, from the loaded
+  // one (false when none was noted).
+  [[nodiscard]] bool changed_since_load(int j, double value) const {
+    const auto at = static_cast<std::size_t>(j - 1);
+    return j >= 1 && at < loaded_.size() &&
+           std::bit_cast<unsigned long long>(loaded_[at]) != std::bit_cast<unsigned long long>(value);
+  }
+
  private:
   std::vector<unsigned char> formed_;  // by fluid node number; index 0 unused
+  std::vector<double> loaded_;
 };
 
 }  // namespace tnet

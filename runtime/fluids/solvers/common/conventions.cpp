@@ -78,6 +78,14 @@ void check_absolute_zero(std::string_view solver, int number, std::string_view n
                          number, solver);
 }
 
+bool has_diffusion_node() {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  for (int i = 1; i <= nnd; ++i)
+    if (s.STATUS(i) == 'D') return true;
+  return false;
+}
+
 void default_loop_limits() {
   if (cc::NLOOPH() == 0) cc::NLOOPH() = cc::NLOOP();
   if (cc::NLOOPT() == 0) cc::NLOOPT() = cc::NLOOP();

@@ -136,6 +136,10 @@ inline constexpr double kZeroKelvinFloor = 1.0e-9;
 // `note` (floor_note) follows the text.
 void check_absolute_zero(std::string_view solver, int number, std::string_view note = {});
 
+// Whether a thermal node has status "D": one the damped thermal passes
+// solve (DAMPT is then read).
+[[nodiscard]] bool has_diffusion_node();
+
 // NLOOPH and NLOOPT holding 0 (not undefined) become NLOOP. Every fluid
 // solver calls this at its start.
 void default_loop_limits();

@@ -126,14 +126,6 @@ void check_common_settings(const EntryPlan& p, const Counts& c) {
   if (!tf) relxca();
 }
 
-// A thermal node that the thermal passes solve.
-bool has_diffusion_node(int nnd) {
-  const ModelStore& s = store();
-  for (int i = 1; i <= nnd; ++i)
-    if (s.STATUS(i) == 'D') return true;
-  return false;
-}
-
 // The constants without a default that the entry reads on this model: one
 // left undefined would enter the state as a NaN. DAMPT damps the thermal
 // passes and FLTMTS's and FLTNTS's implicit fluid-node updates (FLTNTF's
@@ -145,7 +137,7 @@ void require_read_constants(const EntryPlan& p, const Counts& c) {
   require(SDUNDF(cc::TIMEO()), n, "TIMEO", number, n);
   require((c.nnd > 0 || c.nfn > 0) && SDUNDF(cc::TABS()), n, "TABS", number, n);
   require(c.nfn > 0 && SDUNDF(cc::PABS()), n, "PABS", number, n);
-  const bool damped = p.kind == Kind::Explicit ? false : c.nfn > 0 || has_diffusion_node(c.nnd);
+  const bool damped = p.kind == Kind::Explicit ? false : c.nfn > 0 || fluid::has_diffusion_node();
   require(damped && SDUNDF(cc::DAMPT()), n, "DAMPT", number, n);
   if (c.nfc <= 0) return;
   require(SDUNDF(cc::GRAVX()), n, "GRAVX", number, n);

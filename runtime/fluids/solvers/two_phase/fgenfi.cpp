@@ -52,14 +52,6 @@ constexpr int kUnformedNumber = 13;
 constexpr int kNoStepNumber = 14;
 constexpr int kReadConstantNumber = 15;
 
-// A thermal node that the damped thermal passes solve.
-bool has_diffusion_node(int nnd) {
-  const ModelStore& s = store();
-  for (int i = 1; i <= nnd; ++i)
-    if (s.STATUS(i) == 'D') return true;
-  return false;
-}
-
 // The constants without a default that the solver reads on this model:
 // one left undefined would enter the state as a NaN. DAMPM (written by the
 // iteration), GRAVX, GRAVY (not read) and MINDP stay optional.
@@ -69,7 +61,7 @@ void require_read_constants(int nnd, int nfn, int nfc) {
   require(nfn > 0 && SDUNDF(cc::PABS()), "PABS", kReadConstantNumber);
   require(nfc > 0 && SDUNDF(cc::GRAVZ()), "GRAVZ", kReadConstantNumber);
   require(nfc > 0 && SDUNDF(cc::MINFLO()), "MINFLO", kReadConstantNumber);
-  require(SDUNDF(cc::DAMPT()) && has_diffusion_node(nnd), "DAMPT", kReadConstantNumber);
+  require(SDUNDF(cc::DAMPT()) && fluid::has_diffusion_node(), "DAMPT", kReadConstantNumber);
   // The step after an accepted one is DTIMEI, else RLCOUR x the Courant
   // limit of the links, else (no links) DTMAX.
   if (!SDUNDF(cc::DTIMEI())) return;
@@ -84,10 +76,14 @@ void require_read_constants(int nnd, int nfn, int nfc) {
           kNoStepNumber, kName);
 }
 
-// Every fluid node whose state nobody formed (FINITS, a fluid solver) holds
-// the model data file's enthalpy: it is completed from its descriptor as
-// FINITS completes it, after one WARNING that names their number.
+// Every fluid node whose state nobody formed (FINITS, a fluid solver, model
+// code that set its enthalpy) holds the model data file's enthalpy: it is
+// completed from its descriptor as FINITS completes it, after one WARNING
+// that names their number.
 void complete_unformed_states(int nfn) {
+  const ModelStore& s = store();
+  for (int j = 1; j <= nfn; ++j)
+    if (run_state().formed_fluid_states.changed_since_load(j, s.FENTH(j))) mark_fluid_state_formed(j);
   int unformed = 0;
   for (int j = 1; j <= nfn; ++j)
     if (!fluid_state_formed(j)) ++unformed;

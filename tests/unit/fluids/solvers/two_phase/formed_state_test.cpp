@@ -143,6 +143,29 @@ TEST_F(FormedState, UnformedNodesAreCompletedAtTheCallStartWithOneWarning) {
   }
 }
 
+TEST_F(FormedState, EnthalpiesThatModelCodeSetAreKept) {
+  // Model code that gives every fluid node its enthalpy itself (here the
+  // values FINITS forms) has formed them: no completion, no WARNING.
+  load_radiator(false, true);
+  std::vector<double> enthalpies;
+  for (int j = 1; j <= store().FLAGS(flag::kFluidNodes); ++j) enthalpies.push_back(store().FENTH(j));
+  load_radiator(false, false);
+  for (int j = 1; j <= store().FLAGS(flag::kFluidNodes); ++j) store().FENTH(j) = enthalpies[j - 1] + 1.0;
+  cc::TIMEND() = 100.0;
+  cc::OUTINT() = 100.0;
+  test::MessageRecorder rec;
+  bool seen = false;
+  blocks_.on_variables1 = [&] {
+    if (!seen) {
+      EXPECT_EQ(store().FENTH(fluid(103)), enthalpies[fluid(103) - 1] + 1.0);
+    }
+    seen = true;
+  };
+  FGENFI();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(numbered(rec, 13).empty());
+}
+
 TEST_F(FormedState, StepLengthThatNothingDefinesEndsTheRunAtTheCallStart) {
   struct Case {
     const char* what;
