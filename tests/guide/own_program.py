@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds and runs the model program of docs/user-guide.md's section 8 as
+"""Builds and runs the model programs of docs/user-guide.md's section 8 as
 printed, as a user keeps one: outside the source tree.
 
 Its files are the fenced blocks whose info string is "example=NAME"; each is
@@ -10,6 +10,13 @@ run must end with status 0 and no message box, with what the guide says of
 it: the steady state, 45 C, at time 0 in SLAB.TMD; the cooling,
 20 + 25 exp(-t / 500 s) C, at 0, 100 ... 1500 s on the listing and in
 SLAB.TMD2; and progress lines in SLAB.MON.
+
+The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
+built the same way and run as printed (FLTNTS in EXECUTION) and once more
+with FGENFI in its place: both end with status 0 and no FATAL or ERROR box,
+no WARNING that a fluid state was not formed (INITIAL calls FINITS), the
+outputs at 0, 400 ... 4000 s, the panels warmed from -50 C, and the two
+solvers within 0.5 K of each other at every output.
 """
 import argparse
 import math
@@ -57,6 +64,69 @@ def check_run(folder, listing, problems):
         problems.append(f"the progress file holds {mon}")
 
 
+def radiator_outputs(listing):
+    rows = re.findall(r"^ RADIATOR TIME (\S+) PANELS (\S+) (\S+) (\S+) (\S+) OUTLET (\S+)$", listing, re.M)
+    return [[float(v) for v in row] for row in rows]
+
+
+def check_radiator(listing, problems, what):
+    for severity in ("FAILURE", "FATAL ERROR"):
+        if "@@@@  " + severity in listing:
+            problems.append(f"{what}: the listing holds a {severity} box")
+    if "Fluid state not formed" in listing:
+        problems.append(f"{what}: a fluid state was not formed")
+    outputs = radiator_outputs(listing)
+    if [row[0] for row in outputs] != [400.0 * k for k in range(11)]:
+        problems.append(f"{what}: the output times are {[row[0] for row in outputs]}")
+        return outputs
+    last = outputs[-1]
+    if not all(-50.0 < t < 60.0 for t in last[1:5]) or not last[1] > last[4]:
+        problems.append(f"{what}: the panels end at {last[1:5]}")
+    if not 40.0 < last[5] < 60.0:
+        problems.append(f"{what}: the outlet ends at {last[5]} C")
+    return outputs
+
+
+def build_radiator(files, work, tnet_dir, problems):
+    source = os.path.join(work, "radiator")
+    os.mkdir(source)
+    for name, text in files:
+        with open(os.path.join(source, name), "w") as f:
+            f.write(text)
+    results = {}
+    for solver in ("FLTNTS", "FGENFI"):
+        blocks = os.path.join(source, "blocks.cpp")
+        text = dict(files)["blocks.cpp"]
+        if solver != "FLTNTS":
+            if "  FLTNTS();\n" not in text:
+                problems.append("RADIATOR's EXECUTION does not call FLTNTS")
+                return ""
+            text = text.replace("  FLTNTS();\n", f"  {solver}();\n")
+        with open(blocks, "w") as f:
+            f.write(text)
+        build = os.path.join(work, "build-radiator")
+        if solver == "FLTNTS":
+            run(["cmake", "-S", source, "-B", build, f"-Dtnet_DIR={tnet_dir}"], work, problems, "configuring RADIATOR")
+        if problems:
+            return ""
+        run(["cmake", "--build", build, "-j4"], work, problems, f"building RADIATOR ({solver})")
+        folder = os.path.join(work, "run-radiator-" + solver)
+        os.mkdir(folder)
+        if not problems:
+            run([os.path.join(build, "radiator_mdb")], folder, problems, "radiator_mdb")
+        if problems:
+            return ""
+        r = run([os.path.join(build, "radiator_program")], folder, problems, f"radiator_program ({solver})")
+        results[solver] = check_radiator(r.stdout, problems, solver)
+    a, b = results.get("FLTNTS", []), results.get("FGENFI", [])
+    if len(a) == len(b) and a:
+        worst = max(abs(x - y) for ra, rb in zip(a, b) for x, y in zip(ra[1:], rb[1:]))
+        if worst > 0.5:
+            problems.append(f"FLTNTS and FGENFI differ by {worst} K")
+        return f"at {a[-1][0]} s panels and outlet {a[-1][1:]} C (FLTNTS), {b[-1][1:]} C (FGENFI); at most {worst:.3g} K apart"
+    return ""
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--guide", required=True)
@@ -91,6 +161,17 @@ def main():
         print("FAIL section 8's example\n  " + "\n  ".join(problems))
         sys.exit(1)
     print("ok   section 8's example built outside the tree and run")
+
+    fluid = [(options(info, {"fluid-example"})["fluid-example"][0], text) for lang, info, text, _ in blocks(a.guide)
+             if info.startswith("fluid-example=")]
+    if sorted(name for name, _ in fluid) != wanted:
+        sys.exit(f"{a.guide}: the fluid example's files are {sorted(name for name, _ in fluid)}, not {wanted}")
+    with tempfile.TemporaryDirectory() as work:
+        summary = build_radiator(fluid, work, a.tnet_dir, problems)
+    if problems:
+        print("FAIL section 8.5's fluid example\n  " + "\n  ".join(problems))
+        sys.exit(1)
+    print("ok   section 8.5's fluid example built outside the tree and run under FLTNTS and FGENFI: " + summary)
 
 
 if __name__ == "__main__":

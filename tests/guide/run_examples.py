@@ -251,8 +251,8 @@ def main():
             if lang == "par":
                 folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
                 folders.append(folder)
-            elif lang in ("cpp", "cmake") and info.startswith("example="):
-                continue  # section 8's own program: own_program.py builds it
+            elif lang in ("cpp", "cmake") and (info.startswith("example=") or info.startswith("fluid-example=")):
+                continue  # section 8's own programs: own_program.py builds them
             elif lang in ("cpp", "cmake") and info:
                 problems, listing = check_source(text, options(info, SOURCE_KEYS), a.root), ""
             elif lang == "python" and info:

@@ -19,6 +19,7 @@
 #include "startup/sequences/merged.hpp"
 #include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -81,8 +82,10 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
             nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const int nnd1 = std::max(1, nnd), nfn1 = std::max(1, nfn);
 
-  // 1. Loader state and the loading area.
+  // 1. Loader state and the loading area. No fluid node's state is formed
+  // yet: the model data file holds none.
   IERR = 0;
+  clear_formed_fluid_states();
   LoadState st;
   st.unit = IUNIT;
   Block<int>& W = st.W;
@@ -200,6 +203,7 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
   // node.
   fluid_defaults();
   if (nfn > 0) SETFNM(s.MDIR, NROW, nsub, nfn, s.CMODND);
+  if (nfn > 0 && s.FENTH.size() >= nfn) run_state().formed_fluid_states.note_loaded(s.FENTH.window(1, nfn));
 
   // 12.
   if (IERR != 0) fatal(load_failure_text(st.subname.view(), st.isub, st.stage.view(), IERR), 5, "LOADB");

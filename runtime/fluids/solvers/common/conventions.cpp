@@ -1,6 +1,7 @@
 // STSOLT, SMODND and the shared conventions of the fluid-loop solvers.
 #include "fluids/solvers/common/conventions.hpp"
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/messages.hpp"
 #include "fluids/properties/properties.hpp"
 #include "solvers/node_fatal.hpp"
@@ -59,13 +60,30 @@ double step_floor() {
   return !SDUNDF(dtmin) && dtmin > 0.0 ? dtmin : 1.0e-6 * (cc::TIMEND() - cc::TIMEO());
 }
 
-void check_absolute_zero(std::string_view solver, int number) {
+std::string floor_note(double floor) {
+  if (!SDUNDF(cc::DTMIN())) return {};
+  std::string value = edit::G(12, 5, floor);
+  value.erase(0, value.find_first_not_of(' '));
+  return "The step is at its shortest, " + value +
+         " s = 1E-6 x (TIMEND - TIMEO), as DTMIN is not defined: set DTMIN for a shorter one. ";
+}
+
+void check_absolute_zero(std::string_view solver, int number, std::string_view note) {
   const ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
   for (int i = 1; i <= nnd; ++i)
     if (s.STATUS(i) == 'D' && s.TEMP(i) + tabs < -kZeroKelvinFloor)
-      solver::node_fatal(std::string(solver) + ": Temperature below absolute zero@", i, number, solver);
+      solver::node_fatal(std::string(solver) + ": Temperature below absolute zero@" + std::string(note), i,
+                         number, solver);
+}
+
+bool has_diffusion_node() {
+  const ModelStore& s = store();
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  for (int i = 1; i <= nnd; ++i)
+    if (s.STATUS(i) == 'D') return true;
+  return false;
 }
 
 void default_loop_limits() {

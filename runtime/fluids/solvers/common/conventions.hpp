@@ -116,6 +116,10 @@ void end_solver();
 // where it is defined and positive, else 1E-6 x (TIMEND - TIMEO) at the
 // call's start, so that halving ends without DTMIN too.
 [[nodiscard]] double step_floor();
+// What a FATAL ERROR at the shortest step adds when DTMIN is undefined: the
+// step could not be halved below `floor`, 1E-6 x (TIMEND - TIMEO), which a
+// DTMIN would replace. Empty when DTMIN is defined.
+[[nodiscard]] std::string floor_note(double floor);
 
 // The rounding floor of absolute temperatures: an absolute temperature
 // within it of 0 K counts as 0 K. TEMP near -TABS is a few units in the
@@ -129,7 +133,12 @@ inline constexpr double kZeroKelvinFloor = 1.0e-9;
 // "<solver>: Temperature below absolute zero" and the node. A fluid loop
 // needs absolute temperatures for its properties, so a wall below 0 K is
 // never an answer, whether it radiates or not.
-void check_absolute_zero(std::string_view solver, int number);
+// `note` (floor_note) follows the text.
+void check_absolute_zero(std::string_view solver, int number, std::string_view note = {});
+
+// Whether a thermal node has status "D": one the damped thermal passes
+// solve (DAMPT is then read).
+[[nodiscard]] bool has_diffusion_node();
 
 // NLOOPH and NLOOPT holding 0 (not undefined) become NLOOP. Every fluid
 // solver calls this at its start.

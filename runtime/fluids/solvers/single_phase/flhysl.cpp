@@ -1,4 +1,5 @@
 // FLHYSL and FLHYAS: one single-phase hydraulic solution and its iteration.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -11,12 +12,16 @@
 #include "fluids/solvers/common/link_services.hpp"
 #include "fluids/solvers/single_phase/hydraulics_impl.hpp"
 #include "model_program.hpp"
+#include "solvers/node_fatal.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 
 namespace tnet {
 
 namespace {
+
+// The number of FLHYSL's FATAL ERROR on a mass flow that is not a number.
+constexpr int kFlowNotANumber = 1;
 
 // Density and viscosity of every fluid node at its state.
 void node_properties(const HydraulicWork& W, const char* routine) {
@@ -62,6 +67,13 @@ void FLHYSL(const HydraulicWork& W, int ITRANS, int& ICONV, int& NPASS) {
   int passes = 0, msgno = 0;
   FLHYAS(W, ITRANS, passes, msgno);
   NPASS += passes;
+  // A flow that is not a number makes every temperature it reaches one: it
+  // ends the run here, named as the cause.
+  for (int k = 1; k <= s.FLAGS(flag::kLinks); ++k)
+    if (fluid::link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k)))
+      solver::node_fatal(
+          std::string(cc::MODULE().trim()) + ": Mass flow is not a number@The first node of the link: ",
+          fluid::node_number(s.FNPAIR(1, k)), kFlowNotANumber, "FLHYSL");
   if (cc::RELXMC() < cc::RELXMA()) ICONV = 1;
 }
 

@@ -38,6 +38,7 @@ struct EntryPlan {
   int int_work_number, real_work_number;  // of "Insufficient work space"
   int too_small_number;                   // of "Time step too small"
   int below_zero_number;                  // of "Temperature below absolute zero"
+  int read_constant_number;               // of a constant it reads left undefined
 };
 
 constexpr EntryPlan kSplit{.kind = Kind::Split,
@@ -47,7 +48,8 @@ constexpr EntryPlan kSplit{.kind = Kind::Split,
                            .int_work_number = 9,
                            .real_work_number = 10,
                            .too_small_number = 12,
-                           .below_zero_number = 13};
+                           .below_zero_number = 13,
+                           .read_constant_number = 14};
 constexpr EntryPlan kExplicit{.kind = Kind::Explicit,
                               .name = "FLTNTF",
                               .end_time_severity = 4,
@@ -55,7 +57,8 @@ constexpr EntryPlan kExplicit{.kind = Kind::Explicit,
                               .int_work_number = 7,
                               .real_work_number = 8,
                               .too_small_number = 9,
-                              .below_zero_number = 10};
+                              .below_zero_number = 10,
+                              .read_constant_number = 11};
 constexpr EntryPlan kIterated{.kind = Kind::Iterated,
                               .name = "FLTNTS",
                               .end_time_severity = 4,
@@ -63,7 +66,8 @@ constexpr EntryPlan kIterated{.kind = Kind::Iterated,
                               .int_work_number = 8,
                               .real_work_number = 9,
                               .too_small_number = 10,
-                              .below_zero_number = 11};
+                              .below_zero_number = 11,
+                              .read_constant_number = 12};
 
 // FLTNTF's wording of the list its NLOOP and RELXCA texts point to.
 constexpr std::string_view kExplicitList = "control connstants";
@@ -120,6 +124,28 @@ void check_common_settings(const EntryPlan& p, const Counts& c) {
   require(c.nfn > 0 && SDUNDF(cc::RELXMA()), n, "RELXMA", 5, n);
   require(c.nfn > 0 && SDUNDF(cc::FRLXCA()), n, "FRLXCA", 6, n);
   if (!tf) relxca();
+}
+
+// The constants without a default that the entry reads on this model: one
+// left undefined would enter the state as a NaN. DAMPT damps the thermal
+// passes and FLTMTS's and FLTNTS's implicit fluid-node updates (FLTNTF's
+// explicit ones are not damped); the links' hydraulics read the gravity
+// head, the smallest flow and pressure difference and the flow damping.
+void require_read_constants(const EntryPlan& p, const Counts& c) {
+  const std::string_view n = p.name;
+  const int number = p.read_constant_number;
+  require(SDUNDF(cc::TIMEO()), n, "TIMEO", number, n);
+  require((c.nnd > 0 || c.nfn > 0) && SDUNDF(cc::TABS()), n, "TABS", number, n);
+  require(c.nfn > 0 && SDUNDF(cc::PABS()), n, "PABS", number, n);
+  const bool damped = p.kind == Kind::Explicit ? false : c.nfn > 0 || fluid::has_diffusion_node();
+  require(damped && SDUNDF(cc::DAMPT()), n, "DAMPT", number, n);
+  if (c.nfc <= 0) return;
+  require(SDUNDF(cc::GRAVX()), n, "GRAVX", number, n);
+  require(SDUNDF(cc::GRAVY()), n, "GRAVY", number, n);
+  require(SDUNDF(cc::GRAVZ()), n, "GRAVZ", number, n);
+  require(SDUNDF(cc::MINFLO()), n, "MINFLO", number, n);
+  require(SDUNDF(cc::MINDP()), n, "MINDP", number, n);
+  require(SDUNDF(cc::DAMPM()), n, "DAMPM", number, n);
 }
 
 // The real storage an entry needs above W0 (RWTOP at the reservation).
@@ -203,6 +229,7 @@ void run_solver(const EntryPlan& plan) {
     check_split_settings();
   else
     check_common_settings(plan, c);
+  require_read_constants(plan, c);
 
   {
     fluid::FluidWork work(name);  // gives both tops back on every return

@@ -7,6 +7,7 @@
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -21,6 +22,7 @@ void SNFE(Span1<double> X) {
     const int node = fluid::node_number(i);
     X(i) = XGXPT(s.FPRESS(i), s.FTEMP(i), f, node);
     s.FENTH(i) = XENTH(s.FPRESS(i), s.FTEMP(i), X(i), f, node);
+    mark_fluid_state_formed(i);  // an enthalpy of the solved state
   }
 }
 

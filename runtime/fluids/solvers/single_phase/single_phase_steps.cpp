@@ -74,6 +74,13 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nfc = s.FLAGS(flag::kLinks);
+  // A flow that is not a number makes every temperature it reaches one: it
+  // is named first, as the cause.
+  if (run.fluid())
+    for (int k = 1; k <= nfc; ++k)
+      if (link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k)))
+        state_fatal(std::string(run.solver) + ": Mass flow is not a number@The first node of the link: ",
+                    nnd + s.FNPAIR(1, k), routine);
   if (run.thermal())
     for (int i = 1; i <= nnd; ++i)
       if (!std::isfinite(t(i))) solver::runaway_fatal("", i, kNotANumber, routine);
@@ -81,9 +88,6 @@ void check_state(const SinglePhaseRun& run, Span1<const double> t, Span1<const d
   const std::string text = std::string(run.solver) + ": Fluid state is not a number@";
   for (int i = 1; i <= nfn; ++i)
     if (!std::isfinite(f(i)) || !std::isfinite(s.FPRESS(i))) state_fatal(text, nnd + i, routine);
-  for (int k = 1; k <= nfc; ++k)
-    if (link_active(s.FLST(k)) && !std::isfinite(s.FMFLO(k)))
-      state_fatal(text, nnd + s.FNPAIR(1, k), routine);
 }
 
 double floored(const SinglePhaseRun& run, double shrunk, double old) {

@@ -12,6 +12,7 @@
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/fluid_walk.hpp"
+#include "fluids/solvers/common/initial_states.hpp"
 #include "fluids/solvers/common/sums.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "model/walkers.hpp"
@@ -19,6 +20,7 @@
 #include "solvers/services.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -44,6 +46,57 @@ void require(bool undefined, std::string_view constant, int number) {
   if (undefined) fatal(padded(solver::not_specified_text(kName, constant, kName)), number, kName);
 }
 
+// The WARNING on fluid nodes whose state nobody formed, the FATAL ERROR on
+// a step length that nothing defines, and on a constant the solver reads.
+constexpr int kUnformedNumber = 13;
+constexpr int kNoStepNumber = 14;
+constexpr int kReadConstantNumber = 15;
+
+// The constants without a default that the solver reads on this model:
+// one left undefined would enter the state as a NaN. DAMPM (written by the
+// iteration), GRAVX, GRAVY (not read) and MINDP stay optional.
+void require_read_constants(int nnd, int nfn, int nfc) {
+  require(SDUNDF(cc::TIMEO()), "TIMEO", kReadConstantNumber);
+  require((nnd > 0 || nfn > 0) && SDUNDF(cc::TABS()), "TABS", kReadConstantNumber);
+  require(nfn > 0 && SDUNDF(cc::PABS()), "PABS", kReadConstantNumber);
+  require(nfc > 0 && SDUNDF(cc::GRAVZ()), "GRAVZ", kReadConstantNumber);
+  require(nfc > 0 && SDUNDF(cc::MINFLO()), "MINFLO", kReadConstantNumber);
+  require(SDUNDF(cc::DAMPT()) && fluid::has_diffusion_node(), "DAMPT", kReadConstantNumber);
+  // The step after an accepted one is DTIMEI, else RLCOUR x the Courant
+  // limit of the links, else (no links) DTMAX.
+  if (!SDUNDF(cc::DTIMEI())) return;
+  if (nfc > 0 && SDUNDF(cc::RLCOUR()))
+    fatal(padded(
+              "FGENFI: Neither DTIMEI nor RLCOUR is specified@The step length is DTIMEI, or RLCOUR times the "
+              "Courant limit of the mass flow links: set one of them"),
+          kNoStepNumber, kName);
+  if (nfc <= 0 && SDUNDF(cc::DTMAX()))
+    fatal(padded("FGENFI: Neither DTIMEI nor DTMAX is specified@Without mass flow links the step length is "
+                 "DTIMEI, or DTMAX: set one of them"),
+          kNoStepNumber, kName);
+}
+
+// Every fluid node whose state nobody formed (FINITS, a fluid solver, model
+// code that set its enthalpy) holds the model data file's enthalpy: it is
+// completed from its descriptor as FINITS completes it, after one WARNING
+// that names their number.
+void complete_unformed_states(int nfn) {
+  const ModelStore& s = store();
+  for (int j = 1; j <= nfn; ++j)
+    if (run_state().formed_fluid_states.changed_since_load(j, s.FENTH(j))) mark_fluid_state_formed(j);
+  int unformed = 0;
+  for (int j = 1; j <= nfn; ++j)
+    if (!fluid_state_formed(j)) ++unformed;
+  if (unformed == 0) return;
+  report(
+      "FGENFI: Fluid state not formed@" + std::to_string(unformed) +
+          " fluid nodes hold no state formed by FINITS or a fluid solver; each is completed from its state "
+          "descriptor as FINITS completes it. Call FINITS in INITIAL for the fluid nodes",
+      2, kUnformedNumber);
+  for (int j = 1; j <= nfn; ++j)
+    if (!fluid_state_formed(j)) fluid::complete_node_state(j);
+}
+
 // The settings checks in their order; false when the end time fails (the
 // solution is then skipped).
 bool check_settings(int nnd) {
@@ -51,6 +104,8 @@ bool check_settings(int nnd) {
   require(nnd >= 1 && SDUNDF(cc::RELXCA()), "RELXCA", 2);
   require(SDUNDF(cc::FRLXCA()), "FRLXCA", 3);
   require(SDUNDF(cc::RELXMA()), "RELXMA", 4);
+  const ModelStore& s = store();
+  require_read_constants(nnd, s.FLAGS(flag::kFluidNodes), s.FLAGS(flag::kLinks));
   bool ok = true;
   if (cc::TIMEND() <= cc::TIMEO()) {  // false when either is undefined
     report(solver::end_time_text(kName), 3, 5);
@@ -163,6 +218,7 @@ void FGENFI() {
       cc::TIMEM() = timeo;
       lay_out_real(work, W, nfn, nfc, nnd);
       if (nnd > 0) W.tied.open();
+      complete_unformed_states(nfn);
       if (nfn > 0) {
         FGFIIN(s.FENTH, s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), s.FQUAL, cc::TABS(), s.FTEMP, W.drhodh,
                W.drhodp, W.rho);

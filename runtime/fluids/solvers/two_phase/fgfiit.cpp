@@ -43,6 +43,9 @@ constexpr int kNotPhysicalNumber = 11;
 // The number of its FATAL ERROR on a thermal node below absolute zero.
 constexpr int kBelowZeroNumber = 12;
 
+// The number of its FATAL ERROR on a step length that is not a number.
+constexpr int kStepNotANumber = 13;
+
 // The FATAL ERROR `number` of a fluid state, `text` followed by the context
 // of fluid node `node`.
 [[noreturn]] void fluid_state_fatal(std::string_view text, int number, int node) {
@@ -152,7 +155,14 @@ double next_step_length(fluid::StepControl& S, int nfc) {
     dtnew = cc::DTMAX();
   }
   dtnew = fluid::at_least(fluid::at_most(dtnew, cc::DTMAX()), cc::DTMIN());
-  if (std::isnan(dtnew)) dtnew = cc::DTMAX();
+  // A step that is not a number would run to the next output time: never
+  // taken, and no bound stands in for it.
+  if (std::isnan(dtnew))
+    fatal(
+        "FGENFI: Time step is not a number@DTIMEI, or RLCOUR times the Courant limit of the mass flow links "
+        "(DTCOUR " +
+            edit::G(12, 5, cc::DTCOUR()) + "), or DTMAX gives the step length",
+        kStepNotANumber, "FFITST");
   if (S.halved == 1) {
     if (dtnew > 1.5 * cc::DTIMEU()) {
       dtnew = 1.5 * cc::DTIMEU();
@@ -236,7 +246,8 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
     // Accepting an unconverged step is for a state that is merely not
     // settled; one that is not physical cannot be shortened further.
     if (S.converged == 0 && W.unphysical != 0)
-      fluid_state_fatal("FGENFI: Fluid state is not physical@", kNotPhysicalNumber, W.unphysical);
+      fluid_state_fatal("FGENFI: Fluid state is not physical@" + fluid::floor_note(S.floor),
+                        kNotPhysicalNumber, W.unphysical);
     if (S.converged == 0)
       SETERX(
           "Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations",
@@ -245,7 +256,9 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
 
   if (accept) {
     check_finite_state();
-    if (cc::DTIMEU() > 0.0) fluid::check_absolute_zero("FGENFI", kBelowZeroNumber);
+    if (cc::DTIMEU() > 0.0)
+      fluid::check_absolute_zero("FGENFI", kBelowZeroNumber,
+                                 S.at_minimum != 0 ? fluid::floor_note(S.floor) : "");
     save_step_start(W);
     if (nfc < 1) {
       cc::DTCOUR() = 0.0;

@@ -101,6 +101,19 @@ TEST_F(RadiatingFoil, AtTheMinimumStepBelowAbsoluteZeroEndsTheRun) {
   EXPECT_EQ(fatal.trimmed().substr(0, 45), "FGENFI: Temperature below absolute zero@ Node");
 }
 
+TEST_F(RadiatingFoil, AtTheFloorWithoutDtminTheFatalNamesDtmin) {
+  // DTMIN undefined: the halving's floor is 1E-6 x (TIMEND - TIMEO), here
+  // the first step's 150 s; the box says that DTMIN would go below it.
+  load_foil(150.0, 4000.0);
+  SETUND(cc::DTMIN());
+  cc::TIMEND() = 1.5e8;
+  const test::Message fatal = fatal_keeping_tops([] { FGENFI(); });
+  EXPECT_EQ(fatal.number, 12);
+  EXPECT_EQ(fatal.trimmed().substr(0, 39), "FGENFI: Temperature below absolute zero");
+  EXPECT_NE(fatal.text.find("at its shortest, 150"), std::string::npos) << fatal.text;
+  EXPECT_NE(fatal.text.find("DTMIN is not defined"), std::string::npos) << fatal.text;
+}
+
 TEST_F(RadiatingFoil, AtTheMinimumStepAMoreThanHalvedTemperatureIsAccepted) {
   // A 75-s step at DTMIN ends at about 130 K from 293 K: accepted as it is.
   load_foil(75.0, 4000.0);

@@ -99,8 +99,7 @@ TEST_F(StepManager, StepLengthChoices) {
   for (const Case& c :
        {Case{"DTIMEI", 2.0, undef, undef, 2.0}, Case{"DTIMEI above DTMAX", 2.0, undef, 1.5, 1.5},
         Case{"DTIMEI below DTMIN", 2.0, 3.0, undef, 3.0},
-        Case{"no links and no DTIMEI: DTMAX", undef, undef, 0.75, 0.75},
-        Case{"DTIMEI not a number: DTMAX", std::numeric_limits<double>::quiet_NaN(), undef, 0.5, 0.5}}) {
+        Case{"no links and no DTIMEI: DTMAX", undef, undef, 0.75, 0.75}}) {
     SCOPED_TRACE(c.what);
     cc::DTIMEI() = c.dtimei;
     cc::DTMIN() = c.dtmin;
@@ -113,6 +112,17 @@ TEST_F(StepManager, StepLengthChoices) {
     EXPECT_DOUBLE_EQ(judge(1), c.expected);
     EXPECT_EQ(cc::DTCOUR(), 0.0);
   }
+}
+
+// A step length that is not a number (here a DTIMEI that is a NaN but not
+// the undefined marker) ends the run: no bound stands in for it.
+TEST_F(StepManager, StepThatIsNotANumberEndsTheRun) {
+  cc::DTIMEI() = std::numeric_limits<double>::quiet_NaN();
+  cc::DTMAX() = 0.5;
+  const test::Message msg = fatal_keeping_tops([this] { judge(1); });
+  EXPECT_EQ(msg.number, 13);
+  EXPECT_EQ(msg.routine, "FFITST");
+  EXPECT_EQ(msg.trimmed().substr(0, 34), "FGENFI: Time step is not a number@");
 }
 
 TEST_F(StepManager, NonFiniteStateIsNotAccepted) {
