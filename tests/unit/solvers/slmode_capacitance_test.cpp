@@ -164,7 +164,9 @@ class SlmodeCapacitanceLaw : public test::TransientSteps, public ::testing::With
       for (int i = 1; i < nodes; ++i) t.push_back(store().TEMP(i));
       out.push_back({cc::TIMEN(), t});
     };
-    SLMODE();
+    // A run that ends (a runaway's FATAL ERROR) fails here and leaves its
+    // outputs so far.
+    EXPECT_EQ(test::run_end([] { SLMODE(); }).status, -1) << listing_.text();
     EXPECT_TRUE(boxes().empty()) << listing_.text();
     return out;
   }
