@@ -16,10 +16,18 @@
 // The modes are formed again, as at a call's start, at a switch
 // (SwitchWatch: a status letter, a conductance changed by more than 20 % of
 // the larger of its old and new values since the last accepted step, a
-// capacitance from zero or to zero).
+// capacitance from zero or to zero; a matrix node's capacitance changed by
+// more than 20 % since that step), and when the network has drifted from
+// the one the modes hold: a conductance or a matrix node's capacitance more
+// than 20 % from its value at the forming (a law followed over many steps).
 // Every smaller change since the modes were formed (a law, the radiation's
 // linearisation, a changed capacitance) is carried as a load lagged by a
-// step. Without massless nodes that load is formed from each matrix node's
+// step. A capacitance C that differs from the modes' C0 enters as
+// -(C - C0) times the node's rate over the last accepted step (its change
+// over that step's own length): an error in that rate comes back at the
+// next step multiplied by at most (C - C0) / C0, which the forming at 20 %
+// keeps within 0.25, so the lag damps an error instead of multiplying it
+// (beyond C = 2 C0 it diverged). Without massless nodes that load is formed from each matrix node's
 // row at the step's start. With them it is the flow the network gives each
 // capacitive node at the step's start, the massless nodes first balanced
 // against that step's loads (the lagged flow: a pass over the conductors,
@@ -120,8 +128,17 @@ class Modal {
   // A switch within the call: the modes formed again, and a step chosen
   // before cut to the new limit as after a change of the network.
   void modes_again();
-  // A switch since the last accepted step (or since the modes were formed).
+  // A step cut for a change of the network (cut_step() true): VARIABLES1
+  // called again for the shorter step, which is then taken with the network
+  // that call leaves (its modal loads, or the modes formed again at a
+  // switch). A step is cut once.
+  void take_cut_step();
+  // A switch since the last accepted step (or since the modes were formed),
+  // or a network drifted from the one the modes were formed with.
   [[nodiscard]] bool switched() const;
+  // A matrix node's capacitance more than 20 % from the modes' or from the
+  // last accepted step's.
+  [[nodiscard]] bool capacitance_moved() const;
   void S8PTST();
   void place_work();
   void S8PMLT();
@@ -220,8 +237,13 @@ class Modal {
   std::vector<double> full_, full_b_, mm_, solve_;
   std::vector<int> group_;
   double reduced_limit_ = 0.0;
-  // Switches since the last accepted step.
-  solver::SwitchWatch switches_;
+  // Switches since the last accepted step, and since the modes were formed
+  // (the drift of a law: never accepted()); the matrix nodes' capacitances
+  // at the last accepted step; that step's length, over which the lagged
+  // capacitance load takes a node's rate.
+  solver::SwitchWatch switches_, formed_network_;
+  std::vector<double> cap_accepted_;
+  double last_step_ = 0.0;
   // Per node: a massless node's conductance sum and its residual per unit
   // of conductance to the matrix nodes; the reduced conductances of the
   // matrix nodes' entries when the modes were formed.
@@ -334,6 +356,7 @@ void Modal::form_modes(bool in_call) {
   S8PTST();
   place_work();
   switches_.start();
+  formed_network_.start();
   const std::size_t k = static_cast<std::size_t>(m_ + a_count_), a = static_cast<std::size_t>(a_count_);
   if (a_count_ > 0) {
     full_.assign(k * k, 0.0);
@@ -344,6 +367,7 @@ void Modal::form_modes(bool in_call) {
   }
   std::fill(g_.begin(), g_.end(), 0.0);
   for (int i = 1; i <= m_; ++i) c_(i) = s_.CAP(node_of(i));
+  cap_accepted_.assign(c_.span().begin(), c_.span().end());
   matrix_rows(g_, bf_);
   if (in_call && m_ < 2) {
     // Fewer than two matrix nodes left by a letter changed within the call:
@@ -555,6 +579,8 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
     // loads make the step explicit in the changes of the network).
     frame_.check_absolute_zero("S8TIME");
     switches_.accepted();
+    for (int i = 1; i <= m_; ++i) cap_accepted_[static_cast<std::size_t>(i - 1)] = s_.CAP(node_of(i));
+    last_step_ = cc::DTIMEU();
     V20001();
     frame_.output_rule();
     if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
@@ -691,25 +717,33 @@ void Modal::S8RHSV() {
     return;
   }
   rhs_loads();
-  // A step cut for the change calls VARIABLES1 again, and is then taken with
-  // the network that call leaves.
   if (changed && cut_step()) {
-    V10001();
-    (void)network_changed();
-    if (switched()) {
-      form_modes(true);
-      return;
-    }
-    rhs_loads();
+    take_cut_step();
+    return;
   }
   modal_loads();
 }
 
-bool Modal::switched() const { return switches_.switched(); }
+bool Modal::switched() const {
+  return switches_.switched() || formed_network_.switched() || capacitance_moved();
+}
+
+bool Modal::capacitance_moved() const {
+  for (int i = 1; i <= m_; ++i) {
+    const double c = s_.CAP(node_of(i));
+    if (solver::share_switched(c_(i), c) ||
+        solver::share_switched(cap_accepted_[static_cast<std::size_t>(i - 1)], c))
+      return true;
+  }
+  return false;
+}
 
 void Modal::modes_again() {
   form_modes(true);
-  if (!cut_step()) return;
+  if (cut_step()) take_cut_step();
+}
+
+void Modal::take_cut_step() {
   V10001();
   (void)network_changed();
   if (switched()) {
@@ -738,7 +772,6 @@ void Modal::rhs_loads() {
   const Span1<double> ta = scratch_;
   for (int k = 1; k <= m_; ++k) ta(k) = s_.TEMP(node_of(k)) + tabs;
   std::ranges::fill(row_.span(), 0.0);
-  const double dtimeu = cc::DTIMEU();
   PassGuard guard("S8RHSV");
   for (int i = 1; i <= m_; ++i) {
     guard.pass();
@@ -752,7 +785,7 @@ void Modal::rhs_loads() {
       if (changed_in_call_) lag += std::abs(row_(k) - g(k));
       row_(k) = 0.0;
     }
-    bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / dtimeu - sum;
+    bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / last_step_ - sum;
     if (changed_in_call_ && !SMINRL(lag)) lag_limit_ = std::min(lag_limit_, s_.CAP(node) / lag);
   }
 }
@@ -764,7 +797,7 @@ void Modal::lagged_flow() {
   if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8RHSV");
   net_.refresh();
   massless_pass(flags);
-  const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU();
+  const double stefan = cc::STEFAN();
   reduced_limit_ = SRLMAX();
   std::size_t at = 0;
   for (int i = 1; i <= m_; ++i) {
@@ -788,7 +821,7 @@ void Modal::lagged_flow() {
     const double cap = s_.CAP(node);
     if (diag > 0.0) reduced_limit_ = std::min(reduced_limit_, cap / diag);
     if (changed_in_call_ && !SMINRL(change)) lag_limit_ = std::min(lag_limit_, cap / change);
-    bf_(i) = q - (cap - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / dtimeu;
+    bf_(i) = q - (cap - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / last_step_;
   }
 }
 
