@@ -153,17 +153,32 @@ void variables2_block(Statements&& statements) {
 // tables share that time array: one intcyc_tables call gives the values and
 // messages of the 3N INTCYC calls in this order, with TIMEM, the period and
 // the directory read once (nothing between the calls could change them).
+// The table's elements are checked once per call, at its lowest and highest
+// node (every other lies between them, in the same blocks), and then taken
+// unchecked; intcyc_tables checks the array numbers.
 template <class PositionRow, std::size_t N>
 void orbit_loads(const PositionRow (&positions)[N]) {
   constexpr int loaded = static_cast<int>(N);
   CheckedStore s = checked_store();
+  int lowest = positions[0].node, highest = positions[0].node;
+  for (const PositionRow& row : positions) {
+    lowest = std::min(lowest, row.node);
+    highest = std::max(highest, row.node);
+  }
+  for (const int j : {node(lowest), node(highest)}) {
+    (void)s.QSOL(j);
+    (void)s.QALB(j);
+    (void)s.QEAR(j);
+  }
+  const int first_node = node(0), first_array = array(0);
+  ModelStore& checked_above = store();
   std::array<CyclicTable, 3 * N> tables;  // on the stack: nothing allocated per call
   std::size_t t = 0;
   for (const PositionRow& row : positions) {
-    const int j = node(row.node), k = row.table;
-    tables[t++] = {array(2 * loaded + 1 + k), &s.QSOL(j)};
-    tables[t++] = {array(k), &s.QALB(j)};
-    tables[t++] = {array(loaded + 1 + k), &s.QEAR(j)};
+    const int j = first_node + row.node, k = row.table;
+    tables[t++] = {first_array + 2 * loaded + 1 + k, &checked_above.QSOL(j)};
+    tables[t++] = {first_array + k, &checked_above.QALB(j)};
+    tables[t++] = {first_array + loaded + 1 + k, &checked_above.QEAR(j)};
   }
   intcyc_tables(cc::TIMEM(), array(loaded + 1), tables, 1, s.UCNR(real_constant(1)), 0.0);
 }
