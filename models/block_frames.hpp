@@ -14,7 +14,8 @@
 // of a node block, its real user constant i is UCNR(MDIR(8, 1) + i), its
 // array k has the model-wide number MDIR(14, 1) + k and its first character
 // constant record is UCNC(MDIR(15, 1) + 1). The directory is read afresh at
-// every use.
+// every use. Every block is reached through checked_store(): an index
+// outside its block ends the run with a FATAL ERROR in every build.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "cyclic/cyclic.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "model/checked_store.hpp"
 #include "model/groups.hpp"
 #include "model/interpolation.hpp"
 #include "model/node_tables.hpp"
@@ -50,18 +52,18 @@ void GM0001(int& FLAG);
 namespace frame {
 
 // Element of node j of the main model in the node blocks.
-inline int node(int j) { return store().MDIR(mdir::kThermalNodes, 1) + j; }
+inline int node(int j) { return checked_store().MDIR(mdir::kThermalNodes, 1) + j; }
 
 // Element of the main model's real user constant i in UCNR.
-inline int real_constant(int i) { return store().MDIR(mdir::kUserReals, 1) + i; }
+inline int real_constant(int i) { return checked_store().MDIR(mdir::kUserReals, 1) + i; }
 
 // Model-wide number of the main model's array k.
-inline int array(int k) { return store().MDIR(mdir::kArrays, 1) + k; }
+inline int array(int k) { return checked_store().MDIR(mdir::kArrays, 1) + k; }
 
 // Characters first .. first + length - 1 of the main model's first
 // character-constant record, trailing blanks included.
 inline std::string_view text_of_record(int first, int length) {
-  const Rec133& record = store().UCNC(store().MDIR(mdir::kUserTextRecords, 1) + 1);
+  const Rec133& record = checked_store().UCNC(checked_store().MDIR(mdir::kUserTextRecords, 1) + 1);
   return record.view().substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(length));
 }
 
@@ -78,7 +80,7 @@ inline bool solver_is(std::string_view kind) { return cc::SOLVER().view().substr
                                       std::initializer_list<std::string_view> entities,
                                       const Name24& model_name) {
   refuse_arguments(argc, argv);
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   for (int k = 1; k <= flag::kWords; ++k) s.FLAGS(k) = flags[static_cast<std::size_t>(k - 1)];
   for (int w = 1; w <= 5; ++w) s.SPRSIZ(w) = sprsiz[static_cast<std::size_t>(w - 1)];
   int position = 0;
@@ -128,7 +130,7 @@ void variables1_block(Statements&& statements) {
 // PRGFBK-th step of the run and at the end time; none within SOLCYC.
 template <class Statements>
 void variables2_block(Statements&& statements) {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "VARIABLES2";
   const int nodes = std::max(1, s.FLAGS(flag::kThermalNodes));
   SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), nodes, s.CSEQ.all(), s.TEMP.all());
@@ -151,17 +153,32 @@ void variables2_block(Statements&& statements) {
 // tables share that time array: one intcyc_tables call gives the values and
 // messages of the 3N INTCYC calls in this order, with TIMEM, the period and
 // the directory read once (nothing between the calls could change them).
+// The table's elements are checked once per call, at its lowest and highest
+// node (every other lies between them, in the same blocks), and then taken
+// unchecked; intcyc_tables checks the array numbers.
 template <class PositionRow, std::size_t N>
 void orbit_loads(const PositionRow (&positions)[N]) {
   constexpr int loaded = static_cast<int>(N);
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
+  int lowest = positions[0].node, highest = positions[0].node;
+  for (const PositionRow& row : positions) {
+    lowest = std::min(lowest, row.node);
+    highest = std::max(highest, row.node);
+  }
+  for (const int j : {node(lowest), node(highest)}) {
+    (void)s.QSOL(j);
+    (void)s.QALB(j);
+    (void)s.QEAR(j);
+  }
+  const int first_node = node(0), first_array = array(0);
+  ModelStore& checked_above = store();
   std::array<CyclicTable, 3 * N> tables;  // on the stack: nothing allocated per call
   std::size_t t = 0;
   for (const PositionRow& row : positions) {
-    const int j = node(row.node), k = row.table;
-    tables[t++] = {array(2 * loaded + 1 + k), &s.QSOL(j)};
-    tables[t++] = {array(k), &s.QALB(j)};
-    tables[t++] = {array(loaded + 1 + k), &s.QEAR(j)};
+    const int j = first_node + row.node, k = row.table;
+    tables[t++] = {first_array + 2 * loaded + 1 + k, &checked_above.QSOL(j)};
+    tables[t++] = {first_array + k, &checked_above.QALB(j)};
+    tables[t++] = {first_array + loaded + 1 + k, &checked_above.QEAR(j)};
   }
   intcyc_tables(cc::TIMEM(), array(loaded + 1), tables, 1, s.UCNR(real_constant(1)), 0.0);
 }
@@ -170,7 +187,7 @@ void orbit_loads(const PositionRow (&positions)[N]) {
 // widened into node j's QSOL, QALB and QEAR, for j = 1 to M.
 template <class LoadRow, std::size_t M>
 void constant_loads(const LoadRow (&rows)[M]) {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   for (int j = 1; j <= static_cast<int>(M); ++j) {
     const LoadRow& row = rows[j - 1];
     s.QSOL(node(j)) = row.qs;

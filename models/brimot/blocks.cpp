@@ -2,6 +2,7 @@
 // model's list of thermal nodes; "N1240" is a user node number that STATST
 // resolves. Assigned reals are single-precision constants widened to double.
 #include "block_frames.hpp"
+#include "model/checked_store.hpp"
 #include "model/interpolation.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
@@ -14,7 +15,7 @@ namespace tnet {
 // fluid states.
 void IN0001() {
   frame::initial_block([] {
-    ModelStore& s = store();
+    CheckedStore s = checked_store();
     SETNDR(" ", "T_MIN", 1.0e10f, 1);
     SETNDR(" ", "T_MAX", -1.0e10f, 1);
     STATST("N1240", "B");
@@ -42,7 +43,7 @@ void EXECTN() { frame::orbit_execution(); }
 // VARIABLES1: three internal heat loads from time tables at TIMEM.
 void V10001() {
   frame::variables1_block([] {
-    ModelStore& s = store();
+    CheckedStore s = checked_store();
     s.QINT(frame::node(992)) = INTRP1(cc::TIMEM(), frame::array(2936), 1);
     s.QINT(frame::node(989)) = INTRP1(cc::TIMEM(), frame::array(2937), 1);
     s.QINT(frame::node(994)) = INTRP1(cc::TIMEM(), frame::array(2938), 1);

@@ -4,6 +4,7 @@
 // This model declares no user defined entities: both SETNDR calls report an
 // invalid entity type and store nothing, and so does STORMM in VARIABLES2.
 #include "block_frames.hpp"
+#include "model/checked_store.hpp"
 #include "model/node_tables.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
@@ -16,7 +17,7 @@ namespace tnet {
 // fluid states.
 void IN0001() {
   frame::initial_block([] {
-    ModelStore& s = store();
+    CheckedStore s = checked_store();
     SETNDR(" ", "T_MIN", 1.0e10f, 1);
     SETNDR(" ", "T_MAX", -1.0e10f, 1);
     STATST("N1240", "B");

@@ -9,6 +9,7 @@
 // closed by its closer, before the progress file's end line. Also the test
 // seam set_tmd_created_observer.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,8 +145,11 @@ void DmptmdReal(int MODEL, std::string_view ENTITIES, std::string_view JOBDATE, 
     new_solution = entered_now = true;
   } else {
     // Not advanced past the last time written (false for an undefined
-    // TIMEN, which continues the solution).
-    new_solution = t.lasttimes[static_cast<std::size_t>(index - 1)] >= TIMEN;
+    // TIMEN, which continues the solution). A defined time after one that
+    // was not (a steady state's output before TIMEN was set) begins a new
+    // solution too: an undefined time orders nothing after it.
+    const double last = t.lasttimes[static_cast<std::size_t>(index - 1)];
+    new_solution = last >= TIMEN || (std::isnan(last) && !std::isnan(TIMEN));
   }
   const std::size_t k = static_cast<std::size_t>(index - 1);
   t.contexts[k] = context;

@@ -70,6 +70,9 @@ Opened Frame::open(int n) {
 }
 
 bool Frame::check_end_time() {
+  // An undefined start is not compared with the end: no solution starts
+  // from it, and the message names it.
+  if (SDUNDF(cc::TIMEO())) fatal(not_specified_text(name_, "TIMEO", name_, "control constants"), 1, name_);
   if (cc::TIMEO() < cc::TIMEND()) return true;
   SETERX(end_time_text(name_), 3, 1, name_);
   return false;

@@ -181,7 +181,7 @@ class Frame {
 
  private:
   // Settings checks. False (after the FAILURE, number 1) when TIMEO is not
-  // below TIMEND.
+  // below TIMEND; an undefined TIMEO is a FATAL ERROR, number 1, naming it.
   bool check_end_time();
   // An undefined OUTINT becomes TIMEND - TIMEO, with WARNING number 2.
   void default_outint();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -19,8 +18,15 @@
 
 namespace tnet {
 
+namespace detail {
+// Reports a failed bounds check of the runtime's own code (condition, file
+// and line on standard error) and aborts, in every build that checks.
+[[noreturn]] void bounds_failed(const char* condition, const char* file, int line);
+}  // namespace detail
+
 #if TNET_CHECK_BOUNDS
-#define TNET_BOUNDS(cond) assert(cond)
+#define TNET_BOUNDS(cond) \
+  ((cond) ? static_cast<void>(0) : ::tnet::detail::bounds_failed(#cond, __FILE__, __LINE__))
 #else
 #define TNET_BOUNDS(cond) ((void)0)
 #endif

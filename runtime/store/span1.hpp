@@ -1,6 +1,6 @@
 // A 1-based view of arrays laid out in the work space (WORK, WORKI): element
 // i of the view is element first + i - 1 of the block it was taken from.
-// Bounds are asserted in checked builds.
+// Bounds are checked in checked builds (TNET_BOUNDS).
 #pragma once
 
 #include <cstddef>

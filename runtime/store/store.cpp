@@ -1,6 +1,8 @@
 #include "store/store.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "store/layout.hpp"
@@ -13,6 +15,11 @@ std::unique_ptr<ModelStore> g_store = std::make_unique<ModelStore>();
 }
 
 ModelStore* detail::current_store = g_store.get();
+
+void detail::bounds_failed(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: bounds check failed: %s\n", file, line, condition);
+  std::abort();
+}
 
 void reset_store() {
   g_store = std::make_unique<ModelStore>();

@@ -9,7 +9,8 @@ folder of its own: the model data file by slab_mdb, then slab_program. The
 run must end with status 0 and no message box, with what the guide says of
 it: the steady state, 45 C, at time 0 in SLAB.TMD; the cooling,
 20 + 25 exp(-t / 500 s) C, at 0, 100 ... 1500 s on the listing and in
-SLAB.TMD2; and progress lines in SLAB.MON.
+SLAB.TMD2; and a progress line at every 10th step of the cooling in
+SLAB.MON.
 
 The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
 built the same way and run as printed (FLTNTS in EXECUTION) and once more
@@ -62,6 +63,11 @@ def check_run(folder, listing, problems):
     mon = open(os.path.join(folder, "SLAB.MON")).read().splitlines()
     if len(mon) < 4 or not mon[-1].endswith(",END-SUCCESS"):
         problems.append(f"the progress file holds {mon}")
+    # A line at every 10th step of the transient (10-s steps): the step
+    # count and the time agree, from the 10th step (100 s) on.
+    steps = [(float(f[2]), int(f[5])) for f in (line.split(",") for line in mon[1:-1])]
+    if [n for _, n in steps] != [10 * k for k in range(1, 16)] or any(abs(t - 10.0 * n) > 1e-6 for t, n in steps):
+        problems.append(f"the progress lines' times and step counts are {steps}, not every 10th 10-s step")
 
 
 def radiator_outputs(listing):

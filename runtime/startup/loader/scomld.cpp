@@ -49,6 +49,19 @@ void note_unavailable(std::string_view MODELNAME, int status) {
                                    io::run_folder_path() + ": " + unavailable_reason(status);
 }
 
+// Keeps, for the failed start-up's lines, why a model name forms no file
+// name: the run files take their stem from its first 8 characters, up to
+// the first blank, so a blank name or one with a blank among those 8
+// characters before another character names no file.
+void note_refused_name(std::string_view MODELNAME) {
+  const std::string_view name = text::rtrim(MODELNAME);
+  run_state().model_data_failure =
+      name.empty() ? std::string("The model name is blank: it forms no file name")
+                   : "Model name \"" + message_value(name) +
+                         "\" forms no file name: the run files are named from its first 8 characters, "
+                         "which hold a blank before another character";
+}
+
 }  // namespace
 
 LoadState::LoadState() { DIR.allocate(lists::kDirRows, lists::kDirLists, 0); }
@@ -122,7 +135,11 @@ void SCOMLD(int IUMDB, int& IERR) {
   SMODCH(s.JOBINF.model.view(), exists, IERR);
   if (!exists) {
     // IERR: 0 absent, 1 a refused model name, else the test's own failure.
-    if (IERR != 1) note_unavailable(s.JOBINF.model.view(), IERR == 0 ? io::kPlatformBase + ENOENT : IERR);
+    if (IERR == 1) {
+      note_refused_name(s.JOBINF.model.view());
+    } else {
+      note_unavailable(s.JOBINF.model.view(), IERR == 0 ? io::kPlatformBase + ENOENT : IERR);
+    }
     IERR = 1;
   } else {
     SOPEXT(s.JOBINF.model.view(), IUMDB, IERR);

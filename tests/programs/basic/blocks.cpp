@@ -6,6 +6,7 @@
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/progress.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -14,7 +15,7 @@
 namespace tnet {
 
 void IN0001() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   s.QINT(s.MDIR(mdir::kThermalNodes, 1) + 1) = 5.0;
@@ -29,7 +30,7 @@ void IN0001() {
 }
 
 void EXECTN() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::MODULE() = "BASIC";
   cc::TIMEN() = 5.0;
   PROGRS(0);

@@ -20,6 +20,7 @@
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "results/results.hpp"
 #include "store/control_constants.hpp"
@@ -65,7 +66,7 @@ std::string model_node(int model, int user) { return std::to_string(model) + " "
 
 // The values the next data block must hold.
 void print_values() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   print("TIME " + real(cc::TIMEN()));
   const int nsub = s.FLAGS(flag::kSubmodels);
   for (int m = 1; m <= nsub; ++m) {
@@ -98,7 +99,7 @@ void print_values() {
 // the lowest integer), NOTE blank for node 1, else "note n"; of fluid node
 // f: 20 f, -f and "fluid f".
 void change_values(int c, int k) {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   const int nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   if (c + k > 0) {
     for (int n = 1; n <= nnt; ++n) s.TEMP(n) += 1.0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "diagnostics/listing.hpp"
+#include "model/checked_store.hpp"
 #include "model/status.hpp"
 #include "model_program.hpp"
 #include "solvers/solvers.hpp"
@@ -20,7 +21,9 @@ constexpr int kMain = 1;  // the main model's submodel number
 
 // The main model's real user constant i, in the ascending order of their
 // names: 1 G, 2 POWER, 3 TSWITCH.
-double real_constant(int i) { return store().UCNR(store().MDIR(mdir::kUserReals, kMain) + i); }
+double real_constant(int i) {
+  return checked_store().UCNR(checked_store().MDIR(mdir::kUserReals, kMain) + i);
+}
 
 // The element of user node 1 of the main model in the node blocks.
 int plate() { return INTNOD(kMain, 1); }
@@ -30,7 +33,7 @@ int plate() { return INTNOD(kMain, 1); }
 void IN0001() {
   int gl = 0, status = 0;
   LSC2RF(1, 1, plate(), INTNOD(kMain, 2), gl, status);  // the first GL joining nodes 1 and 2
-  store().GLIN(gl) = real_constant(1);
+  checked_store().GLIN(gl) = real_constant(1);
 }
 
 void EXECTN() {
@@ -41,13 +44,13 @@ void EXECTN() {
 // TIMEO is the start of the step VARIABLES1 is called for: the steps end
 // at every output time, TSWITCH among them, so the heater acts on exactly
 // the steps after it.
-void V10001() { store().QINT(plate()) = cc::TIMEO() >= real_constant(3) ? real_constant(2) : 0.0; }
+void V10001() { checked_store().QINT(plate()) = cc::TIMEO() >= real_constant(3) ? real_constant(2) : 0.0; }
 
 void V20001() {}
 
 void OUTPUT() {
   char line[64];
-  std::snprintf(line, sizeof line, " HEATER TIME %.1f T %.9f", cc::TIMEN(), store().TEMP(plate()));
+  std::snprintf(line, sizeof line, " HEATER TIME %.1f T %.9f", cc::TIMEN(), checked_store().TEMP(plate()));
   listing_line(line);
 }
 

@@ -15,6 +15,7 @@
 #include "cyclic/cyclic.hpp"
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -68,7 +69,7 @@ void EXECTN() {
   SOLCYC("SLCRNC", 1.0e-3, 1.0e-4, kPeriod, 50, " ", "NONE");
   listing_line(" FINAL PERIOD");
   SLCRNC();
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   listing_line(edit::Record().A(" END T1=").F(12, 6, s.TEMP(1)).A(" T2=").F(12, 6, s.TEMP(2)).str());
 }
 
@@ -82,7 +83,7 @@ void V10001() {
     std::raise(SIGSTOP);
   }
   last_timem = cc::TIMEM();
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "VARIABLES1";
   cc::MODEL() = 1;
   s.QINT(1) = 30.0 + 20.0 * std::sin(2.0 * std::numbers::pi * cc::TIMEM() / kPeriod);
@@ -91,7 +92,7 @@ void V10001() {
 }
 
 void V20001() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "VARIABLES2";
   SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength),
          std::max(1, s.FLAGS(flag::kThermalNodes)), s.CSEQ.all(), s.TEMP.all());

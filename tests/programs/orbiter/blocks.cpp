@@ -18,6 +18,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "parameters/arrays.hpp"
 #include "results/results.hpp"
@@ -35,7 +36,7 @@ constexpr int kPanel = 2;
 
 // A real user constant of submodel m by name.
 double& real_constant(int m, std::string_view name) {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   const int nsub = s.FLAGS(flag::kSubmodels);
   const int first = s.MDIR(mdir::kUserReals, m);
   const int last = m == nsub ? s.FLAGS(flag::kUserReals) : s.MDIR(mdir::kUserReals, m + 1);
@@ -50,11 +51,11 @@ int htr_start() {
   int start = 0, type = 0, ndim = 0, rflag = 0, status = 0;
   std::array<int, 3> dims{};
   ArrayRanges ranges{};
-  PARAIN(store().MDIR(mdir::kArrays, 1) + 1, "(*)", start, type, ndim, dims, ranges, rflag, status);
+  PARAIN(checked_store().MDIR(mdir::kArrays, 1) + 1, "(*)", start, type, ndim, dims, ranges, rflag, status);
   return status == 0 ? start : 0;
 }
 
-int nodes() { return store().FLAGS(flag::kThermalNodes); }
+int nodes() { return checked_store().FLAGS(flag::kThermalNodes); }
 
 template <class Get>
 std::string values(int w, int d, int n, Get get) {
@@ -70,12 +71,13 @@ std::string case_number() { return std::to_string(run_state().par.ICASE); }
 void IN0001() {
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
-  listing_line(edit::Record().A(" INITIAL CASE=").A(case_number()).A(" T1=").F(9, 3, store().TEMP(1)).str());
+  listing_line(
+      edit::Record().A(" INITIAL CASE=").A(case_number()).A(" T1=").F(9, 3, checked_store().TEMP(1)).str());
   cc::OPBLOK() = "";
 }
 
 void EXECTN() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   const int htr = htr_start();
   listing_line(edit::Record()
                    .A(" EXECUTION CASE=")

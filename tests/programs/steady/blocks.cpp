@@ -8,6 +8,7 @@
 
 #include "diagnostics/listing.hpp"
 #include "mdbwriter/describe.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "program.hpp"
 #include "solvers/solvers.hpp"
@@ -33,7 +34,7 @@ std::string printed(const char* fmt, auto... args) {
 void IN0001() {}
 
 void EXECTN() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   const double mode = s.FLAGS(flag::kUserReals) > 0 ? s.UCNR(s.MDIR(mdir::kUserReals, 1) + 1) : 0.0;
   const int skip =
       s.FLAGS(flag::kUserReals) > 1 ? static_cast<int>(s.UCNR(s.MDIR(mdir::kUserReals, 1) + 2)) : 0;

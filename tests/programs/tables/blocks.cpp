@@ -4,6 +4,7 @@
 // format) and three group summaries.
 #include <string>
 
+#include "model/checked_store.hpp"
 #include "model/groups.hpp"
 #include "model/node_tables.hpp"
 #include "model/status.hpp"
@@ -15,7 +16,7 @@
 namespace tnet {
 
 void IN0001() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   const int nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);

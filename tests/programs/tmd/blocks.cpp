@@ -17,6 +17,7 @@
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
 #include "diagnostics/messages.hpp"
+#include "model/checked_store.hpp"
 #include "model_program.hpp"
 #include "results/results.hpp"
 #include "store/control_constants.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 // The main model's integer user constants, in name order.
 enum Constant { kFailAt = 1, kMode, kOutputs, kRestart, kSubOutput };
-int constant(Constant k) { return store().UCNI(store().MDIR(mdir::kUserInts, 1) + k); }
+int constant(Constant k) { return checked_store().UCNI(checked_store().MDIR(mdir::kUserInts, 1) + k); }
 
 void print(std::string_view what, int i, double v, char letter = ' ') {
   listing_line(edit::Record().A(" TMD ").A(what).I(6, i).E(24, 15, v).A(" ").A(std::string(1, letter)).str());
@@ -38,7 +39,7 @@ void print(std::string_view what, int i, double v, char letter = ' ') {
 
 // New values for output K (K = 0 keeps the loaded ones).
 void change_values(int k) {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   const int nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   if (k > 0) {
     for (int n = 1; n <= nnt; ++n) s.TEMP(n) += 0.5 * n;
@@ -108,7 +109,7 @@ void V20001() {
 void OUTPUT() {
   if (!(cc::OUTIME() == "ALL")) return;
   cc::OPBLOK() = "OUTPUTS";
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   print("TIMEN", 0, cc::TIMEN());
   const int nnt = s.FLAGS(flag::kThermalNodes), nnf = s.FLAGS(flag::kFluidNodes);
   for (int n = 1; n <= nnt; ++n) print("T", n, s.TEMP(n), s.STATUS(n));

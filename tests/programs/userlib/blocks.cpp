@@ -8,6 +8,7 @@
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/listing.hpp"
+#include "model/checked_store.hpp"
 #include "model/interpolation.hpp"
 #include "model/node_values.hpp"
 #include "model/status.hpp"
@@ -31,7 +32,7 @@ std::string letters(const Block<char>& b, long long n) {
 }  // namespace
 
 void IN0001() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::OPBLOK() = "INITIAL";
   cc::MODEL() = 1;
   SETNDR(" ", "T_MIN", 1.0e30, 1);
@@ -54,7 +55,7 @@ void IN0001() {
 }
 
 void EXECTN() {
-  ModelStore& s = store();
+  CheckedStore s = checked_store();
   cc::MODULE() = "USERLIB";
   const int nnd = s.FLAGS(flag::kThermalNodes);
   for (int k = 0; k < 4; ++k) {

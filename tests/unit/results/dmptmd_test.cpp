@@ -116,12 +116,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Times, DmptmdSolutions,
-    ::testing::Values(SolutionCase{"SameTime", {0, 10, 10}, {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {10}}}},
-                      SolutionCase{"EarlierTime",
-                                   {0, 10, 5, 0},
-                                   {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {5}}, {"TMDMOD.TMD3", {0}}}},
-                      // "lasttimes >= TIMEN" is false for an undefined time.
-                      SolutionCase{"UndefinedTime", {0, kNaN, 0}, {{"TMDMOD.TMD", {0, kNaN, 0}}}}),
+    ::testing::Values(
+        SolutionCase{"SameTime", {0, 10, 10}, {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {10}}}},
+        SolutionCase{"EarlierTime",
+                     {0, 10, 5, 0},
+                     {{"TMDMOD.TMD", {0, 10}}, {"TMDMOD.TMD2", {5}}, {"TMDMOD.TMD3", {0}}}},
+        // An undefined time continues the solution; a defined
+        // one after it begins a new one.
+        SolutionCase{"UndefinedTime", {0, kNaN, 0}, {{"TMDMOD.TMD", {0, kNaN}}, {"TMDMOD.TMD2", {0}}}},
+        // A steady state output before TIMEN was set, then a
+        // transient from 0: the transient is a solution of its own.
+        SolutionCase{
+            "UndefinedThenTransient", {kNaN, 0, 100}, {{"TMDMOD.TMD", {kNaN}}, {"TMDMOD.TMD2", {0, 100}}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Blocks that never set MODEL (0), or set it beyond the submodels: a blank

@@ -457,6 +457,15 @@ TEST_P(FrameContract, EndNotAfterStartSkipsTheSolution) {
   EXPECT_EQ(boxes().size(), 5u);
 }
 
+// An undefined TIMEO is no start time: a FATAL ERROR that names it, before
+// any block is called (the comparison with TIMEND would report TIMEND).
+TEST_P(FrameContract, UndefinedStartIsFatal) {
+  SETUND(cc::TIMEO());
+  expect_run_end(1, name() + ": Control constant TIMEO not specified@See User Manual description of " +
+                        name() + " for a list of control constants");
+  EXPECT_TRUE(rec.calls().empty());
+}
+
 // An undefined OUTINT becomes TIMEND - TIMEO with a WARNING; the default
 // stays, so a second run does not warn again.
 TEST_P(FrameContract, OutintDefaultWarnsOnce) {

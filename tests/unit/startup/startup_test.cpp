@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/dates.hpp"
@@ -98,6 +99,33 @@ TEST_F(StartupTest, RunFilesAreNamedFromTheStem) {
   EXPECT_EQ(run("LONGMODELNAME"), 0);
   EXPECT_TRUE(fs::exists("LONGMODE.MON"));
   EXPECT_TRUE(fs::exists("LONGMODE.TRA"));
+}
+
+// A model name that forms no file name (a blank among its first 8
+// characters before another one, or no name at all) fails the start-up,
+// and the lines say why; no file is made.
+TEST_F(StartupTest, RefusedModelNameSaysWhy) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"MY MODEL",
+       "Model name \"MY MODEL\" forms no file name: the run files are named from its first 8 "
+       "characters, which hold a blank before another character"},
+      {"        ", "The model name is blank: it forms no file name"},
+  };
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    test::reset_all();
+    const std::size_t before = listing_.lines().size();
+    EXPECT_EQ(run(name), 1);
+    const std::vector<std::string> expected = {"",
+                                               " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***",
+                                               "       *** CONTACT KORVEL CENTRAL SUPPORT ***",
+                                               "       *** " + why + " ***",
+                                               "",
+                                               ""};
+    const std::vector<std::string> lines = listing_.lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()), expected);
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+  }
 }
 
 TEST_F(StartupTest, ParametersFileIsOpenedTheModelDumpedAndTheScratchFileDeletedAtTheEnd) {

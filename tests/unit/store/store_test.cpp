@@ -128,8 +128,8 @@ TEST(WorkSpace, ReleasedSpaceIsNaNInDebug) {
 }
 
 #if TNET_CHECK_BOUNDS
-// Taking more than the room is a bounds failure in checked builds: WORK ends
-// at DYSTOR, WORKI at its size.
+// Taking more than the room is a bounds failure in checked builds, reported
+// and then an abort: WORK ends at DYSTOR, WORKI at its size.
 TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto setup = [] {
@@ -151,7 +151,7 @@ TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
         WorkMark m;
         (void)m.take_real(11);
       },
-      "");
+      "bounds check failed");
   EXPECT_DEATH(
       {
         setup();
@@ -159,7 +159,7 @@ TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
         (void)m.take_int(4);
         (void)m.take_int(7);
       },
-      "");
+      "bounds check failed");
   EXPECT_DEATH(
       {
         setup();
@@ -167,7 +167,7 @@ TEST(WorkSpaceDeathTest, TakingBeyondTheRoomFails) {
         WorkMark m;
         (void)m.take_real(6);
       },
-      "");
+      "bounds check failed");
 }
 #endif
 
