@@ -221,7 +221,7 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
     copy(v.tn, thermal_temperatures());
     check_absolute_zero(run.solver, run.below_zero_number);
   }
-  if (run.fluid()) copy(v.fn, fluid_temperatures());
+  if (run.fluid()) store_solved_fluid(v.fn);
   V20001();
   run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);
   stop_if_interrupted();
