@@ -31,16 +31,6 @@ int user_kind(int code) {
   return kind;
 }
 
-// Completes the state of fluid node j = NODE - NND with FGEIND, handing it
-// the node's own store elements.
-void initialise_fluid_node(int NODE) {
-  ModelStore& s = store();
-  const int j = NODE - s.FLAGS(flag::kThermalNodes);
-  FGEIND(s.FDIA(j), s.FMSOR(j), s.FFST(j).view(), s.FTYPE(j).view(), s.FLEN(j), NODE, cc::PABS(), s.FPHI(j),
-         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
-         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
-}
-
 }  // namespace
 
 void SETNDR(std::string_view ZLABEL, std::string_view ZENT, double VALUE, int MODEL) {
@@ -127,7 +117,8 @@ void FINITS(std::string_view ZLABEL, int MODEL) {
   int ierr = 0, n = 0;
   LSCHND(MODEL, nfn, "FLUID", 1, "FINITS", MODEL, ZLABEL, ierr, s.WORKI.window(top, nfn), n);
   if (ierr != 0) fatal("Failed to initialise fluid state@", 2, "FINITS");
-  for (int k = 0; k < n; ++k) initialise_fluid_node(s.WORKI(top + k));
+  const int nnd = s.FLAGS(flag::kThermalNodes);
+  for (int k = 0; k < n; ++k) fluid::complete_node_state(s.WORKI(top + k) - nnd);
 }
 
 }  // namespace tnet

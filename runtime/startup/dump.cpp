@@ -7,6 +7,7 @@
 
 #include "io/units.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/store.hpp"
 
 namespace tnet {
@@ -134,6 +135,8 @@ void RSTCOM(int IUNIT, int& IERR) {
   ModelStore& s = store();
   (void)io::rewind(IUNIT);
   IERR = 0;
+  // The restored fluid states are those of the start-up, before INITIAL.
+  clear_formed_fluid_states();
   std::vector<unsigned char> buf;
   int st = io::read_bytes(IUNIT, buf);
   if (st == 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/state/clock.hpp"
+#include "store/state/formed_fluid_states.hpp"
 #include "store/state/gff_state.hpp"
 #include "store/state/par_blocks.hpp"
 #include "store/state/resolved_arrays.hpp"
@@ -124,9 +125,20 @@ struct RunState {
 
   // The y arrays' descriptors of intcyc_tables (model/interpolation.cpp).
   ResolvedArrays resolved_arrays;
+
+  // The fluid nodes whose state was formed from their descriptor or stored
+  // by a fluid solver (mark_fluid_state_formed).
+  FormedFluidStates formed_fluid_states;
 };
 
 RunState& run_state();
+
+// Fluid node j holds a formed state: FINITS's completion or a fluid
+// solver's store of a solved state marks it; the load and the restore of a
+// parameter case clear every mark.
+inline void mark_fluid_state_formed(int j) { run_state().formed_fluid_states.mark(j); }
+[[nodiscard]] inline bool fluid_state_formed(int j) { return run_state().formed_fluid_states.formed(j); }
+inline void clear_formed_fluid_states() { run_state().formed_fluid_states.clear(); }
 
 // Runs the run-end closers (what an ending run would still close: the TMD
 // files ...), closes every file still connected (keeping it), then resets

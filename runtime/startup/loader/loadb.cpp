@@ -19,6 +19,7 @@
 #include "startup/sequences/merged.hpp"
 #include "startup/sequences/sequences.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 
 namespace tnet {
 
@@ -81,8 +82,10 @@ void LOADB(TextRef MODELNAME, int NROW, int IUNIT, int& IERR) {
             nnd = s.FLAGS(flag::kThermalNodes), nfn = s.FLAGS(flag::kFluidNodes);
   const int nnd1 = std::max(1, nnd), nfn1 = std::max(1, nfn);
 
-  // 1. Loader state and the loading area.
+  // 1. Loader state and the loading area. No fluid node's state is formed
+  // yet: the model data file holds none.
   IERR = 0;
+  clear_formed_fluid_states();
   LoadState st;
   st.unit = IUNIT;
   Block<int>& W = st.W;

@@ -1,5 +1,6 @@
 // FGEIND and STCHEK: the initial state of one fluid node from the pair of
-// values its descriptor names.
+// values its descriptor names; fluid::complete_node_state, FGEIND on a node
+// of the store.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -9,6 +10,10 @@
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/initial_states.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "store/run_state.hpp"
+#include "store/store.hpp"
 #include "store/text.hpp"
 
 namespace tnet {
@@ -148,5 +153,18 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
   }
   text::assign(FRG, regime);
 }
+
+namespace fluid {
+
+void complete_node_state(int j) {
+  ModelStore& s = store();
+  const int node = s.FLAGS(flag::kThermalNodes) + j;
+  FGEIND(s.FDIA(j), s.FMSOR(j), s.FFST(j).view(), s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j),
+         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
+         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
+  mark_fluid_state_formed(j);
+}
+
+}  // namespace fluid
 
 }  // namespace tnet

@@ -1,7 +1,8 @@
 // The initial state of a fluid node: FGEIND completes it from the pair of
 // values its descriptor names; STCHEK recognises and normalises a
-// descriptor. FINITS (model/node_values.hpp) calls FGEIND for the nodes it
-// selects.
+// descriptor; fluid::complete_node_state completes a node of the store
+// through FGEIND and marks its state formed. FINITS (model/node_values.hpp)
+// calls it for the nodes it selects.
 #pragma once
 
 #include <span>
@@ -28,5 +29,14 @@ void STCHEK(std::span<char> ZFST, int& IOK);
 void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, double FL, int NODE, double PABS,
             double PHI, double& FLA, double& FE, double& FH, double& FR, std::span<char> FRG, double& FW,
             double& P, double& VQ, double& T, double& SPHUM, double& VOL);
+
+namespace fluid {
+
+// Completes fluid node j's state (enthalpy or temperature, quality, regime,
+// the mass source's enthalpy FHSOR ...) in the store with FGEIND, from the
+// pair its descriptor names, and marks the state formed.
+void complete_node_state(int j);
+
+}  // namespace fluid
 
 }  // namespace tnet
