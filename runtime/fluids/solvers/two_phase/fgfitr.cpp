@@ -176,6 +176,8 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   for (long long k = 1;; ++k) {
     cc::LOOPCT() += 1;
     int thermal_passes = 0;
+    // The held changes taken when the enthalpy system was solved.
+    long long solved_with = W.held.taken();
     const double dpprev = dp, dhprev = dh;
     dp = dh = 0.0;
     STSOLT(fluid::kWhole);
@@ -197,6 +199,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0,
              W.volrate);
       dh = solve(W, W.hnew, 1);
+      solved_with = W.held.taken();
 
       STSOLT(fluid::kFluid);
       V10001();
@@ -263,7 +266,10 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       thermal_done =
           thermal_converged == 1 && (loose ? thermal_passes <= 1 : W.tied.moved(temp) <= cc::RELXCA());
     }
-    if (fluid_converged == 1 && thermal_done) ICONV = 1;
+    // A held value that model code changed after the enthalpy solve (at
+    // the FLUID call or in the thermal passes) is solved in one more
+    // iteration.
+    if (fluid_converged == 1 && thermal_done && W.held.taken() == solved_with) ICONV = 1;
     if (k > kIterationGuard) ERROR("FGFITR");
     if (cc::LOOPCT() >= cc::NLOOP() || ICONV == 1) {
       STSOLT(fluid::kWhole);

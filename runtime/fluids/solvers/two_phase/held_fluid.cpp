@@ -13,6 +13,7 @@
 #include "solvers/node_fatal.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
+#include "store/run_state.hpp"
 #include "store/text.hpp"
 
 namespace tnet::fluid {
@@ -36,15 +37,6 @@ bool names_temperature(int i) {
   int ok = 0;
   STCHEK(pair.span(), ok);
   return ok != 0 && (pair == "P&T" || pair == "T&VQ");
-}
-
-// Node i's state completed from its descriptor's pair, as FINITS completes
-// it: the enthalpy, quality, regime and mass-source enthalpy.
-void complete_from_descriptor(int i) {
-  ModelStore& s = store();
-  FGEIND(s.FDIA(i), s.FMSOR(i), s.FFST(i).view(), s.FTYPE(i).view(), s.FLEN(i), node_number(i), cc::PABS(),
-         s.FPHI(i), s.FLAF(i), s.FENTH(i), s.FHSOR(i), s.FRSOR(i), s.FLRG(i).span(), s.FWSOR(i), s.FPRESS(i),
-         s.FQUAL(i), s.FTEMP(i), s.FSPHUM(i), s.FVOL(i));
 }
 
 // FHSOR of fluid node i formed from its FRSOR, as the completion of its
@@ -101,6 +93,7 @@ void HeldFluid::take(TwoPhaseWork& W) {
     if (holds_pressure(status) && differs(s.FPRESS(i), p_[k])) {
       W.pnew(i) = s.FPRESS(i);
       changed_[k] |= kPressure;
+      ++taken_;
     }
     if (holds_energy(status)) {
       const bool enthalpy = differs(s.FENTH(i), h_[k]);
@@ -109,7 +102,7 @@ void HeldFluid::take(TwoPhaseWork& W) {
         if (enthalpy) {
           state_from_enthalpy(i);
         } else if (names_temperature(i)) {
-          complete_from_descriptor(i);
+          complete_node_state(i);
         } else {
           solver::node_warning(
               "FGENFI: FTEMP of a held fluid node not taken@Its state descriptor does not name the "
@@ -118,12 +111,15 @@ void HeldFluid::take(TwoPhaseWork& W) {
           state_from_enthalpy(i);
         }
         W.hnew(i) = s.FENTH(i);
+        mark_fluid_state_formed(i);
         changed_[k] |= kEnergy;
+        ++taken_;
       }
     }
     if (differs(s.FRSOR(i), r_[k])) {
       if (names_temperature(i)) {
         source_from_temperature(i);
+        ++taken_;
       } else {
         solver::node_warning(
             "FGENFI: FRSOR of a mass source not taken@Its state descriptor does not name the temperature: "

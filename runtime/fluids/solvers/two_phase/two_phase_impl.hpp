@@ -54,6 +54,9 @@ class HeldFluid {
   // Model code changed node i's held energy (pressure) within the attempt.
   [[nodiscard]] bool energy_changed(int i) const { return flag(i, kEnergy); }
   [[nodiscard]] bool pressure_changed(int i) const { return flag(i, kPressure); }
+  // The changes taken so far in the call: an iteration that took one after
+  // its enthalpy solve has not converged on it.
+  [[nodiscard]] long long taken() const { return taken_; }
 
  private:
   static constexpr unsigned char kEnergy = 1, kPressure = 2;
@@ -63,6 +66,7 @@ class HeldFluid {
   }
   std::vector<double> h_, t_, p_, r_;
   std::vector<unsigned char> changed_;
+  long long taken_ = 0;
 };
 
 // The quality, temperature and regime of fluid node i formed from its
