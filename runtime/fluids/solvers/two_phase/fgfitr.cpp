@@ -225,7 +225,8 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       for (int i = 1; i <= nfn; ++i) {
         const char status = s.FLSTT(i);
         W.hnew(i) = fluid::holds_energy(status) ? s.FENTH(i) : s.FENTH(i) + damp * (W.hnew(i) - s.FENTH(i));
-        W.pnew(i) = fluid::holds_pressure(status) ? s.FPRESS(i) : s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
+        W.pnew(i) =
+            fluid::holds_pressure(status) ? s.FPRESS(i) : s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
       }
       CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF,
              s.FVOL);

@@ -26,20 +26,25 @@ namespace {
 constexpr double kHotEnthalpy = 251660.75;
 
 enum class Change {
-  InletTemperature,  // FTEMP of the "K" inlet 101 set to 60 C
-  InletEnthalpy,     // FENTH of the inlet set to water's at 60 C (FGENFI)
-  OutletPressure,    // FPRESS of the "J" outlet 106 raised by 5 kPa
-  SourceTemperature, // the inlet an "F" node fed by its mass source: FRSOR 60 C
-  Board,             // the board made a boundary at 50 C
+  InletTemperature,   // FTEMP of the "K" inlet 101 set to 60 C
+  InletEnthalpy,      // FENTH of the inlet set to water's at 60 C (FGENFI)
+  OutletPressure,     // FPRESS of the "J" outlet 106 raised by 5 kPa
+  SourceTemperature,  // the inlet an "F" node fed by its mass source: FRSOR 60 C
+  Board,              // the board made a boundary at 50 C
 };
 
 const char* name_of(Change c) {
   switch (c) {
-    case Change::InletTemperature: return "inlet FTEMP";
-    case Change::InletEnthalpy: return "inlet FENTH";
-    case Change::OutletPressure: return "outlet FPRESS";
-    case Change::SourceTemperature: return "source FRSOR";
-    case Change::Board: return "board B";
+    case Change::InletTemperature:
+      return "inlet FTEMP";
+    case Change::InletEnthalpy:
+      return "inlet FENTH";
+    case Change::OutletPressure:
+      return "outlet FPRESS";
+    case Change::SourceTemperature:
+      return "source FRSOR";
+    case Change::Board:
+      return "board B";
   }
   return "";
 }
@@ -49,33 +54,43 @@ class HeldFluid : public test::ExactRuns {
   // One run: the change made at the `call`-th VARIABLES1 call counted from
   // the first whose step starts at or after `from`.
   struct Run {
-    int opening = 0;            // the call that opened the step of the change
-    std::vector<double> times;  // outputs after the change
+    int opening = 0;                          // the call that opened the step of the change
+    std::vector<double> times;                // outputs after the change
     std::vector<std::vector<double>> values;  // the wall, then the outlet, at each
-    std::vector<double> held;   // the held value at every step end after the change
+    std::vector<double> held;                 // the held value at every step end after the change
     bool made = false;
-    bool rejected = false;      // a step attempt with the change was rejected
+    bool rejected = false;  // a step attempt with the change was rejected
     std::string boxes;
   };
 
   static double& held_value(Change c) {
     ModelStore& s = store();
     switch (c) {
-      case Change::InletTemperature: return s.FTEMP(fluid(101));
-      case Change::InletEnthalpy: return s.FENTH(fluid(101));
-      case Change::OutletPressure: return s.FPRESS(fluid(106));
-      case Change::SourceTemperature: return s.FRSOR(fluid(101));
-      case Change::Board: break;
+      case Change::InletTemperature:
+        return s.FTEMP(fluid(101));
+      case Change::InletEnthalpy:
+        return s.FENTH(fluid(101));
+      case Change::OutletPressure:
+        return s.FPRESS(fluid(106));
+      case Change::SourceTemperature:
+        return s.FRSOR(fluid(101));
+      case Change::Board:
+        break;
     }
     return s.TEMP(thermal(10));
   }
   static double set_value(Change c) {
     switch (c) {
-      case Change::InletTemperature: return 60.0;
-      case Change::InletEnthalpy: return kHotEnthalpy;
-      case Change::OutletPressure: return 5000.0;
-      case Change::SourceTemperature: return 60.0;
-      case Change::Board: break;
+      case Change::InletTemperature:
+        return 60.0;
+      case Change::InletEnthalpy:
+        return kHotEnthalpy;
+      case Change::OutletPressure:
+        return 5000.0;
+      case Change::SourceTemperature:
+        return 60.0;
+      case Change::Board:
+        break;
     }
     return 50.0;
   }
