@@ -145,7 +145,7 @@ void FMTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
       if (detail::is_diffusion(static_cast<int>(i))) temp(i) = v.tsub(i);
     check_absolute_zero(run.solver, run.below_zero_number);
   }
-  if (run.fluid()) copy(v.fn, fluid_temperatures());
+  if (run.fluid()) store_solved_fluid(v.fn);
   V20001();
   copy(thermal_temperatures(), v.tsub);
   copy(thermal_temperatures(), v.t0);

@@ -218,10 +218,14 @@ void FSTIME(SinglePhaseRun& run, StepVectors& v, StepState& st) {
   }
   detail::check_state(run, v.tn, v.fn, "FSTIME");
   if (run.thermal()) {
-    copy(v.tn, thermal_temperatures());
+    // A node that model code made a boundary within the step keeps the
+    // temperature it set.
+    const Span1<double> temp = thermal_temperatures();
+    for (long long i = 1; i <= temp.size(); ++i)
+      if (detail::is_diffusion(static_cast<int>(i))) temp(i) = v.tn(i);
     check_absolute_zero(run.solver, run.below_zero_number);
   }
-  if (run.fluid()) copy(v.fn, fluid_temperatures());
+  if (run.fluid()) store_solved_fluid(v.fn);
   V20001();
   run.output.output_rule(run.events, solver::OutputSchedule::Clock::AfterOutput);
   stop_if_interrupted();

@@ -112,6 +112,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       guard.pass();
       ++pass;
       V10001();
+      if (fluids) fluid::take_held_fluid(FTEMP0, FTEMPN);
       if (TIED.changed()) {
         // Model code changed the network between the passes: they take
         // the temperatures it holds and the nodes it released, and their
@@ -137,6 +138,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       guard.pass();
       ++pass;
       V10001();
+      fluid::take_held_fluid(FTEMP0, FTEMPN);
       FSTARF(v);
       if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
     }

@@ -76,6 +76,7 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
       passet = 1;
       ++NITER;
       V10001();
+      if (fluids) fluid::take_held_fluid(FTEMP0, FTEMPN);
       if (thermal && TIED.changed()) {
         // Model code changed the network inside the step: the passes take
         // the temperatures it holds, a node it released is solved as if it

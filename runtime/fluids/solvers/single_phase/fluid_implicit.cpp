@@ -210,6 +210,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
     cc::FRLXCC() = 0.0;
     NITER += 1;
     V10001();
+    fluid::take_held_fluid(v.fn);
     PassGuard nodes("SFWBKF");
     for (int i = 1; i <= nfn; ++i) {
       nodes.pass();

@@ -54,6 +54,19 @@ struct FluidSchemeVectors {
 //                   alone); the others Crank-Nicolson.
 enum class ShortResidence { crank_nicolson, backward_euler };
 
+// After a VARIABLES1 call within a step: every fluid node whose energy is
+// held ("R", "K") takes the FTEMP that model code holds into the step's
+// start F0 and its iterate FN, as if it had held that value from the step's
+// start, so that the passes that follow read it (a node whose FTEMP did not
+// change keeps both as they are).
+void take_held_fluid(Span1<double> F0, Span1<double> FN);
+// The same into FN alone (FLTMTS's sub-step passes: the start stays the
+// sub-step's).
+void take_held_fluid(Span1<double> FN);
+// At an accepted step's end: FTEMP := FN for every fluid node whose energy
+// is not held; a held node keeps what model code holds.
+void store_solved_fluid(Span1<const double> FN);
+
 }  // namespace fluid
 
 // X(i) := XGXPT (0 at or below saturation, else 1) and FENTH(i) := XENTH at

@@ -1,11 +1,13 @@
 // Step sizing, acceptance and end-of-run reports shared by the single-phase
-// time loops (FLSITM, FLTFIT, FLTSIT) and their step managers.
+// time loops (FLSITM, FLTFIT, FLTSIT) and their step managers; the held
+// fluid nodes taken into a step and kept at its end.
 #include <cmath>
 #include <string>
 
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
 #include "fluids/solvers/single_phase/single_phase_impl.hpp"
 #include "model_program.hpp"
 #include "solvers/node_fatal.hpp"
@@ -14,6 +16,28 @@
 #include "store/layout.hpp"
 #include "store/store.hpp"
 #include "store/text.hpp"
+
+namespace tnet::fluid {
+
+void take_held_fluid(Span1<double> F0, Span1<double> FN) {
+  const ModelStore& s = store();
+  for (long long i = 1; i <= FN.size(); ++i)
+    if (holds_energy(s.FLSTT(static_cast<int>(i)))) F0(i) = FN(i) = s.FTEMP(static_cast<int>(i));
+}
+
+void take_held_fluid(Span1<double> FN) {
+  const ModelStore& s = store();
+  for (long long i = 1; i <= FN.size(); ++i)
+    if (holds_energy(s.FLSTT(static_cast<int>(i)))) FN(i) = s.FTEMP(static_cast<int>(i));
+}
+
+void store_solved_fluid(Span1<const double> FN) {
+  ModelStore& s = store();
+  for (long long i = 1; i <= FN.size(); ++i)
+    if (!holds_energy(s.FLSTT(static_cast<int>(i)))) s.FTEMP(static_cast<int>(i)) = FN(i);
+}
+
+}  // namespace tnet::fluid
 
 namespace tnet::fluid::detail {
 

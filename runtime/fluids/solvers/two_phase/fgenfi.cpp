@@ -226,10 +226,13 @@ void FGENFI() {
           MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, nnd,
                  s.FMFLO, s.CMTYPE, nfc, nfn, nnd, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
       }
+      W.held.open();
       STSOLT(fluid::kWhole);
       V10001();
+      W.held.take(W);
       STSOLT(fluid::kThermal);
       V10001();
+      W.held.take(W);
       SSNCNT(s.FLAGS(flag::kCseqLength), s.FLAGS(flag::kMergedTableLength), static_cast<int>(s.TEMP.size()),
              s.CSEQ.all(), s.TEMP.all());
       if (nnd > 0) balanced_start(W, nnd);

@@ -87,6 +87,7 @@ void save_step_start(fluid::TwoPhaseWork& W) {
     W.cmflh0(k) = s.CMFLH(k);
   }
   for (int i = 1; i <= nnd; ++i) W.temp0(i) = s.TEMP(i);
+  W.held.accept();
 }
 
 // Back to the last accepted state. FMSOR and FDIA are not restored, nor the
@@ -96,15 +97,22 @@ void save_step_start(fluid::TwoPhaseWork& W) {
 // within the rejected step keeps the temperature it holds (the one model
 // code set, or where the node stood at the call that made it one), as the
 // thermal solvers keep it; a node it released takes its step-start value.
+// Of a held fluid node only what the solver computes is restored: an
+// enthalpy or a pressure that model code changed within the rejected step
+// stays, the node's temperature and quality formed from it.
 void restore_step_start(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes), nfc = s.FLAGS(flag::kLinks), nnd = s.FLAGS(flag::kThermalNodes);
   for (int i = 1; i <= nfn; ++i) {
-    s.FPRESS(i) = W.p0(i);
-    s.FENTH(i) = W.h0(i);
-    s.FTEMP(i) = W.ftemp0(i);
+    const bool energy = W.held.energy_changed(i), pressure = W.held.pressure_changed(i);
+    if (!pressure) s.FPRESS(i) = W.p0(i);
+    if (!energy) {
+      s.FENTH(i) = W.h0(i);
+      s.FTEMP(i) = W.ftemp0(i);
+      s.FQUAL(i) = W.qual0(i);
+    }
+    if (energy || (pressure && fluid::holds_energy(s.FLSTT(i)))) fluid::state_from_enthalpy(i);
     W.rho(i) = W.rho0(i);
-    s.FQUAL(i) = W.qual0(i);
     W.drhodp(i) = W.drhodp0(i);
     W.drhodh(i) = W.drhodh0(i);
     s.FVOL(i) = W.vol0(i);
@@ -120,6 +128,7 @@ void restore_step_start(fluid::TwoPhaseWork& W) {
   }
   for (int i = 1; i <= nnd; ++i)
     if (s.STATUS(i) == 'D') s.TEMP(i) = W.temp0(i);
+  W.held.note_stored();
 }
 
 // An absolute temperature within the rounding floor of 0 K counts as 0 K.
@@ -211,6 +220,7 @@ void FGFIIT(fluid::TwoPhaseWork& W, double TOUT, double TREG) {
       if (nnd > 0) {
         STSOLT(fluid::kThermal);
         V10001();
+        W.held.take(W);
         if (W.tied.changed()) balance_at_step_start(W);
         TSTAB2(W);
       }

@@ -176,10 +176,13 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
   for (long long k = 1;; ++k) {
     cc::LOOPCT() += 1;
     int thermal_passes = 0;
+    // The held changes taken when the enthalpy system was solved.
+    long long solved_with = W.held.taken();
     const double dpprev = dp, dhprev = dh;
     dp = dh = 0.0;
     STSOLT(fluid::kWhole);
     V10001();
+    W.held.take(W);
     watch();
     cc::FRLXCC() = 0.0;
     cc::NFRLXC() = 0;
@@ -191,13 +194,16 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       cc::SUMTHL() += 1;
       STSOLT(fluid::kThermal);
       V10001();
+      W.held.take(W);
       watch();
       FCNGTK(W.inverse, W.diag, W.matrix, W.rhs, W.rho, W.rho0, W.h0, W.p0, W.area0, W.msor0, W.mflow0,
              W.volrate);
       dh = solve(W, W.hnew, 1);
+      solved_with = W.held.taken();
 
       STSOLT(fluid::kFluid);
       V10001();
+      W.held.take(W);
       watch();
       if (nfc > 0) FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
       FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho,
@@ -214,9 +220,13 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       cc::DAMPM() = damp;
 
       if (nfc > 0) FMCALC(W.quasi_steady, W.rho, W.drhodp, W.drhodh, W.p0, W.h0, W.pnew, W.hnew, coeff);
+      // A held node keeps what model code holds, undamped: its row took
+      // the store's value before a later VARIABLES1 call may have changed it.
       for (int i = 1; i <= nfn; ++i) {
-        W.hnew(i) = s.FENTH(i) + damp * (W.hnew(i) - s.FENTH(i));
-        W.pnew(i) = s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
+        const char status = s.FLSTT(i);
+        W.hnew(i) = fluid::holds_energy(status) ? s.FENTH(i) : s.FENTH(i) + damp * (W.hnew(i) - s.FENTH(i));
+        W.pnew(i) =
+            fluid::holds_pressure(status) ? s.FPRESS(i) : s.FPRESS(i) + damp * (W.pnew(i) - s.FPRESS(i));
       }
       CVOLSP(s.FCMP, nfn, W.pnew, s.FPRESS, 1, cc::DTIMEU(), s.FVCF, W.volrate, s.FDIA, s.FLEN, s.FLAF,
              s.FVOL);
@@ -235,6 +245,7 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
         s.FENTH(i) = W.hnew(i);
         s.FPRESS(i) = W.pnew(i);
       }
+      W.held.note_stored();
       if (W.unphysical != 0) {
         STSOLT(fluid::kWhole);
         return;
@@ -256,7 +267,10 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       thermal_done =
           thermal_converged == 1 && (loose ? thermal_passes <= 1 : W.tied.moved(temp) <= cc::RELXCA());
     }
-    if (fluid_converged == 1 && thermal_done) ICONV = 1;
+    // A held value that model code changed after the enthalpy solve (at
+    // the FLUID call or in the thermal passes) is solved in one more
+    // iteration.
+    if (fluid_converged == 1 && thermal_done && W.held.taken() == solved_with) ICONV = 1;
     if (k > kIterationGuard) ERROR("FGFITR");
     if (cc::LOOPCT() >= cc::NLOOP() || ICONV == 1) {
       STSOLT(fluid::kWhole);
@@ -383,6 +397,7 @@ void FWBKT3(fluid::TwoPhaseWork& W, int NLOOPT, int IFIRST, int& NPASS, int& ICO
     cc::RELXCC() = 0.0;
     const int deriv = NPASS == 1 && IFIRST == 0 ? 0 : 1;
     V10001();
+    W.held.take(W);
     if (tied.changed()) rebuild_groups(W);
     double scale = 0.0;
     auto node = [&](int m) {

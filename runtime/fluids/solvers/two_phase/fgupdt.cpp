@@ -8,6 +8,16 @@
 
 namespace tnet {
 
+namespace fluid {
+
+EnthalpyState enthalpy_state(double P, double H, int IFL, int NODE) {
+  const double x = XGXPH(P, H, IFL, NODE);
+  if (SMINDL(x) || SMINDL(1.0 - x)) return {x, XTEMP(P, H, x, IFL, NODE), SMINDL(x) ? "LIQ" : "VAP"};
+  return {x, XTEMPS(P, IFL, NODE), "HEM"};
+}
+
+}  // namespace fluid
+
 void FGUPDT(double DAMPM, const Block<double>& FENTH, Span1<const double> HNEW, Span1<const double> PNEW,
             double FRLXCA, const Block<Name24>& FTYPE, int NFN, int NND, double PABS, double RELXMA,
             double RELXMC, double TABS, int& ICONV, Span1<double> DRDH, Span1<double> DRDP,
@@ -19,16 +29,10 @@ void FGUPDT(double DAMPM, const Block<double>& FENTH, Span1<const double> HNEW, 
   for (int i = 1; i <= NFN; ++i) {
     const double p = PNEW(i), h = HNEW(i);
     const int ifl = FTYPEI(FTYPE(i).view()), node = NND + i;
-    const double x = XGXPH(p, h, ifl, node);
+    const fluid::EnthalpyState state = fluid::enthalpy_state(p, h, ifl, node);
+    const double x = state.quality, t = state.temp;
     FQUAL(i) = x;
-    double t = 0.0;
-    if (SMINDL(x) || SMINDL(1.0 - x)) {
-      t = XTEMP(p, h, x, ifl, node);
-      FLRG(i) = SMINDL(x) ? "LIQ" : "VAP";
-    } else {
-      t = XTEMPS(p, ifl, node);
-      FLRG(i) = "HEM";
-    }
+    FLRG(i) = state.regime;
     FTEMP(i) = t;
     XDRHO(h, ifl, node, PABS, p, x, TABS, t, DRDH(i), DRDP(i), RHO(i));
     // The damped enthalpy change, undamped and expressed as a temperature.

@@ -11,6 +11,9 @@
 //   fcngtk.cpp   FCNGTK, PHSCHT, MHXSET: the enthalpy system and the phase
 //                drawing of links out of two-phase nodes;
 //   fgupdt.cpp   FGUPDT: the node states after a pass;
+//   held_fluid.cpp  HeldFluid: what model code sets on a held node or a
+//                mass source, taken into the iteration after each
+//                VARIABLES1 call and kept through a repeated step;
 //   fcmomk.cpp   FCMOMK, SMFLX1, SMFLX2, SGFLIN: the linearised link momentum;
 //   fgfips.cpp   FGFIPS, FSUMGP: the pressure equation;
 //   fmcalc.cpp   FMCALC, MFCONT: the new link flows of a pass.

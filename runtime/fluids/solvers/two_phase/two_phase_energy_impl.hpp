@@ -69,6 +69,14 @@ namespace fluid {
 // from a node with balance BAL: more vapour when the liquid runs short,
 // less when the vapour does, else XD.
 [[nodiscard]] double drawn_quality(const PhaseDrawing& BAL, double XD);
+
+// The state of a node of fluid IFL (node number NODE) at pressure P and
+// enthalpy H: its quality, temperature and regime, as FGUPDT forms them.
+struct EnthalpyState {
+  double quality, temp;
+  const char* regime;
+};
+[[nodiscard]] EnthalpyState enthalpy_state(double P, double H, int IFL, int NODE);
 }  // namespace fluid
 
 // New state of every fluid node from its new (damped) enthalpy HNEW and

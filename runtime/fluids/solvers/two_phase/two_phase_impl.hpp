@@ -11,7 +11,9 @@
 // arrays by thermal node.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "fluids/solvers/common/tied_passes.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
@@ -23,6 +25,53 @@
 namespace tnet {
 
 namespace fluid {
+
+struct TwoPhaseWork;
+
+// The fluid states that model code holds: a held-energy node's ("K", "R")
+// FENTH and FTEMP, a held-pressure node's ("J", "R") FPRESS and a mass
+// source's FRSOR, each compared bit for bit with what the solver (or the
+// completion of a node's state) last stored there. After every VARIABLES1
+// call take() brings a change into the iteration: a held node's FENTH into
+// the enthalpy iterate (its FTEMP, quality and regime formed from it); a
+// held-energy node's FTEMP whose FENTH did not change formed into its
+// enthalpy when its descriptor names the temperature, else refused with a
+// WARNING (FTEMP formed again from FENTH); a held pressure into the
+// pressure iterate; an FRSOR into FHSOR, under the same rule. The changes
+// of a step attempt are remembered until the step is accepted, so that a
+// repeated step keeps them. Sized once per call, outside WORK.
+class HeldFluid {
+ public:
+  // Sized for the store's fluid nodes, the store's values taken as stored.
+  void open();
+  // After a VARIABLES1 call.
+  void take(TwoPhaseWork& W);
+  // After the solver stored the states of every node (an iteration's end,
+  // a step restored): those are its values.
+  void note_stored();
+  // A step accepted: its changes are its start state.
+  void accept();
+  // Model code changed node i's held energy (pressure) within the attempt.
+  [[nodiscard]] bool energy_changed(int i) const { return flag(i, kEnergy); }
+  [[nodiscard]] bool pressure_changed(int i) const { return flag(i, kPressure); }
+  // The changes taken so far in the call: an iteration that took one after
+  // its enthalpy solve has not converged on it.
+  [[nodiscard]] long long taken() const { return taken_; }
+
+ private:
+  static constexpr unsigned char kEnergy = 1, kPressure = 2;
+  [[nodiscard]] bool flag(int i, unsigned char f) const {
+    const auto k = static_cast<std::size_t>(i - 1);
+    return k < changed_.size() && (changed_[k] & f) != 0;
+  }
+  std::vector<double> h_, t_, p_, r_;
+  std::vector<unsigned char> changed_;
+  long long taken_ = 0;
+};
+
+// The quality, temperature and regime of fluid node i formed from its
+// FPRESS and FENTH, as FGUPDT forms them.
+void state_from_enthalpy(int i);
 
 struct TwoPhaseWork {
   // ---- WORKI ----------------------------------------------------------------
@@ -83,6 +132,8 @@ struct TwoPhaseWork {
   // The tied groups and stop test of the thermal passes, opened by FGENFI,
   // rebuilt by FGFITR at every step attempt.
   TiedPasses tied;
+  // What model code holds on the fluid nodes, opened by FGENFI.
+  HeldFluid held;
 };
 
 // What the time loop keeps from pass to pass (one call of FGFIIT).

@@ -1,0 +1,275 @@
+// What model code sets on a held node of the cold plate's loop within a
+// step, at any VARIABLES1 call, under the four fluid-loop solvers: the
+// inlet's temperature (FGENFI: its enthalpy too), the outlet's pressure, an
+// open inlet's mass-source temperature, and the board made a boundary. The
+// value holds at every later step end, and the run follows the one with the
+// same change made at the opening call of the step in which it was made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fluids/solvers/two_phase/two_phase.hpp"
+#include "model/node_values.hpp"
+#include "store/control_constants.hpp"
+#include "store/layout.hpp"
+#include "support/messages.hpp"
+#include "tied_walls_fixture.hpp"
+
+namespace tnet {
+namespace {
+
+// Water at 60 C and the pipe's pressure, as FINITS forms it.
+constexpr double kHotEnthalpy = 251660.75;
+
+enum class Change {
+  InletTemperature,   // FTEMP of the "K" inlet 101 set to 60 C
+  InletEnthalpy,      // FENTH of the inlet set to water's at 60 C (FGENFI)
+  OutletPressure,     // FPRESS of the "J" outlet 106 raised by 5 kPa
+  SourceTemperature,  // the inlet an "F" node fed by its mass source: FRSOR 60 C
+  Board,              // the board made a boundary at 50 C
+};
+
+const char* name_of(Change c) {
+  switch (c) {
+    case Change::InletTemperature:
+      return "inlet FTEMP";
+    case Change::InletEnthalpy:
+      return "inlet FENTH";
+    case Change::OutletPressure:
+      return "outlet FPRESS";
+    case Change::SourceTemperature:
+      return "source FRSOR";
+    case Change::Board:
+      return "board B";
+  }
+  return "";
+}
+
+class HeldFluid : public test::ExactRuns {
+ protected:
+  // One run: the change made at the `call`-th VARIABLES1 call counted from
+  // the first whose step starts at or after `from`.
+  struct Run {
+    int opening = 0;                          // the call that opened the step of the change
+    std::vector<double> times;                // outputs after the change
+    std::vector<std::vector<double>> values;  // the wall, then the outlet, at each
+    std::vector<double> held;                 // the held value at every step end after the change
+    bool made = false;
+    bool rejected = false;  // a step attempt with the change was rejected
+    std::string boxes;
+  };
+
+  static double& held_value(Change c) {
+    ModelStore& s = store();
+    switch (c) {
+      case Change::InletTemperature:
+        return s.FTEMP(fluid(101));
+      case Change::InletEnthalpy:
+        return s.FENTH(fluid(101));
+      case Change::OutletPressure:
+        return s.FPRESS(fluid(106));
+      case Change::SourceTemperature:
+        return s.FRSOR(fluid(101));
+      case Change::Board:
+        break;
+    }
+    return s.TEMP(thermal(10));
+  }
+  static double set_value(Change c) {
+    switch (c) {
+      case Change::InletTemperature:
+        return 60.0;
+      case Change::InletEnthalpy:
+        return kHotEnthalpy;
+      case Change::OutletPressure:
+        return 5000.0;
+      case Change::SourceTemperature:
+        return 60.0;
+      case Change::Board:
+        break;
+    }
+    return 50.0;
+  }
+  static void make(Change c) {
+    if (c == Change::Board) {
+      ModelStore& s = store();
+      s.STATUS(thermal(10)) = s.STAT2(thermal(10)) = 'B';
+    }
+    held_value(c) = set_value(c);
+  }
+
+  // The cold plate (with the foil when `foil`) loaded for `solver`, the
+  // open inlet when the change is the source's.
+  void load_plate(const std::string& solver, Change c, double relxca, double timend, bool foil) {
+    extend_ = nullptr;
+    if (foil)
+      extend_ = [](mdb::Model& m) {
+        m.main().node(56, {.T = 20.0, .C = 100.0});
+        m.main().node(57, {.T = -273.15, .type = 'B'});
+        m.main().gr(56, 57, 1.0);
+      };
+    load_for(solver, test::board(1.0), relxca, timend);
+    cc::DTMIN() = 1.0e-3;
+    cc::OUTINT() = 1000.0;
+    // The inlet's mass source at the inlet's temperature.
+    ModelStore& s = store();
+    s.FRSOR(fluid(101)) = 20.0;
+    if (c == Change::SourceTemperature) s.FLSTT(fluid(101)) = 'F';
+    if (solver == "FGENFI") FINITS(" ", 1);
+  }
+
+  // Runs `solver` with change c at call `call` counted from the first call
+  // whose step (FLTMTS: macro-step) starts at or after `from`; `steps`
+  // bounds the steps counted (the run reports whether the call fell in
+  // them through `made`).
+  Run run(const std::string& solver, Change c, int call, double from, int steps) {
+    Run r;
+    int calls = 0, keys = 0;
+    double key = -1.0;
+    std::pair<double, double> attempt{-1.0, -1.0};
+    double change_step = -1.0;
+    blocks_.on_variables1 = [&] {
+      const double k = cc::TIMEO();
+      if (r.made || !(k >= from)) return;
+      ++calls;
+      if (k != key) {
+        key = k;
+        ++keys;
+        r.opening = calls;
+      }
+      if (keys > steps || calls != call) return;
+      make(c);
+      r.made = true;
+      change_step = cc::TIMEO();
+      attempt = {cc::TIMEO(), cc::TIMEN()};
+    };
+    blocks_.on_variables2 = [&] {
+      if (!r.made) return;
+      if (cc::TIMEO() == attempt.first && cc::TIMEN() != attempt.second) r.rejected = true;
+      r.held.push_back(held_value(c));
+    };
+    blocks_.on_output = [&] {
+      if (!r.made || !(cc::TIMEN() > change_step)) return;
+      r.times.push_back(cc::TIMEN());
+      std::vector<double> v;
+      for (const test::Wall::Node& n : test::board(1.0).nodes) v.push_back(store().TEMP(thermal(n.number)));
+      v.push_back(store().FTEMP(fluid(106)));
+      r.values.push_back(v);
+    };
+    test::MessageRecorder rec;
+    entry(solver)();
+    for (const test::Message& m : rec.messages())
+      if (m.severity >= 2 && m.trimmed().find("RELXCA") == std::string::npos)
+        r.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
+    return r;
+  }
+
+  // The largest difference between two runs' outputs at the times both have.
+  static double worst(const Run& a, const Run& b) {
+    double w = 0.0;
+    for (std::size_t i = 0; i < a.times.size(); ++i)
+      for (std::size_t j = 0; j < b.times.size(); ++j)
+        if (a.times[i] == b.times[j])
+          for (std::size_t k = 0; k < a.values[i].size(); ++k)
+            w = std::max(w, std::abs(a.values[i][k] - b.values[j][k]));
+    return w;
+  }
+};
+
+TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
+  // Every VARIABLES1 call of the steps at 8000 s and the next (FLTMTS: its
+  // sub-steps, the macro-step's passes counted in its first), every
+  // SOLTYP: the held value reads what model code set at every step end
+  // after the call (FGENFI's inlet temperature: within 1E-4 K of it, formed
+  // again from the enthalpy it set at the node's solved pressure), and
+  // every output to 10000 s is within the solvers' convergence bound of the
+  // run with the change at the opening call of the step in which it was
+  // made. FLTNTF forms its explicit step at the opening: a change later
+  // in it reaches the fluid one step later (2.9E-3 K at RELXCA 1E-6, which
+  // does not bound an explicit step).
+  constexpr double kFrom = 8000.0, kEnd = 10000.0;
+  for (const char* solver : {"FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"})
+    for (const Change c : {Change::InletTemperature, Change::InletEnthalpy, Change::OutletPressure,
+                           Change::SourceTemperature, Change::Board}) {
+      const bool two_phase = std::string(solver) == "FGENFI";
+      if (c == Change::InletEnthalpy && !two_phase) continue;
+      for (const double relxca : {1.0e-3, 1.0e-6}) {
+        const bool explicit_step = std::string(solver) == "FLTNTF";
+        double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
+        // A thermal node made a boundary within a step: the step's start
+        // (its massless neighbours' start values and the start flows formed
+        // from them) is not formed again, so the run stays 0.41 K (FLTMTS,
+        // whose macro-step keeps it to its end: 0.79 K) from the one with
+        // the node a boundary from the opening.
+        if (c == Change::Board) bound = std::string(solver) == "FLTMTS" ? 0.8 : 0.42;
+        // FLTMTS forms an open inlet's Crank-Nicolson start flow at the
+        // sub-step's opening: a source temperature changed later in it
+        // rings in that short-residence node (up to 11.6 K).
+        const bool compared = !(c == Change::SourceTemperature && std::string(solver) == "FLTMTS");
+        std::map<int, Run> openings;
+        for (int call = 1;; ++call) {
+          SCOPED_TRACE(std::string(solver) + " " + name_of(c) + " RELXCA " + std::to_string(relxca) +
+                       " call " + std::to_string(call));
+          load_plate(solver, c, relxca, kEnd, false);
+          const Run r = run(solver, c, call, kFrom, 2);
+          if (!r.made) break;  // past the two steps
+          EXPECT_EQ(r.boxes, "");
+          ASSERT_FALSE(r.held.empty());
+          for (const double v : r.held) {
+            if (two_phase && c == Change::InletTemperature) {
+              // Formed again from the enthalpy at the node's solved
+              // pressure at every iteration.
+              EXPECT_NEAR(v, set_value(c), 1.0e-4);
+            } else {
+              EXPECT_EQ(v, set_value(c));
+            }
+          }
+          if (r.opening == call) {
+            openings[call] = r;
+            continue;
+          }
+          ASSERT_TRUE(openings.count(r.opening) == 1);
+          if (compared) {
+            EXPECT_LT(worst(r, openings[r.opening]), bound);
+          }
+        }
+        EXPECT_EQ(openings.size(), 2u);
+      }
+    }
+}
+
+TEST_F(HeldFluid, EnthalpyOrPressureSetWithinARejectedStepKeepsItsValue) {
+  // FGENFI on the cold plate with the foil, whose first step is halved: the
+  // inlet's enthalpy (water at 60 C) or the outlet's pressure set at each
+  // of the run's first 12 calls, in its first step's rejected attempts: the value
+  // reads what was set at every step end, and every output is within 1E-6
+  // K of the run with the change at the run's first call where the call
+  // fell in a rejected attempt (else within 0.05 K).
+  for (const Change c : {Change::InletEnthalpy, Change::OutletPressure}) {
+    Run first;
+    int rejected = 0;
+    for (int call = 1; call <= 12; ++call) {
+      SCOPED_TRACE(std::string(name_of(c)) + " call " + std::to_string(call));
+      load_plate("FGENFI", c, 1.0e-3, 2000.0, true);
+      const Run r = run("FGENFI", c, call, 0.0, 1);
+      if (!r.made) break;
+      EXPECT_EQ(r.boxes, "");
+      ASSERT_FALSE(r.held.empty());
+      for (const double v : r.held) EXPECT_EQ(v, set_value(c));
+      if (call == 1) {
+        first = r;
+        continue;
+      }
+      if (r.rejected) ++rejected;
+      EXPECT_LT(worst(r, first), r.rejected ? 1.0e-6 : 0.05);
+    }
+    EXPECT_GT(rejected, 3);  // the calls fell in rejected attempts
+  }
+}
+
+}  // namespace
+}  // namespace tnet
