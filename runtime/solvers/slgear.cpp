@@ -460,9 +460,16 @@ void Gear::S5STUP() {
   last_step_ = cc::TIMEN() - cc::TIMEO();
   S5STAK();
   PassGuard outputs("S5STUP");
-  while (reached(cc::TIMEN(), frame_.next_output())) {
-    outputs.pass();
-    S5OUTP();
+  if (reached(cc::TIMEN(), frame_.next_output())) {
+    // The accepted temperatures, given back after the outputs exactly as
+    // they were, so that outputs do not move the steps.
+    for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+    while (reached(cc::TIMEN(), frame_.next_output())) {
+      outputs.pass();
+      S5OUTP();
+    }
+    for (int i = 1; i <= h_.n; ++i)
+      if (diffusion(i)) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
   }
   const Span1<double> scale = h_.column(col::kScale);
   const double tabs = cc::TABS();
