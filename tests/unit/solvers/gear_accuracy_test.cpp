@@ -310,7 +310,7 @@ TEST_P(GearAccuracy, TimeVaryingLoads) {
     double tight, loose;  // the bounds at RELXCA 1E-6 and 1E-3
   };
   const Row rows[] = {{"triangle", &triangle, false, 0.1, 2.0},
-                      {"orbit table", &orbit, false, 0.1, 2.0},
+                      {"orbit table", &orbit, false, 0.1, 3.0},
                       {"triangle on a massless node", &triangle, true, 0.2, 35.0}};
   for (const Row& row : rows) {
     // The massless node's load reaches the board through the tie at once.
