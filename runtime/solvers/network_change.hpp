@@ -150,7 +150,7 @@ class SwitchWatch {
   std::vector<char> letters_;
   std::vector<double> conductances_;
   std::vector<double> capacitances_;  // per thermal node: a diffusion node's CAP (0: massless), else 0
-  unsigned long long writes_ = 0;  // the store's conductor write counter at the last copy
+  unsigned long long writes_ = 0;     // the store's conductor write counter at the last copy
 };
 
 class MasslessBalance {

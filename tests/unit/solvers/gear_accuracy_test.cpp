@@ -196,8 +196,9 @@ TEST_P(GearAccuracy, FirstStepsOfACall) {
     const char* name;
     double cap, dtimei;
   };
-  for (const Row& row : {Row{"one node tau 100 DTIMEI 600", 100.0, 600.0}, Row{"one node tau 100", 100.0, nan},
-                         Row{"one node tau 1000 DTIMEI 600", 1000.0, 600.0}, Row{"one node tau 1000", 1000.0, nan}})
+  for (const Row& row :
+       {Row{"one node tau 100 DTIMEI 600", 100.0, 600.0}, Row{"one node tau 100", 100.0, nan},
+        Row{"one node tau 1000 DTIMEI 600", 1000.0, 600.0}, Row{"one node tau 1000", 1000.0, nan}})
     for (const double relxca : {1.0e-3, 1.0e-6}) {
       SCOPED_TRACE(std::string(row.name) + " " + std::to_string(relxca));
       test::load_cooling_node();
@@ -354,9 +355,10 @@ double radiation(double gr, double from, double to) {
 }
 State orbit_rates(double t, const State& x) {
   const double t4 = (0.8 * x[0] + 1.2 * x[1]) / 2.0;
-  return {(orbit(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) / 3000.0,
-          (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
-          (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
+  return {
+      (orbit(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) / 3000.0,
+      (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
+      (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
 }
 
 TEST_P(GearAccuracy, CyclicOrbit) {
@@ -385,7 +387,8 @@ TEST_P(GearAccuracy, CyclicOrbit) {
     cc::TIMEND() = 5400.0;
     cc::OUTINT() = 5400.0;
     rec.on_variables1 = [] { store().QSOL(1) = orbit(cc::TIMEM()); };
-    const test::RunEnd end = test::run_end([&] { SOLCYC(GetParam().name, 1.0e-3, 1.0e10, 5400.0, 200, " ", "NONE"); });
+    const test::RunEnd end =
+        test::run_end([&] { SOLCYC(GetParam().name, 1.0e-3, 1.0e10, 5400.0, 200, " ", "NONE"); });
     ASSERT_EQ(end.status, -1) << "the run ended";
     for (const test::Message& m : end.messages) EXPECT_LT(m.severity, 3) << m.trimmed();
     double e = 0.0;
