@@ -131,7 +131,11 @@ void Frame::set_step_end(double limit) {
   }
   const double timen = step_end(events_, timeo, cc::DTIMEU(), limit, tie);
   cc::TIMEN() = timen;
-  if (plan_.middle_time) cc::TIMEM() = (timeo + timen) / 2.0;
+  if (plan_.middle_time) {
+    cc::TIMEM() = (timeo + timen) / 2.0;
+  } else if (plan_.end_time) {
+    cc::TIMEM() = timen;
+  }
   cc::DTIMEU() = timen - timeo;
   check_advance();
 }

@@ -78,6 +78,10 @@ struct SolverPlan {
   // solvers whose steps were set before this was so, a small part for the
   // Gear solvers, whose steps then do not depend on the model time.
   double step_tie = 0.0;
+  // Every step end sets TIMEM to TIMEN (a plan without middle_time): the
+  // loads VARIABLES1 sets are those of the step's end, where a backward
+  // differentiation formula takes its right-hand side.
+  bool end_time = false;
 };
 
 // The physical constants a solver reads: undefined, they would spoil every
@@ -142,7 +146,8 @@ class Frame {
   // The end of the step from TIMEO: min(limit, TIMEO + 2 DTIMEU), lowered
   // to an event time, two equal steps when it is more than one step away;
   // the limit is the next output time unless given. Sets TIMEN, TIMEM (the
-  // middle of the step, for a plan with middle_time) and DTIMEU = TIMEN -
+  // middle of the step for a plan with middle_time, its end for one with
+  // end_time) and DTIMEU = TIMEN -
   // TIMEO, and checks that the step advances.
   void set_step_end() { set_step_end(output_.next); }
   void set_step_end(double limit);

@@ -109,18 +109,22 @@ bool letters_differ(const LetterBlocks& from, const std::vector<char>& copy) {
 
 namespace {
 
-// Whether a conductance's change from `was` to `now` is a switch: more than
-// kSwitchShare of the larger magnitude (a value that is not a number on
-// either side counts as one).
+// Whether a conductance's (or a capacitance's) change from `was` to `now` is
+// a switch: more than kSwitchShare of the larger magnitude (a value that is
+// not a number on either side counts as one).
 constexpr double kSwitchShare = 0.2;
 bool conductance_switched(double was, double now) {
   if (!differ(was, now)) return false;
   return !(std::abs(now - was) <= kSwitchShare * std::max(std::abs(was), std::abs(now)));
 }
 
-// Whether thermal node i is a massless diffusion node (letter "D",
-// |CAP| < 1.0E-37).
-bool massless_node(const ModelStore& s, int i) { return s.STATUS(i) == 'D' && SMINRL(s.CAP(i)); }
+// Thermal node i's capacitance as the switch rule compares it: a diffusion
+// node's CAP, 0 when below 1.0E-37 in magnitude (massless) or for a node
+// that is not a diffusion node (its letter is compared on its own).
+double watched_capacitance(const ModelStore& s, int i) {
+  const double c = s.CAP(i);
+  return s.STATUS(i) == 'D' && !SMINRL(c) ? c : 0.0;
+}
 
 }  // namespace
 
@@ -128,20 +132,20 @@ void SwitchWatch::start() {
   (void)take(letter_blocks(), letters_);
   (void)take(conductance_blocks(), conductances_);
   const ModelStore& s = store();
-  massless_.resize(static_cast<std::size_t>(std::max(0, s.FLAGS(flag::kThermalNodes))));
-  take_massless();
+  capacitances_.resize(static_cast<std::size_t>(std::max(0, s.FLAGS(flag::kThermalNodes))));
+  take_capacitances();
   writes_ = s.conductor_writes();
 }
 
-void SwitchWatch::take_massless() {
+void SwitchWatch::take_capacitances() {
   const ModelStore& s = store();
-  for (std::size_t k = 0; k < massless_.size(); ++k)
-    massless_[k] = massless_node(s, static_cast<int>(k) + 1) ? 1 : 0;
+  for (std::size_t k = 0; k < capacitances_.size(); ++k)
+    capacitances_[k] = watched_capacitance(s, static_cast<int>(k) + 1);
 }
 
 void SwitchWatch::accepted() {
   (void)take(letter_blocks(), letters_);
-  take_massless();
+  take_capacitances();
   const unsigned long long writes = store().conductor_writes();
   if (writes == writes_) return;  // nothing written since the last copy
   writes_ = writes;
@@ -151,8 +155,8 @@ void SwitchWatch::accepted() {
 bool SwitchWatch::switched() const {
   if (letters_differ(letter_blocks(), letters_)) return true;
   const ModelStore& s = store();
-  for (std::size_t k = 0; k < massless_.size(); ++k)
-    if ((massless_node(s, static_cast<int>(k) + 1) ? 1 : 0) != massless_[k]) return true;
+  for (std::size_t k = 0; k < capacitances_.size(); ++k)
+    if (conductance_switched(capacitances_[k], watched_capacitance(s, static_cast<int>(k) + 1))) return true;
   if (s.conductor_writes() == writes_) return false;
   const double* copy = conductances_.data();
   for (const auto b : conductance_blocks().blocks) {

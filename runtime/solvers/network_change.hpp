@@ -80,14 +80,17 @@
 //       than 20 % of the larger of its old and new values, whatever it did
 //       the step before: a contact that closes while it also follows a
 //       temperature is a switch, and so is a switch undone at the next step;
-//     - a diffusion node whose capacitance went from zero to non-zero or
-//       back (|CAP| < 1.0E-37 counts as zero).
+//     - a diffusion node's capacitance whose change since that step is
+//       more than 20 % of the larger of its old and new values, as a
+//       conductance's (|CAP| < 1.0E-37 counts as zero, so a node that
+//       becomes massless, or stops being so, is one): a phase-change band
+//       crossed within a step, a capacitance set anew at an event time.
 //   A smaller change is a law (a conductance that follows a temperature or
 //   the time, a table of small steps, a capacitance that follows a
-//   temperature): the solver carries it as it carries any change of its
-//   rows. The copies are the watch's own, taken at start() and at each
+//   temperature slowly): the solver carries it as it carries any change of
+//   its rows. The copies are the watch's own, taken at start() and at each
 //   accepted step (the conductances only when the store's write counter has
-//   moved); each look compares the letters and the massless nodes, and the
+//   moved); each look compares the letters and the capacitances, and the
 //   conductances only when the counter has moved since the last copy.
 //   Nothing is allocated after start().
 //
@@ -142,12 +145,12 @@ class SwitchWatch {
   [[nodiscard]] bool switched() const;
 
  private:
-  void take_massless();
+  void take_capacitances();
 
   std::vector<char> letters_;
   std::vector<double> conductances_;
-  std::vector<char> massless_;     // per thermal node: a massless diffusion node
-  unsigned long long writes_ = 0;  // the store's conductor write counter at the last copy
+  std::vector<double> capacitances_;  // per thermal node: a diffusion node's CAP (0: massless), else 0
+  unsigned long long writes_ = 0;     // the store's conductor write counter at the last copy
 };
 
 class MasslessBalance {

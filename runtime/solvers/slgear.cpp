@@ -7,36 +7,45 @@
 // corrected for the diffusion nodes (SLGEAR with the dense Jacobian, SLGRDJ
 // node by node) and tested; every few accepted steps the order and the step
 // are chosen again from error estimates. Outputs are interpolated from the
-// history; steps end only at event times and at TIMEND. An output inside a
-// step shows the loads VARIABLES1 sets for the output time (TIMEM and TIMEN
-// the output time for the output), the nodes with a capacitance as
+// history; steps end only at event times and at TIMEND. The corrector's
+// VARIABLES1 sets the loads of the step's end (TIMEM = TIMEN), where the
+// formula takes its right-hand side: loads of the middle would be half a
+// step early, an error of the order of the step that no step test sees. An
+// output inside a step shows the loads VARIABLES1 sets for the output time
+// (TIMEM and TIMEN the output time for the output), the nodes with a capacitance as
 // interpolated (one below absolute zero with an active radiative conductor
 // held at absolute zero: the history can carry a drop to 0 K past it) and
 // the massless nodes balanced against them (MasslessBalance), as a step
 // ending there would leave them; the step end is restored after it.
 //
-// A switch of the network by model code (SwitchWatch: a status letter, a
-// conductance that moved by more than 20 %, a capacitance to or from zero)
-// makes the history's slopes those of another network: the attempt that
-// finds it is discarded and the history and the watch start again from the
-// temperatures and the network at TIMEO, as at a call's start. A smaller
-// change (a law) keeps the history. Only diffusion nodes are restored from
+// A switch of the network by model code (SwitchWatch: a status letter, or a
+// conductance or a capacitance that moved by more than 20 %) makes the
+// history's slopes those of another network: the attempt that finds it is
+// discarded and the history and the watch start again from the
+// temperatures and the network at TIMEO, as at a call's start. A switch
+// found inside a history's first step (against the network of the opening
+// VARIABLES1 at a call's start, of the attempt's first VARIABLES1 call
+// after a restart) halves that step instead, kHalvings times at most and
+// not below DTMIN, so that the step ends before the switch or crosses a
+// small part of it. A smaller change (a law) keeps the history. Only diffusion nodes are restored from
 // the history, so a node just made a boundary keeps the temperature model
 // code gave it, and a node that is not one has no differences, so a node
 // released starts from its own temperature.
 //
-// The step test takes the corrector's last correction, which passes every
-// converged step; a history's steps are controlled by the choices of order
-// and step from its third accepted step on. A restarted history's first
-// step (DTIMEI long, or to the next output time without DTIMEI) is tested
-// against an explicit-Euler step from the switched network's slopes at
-// TIMEO (restart_step_rejected), so that a jump of the network is not
-// crossed by three uncontrolled backward-Euler steps. A call's first step
-// is not (a run without a switch keeps its steps).
+// Every step is tested. A history's first step (DTIMEI long, or to the next
+// output time without DTIMEI), at a call's start or after a switch, is
+// tested against an explicit-Euler step from the slopes at TIMEO
+// (first_step_rejected); every later step against the error estimate the
+// choice of order and step forms, the corrected temperatures less the
+// predicted ones (later_step_rejected). A rejected step is taken again
+// shorter, as the estimate asks. Besides, a step whose last correction is
+// above 10 RELXCA (relative to the step's change) is taken again.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
-// filled holds the history's start, and a step that meets an event time or
-// TIMEND within rounding of one step (SolverPlan::step_tie) is one step.
+// filled holds the history's start, a step that meets an event time or
+// TIMEND within rounding of one step (SolverPlan::step_tie) is one step, and
+// an error estimate below kEstimateFloor, rounding noise, counts as that
+// floor in the choice of step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,6 +72,14 @@ Span1<double> History::column(int q) const { return Span1<double>::of(store().WO
 namespace {
 
 constexpr long long kAttemptGuard = 2'000'000'000;
+// The smallest error estimate (relative to the node scales) a choice of
+// step believes: below it an estimate is the rounding of the temperatures
+// and of the times, which differs between two runs of one model at two
+// model times.
+constexpr double kEstimateFloor = 1.0e-12;
+// The most halvings of a history's first step at a switch inside it; then
+// (or at DTMIN) the step crosses the switch, tested as every first step.
+constexpr int kHalvings = 20;
 // The largest growth of the step at a choice, per order 1 to 6.
 constexpr double kCap[kMaxOrder + 1] = {0.0, 10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
 
@@ -90,11 +107,12 @@ constexpr SolverPlan gear_plan(std::string_view name) {
           .work_number = 5,
           .work = &gear_work,
           .too_small_number = 6,
-          .middle_time = true,
+          .middle_time = false,
           .constants = kConstants,
           .below_zero_number = 10,
           .below_zero_relxca = 10.0,
-          .step_tie = 1.0e-9};
+          .step_tie = 1.0e-9,
+          .end_time = true};
 }
 constexpr SolverPlan kSlgear = gear_plan("SLGEAR");
 constexpr SolverPlan kSlgrdj = gear_plan("SLGRDJ");
@@ -111,16 +129,29 @@ class Gear {
   // start (the node scales stay).
   void start_history();
   // The attempt in progress discarded after a switch, the history and the
-  // switch watch started again, the slopes at TIMEO (the massless nodes
-  // balanced against the switched network) kept for the first step's test,
-  // and the step taken as the start rule takes it.
+  // switch watch started again, the slopes at TIMEO kept for the first
+  // step's test, and the step taken as the start rule takes it.
   void restart();
-  // The restarted history's first step tested against an explicit-Euler
-  // step from the slopes at TIMEO: E = max over the diffusion nodes with a
-  // capacitance of |T(n+1) - T(n) - h dT/dt(n)| / (2 s_i). True (the step
-  // is taken again, shorter by 0.9 (RELXCA / E)^(1/2), not below DTMIN)
-  // while E > RELXCA and the step is above DTMIN.
-  bool restart_step_rejected();
+  // A switch found inside a history's first step: the step taken again
+  // half as long, or, after kHalvings halvings or at DTMIN, as long and no
+  // longer watched.
+  void halve_first_step();
+  // The slopes dT/dt at TIMEO of the diffusion nodes with a capacitance, for
+  // the first step's test, with the massless nodes balanced against the
+  // network as it stands for the slopes only (TEMP is left as it was).
+  void take_slopes();
+  // A history's first step tested against an explicit-Euler step from the
+  // slopes at TIMEO: E = max over the diffusion nodes with a capacitance of
+  // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))). True (the step is
+  // taken again, shorter by 0.9 (RELXCA / E)^(1/2), not below DTMIN) while
+  // E > RELXCA and the step is above DTMIN.
+  bool first_step_rejected();
+  // A later step tested against the estimate of its local error: E = max
+  // over the diffusion nodes with a capacitance of |T(n+1) - P(n+1)| / s_i
+  // over alpha (t_(n+1) - t_(n+1-k)), P the prediction (S5PRED), as
+  // S5ORDR scales it. True (the step is taken again, shorter by 0.9
+  // (RELXCA / E)^(1/(k+1)); at DTMIN the run ends) when E > RELXCA.
+  bool later_step_rejected(const Correction& c);
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -164,11 +195,15 @@ class Gear {
   SwitchWatch switches_;
   int since_choice_ = 0;
   bool first_accepted_ = false;
-  // The history started again at a switch and has not yet accepted a step;
-  // the slopes dT/dt of its diffusion nodes with a capacitance at TIMEO (0
-  // elsewhere), sized at the opening.
+  // The slopes dT/dt at the history's start of its diffusion nodes with a
+  // capacitance (0 elsewhere), and the temperatures kept while the massless
+  // nodes are balanced for them; sized at the opening.
+  std::vector<double> slopes_;
+  std::vector<double> kept_;
+  // The history started again at a switch, and the halvings of its first
+  // step at a switch found inside it.
   bool restarted_ = false;
-  std::vector<double> restart_slopes_;
+  int halvings_ = 0;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
@@ -208,8 +243,8 @@ void Gear::run() {
   net_.build();
   flags_.size(n);
   balance_.size(n);
-  restart_slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
-  restarted_ = false;
+  slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  kept_.assign(slopes_.size(), 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -231,14 +266,22 @@ void Gear::step_loop() {
   for (double& v : h_.column(col::kScale).span()) v = 1.0;
   last_step_ = 0.0;
   switches_.start();
+  restarted_ = false;
+  halvings_ = 0;
+  take_slopes();
 
   for (long long j = 1;; ++j) {
     S5PRED();
-    // Until a step is accepted the history holds nothing to discard.
-    const SwitchWatch* watch = first_accepted_ ? &switches_ : nullptr;
+    // A history's first step is watched until it has been halved kHalvings
+    // times; a restarted history's against the network of each attempt's
+    // first VARIABLES1 call.
+    const StepWatch watch{first_accepted_ || halvings_ < kHalvings ? &switches_ : nullptr,
+                          !first_accepted_ && restarted_};
     const Correction c = dense_ ? S5CORR(frame_, h_, ties_, watch) : S6CORR(frame_, h_, ties_, watch);
-    if (c.switched) {
+    if (c.switched && first_accepted_) {
       restart();
+    } else if (c.switched) {
+      halve_first_step();
     } else {
       S5CHCK(c);
     }
@@ -265,42 +308,79 @@ void Gear::start_history() {
 }
 
 void Gear::restart() {
-  const std::string_view guard_name = dense_ ? "S5SLVE" : "S6SLVE";
-  restore_temperatures(guard_name);
+  restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
   start_history();
   switches_.start();
-  // The slopes with the massless nodes balanced against the switched
-  // network; the corrector then starts from the temperatures at TIMEO.
+  restarted_ = true;
+  halvings_ = 0;
+  take_slopes();
+  frame_.initial_step();
+}
+
+void Gear::halve_first_step() {
+  ++halvings_;
+  if (halvings_ < kHalvings && !(cc::DTIMEU() <= 1.0001 * cc::DTMIN())) {
+    S5TSET(cc::DTIMEU() / 2.0);
+  } else {
+    halvings_ = kHalvings;
+    restore_temperatures("S5TSET");
+  }
+}
+
+void Gear::take_slopes() {
+  const std::string_view guard_name = dense_ ? "S5SLVE" : "S6SLVE";
   const bool massless = massless_nodes();
   if (massless) {
+    for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
     const Flags flags = refresh_table();
     (void)rebalance(balance_, net_, flags, s_.TEMP.all(), messages());
   }
   PassGuard guard(guard_name);
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
-    double& slope = restart_slopes_[static_cast<std::size_t>(i - 1)];
+    double& slope = slopes_[static_cast<std::size_t>(i - 1)];
     slope = 0.0;
     const double c = s_.CAP(i);
     if (diffusion(i) && !SMINRL(c)) slope = node_balance(i, 0.0, 0.0, nullptr, "S5JCLC").f / c;
   }
-  if (massless) restore_temperatures(guard_name);
-  restarted_ = true;
-  frame_.initial_step();
+  if (!massless) return;
+  for (int i = 1; i <= h_.n; ++i) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
 }
 
-bool Gear::restart_step_rejected() {
+bool Gear::first_step_rejected() {
   const Span1<const double> tn = h_.phi(0), scale = h_.column(col::kScale);
   const double h = cc::TIMEN() - cc::TIMEO(), tabs = cc::TABS();
   double e = 0.0;
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
-    const double euler = tn(i) - tabs + h * restart_slopes_[static_cast<std::size_t>(i - 1)];
-    e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * scale(i)));
+    const double euler = tn(i) - tabs + h * slopes_[static_cast<std::size_t>(i - 1)];
+    e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
   }
   const double relxca = cc::RELXCA();
   if (!(e > relxca) || cc::DTIMEU() <= 1.0001 * cc::DTMIN()) return false;
   S5TSET(cc::DTIMEU() * 0.9 * std::sqrt(relxca / e));
+  return true;
+}
+
+bool Gear::later_step_rejected(const Correction& c) {
+  const int k = h_.order;
+  Span1<const double> phi[kMaxOrder + 1];
+  for (int j = 0; j <= k; ++j) phi[j] = h_.phi(j);
+  const Span1<const double> scale = h_.column(col::kScale);
+  const double tabs = cc::TABS();
+  double largest = 0.0;
+  PassGuard guard("S5CHCK", kAttemptGuard);
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
+    double predicted = phi[0](i);
+    for (int j = 1; j <= k; ++j) predicted += h_.beta[j] * phi[j](i);
+    largest = std::max(largest, std::abs(s_.TEMP(i) + tabs - predicted) / scale(i));
+  }
+  const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
+  const double relxca = cc::RELXCA();
+  if (!(error > relxca)) return false;
+  S5TSET(cc::DTIMEU() * 0.9 * std::pow(relxca / error, 1.0 / (k + 1)));
   return true;
 }
 
@@ -344,8 +424,7 @@ void Gear::S5CHCK(const Correction& c) {
   // t_n.
   const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
   if (error <= 10.0 * cc::RELXCA()) {
-    if (restarted_ && restart_step_rejected()) return;
-    restarted_ = false;
+    if (first_accepted_ ? later_step_rejected(c) : first_step_rejected()) return;
     frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
     switches_.accepted();
     V20001();
@@ -371,7 +450,7 @@ void Gear::S5TSET(double h) {
   cc::DTIMEU() = max_defined(h, cc::DTMIN());
   cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();
-  cc::TIMEM() = (cc::TIMEO() + cc::TIMEN()) / 2.0;
+  cc::TIMEM() = cc::TIMEN();
   restore_temperatures("S5TSET");
   frame_.check_advance();
 }
@@ -381,9 +460,16 @@ void Gear::S5STUP() {
   last_step_ = cc::TIMEN() - cc::TIMEO();
   S5STAK();
   PassGuard outputs("S5STUP");
-  while (reached(cc::TIMEN(), frame_.next_output())) {
-    outputs.pass();
-    S5OUTP();
+  if (reached(cc::TIMEN(), frame_.next_output())) {
+    // The accepted temperatures, given back after the outputs exactly as
+    // they were, so that outputs do not move the steps.
+    for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+    while (reached(cc::TIMEN(), frame_.next_output())) {
+      outputs.pass();
+      S5OUTP();
+    }
+    for (int i = 1; i <= h_.n; ++i)
+      if (diffusion(i)) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
   }
   const Span1<double> scale = h_.column(col::kScale);
   const double tabs = cc::TABS();
@@ -487,12 +573,8 @@ void Gear::S5ORDR() {
       const double e = std::abs(phi(node)) / scale(node);
       if (e > largest) largest = e;
     }
-    const double error = largest / (alpha * (tn1 - h_.t_back(i + 1)));
-    double f = kCap[i];
-    if (!SMINRL(error)) {
-      f = std::pow(cc::RELXCA() / error, 1.0 / (i + 1));
-      if (f > kCap[i]) f = kCap[i];
-    }
+    const double error = std::max(largest / (alpha * (tn1 - h_.t_back(i + 1))), kEstimateFloor);
+    const double f = std::min(std::pow(cc::RELXCA() / error, 1.0 / (i + 1)), kCap[i]);
     if (i == 1 || f > best_f) {
       best = i;
       best_f = f;

@@ -189,7 +189,7 @@ int diffusion_node(int r) {
 // In a network with massless diffusion nodes the groups are formed at each
 // iteration and the rows of a massless island (GearTies::islands) are
 // replaced by its lumped move: a unit row whose change is that move.
-Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch) {
+Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const StepWatch& watch) {
   ModelStore& s = store();
   const int n = h.n;
   const Span1<double> f = h.column(col::kCorrection);
@@ -203,7 +203,7 @@ Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const Sw
     iterations.pass();
     cc::LOOPCT() += 1;
     V10001();
-    if (switched(watch)) return {.switched = true};
+    if (watch.switched()) return {.switched = true};
 
     const double alpha = history_term(h, true, "S5JINT");
     long long nd = 0;

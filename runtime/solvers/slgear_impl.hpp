@@ -69,9 +69,25 @@ struct Correction {
   bool switched = false;   // a VARIABLES1 call switched the network: the attempt is to be discarded
 };
 
-// Whether the VARIABLES1 call just made switched the network, as `watch`
-// tells (nullptr: the history holds no step to discard, nothing is asked).
-inline bool switched(const SwitchWatch* watch) { return watch != nullptr && watch->switched(); }
+// What a corrector asks after each VARIABLES1 call: whether it switched the
+// network, as `watch` tells (nullptr: nothing is asked). With `from_first`
+// the network of the attempt's first call (at the temperatures of TIMEO, a
+// history's first step having no prediction) is the one compared with: a
+// restarted history's first step, whose watch holds the network that
+// switched at another step's temperatures.
+struct StepWatch {
+  SwitchWatch* watch = nullptr;
+  bool from_first = false;
+
+  bool switched() const {
+    if (watch == nullptr) return false;
+    if (from_first && cc::LOOPCT() == 1) {
+      watch->start();
+      return false;
+    }
+    return watch->switched();
+  }
+};
 
 // SLGEAR's corrector: Newton iterations on all diffusion nodes at once with
 // the dense Jacobian. Returns converged, or switched as soon as a VARIABLES1
@@ -79,7 +95,7 @@ inline bool switched(const SwitchWatch* watch) { return watch != nullptr && watc
 struct GearTies;
 // A network with massless diffusion nodes has its groups formed (`ties`)
 // at each iteration, for its massless islands (GearTies::islands).
-Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch);
+Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const StepWatch& watch);
 
 // SLGRDJ's tied groups: the nodes its corrector solves together, formed
 // at each call of the corrector at the predicted temperatures by the rule of
@@ -119,7 +135,7 @@ struct GearTies {
 // SLGRDJ's corrector: Newton steps node by node, the nodes of each tied
 // group together; gives up (not converged) as soon as the largest
 // correction grows; returns switched as S5CORR does.
-Correction S6CORR(const Frame& frame, const History& h, GearTies& ties, const SwitchWatch* watch);
+Correction S6CORR(const Frame& frame, const History& h, GearTies& ties, const StepWatch& watch);
 
 // Pieces both correctors share.
 

@@ -177,7 +177,7 @@ class GrdjCorrector {
         diagonal_(h.column(col::kCorrector)),
         bound_(h.column(col::kBound)) {}
 
-  Correction run(const SwitchWatch* watch);
+  Correction run(const StepWatch& watch);
 
  private:
   // What an iteration leaves: another iteration, or the call's outcome.
@@ -403,14 +403,14 @@ GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
   return std::nullopt;
 }
 
-Correction GrdjCorrector::run(const SwitchWatch* watch) {
+Correction GrdjCorrector::run(const StepWatch& watch) {
   cc::LOOPCT() = 0;
   PassGuard iterations("S6CORR");
   for (;;) {
     iterations.pass();
     cc::LOOPCT() += 1;
     V10001();
-    if (switched(watch)) return {.switched = true};
+    if (watch.switched()) return {.switched = true};
 
     const double alpha = history_term(h_, false, "S6JINT");
     if (cc::LOOPCT() == 1) {
@@ -450,7 +450,7 @@ Correction GrdjCorrector::run(const SwitchWatch* watch) {
 // pivot zero, a change not finite) takes its members' own steps for the
 // rest of the call, judged node by node, and its members settle only by
 // the ratios of their corrections, never by the rounding alone.
-Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const SwitchWatch* watch) {
+Correction S6CORR(const Frame& frame, const History& h, GearTies& t, const StepWatch& watch) {
   return GrdjCorrector(frame, h, t).run(watch);
 }
 

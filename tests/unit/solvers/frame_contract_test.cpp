@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,15 +80,15 @@ constexpr double kCoolingStep = 95.0;
 constexpr double kTwoNodesStep = 0.95 * (200.0 / 3.0);
 
 // The Gear solvers share their frame and step control; only the corrector
-// differs. Steps of 4, 3, 3 each converge in the second iteration; the
-// start output shows DTIMEU = CSGMIN, the end output has a VARIABLES1 of its
-// own.
+// differs. Steps of 4, 3, 3 each converge in the second iteration, with
+// TIMEM at the step's end; the start output shows DTIMEU = CSGMIN, the end
+// output has a VARIABLES1 of its own.
 const std::vector<BlockCall> kGearCalls{
-    {'1', 0, 0, 0, 0, 0},    {'O', 0, 0, 0, 100, 0},                            // start
-    {'1', 2, 4, 0, 4, 1},    {'1', 2, 4, 0, 4, 2},    {'2', 2, 4, 0, 4, 2},     // 0 -> 4
-    {'1', 5.5, 7, 4, 3, 1},  {'1', 5.5, 7, 4, 3, 2},  {'2', 5.5, 7, 4, 3, 2},   // 4 -> 7
-    {'1', 8.5, 10, 7, 3, 1}, {'1', 8.5, 10, 7, 3, 2}, {'2', 8.5, 10, 7, 3, 2},  // 7 -> 10
-    {'1', 8.5, 10, 7, 3, 2}, {'O', 8.5, 10, 7, 3, 2}};                          // output
+    {'1', 0, 0, 0, 0, 0},   {'O', 0, 0, 0, 100, 0},                          // start
+    {'1', 4, 4, 0, 4, 1},   {'1', 4, 4, 0, 4, 2},   {'2', 4, 4, 0, 4, 2},    // 0 -> 4
+    {'1', 7, 7, 4, 3, 1},   {'1', 7, 7, 4, 3, 2},   {'2', 7, 7, 4, 3, 2},    // 4 -> 7
+    {'1', 10, 10, 7, 3, 1}, {'1', 10, 10, 7, 3, 2}, {'2', 10, 10, 7, 3, 2},  // 7 -> 10
+    {'1', 10, 10, 7, 3, 2}, {'O', 10, 10, 7, 3, 2}};                         // output
 
 const std::vector<Required> kThreeRequired{{"NLOOP", 3}, {"DTIMEI", 4}, {"RELXCA", 5}};
 
@@ -236,7 +237,9 @@ class FrameContract : public test::RuntimeTest, public ::testing::WithParamInter
     cc::DTMAX() = 4.0;
     cc::DTIMEU() = 0.0;
     cc::NLOOP() = 50;
-    cc::RELXCA() = 1.0e-9;
+    // Tight enough for the iterations, loose enough that the Gear solvers'
+    // step tests pass the 4-s steps (estimates about 2E-4).
+    cc::RELXCA() = std::string_view(row().name).substr(0, 3) == "SLG" ? 1.0e-3 : 1.0e-9;
   }
   static const FrameRow& row() { return GetParam(); }
   static void run() { row().run(); }

@@ -321,16 +321,23 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
 // 40 W; massless interface 2; baseplate 3, C 20000; boundary 99 at 0 C; GL
 // 1-2 0, closed to 1E5 from 600 s and opened from 1200 s, 2-3 0.5, 3-99 1)
 // and the switch board (the same from 20 C, GL 1-2 1 closed to 1E5 from
-// 4000 s). Steps that meet an event time or TIMEND within rounding, and a
-// history's slots not yet filled, once depended on the model time.
+// 4000 s), at RELXCA 1E-3 and DTIMEI 60, and the isolated board at RELXCA
+// 1E-6 and DTIMEI 600. Steps that meet an event time or TIMEND within
+// rounding, and a history's slots not yet filled, once depended on the
+// model time; so did choices of step from error estimates of 1E-14, the
+// rounding of the temperatures (the isolated board at 1E-6 then parted by
+// 5.19 K, its switch landing at 721 s from one start and 708 s from the
+// other).
 TEST_P(GearModelTime, ShiftedStartGivesTheSameOutputs) {
   struct Case {
     const char* name;
     double board, open, end, outint;
     std::vector<double> switches;
+    double relxca, dtimei;
   };
-  const Case cases[] = {{"isolated board", 400.0, 0.0, 4000.0, 100.0, {600.0, 1200.0}},
-                        {"switch board", 20.0, 1.0, 12000.0, 500.0, {4000.0}}};
+  const Case cases[] = {{"isolated board", 400.0, 0.0, 4000.0, 100.0, {600.0, 1200.0}, 1.0e-3, 60.0},
+                        {"switch board", 20.0, 1.0, 12000.0, 500.0, {4000.0}, 1.0e-3, 60.0},
+                        {"isolated board, tight", 400.0, 0.0, 4000.0, 100.0, {600.0, 1200.0}, 1.0e-6, 600.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::vector<Output>> runs;
@@ -347,8 +354,8 @@ TEST_P(GearModelTime, ShiftedStartGivesTheSameOutputs) {
       s.STATUS(4) = 'B';
       s.TEMP(4) = 0.0;
       s.QINT(1) = 40.0;
-      controls(start, c.end, c.outint, 1.0e-3);
-      cc::DTIMEI() = 60.0;
+      controls(start, c.end, c.outint, c.relxca);
+      cc::DTIMEI() = c.dtimei;
       rec.on_variables1 = [&c, start] {
         const auto made = std::count_if(c.switches.begin(), c.switches.end(),
                                         [&](double t) { return cc::TIMEO() >= start + t; });

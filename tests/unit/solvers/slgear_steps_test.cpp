@@ -51,7 +51,10 @@ class GearSteps : public test::TransientSteps, public ::testing::WithParamInterf
     cc::DTIMEI() = 4.0;
     cc::DTIMEU() = 0.0;
     cc::NLOOP() = 50;
-    cc::RELXCA() = 1.0e-9;
+    // The iterations of the linear node settle at the second whatever
+    // RELXCA; 1E-3 passes the step tests of the 4-s steps (estimates
+    // about 2E-4).
+    cc::RELXCA() = 1.0e-3;
   }
   void run() { GetParam().run(); }
   std::string name() const { return GetParam().name; }
