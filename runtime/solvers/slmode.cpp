@@ -27,8 +27,8 @@
 // over that step's own length): an error in that rate comes back at the
 // next step multiplied by at most (C - C0) / C0, which the forming at 20 %
 // keeps within 0.25, so the lag damps an error instead of multiplying it
-// (beyond C = 2 C0 it diverged). Without massless nodes that load is formed from each matrix node's
-// row at the step's start. With them it is the flow the network gives each
+// (beyond C = 2 C0 it would multiply it). Without massless nodes that load
+// is formed from each matrix node's row at the step's start. With them it is the flow the network gives each
 // capacitive node at the step's start, the massless nodes first balanced
 // against that step's loads (the lagged flow: a pass over the conductors,
 // no dense rows): the heat a massless node passes on is taken from its own
@@ -164,6 +164,11 @@ class Modal {
   void S8RHSV();
   // The modal loads of S8RHSV, and the lag limit when the network changed.
   void rhs_loads();
+  // The lagged load of matrix node i's capacitance where it differs from
+  // the modes': (C - C0) times the node's rate over the last accepted step,
+  // over that step's own length; none before a step of the call has been
+  // accepted (the modes are then formed from the capacitance as it stands).
+  [[nodiscard]] double capacitance_lag(int i) const;
   // With massless nodes: the lagged flow into each matrix node at the
   // step's start (into bf, before S8PMLT), the massless nodes balanced
   // first; the reduced limit, and the lag limit when the network changed.
@@ -777,7 +782,6 @@ void Modal::rhs_loads() {
     guard.pass();
     const int node = node_of(i);
     const double b = modal::S8RCLC(node, index_, row_);
-    const double dc = s_.CAP(node) - c_(i);
     const Span1<const double> g = g_row(i);
     double sum = 0.0, lag = 0.0;
     for (int k = 1; k <= m_; ++k) {
@@ -785,7 +789,7 @@ void Modal::rhs_loads() {
       if (changed_in_call_) lag += std::abs(row_(k) - g(k));
       row_(k) = 0.0;
     }
-    bf_(i) = b - dc * (s_.TEMP(node) - t_saved_(node)) / last_step_ - sum;
+    bf_(i) = b - capacitance_lag(i) - sum;
     if (changed_in_call_ && !SMINRL(lag)) lag_limit_ = std::min(lag_limit_, s_.CAP(node) / lag);
   }
 }
@@ -821,8 +825,14 @@ void Modal::lagged_flow() {
     const double cap = s_.CAP(node);
     if (diag > 0.0) reduced_limit_ = std::min(reduced_limit_, cap / diag);
     if (changed_in_call_ && !SMINRL(change)) lag_limit_ = std::min(lag_limit_, cap / change);
-    bf_(i) = q - (cap - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / last_step_;
+    bf_(i) = q - capacitance_lag(i);
   }
+}
+
+double Modal::capacitance_lag(int i) const {
+  if (!(last_step_ > 0.0)) return 0.0;
+  const int node = node_of(i);
+  return (s_.CAP(node) - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / last_step_;
 }
 
 void Modal::massless_pass(const solver::Flags& flags) {

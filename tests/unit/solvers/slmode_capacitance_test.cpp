@@ -16,6 +16,8 @@
 //   reference's own range over the run widened by 5 K (no divergence, no
 //   ring); with DTPMAX 1 K within 1 K of the reference at every output; with
 //   DTPMAX 0.25 K no worse than with 1 K.
+// And the plain board's GL 1-3 following the board's temperature (1 W/K at
+// 20 C to 0.1 W/K at 60 C) at DTMAX undefined, 125 and 31.25 s.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ constexpr double kEnd = 12000.0;
 constexpr double kLoad = 40.0;
 constexpr double kBoard = 500.0, kBase = 20000.0;
 
-enum class Law { kStep, kRamp, kBand };
+enum class Law { kStep, kRamp, kBand, kConductance };
 
 // The board's capacitance at temperature t (C) in a step that starts at
 // `from` (s).
@@ -47,12 +49,22 @@ double board_capacitance(Law law, double factor, double t, double from) {
       return from >= 2000.0 ? factor * kBoard : kBoard;
     case Law::kRamp:
       return kBoard + 1500.0 * std::clamp((t - 20.0) / 100.0, 0.0, 1.0);
+    case Law::kConductance:
+      return kBoard;
     case Law::kBand: {
       const double up = std::clamp(t - 39.0, 0.0, 1.0), down = std::clamp(46.0 - t, 0.0, 1.0);
       return kBoard + (5000.0 - kBoard) * std::min(up, down);
     }
   }
   return kBoard;
+}
+
+// The board's conductance to the baseplate (GL 1-3 of the plain board) at
+// the board's temperature t (C): 1 W/K up to 20 C, 0.1 W/K from 60 C, linear
+// between (the conductance law).
+double board_conductance(Law law, double t) {
+  if (law != Law::kConductance) return 1.0;
+  return 1.0 - 0.9 * std::clamp((t - 20.0) / 40.0, 0.0, 1.0);
 }
 
 struct Row {
@@ -84,9 +96,10 @@ struct Reference {
 Reference reference(const Row& row) {
   const double h = 0.25;
   auto rate = [&](const State& x, double from) {
-    const double to_base = row.interface ? interface_of(x) - x.board : x.base - x.board;
+    const double to_base =
+        row.interface ? interface_of(x) - x.board : board_conductance(row.law, x.board) * (x.base - x.board);
     const double q_board = kLoad + to_base;
-    const double q_base = (row.interface ? 0.5 * (interface_of(x) - x.base) : x.board - x.base) - x.base;
+    const double q_base = (row.interface ? 0.5 * (interface_of(x) - x.base) : -to_base) - x.base;
     return State{q_board / board_capacitance(row.law, row.factor, x.board, from), q_base / kBase};
   };
   auto plus = [](const State& x, const State& k, double s) {
@@ -123,8 +136,9 @@ class SlmodeCapacitanceLaw : public test::TransientSteps, public ::testing::With
     double time;
     std::vector<double> t;
   };
-  // A run of SLMODE on the row's board with DTPMAX (undefined when 0).
-  std::vector<Output> run(double dtpmax) {
+  // A run of SLMODE on the row's board with DTPMAX and DTMAX (undefined
+  // when 0).
+  std::vector<Output> run(double dtpmax, double dtmax = 0.0) {
     const Row& row = GetParam();
     test::reset_all();
     test::Network n;
@@ -150,6 +164,7 @@ class SlmodeCapacitanceLaw : public test::TransientSteps, public ::testing::With
     cc::RELXCA() = 1.0e-3;
     cc::DTIMEI() = 60.0;
     if (dtpmax > 0.0) cc::DTPMAX() = dtpmax;
+    if (dtmax > 0.0) cc::DTMAX() = dtmax;
     cc::TIMEO() = 0.0;
     cc::TIMEND() = kEnd;
     cc::OUTINT() = row.outint;
@@ -157,6 +172,7 @@ class SlmodeCapacitanceLaw : public test::TransientSteps, public ::testing::With
     test::stub_model().variables1 = [&row] {
       ModelStore& m = store();
       m.CAP(1) = board_capacitance(row.law, row.factor, m.TEMP(1), cc::TIMEO());
+      if (row.law == Law::kConductance) m.GLIN(1) = board_conductance(row.law, m.TEMP(1));
     };
     std::vector<Output> out;
     test::stub_model().outputs = [&] {
@@ -246,6 +262,29 @@ std::vector<Row> law_rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slmode, SlmodeCapacitanceLaw, ::testing::ValuesIn(law_rows()),
+                         test::NameBy<&Row::name>{});
+
+// A conductance that follows the board's temperature down to a tenth of its
+// start: the modes formed again as it drifts, the outputs converging as DTMAX
+// shrinks, near first order from 125 to 31.25 s (carried as a lagged load
+// from the start's modes all the way, the error falls only to 0.38 of it).
+class SlmodeConductanceLaw : public SlmodeCapacitanceLaw {};
+
+TEST_P(SlmodeConductanceLaw, ConvergesAsDtmaxShrinks) {
+  const Row& row = GetParam();
+  const Reference ref = reference(row);
+  const double loose = worst(run(0.0), ref, row.outint);
+  const double mid = worst(run(0.0, 125.0), ref, row.outint);
+  const double tight = worst(run(0.0, 31.25), ref, row.outint);
+  std::printf("SLMODE %s worst %.3g K at the defaults, %.3g K at DTMAX 125, %.3g K at DTMAX 31.25\n",
+              row.name.c_str(), loose, mid, tight);
+  EXPECT_LT(mid, loose);
+  EXPECT_LE(tight, 0.3 * mid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slmode, SlmodeConductanceLaw,
+                         ::testing::Values(Row{"Outint500", false, Law::kConductance, 1.0, 500.0},
+                                           Row{"Outint2000", false, Law::kConductance, 1.0, 2000.0}),
                          test::NameBy<&Row::name>{});
 
 }  // namespace
