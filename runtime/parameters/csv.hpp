@@ -5,8 +5,9 @@
 //
 // Every line is written in pieces (WRITEH, a piece that does not end the
 // line) and ended by an empty write; the unit keeps the pieces and hands
-// the line whole to the file when it ends (io::write_records_whole). Each title and each cell begins with
-// its own ",": a real is "," and 1PE13.6, an integer "," and I10, an
+// the line whole to the file when it ends (io::write_records_whole). Each
+// title and each cell begins with its own ",": a real is "," and 1PE13.6,
+// an integer "," and I10, an
 // undefined real or integer ",U", a text "," and the text up to its last
 // non-blank character in double quotes, a double quote inside it doubled.
 //

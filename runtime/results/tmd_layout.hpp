@@ -77,9 +77,9 @@ inline constexpr double kStatusOther = -2.0;
 // lists them, and closes the file; with a chunk per output time an output
 // only adds chunks and never rewrites a compressed chunk that holds an
 // output already on disk: a run killed during an output keeps every output
-// written before. Rows of data by
-// 1000, name lists and node tables by 10, the conductor tables (tens of
-// thousands of rows, each chunk compressed on its own) by 1000.
+// written before. Rows of data by 1000, name lists and node tables by 10,
+// the conductor tables (tens of thousands of rows, each chunk compressed on
+// its own) by 1000.
 inline constexpr int kTimeChunk = 1;
 inline constexpr int kDataTimeChunk = 1;
 inline constexpr int kRowChunk = 1000;

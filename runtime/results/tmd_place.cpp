@@ -9,8 +9,8 @@
 // the name (after its links), or a file write-protected against this
 // process, refuses the creation, and again the rename. The temporary name
 // is taken only when free (whatever stands there is removed first, a link
-// never followed). A file that never took its name
-// is removed when it is closed; a process killed meanwhile leaves it
+// never followed). A file that never took its name is removed when it is
+// closed; a process killed meanwhile leaves it
 // (NAME.<pid>.new), and the existing file as it was; the next creation in
 // that folder removes such leftovers of processes that no longer run.
 #include <fcntl.h>
