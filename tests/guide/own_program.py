@@ -16,8 +16,9 @@ The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
 built the same way and run as printed (FLTNTS in EXECUTION) and once more
 with FGENFI in its place: both end with status 0 and no FATAL or ERROR box,
 no WARNING that a fluid state was not formed (INITIAL calls FINITS), the
-outputs at 0, 400 ... 4000 s, the panels warmed from -50 C, and the two
-solvers within 0.5 K of each other at every output.
+outputs at 0, 400 ... 4000 s, the panels warmed from -50 C, the FLTNTS
+run's figures at 4000 s as the guide prints them, and the two solvers within
+0.5 K of each other at every output.
 """
 import argparse
 import math
@@ -93,7 +94,7 @@ def check_radiator(listing, problems, what):
     return outputs
 
 
-def build_radiator(files, work, tnet_dir, problems):
+def build_radiator(files, work, tnet_dir, printed, problems):
     source = os.path.join(work, "radiator")
     os.mkdir(source)
     for name, text in files:
@@ -125,6 +126,8 @@ def build_radiator(files, work, tnet_dir, problems):
         r = run([os.path.join(build, "radiator_program")], folder, problems, f"radiator_program ({solver})")
         results[solver] = check_radiator(r.stdout, problems, solver)
     a, b = results.get("FLTNTS", []), results.get("FGENFI", [])
+    if a and printed and any(abs(x - y) > 0.006 for x, y in zip(a[-1][1:], printed)):
+        problems.append(f"at {a[-1][0]} s the guide prints {printed}, the run gives {a[-1][1:]}")
     if len(a) == len(b) and a:
         worst = max(abs(x - y) for ra, rb in zip(a, b) for x, y in zip(ra[1:], rb[1:]))
         if worst > 0.5:
@@ -172,8 +175,15 @@ def main():
              if info.startswith("fluid-example=")]
     if sorted(name for name, _ in fluid) != wanted:
         sys.exit(f"{a.guide}: the fluid example's files are {sorted(name for name, _ in fluid)}, not {wanted}")
+    # The figures the guide prints for the end of the FLTNTS run.
+    with open(a.guide) as f:
+        m = re.search(r"at 4000 s they are at\s+(\S+),\s+(\S+),\s+(\S+)\s+and\s+(\S+)\s+C,\s+and\s+the\s+water"
+                      r"\s+leaves\s+at\s+(\S+)\s+C", f.read())
+    if not m:
+        sys.exit(f"{a.guide}: section 8.5 prints no panel and outlet temperatures at 4000 s")
+    printed = [float(v) for v in m.groups()]
     with tempfile.TemporaryDirectory() as work:
-        summary = build_radiator(fluid, work, a.tnet_dir, problems)
+        summary = build_radiator(fluid, work, a.tnet_dir, printed, problems)
     if problems:
         print("FAIL section 8.5's fluid example\n  " + "\n  ".join(problems))
         sys.exit(1)

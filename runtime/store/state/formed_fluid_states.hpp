@@ -6,6 +6,7 @@
 // of a parameter case.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <span>
@@ -26,13 +27,16 @@ class FormedFluidStates {
     const auto at = static_cast<std::size_t>(j);
     return j >= 1 && at < formed_.size() && formed_[at] != 0;
   }
-  // No fluid node holds a formed state.
-  void clear() { formed_.clear(); }
+  // No fluid node holds a formed state. The marks keep their room, so that
+  // the solvers' marking never allocates.
+  void clear() { std::fill(formed_.begin(), formed_.end(), static_cast<unsigned char>(0)); }
 
   // The enthalpies the model data file gave the fluid nodes (node j at
-  // j - 1), kept so that one that model code set since can be told.
+  // j - 1), kept so that one that model code set since can be told; room
+  // for a mark per node.
   void note_loaded(std::span<const double> enthalpies) {
     loaded_.assign(enthalpies.begin(), enthalpies.end());
+    formed_.assign(enthalpies.size() + 1, 0);
   }
   // Fluid node j's enthalpy `value` differs, bit for bit, from the loaded
   // one (false when none was noted).

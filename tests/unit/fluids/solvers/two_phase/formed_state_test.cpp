@@ -14,7 +14,9 @@
 #include "diagnostics/undefined.hpp"
 #include "fluids/solvers/common/initial_states.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
+#include "io/units.hpp"
 #include "model/node_values.hpp"
+#include "startup/dump.hpp"
 #include "store/control_constants.hpp"
 #include "store/run_state.hpp"
 #include "support/fluid_harness.hpp"
@@ -92,6 +94,29 @@ TEST_F(FormedState, LoadLeavesEveryNodeUnformedAndFinitsFormsItsSelection) {
   // A load starts again with nothing formed.
   load_radiator(false, false);
   for (int j = 1; j <= nfn; ++j) EXPECT_FALSE(fluid_state_formed(j)) << j;
+}
+
+TEST_F(FormedState, RestoreOfTheStartUpDataClearsTheMarks) {
+  // A parameter case restores the data dumped at start-up, before INITIAL:
+  // the states FINITS formed since are gone, and so are their marks.
+  load_radiator(false, false);
+  ASSERT_EQ(io::open(2, "F.COM", io::Form::Unformatted, "UNKNOWN"), 0);
+  int ierr = -1;
+  DMPCOM(2, ierr);
+  ASSERT_EQ(ierr, 0);
+  FINITS(" ", 1);
+  const int nfn = store().FLAGS(flag::kFluidNodes);
+  for (int j = 1; j <= nfn; ++j) ASSERT_TRUE(fluid_state_formed(j)) << j;
+  RSTCOM(2, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(store().FENTH(fluid(102)), 0.0);
+  for (int j = 1; j <= nfn; ++j) EXPECT_FALSE(fluid_state_formed(j)) << j;
+  // FGENFI completes them again, with its WARNING.
+  test::MessageRecorder rec;
+  FGENFI();
+  EXPECT_EQ(numbered(rec, 13).size(), 1u);
+  for (int j = 1; j <= nfn; ++j) EXPECT_TRUE(fluid_state_formed(j)) << j;
+  ASSERT_EQ(io::close(2, false), 0);
 }
 
 TEST_F(FormedState, CompletionIsFinitsPerNode) {
