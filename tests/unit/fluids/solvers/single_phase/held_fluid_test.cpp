@@ -60,6 +60,9 @@ class HeldFluid : public test::ExactRuns {
     std::vector<double> held;                 // the held value at every step end after the change
     bool made = false;
     bool rejected = false;  // a step attempt with the change was rejected
+    // The change came after a blank-SOLTYP call other than the step's
+    // opening: under FLTMTS, in a sub-step, after the macro-step's passes.
+    bool in_sub_step = false;
     std::string boxes;
   };
 
@@ -132,6 +135,7 @@ class HeldFluid : public test::ExactRuns {
     double key = -1.0;
     std::pair<double, double> attempt{-1.0, -1.0};
     double change_step = -1.0;
+    bool sub_step = false;
     blocks_.on_variables1 = [&] {
       const double k = cc::TIMEO();
       if (r.made || !(k >= from)) return;
@@ -140,10 +144,14 @@ class HeldFluid : public test::ExactRuns {
         key = k;
         ++keys;
         r.opening = calls;
+        sub_step = false;
+      } else if (cc::SOLTYP().trim() == "") {
+        sub_step = true;
       }
       if (keys > steps || calls != call) return;
       make(c);
       r.made = true;
+      r.in_sub_step = sub_step;
       change_step = cc::TIMEO();
       attempt = {cc::TIMEO(), cc::TIMEN()};
     };
@@ -199,17 +207,8 @@ TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
       if (c == Change::InletEnthalpy && !two_phase) continue;
       for (const double relxca : {1.0e-3, 1.0e-6}) {
         const bool explicit_step = std::string(solver) == "FLTNTF";
-        double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
-        // A thermal node made a boundary within a step: the step's start
-        // (its massless neighbours' start values and the start flows formed
-        // from them) is not formed again, so the run stays 0.41 K (FLTMTS,
-        // whose macro-step keeps it to its end: 0.79 K) from the one with
-        // the node a boundary from the opening.
-        if (c == Change::Board) bound = std::string(solver) == "FLTMTS" ? 0.8 : 0.42;
-        // FLTMTS forms an open inlet's Crank-Nicolson start flow at the
-        // sub-step's opening: a source temperature changed later in it
-        // rings in that short-residence node (up to 11.6 K).
-        const bool compared = !(c == Change::SourceTemperature && std::string(solver) == "FLTMTS");
+        const double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
+        const bool compared = true;
         std::map<int, Run> openings;
         for (int call = 1;; ++call) {
           SCOPED_TRACE(std::string(solver) + " " + name_of(c) + " RELXCA " + std::to_string(relxca) +
@@ -234,7 +233,7 @@ TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
           }
           ASSERT_TRUE(openings.count(r.opening) == 1);
           if (compared) {
-            EXPECT_LT(worst(r, openings[r.opening]), bound);
+            EXPECT_LT(worst(r, openings[r.opening]), bound) << (r.in_sub_step ? "sub-step" : "passes");
           }
         }
         EXPECT_EQ(openings.size(), 2u);
