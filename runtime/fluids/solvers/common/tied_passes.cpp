@@ -155,6 +155,20 @@ int TiedPasses::balance_released_massless(Span1<double> T0, Span1<double> T, Spa
   return count;
 }
 
+bool TiedPasses::take_held_start(Span1<double> T0, Span1<const double> T, Span1<const double> TF0,
+                                 std::string_view routine) {
+  bool moved = false;
+  for (int i = 1; i <= static_cast<int>(T0.size()); ++i)
+    if (!is_diffusion(i) && T0(i) != T(i)) {
+      T0(i) = T(i);
+      moved = true;
+    }
+  if (!moved) return false;
+  const solver::MasslessBalance::Outcome out = balance_massless(T0, TF0);
+  if (out.runaway != 0) solver::runaway_fatal("", out.runaway, 1, routine);
+  return true;
+}
+
 bool TiedPasses::linked_to_released_massless(int i) const {
   if (!is_diffusion(i) || SMINRL(store().CAP(i))) return false;
   bool linked = false;

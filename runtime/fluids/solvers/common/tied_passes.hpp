@@ -99,6 +99,16 @@ class TiedPasses {
   // A runaway ends the run (message 1 of `routine`).
   int balance_released_massless(Span1<double> T0, Span1<double> T, Span1<const double> TF0,
                                 std::string_view routine);
+  // After a change inside a step, once the passes took the held values into
+  // T: a node that is not a diffusion node and whose value in T differs from
+  // its start in T0 (model code set it within the step) takes it into T0,
+  // and when any did the massless diffusion nodes of T0 are balanced again
+  // against it (every other node held at T0, the fluid at TF0), so that the
+  // step starts as it would have with the value set at its opening. Returns
+  // whether any start moved: the caller then forms its start flows again. A
+  // runaway ends the run (message 1 of `routine`).
+  bool take_held_start(Span1<double> T0, Span1<const double> T, Span1<const double> TF0,
+                       std::string_view routine);
   // Thermal node i is a diffusion node with a capacitance linked to a
   // massless node released within the step.
   [[nodiscard]] bool linked_to_released_massless(int i) const;

@@ -67,6 +67,11 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   }
   if (fluids) FSFDIF(v, DTIMEU, LAG);
 
+  // Node i's forward difference over the step from its start flow.
+  auto forward = [&](int i, double flow) {
+    const double c = s.CAP(i) / DTIMEU;
+    TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + flow) / c;
+  };
   // A node that model code released within the step takes its forward
   // difference from the step's opening, as if it had been a diffusion node
   // from there, and counts in CSGMIN for the next step's length; a massless
@@ -75,10 +80,6 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   // how many are released.
   auto release = [&] {
     int released = TIED.balance_released_massless(TEMP0, TEMPN, FTEMP0, "FSTARH");
-    auto forward = [&](int i, double flow) {
-      const double c = s.CAP(i) / DTIMEU;
-      TEMPN(i) = (c * TEMP0(i) + fluid::detail::node_load(i) + flow) / c;
-    };
     for (int i = 1; i <= nnd; ++i) {
       if (!TIED.released(i)) continue;
       ++released;
@@ -118,6 +119,11 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
         // the temperatures it holds and the nodes it released, and their
         // groups, κ and stop history are formed again.
         fluid::TiedPasses::take_held(TEMPN);
+        // A held value set after the opening: the step's start and the
+        // forward differences formed again from it.
+        if (TIED.take_held_start(TEMP0, TEMPN, FTEMP0, "FSTARH"))
+          for (int i = 1; i <= nnd; ++i)
+            if (fluid::detail::is_capacitive(i)) forward(i, fluid::TiedPasses::start_flow(i, TEMP0, FTEMP0));
         released = release();
         TIED.rebuild_arithmetic(TEMPN, FTEMPN);
       }

@@ -85,6 +85,13 @@ void FLTNIM(Span1<double> TEMP0, Span1<double> TWORK, Span1<double> TEMPN, Span1
         // and its neighbours' start flows formed again; swept again within
         // this sweep), and the groups, κ and stop history are formed again.
         fluid::TiedPasses::take_held(TEMPN);
+        // A held value set after the opening: the step's start and its
+        // start flows formed again from it, every node swept again.
+        if (TIED.take_held_start(TEMP0, TEMPN, FTEMP0, "S4TCLC"))
+          for (int i = 1; i <= nnd; ++i) {
+            TFLAGS(i) = 0;
+            if (fluid::detail::is_capacitive(i)) TWORK(i) = fluid::TiedPasses::start_flow(i, TEMP0, FTEMP0);
+          }
         for (int i = 1; i <= nnd; ++i) {
           if (TIED.released(i)) {
             TWORK(i) = TIED.opening_flow(i);

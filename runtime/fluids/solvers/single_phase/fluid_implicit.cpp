@@ -54,6 +54,13 @@ Storage storage_of(const FluidSchemeVectors& v, int i, double dt) {
   return st;
 }
 
+// A capacitive node's start-of-step net flow from its sums g, gt at the
+// step's start, t0a its absolute start temperature.
+double start_flow(const Storage& st, double g, double gt, double t0a) {
+  if (SMINDL(g)) return t0a * st.rcv;
+  return t0a * (st.rcv - g) + gt;
+}
+
 // The four node sums of fluid node i from the pass vectors.
 struct Sums {
   double g = 0.0, gt = 0.0, gr = 0.0, grt4 = 0.0;
@@ -113,6 +120,10 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
   const int slot = fluid::advance_time_lag(lag, v.t0.span(), v.f0.span(), dt);
   const bool lagged = lag.active();
 
+  if (SHORT == fluid::ShortResidence::crank_nicolson && !lagged) {
+    lag.source_start.resize(static_cast<std::size_t>(nfn));
+    for (int i = 1; i <= nfn; ++i) lag.source_start[static_cast<std::size_t>(i - 1)] = s.FRSOR(i);
+  }
   PassGuard capacitive("SFSTAB");
   for (int i = 1; i <= nfn; ++i) {
     capacitive.pass();
@@ -136,7 +147,7 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
     if (lagged) lagged_predictor(v, lag, slot, i, g, gt, st, dt, t0a);
     if (!lagged || backward_euler(SHORT, i, st.m, dt)) {
       const double d = st.c / dt + g - st.rcv;
-      v.n0(i) = t0a * (st.rcv - g) + gt;
+      v.n0(i) = start_flow(st, g, gt, t0a);
       v.fn(i) = (s.FQSOR(i) + gt + (st.c0 / dt) * t0a) / d - tabs;
     }
     const double ratio = st.c / g;
@@ -200,9 +211,24 @@ void SFCALC(int I, double G, double GT, double GR, double GRT4, const FluidSchem
   v.fn(I) += cc::DAMPT() * t;
 }
 
-void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
+void SFWBKF(const FluidSchemeVectors& v, int& NITER, fluid::TimeLag* LAG) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
+  // A source temperature changed since SFSTAB: the node's start flow formed
+  // again from it, as it would have been with the value set at the opening.
+  auto take_changed_sources = [&] {
+    if (LAG == nullptr || LAG->source_start.size() != static_cast<std::size_t>(nfn)) return;
+    const double dt = cc::DTIMEU(), tabs = cc::TABS();
+    for (int i = 1; i <= nfn; ++i) {
+      double& recorded = LAG->source_start[static_cast<std::size_t>(i - 1)];
+      if (s.FRSOR(i) == recorded) continue;
+      recorded = s.FRSOR(i);
+      if (held(s.FLSTT(i)) || no_storage(s.FLSTT(i))) continue;
+      double g = 0.0, gt = 0.0;
+      FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
+      v.n0(i) = start_flow(storage_of(v, i, dt), g, gt, v.f0(i) + tabs);
+    }
+  };
   STSOLT(fluid::kThermal);
   PassGuard passes("SFWBKF");
   for (;;) {
@@ -211,6 +237,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
     NITER += 1;
     V10001();
     fluid::take_held_fluid(v.fn);
+    take_changed_sources();
     PassGuard nodes("SFWBKF");
     for (int i = 1; i <= nfn; ++i) {
       nodes.pass();
@@ -227,7 +254,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER) {
 
 void SNEWTF(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER) {
   SFSTAB(v, lag, NITER, cc::FCSGMN(), cc::FNCSGM(), fluid::ShortResidence::crank_nicolson);
-  SFWBKF(v, NITER);
+  SFWBKF(v, NITER, &lag);
 }
 
 void SFBKFS(const FluidSchemeVectors& v, Span1<const int> ORDER, Span1<int> SETTLED, int& PASSOK,

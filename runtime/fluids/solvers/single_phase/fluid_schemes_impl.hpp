@@ -98,8 +98,10 @@ void SFSTAB(const fluid::FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER,
 
 // Passes of FLTMTS's sub-step: VARIABLES1 ("THERMAL") and SFCALC over every
 // node not "R" or "K" with a non-zero G or GR, until FRLXCC <= FRLXCA or
-// NITER >= NLOOPT (at least one pass). Guard: ERROR("SFWBKF").
-void SFWBKF(const fluid::FluidSchemeVectors& v, int& NITER);
+// NITER >= NLOOPT (at least one pass). A node whose FRSOR model code
+// changed since SFSTAB recorded it in LAG forms its start flow again.
+// Guard: ERROR("SFWBKF").
+void SFWBKF(const fluid::FluidSchemeVectors& v, int& NITER, fluid::TimeLag* LAG = nullptr);
 
 // One update of fluid node I from its sums G, GT, GR, GRT4 (SFGSUM with tp and
 // fn): fn(I) += DAMPT t. CHANGE := |t|; FRLXCC / NFRLXC take it when larger.

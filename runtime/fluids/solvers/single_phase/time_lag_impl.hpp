@@ -11,6 +11,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "store/block.hpp"
 #include "store/span1.hpp"
@@ -31,6 +32,10 @@ struct TimeLag {
   int counte = 0;         // slot of the newest history entry
   int nhist = 1;          // lag slots: 100 with TIMELA "YES", else 1
   Span1<double> history;  // (NFN + 1) x nhist; may be empty without the lag
+  // FRSOR of each fluid node when SFSTAB formed its start flow (FLTMTS),
+  // sized at its first sub-step: a source temperature that model code
+  // changes later in the sub-step forms that start flow again.
+  std::vector<double> source_start;
 
   // Element (row, slot) of the history, both 1-based.
   [[nodiscard]] double& at(int row, int slot) const;

@@ -117,7 +117,8 @@ int temperature_not_physical(int nfn) {
   return 0;
 }
 
-// After model code changed the network inside a step: a node it released
+// After model code changed the network inside a step: a value it set on a
+// node that is not a diffusion node forms the step's start again; a node it released
 // is solved as if it had been a diffusion node from the step's opening (its
 // start flow the opening's, no fluid derivative from the passes before; a
 // massless one balanced against the step's start),
@@ -126,6 +127,12 @@ int temperature_not_physical(int nfn) {
 void rebuild_groups(fluid::TwoPhaseWork& W) {
   ModelStore& s = store();
   const int nnd = s.FLAGS(flag::kThermalNodes);
+  // A held value set after the opening: the step's start and its start
+  // flows formed again from it.
+  if (W.tied.take_held_start(W.temp0, Span1<const double>(s.TEMP.window(1, nnd)), W.ftemp0, "FBTCL3"))
+    for (int i = 1; i <= nnd; ++i)
+      if (s.STATUS(i) == 'D' && !SMINDL(s.CAP(i)))
+        W.qflow0(i) = fluid::TiedPasses::start_flow(i, W.temp0, W.ftemp0);
   for (int i = 1; i <= nnd; ++i) {
     if (!W.tied.released(i)) continue;
     W.qflow0(i) = W.tied.opening_flow(i);

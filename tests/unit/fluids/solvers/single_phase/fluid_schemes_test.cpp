@@ -118,7 +118,7 @@ TEST_F(FluidSchemes, ShortResidenceTakesBackwardEulerInTheCommonStepOnly) {
       cc::DTIMEU() = c.dt;
       start_step();
       std::vector<double> history(static_cast<std::size_t>(nfn + 1) * fluid::kLagSlots);
-      fluid::TimeLag lag{.nhist = fluid::kLagSlots, .history = span(history)};
+      fluid::TimeLag lag{.nhist = fluid::kLagSlots, .history = span(history), .source_start = {}};
       const double a = c11() / c.dt, t0a = 20.0 + kTabs;
       const double euler = (gt11() + a * t0a) / (a + g11()) - kTabs;
       const double cn = ((a - g11() / 2.0) * t0a + gt11()) / (a + g11() / 2.0) - kTabs;

@@ -199,17 +199,7 @@ TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
       if (c == Change::InletEnthalpy && !two_phase) continue;
       for (const double relxca : {1.0e-3, 1.0e-6}) {
         const bool explicit_step = std::string(solver) == "FLTNTF";
-        double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
-        // A thermal node made a boundary within a step: the step's start
-        // (its massless neighbours' start values and the start flows formed
-        // from them) is not formed again, so the run stays 0.41 K (FLTMTS,
-        // whose macro-step keeps it to its end: 0.79 K) from the one with
-        // the node a boundary from the opening.
-        if (c == Change::Board) bound = std::string(solver) == "FLTMTS" ? 0.8 : 0.42;
-        // FLTMTS forms an open inlet's Crank-Nicolson start flow at the
-        // sub-step's opening: a source temperature changed later in it
-        // rings in that short-residence node (up to 11.6 K).
-        const bool compared = !(c == Change::SourceTemperature && std::string(solver) == "FLTMTS");
+        const double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
         std::map<int, Run> openings;
         for (int call = 1;; ++call) {
           SCOPED_TRACE(std::string(solver) + " " + name_of(c) + " RELXCA " + std::to_string(relxca) +
@@ -233,9 +223,14 @@ TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
             continue;
           }
           ASSERT_TRUE(openings.count(r.opening) == 1);
-          if (compared) {
-            EXPECT_LT(worst(r, openings[r.opening]), bound);
-          }
+          // FLTMTS solves the walls once per macro-step from its start: a
+          // boundary made after the macro-step's opening is held in its
+          // solution from its start values (a start formed again from the
+          // held value rings a stiff tie) or, made in a sub-step, from the
+          // next macro-step; 0.78 K from the run with it made at the
+          // opening.
+          const bool delayed = c == Change::Board && std::string(solver) == "FLTMTS";
+          EXPECT_LT(worst(r, openings[r.opening]), delayed ? 0.8 : bound);
         }
         EXPECT_EQ(openings.size(), 2u);
       }

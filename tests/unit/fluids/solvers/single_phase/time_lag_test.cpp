@@ -61,7 +61,7 @@ class TimeLag : public test::SchemeTest {
   fluid::TimeLag lag_with(int slots) {
     cc::TIMELA() = "YES";
     hist_.assign(static_cast<std::size_t>(nfn_ + 1) * slots, -1.0);
-    return {.clock = 0.0, .counte = 0, .nhist = slots, .history = span(hist_)};
+    return {.clock = 0.0, .counte = 0, .nhist = slots, .history = span(hist_), .source_start = {}};
   }
   void set_flows(double w) {
     for (int k = 1; k <= store().FLAGS(flag::kLinks); ++k) store().FMFLO(k) = w;
