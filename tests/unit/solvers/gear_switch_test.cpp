@@ -345,7 +345,9 @@ TEST_P(GearLaw, KeepsItsHistory) {
 // crosses 19 levels while the call's first steps are DTIMEI long at order
 // 1 with no error test; from 200 s on every output is within 0.004 K. The
 // kinks of the table cost the order and step choice steps: 289 against
-// the smooth law's 70.
+// the smooth law's 70; with every step tested against its error estimate,
+// the steps that cross a jump of the table are taken again shorter: 563
+// steps, every output within 0.004 K.
 TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   const LawRow& row = GetParam();
   test::Network n;
@@ -399,7 +401,7 @@ TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   }
   std::printf("%s table of steps: %d steps, %.4g K off\n", row.name.c_str(), steps, worst);
   EXPECT_LE(worst, 0.015);
-  EXPECT_LE(steps, 320);
+  EXPECT_LE(steps, 620);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearLaw,
