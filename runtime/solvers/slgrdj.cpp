@@ -229,7 +229,8 @@ class GrdjCorrector {
   const Span1<const double> b_;
   const Span1<double> diagonal_, bound_;
   const double tabs_ = cc::TABS(), relxca_ = cc::RELXCA(), stefan_ = cc::STEFAN();
-  double previous_ = 1.0e11;  // the last iteration's largest correction
+  double previous_ = 1.0e11;       // the last iteration's largest correction
+  double previous_held_ = 1.0e11;  // the same over the nodes with a capacitance
   bool per_node_ = false, massless_ = false, islands_ = false;
 };
 
@@ -381,8 +382,10 @@ GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
   const double largest = cc::RELXCC();
   NodeStop::Sweep sweep;
   const double floor = NodeStop::floor_of(scale);
+  double held = 0.0;  // the largest correction of a node with a capacitance
   for (int i = 1; i <= n; ++i) {
     if (!diffusion(i)) continue;
+    if (!SMINRL(s_.CAP(i))) held = std::max(held, std::abs(f_(i)));
     t_.stop.note(i, f_(i));
     t_.stop.add(i, floor, relxca_, sweep);
   }
@@ -393,13 +396,19 @@ GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
   }
   if (cc::LOOPCT() >= cc::NLOOP())
     fatal(frame_.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
-  if (grew(largest) && !islands_) {
+  // Growth counts only above RELXCA and where the nodes with a capacitance
+  // share it: a massless node taken before the neighbour whose move it
+  // follows catches that move up in the next iteration, a growth that a
+  // shorter step keeps in proportion, so giving up there would shorten the
+  // step again and again.
+  if (grew(largest) && largest > relxca_ && held > previous_held_ && !islands_) {
     // Given up: the step is shortened by RELXCA over RELXCC, at least by
     // the factor of a correction just above RELXCA.
     cc::RELXCC() = std::max(largest, std::nextafter(relxca_, std::numeric_limits<double>::infinity()));
     return Correction{alpha, false, false};
   }
   previous_ = islands_ ? 1.0e11 : largest;
+  previous_held_ = islands_ ? 1.0e11 : held;
   return std::nullopt;
 }
 

@@ -79,30 +79,41 @@ void backward_euler(double h, double& t1, double& t2) {
 
 // SLGEAR's first iteration from the prediction (the start temperatures)
 // gives the exact solution of the step; the second one a correction of
-// rounding size, within RELXCA.
+// rounding size, within RELXCA. The first step is tested against an
+// explicit-Euler step and, at this RELXCA, taken again shorter: the
+// accepted step's own length h is the one solved.
 TEST_P(GearAnalytic, FirstStepIsBackwardEuler) {
   linear_chain();
   settings(8.0, 1.0e-9);
   cc::DTIMEI() = 4.0;
-  double e1 = 0.0, e2 = 0.0;
-  backward_euler(4.0, e1, e2);
-  std::vector<std::vector<double>> iterates;
+  struct Iterate {
+    double timen, t1, t2;
+  };
+  std::vector<Iterate> iterates;
   int loopct = 0;
-  double v1 = 0.0, v2 = 0.0;
+  double h = 0.0, v1 = 0.0, v2 = 0.0;
   test::stub_model().variables1 = [&] {
-    if (cc::TIMEN() == 4.0) iterates.push_back({store().TEMP(1), store().TEMP(2)});
+    if (cc::TIMEN() > 0.0) iterates.push_back({cc::TIMEN(), store().TEMP(1), store().TEMP(2)});
   };
   test::stub_model().variables2 = [&] {
-    if (cc::TIMEN() != 4.0) return;
+    if (h != 0.0) return;
+    h = cc::TIMEN();
     loopct = cc::LOOPCT();
     v1 = store().TEMP(1);
     v2 = store().TEMP(2);
   };
   run();
+  ASSERT_GT(h, 0.0);
+  EXPECT_LT(h, 4.0);
+  double e1 = 0.0, e2 = 0.0;
+  backward_euler(h, e1, e2);
   if (dense()) {
-    ASSERT_EQ(iterates.size(), 2u);
-    EXPECT_NEAR(iterates[1][0], e1, 1e-12);
-    EXPECT_NEAR(iterates[1][1], e2, 1e-12);
+    std::vector<Iterate> accepted;
+    for (const Iterate& it : iterates)
+      if (it.timen == h) accepted.push_back(it);
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_NEAR(accepted[1].t1, e1, 1e-12);
+    EXPECT_NEAR(accepted[1].t2, e2, 1e-12);
     EXPECT_EQ(loopct, 2);
   }
   // SLGRDJ converges on the same step, to within its criterion.
@@ -111,19 +122,22 @@ TEST_P(GearAnalytic, FirstStepIsBackwardEuler) {
 }
 
 // The same on a radiative node: C (T - T0) / h = -STEFAN g T^4 (boundary at
-// 0 K), whose root the test finds by bisection.
+// 0 K), whose root the test finds by bisection, h the accepted first step.
 TEST_P(GearAnalytic, FirstRadiativeStepIsBackwardEuler) {
   reference::radiating_node();
   settings(100.0, 1.0e-10);
   cc::TABS() = 0.0;
   cc::DTIMEI() = 20.0;
-  double first = 0.0;
+  double first = 0.0, h = 0.0;
   test::stub_model().variables2 = [&] {
-    if (first == 0.0) first = store().TEMP(1);
+    if (h != 0.0) return;
+    h = cc::TIMEN();
+    first = store().TEMP(1);
   };
   run();
+  ASSERT_GT(h, 0.0);
   const double sigma = cc::STEFAN();
-  auto residual = [&](double t) { return 1000.0 * (t - 400.0) / 20.0 + sigma * 0.5 * std::pow(t, 4.0); };
+  auto residual = [&](double t) { return 1000.0 * (t - 400.0) / h + sigma * 0.5 * std::pow(t, 4.0); };
   double lo = 300.0, hi = 400.0;
   for (int k = 0; k < 200; ++k) (residual((lo + hi) / 2) > 0 ? hi : lo) = (lo + hi) / 2;
   EXPECT_NEAR(first, lo, 1e-9);

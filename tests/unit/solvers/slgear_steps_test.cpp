@@ -189,7 +189,7 @@ TEST_P(GrdjSteps, GrowingCorrectionsRejectTheStep) {
   EXPECT_EQ(v1[3].probe, 100.0);  // the start temperatures again
   const double h = v1[3].dtimeu;
   EXPECT_EQ(v1[3].timen, h);
-  EXPECT_EQ(v1[3].timem, h / 2.0);
+  EXPECT_EQ(v1[3].timem, h);  // the loads of the step's end
   EXPECT_NEAR(h, 4.0 * 0.9 * 1.0e-3 / (1000.0 / 26.0), 1e-15);
   EXPECT_EQ(rec.of('2').front().timen, h);
   EXPECT_EQ(rec.step_ends().back(), 10.0);
