@@ -378,8 +378,6 @@ bool massless_nodes() {
   return false;
 }
 
-bool share_switched(double was, double now) { return conductance_switched(was, now); }
-
 namespace {
 
 void report(const MasslessBalance::Outcome& out, const BalanceMessages& m) {

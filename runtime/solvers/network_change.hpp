@@ -226,12 +226,6 @@ class MasslessBalance {
 // its own builds one for its balanced start only then.
 [[nodiscard]] bool massless_nodes();
 
-// Whether a value's change from `was` to `now` is a switch by the rule
-// SwitchWatch applies to a conductance: more than 20 % of the larger
-// magnitude (a value that is not a number on either side counts as one).
-// For a solver that also watches values of its own against that rule.
-[[nodiscard]] bool share_switched(double was, double now);
-
 // A thermal solver's messages on a balance of its massless nodes, as it
 // reports its own sweeps: a runaway as FATAL ERROR `runaway_number` of
 // `runaway_routine` (solver::runaway_fatal); sweeps that did not settle as

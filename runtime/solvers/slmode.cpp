@@ -136,9 +136,6 @@ class Modal {
   // A switch since the last accepted step (or since the modes were formed),
   // or a network drifted from the one the modes were formed with.
   [[nodiscard]] bool switched() const;
-  // A matrix node's capacitance more than 20 % from the modes' or from the
-  // last accepted step's.
-  [[nodiscard]] bool capacitance_moved() const;
   void S8PTST();
   void place_work();
   void S8PMLT();
@@ -242,12 +239,10 @@ class Modal {
   std::vector<double> full_, full_b_, mm_, solve_;
   std::vector<int> group_;
   double reduced_limit_ = 0.0;
-  // Switches since the last accepted step, and since the modes were formed
-  // (the drift of a law: never accepted()); the matrix nodes' capacitances
-  // at the last accepted step; that step's length, over which the lagged
-  // capacitance load takes a node's rate.
+  // Switches (capacitances included) since the last accepted step, and since
+  // the modes were formed (the drift of a law: never accepted()); that step's
+  // length, over which the lagged capacitance load takes a node's rate.
   solver::SwitchWatch switches_, formed_network_;
-  std::vector<double> cap_accepted_;
   double last_step_ = 0.0;
   // Per node: a massless node's conductance sum and its residual per unit
   // of conductance to the matrix nodes; the reduced conductances of the
@@ -372,7 +367,6 @@ void Modal::form_modes(bool in_call) {
   }
   std::fill(g_.begin(), g_.end(), 0.0);
   for (int i = 1; i <= m_; ++i) c_(i) = s_.CAP(node_of(i));
-  cap_accepted_.assign(c_.span().begin(), c_.span().end());
   matrix_rows(g_, bf_);
   if (in_call && m_ < 2) {
     // Fewer than two matrix nodes left by a letter changed within the call:
@@ -584,7 +578,6 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
     // loads make the step explicit in the changes of the network).
     frame_.check_absolute_zero("S8TIME");
     switches_.accepted();
-    for (int i = 1; i <= m_; ++i) cap_accepted_[static_cast<std::size_t>(i - 1)] = s_.CAP(node_of(i));
     last_step_ = cc::DTIMEU();
     V20001();
     frame_.output_rule();
@@ -729,19 +722,7 @@ void Modal::S8RHSV() {
   modal_loads();
 }
 
-bool Modal::switched() const {
-  return switches_.switched() || formed_network_.switched() || capacitance_moved();
-}
-
-bool Modal::capacitance_moved() const {
-  for (int i = 1; i <= m_; ++i) {
-    const double c = s_.CAP(node_of(i));
-    if (solver::share_switched(c_(i), c) ||
-        solver::share_switched(cap_accepted_[static_cast<std::size_t>(i - 1)], c))
-      return true;
-  }
-  return false;
-}
+bool Modal::switched() const { return switches_.switched() || formed_network_.switched(); }
 
 void Modal::modes_again() {
   form_modes(true);
