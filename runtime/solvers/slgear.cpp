@@ -80,6 +80,8 @@ constexpr double kEstimateFloor = 1.0e-12;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
 constexpr int kHalvings = 20;
+// A step on which the corrector stalled is taken again this much shorter.
+constexpr double kStalledCut = 0.25;
 // The largest growth of the step at a choice, per order 1 to 6.
 constexpr double kCap[kMaxOrder + 1] = {0.0, 10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
 
@@ -406,7 +408,7 @@ void Gear::S5PRED() {
 
 void Gear::S5CHCK(const Correction& c) {
   if (!c.converged) {
-    S5TSET(cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
+    S5TSET(c.stalled ? cc::DTIMEU() * kStalledCut : cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
     return;
   }
   const Span1<const double> delta = h_.column(col::kCorrection), scale = h_.column(col::kScale);

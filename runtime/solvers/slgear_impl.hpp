@@ -6,6 +6,7 @@
 // `col` below).
 #pragma once
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,34 @@ struct Correction {
   bool converged = false;  // the last iteration met RELXCA
   bool compact = false;    // the corrections (col::kCorrection) are by diffusion node (i-th in place i)
   bool switched = false;   // a VARIABLES1 call switched the network: the attempt is to be discarded
+  bool stalled = false;    // the iterations stalled (Progress): the step is to be taken again shorter
+};
+
+// A corrector call's progress, for the corrector that cannot settle: its
+// iterates cycle across a kink of a law in VARIABLES1 (a capacitance that
+// rises tenfold within a kelvin changes the step's equation more than the
+// Jacobian, which does not see it, can follow) or drift away. The
+// iterations contract only on a shorter step, so the call gives the step
+// back (Correction::stalled) as soon as they make no progress, or after
+// NLOOP iterations, while the step is above DTMIN; at DTMIN it iterates on
+// to NLOOP and ends the run there, with the corrector's FATAL ERROR.
+class Progress {
+ public:
+  // After an iteration that did not meet RELXCA: at NLOOP iterations, true
+  // when the step can still shrink, else the end of the run.
+  static bool at_limit(const Frame& frame, std::string_view routine);
+  // After an iteration that did not meet RELXCA, with RELXCC its largest
+  // correction: true when, from the kFirstTest-th iteration on, it is no
+  // smaller than two iterations before (a cycle or a divergence) and the
+  // step can still shrink. An iteration that moves a massless island to
+  // its lumped balance (`island`) is no Newton step and starts the count
+  // again.
+  bool stalled(bool island);
+
+ private:
+  static constexpr int kFirstTest = 4;
+  double last_ = std::numeric_limits<double>::infinity();
+  double before_ = std::numeric_limits<double>::infinity();
 };
 
 // What a corrector asks after each VARIABLES1 call: whether it switched the
@@ -195,8 +224,8 @@ Balance node_balance(int i, double alpha, double b, OffDiagonals* row, std::stri
 // update stays Newton's own, so runs whose iterates keep within (0 K,
 // 1.0E10] are not changed. Ends the run on a temperature that is not a
 // number, then on one above 1.0E10 (a runaway that the step test, which sees
-// only the last correction, would accept). True when RELXCC meets RELXCA;
-// ends the run when it does not and NLOOP iterations are done.
+// only the last correction, would accept). True when RELXCC meets RELXCA
+// (else the caller asks Progress).
 bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double> bound, bool compact,
                      std::string_view routine);
 // The update of the diffusion nodes one at a time, as update_and_test

@@ -184,6 +184,8 @@ class GrdjCorrector {
   using Outcome = std::optional<Correction>;
 
   bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
+  // The call given up on a step too long for its iterations to settle.
+  static Correction stalled(double alpha) { return {.alpha = alpha, .stalled = true}; }
   // Whether node i's correction comes from its group's joint solve.
   bool jointly(int i) const {
     const int g = groups_.group_of(i);
@@ -232,6 +234,7 @@ class GrdjCorrector {
   double previous_ = 1.0e11;       // the last iteration's largest correction
   double previous_held_ = 1.0e11;  // the same over the nodes with a capacitance
   bool per_node_ = false, massless_ = false, islands_ = false;
+  Progress progress_;
 };
 
 void GrdjCorrector::own_row(int i, double alpha) {
@@ -332,9 +335,12 @@ GrdjCorrector::Outcome GrdjCorrector::rows_at_once(double alpha) {
   // formed all at once give no ratios for them.
   if (per_node_) t_.stop.forget();
   if (met && !per_node_) return Correction{alpha, true, false};
+  if (!met && Progress::at_limit(frame_, "S6CONV")) return stalled(alpha);
   // An island's move to its lumped balance is no growth of the Newton
   // steps' corrections.
   if (grew(cc::RELXCC()) && !islands_) return Correction{alpha, false, false};
+  // Corrections that neither grow nor shrink: a cycle.
+  if (!met && progress_.stalled(islands_)) return stalled(alpha);
   previous_ = islands_ ? 1.0e11 : cc::RELXCC();
   return std::nullopt;
 }
@@ -394,8 +400,7 @@ GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
     if (sweep.node != 0) cc::NRLXCC() = sweep.node;
     return Correction{alpha, true, false};
   }
-  if (cc::LOOPCT() >= cc::NLOOP())
-    fatal(frame_.text("Failed to converge within NLOOP iterations"), 1, "S6CONV");
+  if (Progress::at_limit(frame_, "S6CONV")) return stalled(alpha);
   // Growth counts only above RELXCA and where the nodes with a capacitance
   // share it: a massless node taken before the neighbour whose move it
   // follows catches that move up in the next iteration, a growth that a

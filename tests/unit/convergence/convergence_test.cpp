@@ -116,12 +116,6 @@ class Convergence : public RuntimeTest, public ::testing::WithParamInterface<Cas
 
 TEST_P(Convergence, ErrorFallsAsTheSettingTightens) {
   const Case& c = GetParam();
-  // Known and open: both Gear solvers end with "Failed to converge within
-  // NLOOP iterations" on the phase-change band at RELXCA 1E-5 (they meet the
-  // bounds at 1E-3, 1E-6 and 1E-7). Shown as skipped until the corrector
-  // copes with a capacitance that rises tenfold within 1 K.
-  if (c.name == "PhaseChangeBand_SLGEAR" || c.name == "PhaseChangeBand_SLGRDJ")
-    GTEST_SKIP() << c.name << ": the corrector fails within NLOOP at RELXCA 1E-5";
   const std::vector<std::vector<double>> ref = reference(c.model);
   double e[3];
   Where at[3];
