@@ -280,6 +280,7 @@ void Gear::step_loop() {
     const StepWatch watch{first_accepted_ || halvings_ < kHalvings ? &switches_ : nullptr,
                           !first_accepted_ && restarted_};
     const Correction c = dense_ ? S5CORR(frame_, h_, ties_, watch) : S6CORR(frame_, h_, ties_, watch);
+    h_.stalls = c.stalled ? h_.stalls + 1 : 0;
     if (c.switched && first_accepted_) {
       restart();
     } else if (c.switched) {

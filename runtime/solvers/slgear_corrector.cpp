@@ -153,13 +153,12 @@ bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double
   return cc::RELXCC() <= cc::RELXCA();
 }
 
-namespace {
-// Whether a step given back would be taken again shorter: it is above
-// DTMIN, as the rejected step's test (S5TSET) asks.
-bool step_can_shrink() { return !(cc::DTIMEU() <= 1.0001 * cc::DTMIN()); }
-}  // namespace
+// Above DTMIN as the rejected step's test (S5TSET) asks.
+bool Progress::step_can_shrink() const {
+  return h_.stalls < kMostStalls && !(cc::DTIMEU() <= 1.0001 * cc::DTMIN());
+}
 
-bool Progress::at_limit(const Frame& frame, std::string_view routine) {
+bool Progress::at_limit(const Frame& frame, std::string_view routine) const {
   if (cc::LOOPCT() < cc::NLOOP()) return false;
   if (step_can_shrink()) return true;
   fatal(frame.text("Failed to converge within NLOOP iterations"), 1, routine);
@@ -167,10 +166,17 @@ bool Progress::at_limit(const Frame& frame, std::string_view routine) {
 
 bool Progress::stalled(bool island) {
   const double now = cc::RELXCC();
-  const bool stuck = !island && cc::LOOPCT() >= kFirstTest && !(now < before_);
+  bool hopeless = false;
+  if (!island && cc::LOOPCT() >= kFirstTest) {
+    // Over two iterations (a cycle across a kink alternates), at the rate
+    // of the last two.
+    const double rate = now / before_;
+    const double left = (cc::NLOOP() - cc::LOOPCT()) / 2.0;
+    hopeless = !(rate < 1.0) || now * std::pow(rate, left) > cc::RELXCA();
+  }
   before_ = island ? std::numeric_limits<double>::infinity() : last_;
   last_ = island ? std::numeric_limits<double>::infinity() : now;
-  return stuck && step_can_shrink();
+  return hopeless && step_can_shrink();
 }
 
 namespace {
@@ -214,7 +220,7 @@ Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const St
   const Span1<double> bound = h.column(col::kBound);
   for (double& v : bound.span()) v = -1.0;
   const bool massless = massless_nodes();
-  Progress progress;
+  Progress progress(h);
   cc::LOOPCT() = 0;
   PassGuard iterations("S5CORR");
   for (;;) {
@@ -279,7 +285,7 @@ Correction S5CORR(const Frame& frame, const History& h, GearTies& ties, const St
     numeric::crout_solve(jac, nd_int, f.span().first(static_cast<std::size_t>(nd)));
 
     if (update_and_test(frame, f, bound, true, "S5CONV")) return {alpha, true, true};
-    if (Progress::at_limit(frame, "S5CONV") || progress.stalled(islands))
+    if (progress.at_limit(frame, "S5CONV") || progress.stalled(islands))
       return {.alpha = alpha, .compact = true, .stalled = true};
   }
 }

@@ -47,6 +47,7 @@ struct History {
   int pos = 0;                   // slot of t_n
   int order = 1;                 // k
   double beta[kMaxOrder + 2]{};  // beta_0 .. beta_7 of the current step
+  int stalls = 0;                // corrector calls in a row that stalled (Correction::stalled)
 
   // The slot j places before t_n.
   int slot(int j) const { return ((pos - j) % kRing + kRing) % kRing; }
@@ -76,24 +77,33 @@ struct Correction {
 // rises tenfold within a kelvin changes the step's equation more than the
 // Jacobian, which does not see it, can follow) or drift away. The
 // iterations contract only on a shorter step, so the call gives the step
-// back (Correction::stalled) as soon as they make no progress, or after
-// NLOOP iterations, while the step is above DTMIN; at DTMIN it iterates on
+// back (Correction::stalled) as soon as they cannot settle, or after NLOOP
+// iterations, while the step can still shrink: above DTMIN, and
+// given back fewer than kMostStalls times in a row (without DTMIN a step
+// would shrink until its time term is no number). Otherwise it iterates on
 // to NLOOP and ends the run there, with the corrector's FATAL ERROR.
 class Progress {
  public:
+  static constexpr int kMostStalls = 10;
+
+  explicit Progress(const History& h) : h_(h) {}
   // After an iteration that did not meet RELXCA: at NLOOP iterations, true
   // when the step can still shrink, else the end of the run.
-  static bool at_limit(const Frame& frame, std::string_view routine);
+  bool at_limit(const Frame& frame, std::string_view routine) const;
   // After an iteration that did not meet RELXCA, with RELXCC its largest
-  // correction: true when, from the kFirstTest-th iteration on, it is no
-  // smaller than two iterations before (a cycle or a divergence) and the
-  // step can still shrink. An iteration that moves a massless island to
-  // its lumped balance (`island`) is no Newton step and starts the count
-  // again.
+  // correction: true when the step can still shrink and, from the
+  // kFirstTest-th iteration on, it is no smaller than two iterations before
+  // (a cycle or a divergence) or shrinks too slowly to meet RELXCA within
+  // NLOOP iterations at the rate of those two. An iteration that moves a
+  // massless island to its lumped balance (`island`) is no Newton step and
+  // starts the count again.
   bool stalled(bool island);
 
  private:
   static constexpr int kFirstTest = 4;
+  bool step_can_shrink() const;
+
+  const History& h_;
   double last_ = std::numeric_limits<double>::infinity();
   double before_ = std::numeric_limits<double>::infinity();
 };

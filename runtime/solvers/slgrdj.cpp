@@ -175,7 +175,8 @@ class GrdjCorrector {
         f_(h.column(col::kCorrection)),
         b_(h.column(col::kHistory)),
         diagonal_(h.column(col::kCorrector)),
-        bound_(h.column(col::kBound)) {}
+        bound_(h.column(col::kBound)),
+        progress_(h) {}
 
   Correction run(const StepWatch& watch);
 
@@ -335,7 +336,7 @@ GrdjCorrector::Outcome GrdjCorrector::rows_at_once(double alpha) {
   // formed all at once give no ratios for them.
   if (per_node_) t_.stop.forget();
   if (met && !per_node_) return Correction{alpha, true, false};
-  if (!met && Progress::at_limit(frame_, "S6CONV")) return stalled(alpha);
+  if (!met && progress_.at_limit(frame_, "S6CONV")) return stalled(alpha);
   // An island's move to its lumped balance is no growth of the Newton
   // steps' corrections.
   if (grew(cc::RELXCC()) && !islands_) return Correction{alpha, false, false};
@@ -400,7 +401,7 @@ GrdjCorrector::Outcome GrdjCorrector::units_in_turn(double alpha) {
     if (sweep.node != 0) cc::NRLXCC() = sweep.node;
     return Correction{alpha, true, false};
   }
-  if (Progress::at_limit(frame_, "S6CONV")) return stalled(alpha);
+  if (progress_.at_limit(frame_, "S6CONV")) return stalled(alpha);
   // Growth counts only above RELXCA and where the nodes with a capacitance
   // share it: a massless node taken before the neighbour whose move it
   // follows catches that move up in the next iteration, a growth that a

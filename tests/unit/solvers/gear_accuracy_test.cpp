@@ -299,6 +299,25 @@ TEST_P(GearAccuracy, CapacitanceThatChanges) {
   }
 }
 
+// The phase band on the plain board at RELXCA 1E-5: on a step of 3.75 s
+// at 320 s the corrector's iterates cycled across the band's edge at 39 C
+// (each iterate's capacitance, 500 or 615 J/K, sent the next to the other
+// side) until NLOOP ended the run. The step is taken again shorter.
+TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
+  const Rates f = [](double, const State& x) { return board_rates(x, band(x[0]), 40.0, 0.0); };
+  const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
+  load_board(false);
+  controls(1.0e-5);
+  rec.on_variables1 = [] {
+    ModelStore& s = store();
+    s.CAP(1) = band(s.TEMP(1));
+  };
+  if (!run({1, 2})) return;
+  const double e = off(ref);
+  report("band edge", 1.0e-5, e);
+  EXPECT_LE(e, 0.2);
+}
+
 // The loads are those of the step's end, where the formula takes its
 // right-hand side. With the loads of the step's middle the triangle was
 // 11.5 K off at RELXCA 1E-3 and 2.43 K at 1E-6, the orbit table 15.6 and

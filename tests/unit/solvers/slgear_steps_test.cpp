@@ -215,14 +215,29 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
   expect_last_box("FATAL ERROR", 1, "S5TSET", "SLGEAR: Required timestep is less than DTMIN");
 }
 
-TEST_P(GearSteps, NloopExceeded) {
-  cc::NLOOP() = 2;
-  cc::RELXCA() = -1.0;
-  EXPECT_THROW(run(), test::RunEnded);
-  const bool dense = name() == "SLGEAR";
-  expect_last_box("FATAL ERROR", 1, dense ? "S5CONV" : "S6CONV",
-                  name() + ": Failed to converge within NLOOP iterations");
-  EXPECT_EQ(rec.of('1').back().loopct, 2);
+// A corrector that does not settle within NLOOP iterations gives its step
+// back, to be taken again a quarter as long, ten times in a row at most;
+// then, or at DTMIN, the run ends.
+class GearNloop : public GearSteps {
+ protected:
+  void expect_end(int attempts, double last_step) {
+    cc::NLOOP() = 2;
+    cc::RELXCA() = -1.0;
+    EXPECT_THROW(run(), test::RunEnded);
+    expect_last_box("FATAL ERROR", 1, name() == "SLGEAR" ? "S5CONV" : "S6CONV",
+                    name() + ": Failed to converge within NLOOP iterations");
+    EXPECT_EQ(rec.of('1').back().loopct, 2);
+    // The start's call, then NLOOP calls on each attempt of the first step.
+    EXPECT_EQ(rec.of('1').size(), 1 + 2 * attempts);
+    EXPECT_EQ(rec.of('1').back().timen, last_step);
+  }
+};
+
+TEST_P(GearNloop, NloopExceeded) { expect_end(11, 4.0 / 1048576.0); }
+
+TEST_P(GearNloop, NloopExceededAtDtmin) {
+  cc::DTMIN() = 4.0;
+  expect_end(1, 4.0);
 }
 
 // A rejection that shrinks the step to 0 (RELXCA 0, DTMIN not specified).
@@ -301,6 +316,7 @@ TEST_P(GearSteps, RunsEndingAtOrBeforeTimeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, GearSteps, ::testing::Values(kGear, kGrdj), test::NameBy<&Solver::name>{});
+INSTANTIATE_TEST_SUITE_P(Both, GearNloop, ::testing::Values(kGear, kGrdj), test::NameBy<&Solver::name>{});
 INSTANTIATE_TEST_SUITE_P(Diagonal, GrdjSteps, ::testing::Values(kGrdj), test::NameBy<&Solver::name>{});
 
 }  // namespace
