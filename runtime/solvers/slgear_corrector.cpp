@@ -4,7 +4,8 @@
 // crout_factor and crout_solve of numeric/dense_lu.cpp):
 // Newton iterations on all diffusion nodes together, with the dense Jacobian
 // rebuilt and factorised at every iteration so that loads and conductances
-// that VARIABLES1 changes follow the iterate.
+// that VARIABLES1 changes follow the iterate; iterations that cannot settle
+// give the step back to be taken again shorter (Progress).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,8 @@
 // solver of SLGEAR (slgear.cpp) with a corrector that takes Newton steps
 // node by node, each node's correction from its own row with the
 // temperatures of the previous iteration, and gives up as soon as the
-// largest correction grows; the step loop then shortens the step.
+// largest correction grows, or when its corrections cycle or stall
+// (Progress); the step loop then shortens the step.
 //
 // Nodes tied by conductances far larger than their anchors (GearTies) would
 // move by a tiny fraction of their error in such steps and look settled
