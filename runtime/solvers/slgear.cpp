@@ -169,7 +169,8 @@ class Gear {
   // times E (about 7 at order 3). The part of E beyond kCornerMargin times
   // what the last accepted step's estimate foretells for this step's length
   // at the same order is taken as such a corner and counted at that full
-  // weight; a smooth solution's steps are not changed.
+  // weight; a step whose estimate keeps within that margin is tested on E
+  // alone, as is the first step after a change of order.
   bool later_step_rejected(const Correction& c);
   void S5PRED();
   void S5CHCK(const Correction& c);
