@@ -83,8 +83,10 @@ constexpr long long kAttemptGuard = 2'000'000'000;
 // model times.
 constexpr double kEstimateFloor = 1.0e-12;
 // A step's estimate above this many times what the last step's foretold
-// is a corner of the solution inside the step (later_step_rejected).
-constexpr double kCornerMargin = 2.0;
+// is a corner of the solution inside the step (later_step_rejected): at
+// orders 4 to 6 a smooth solution's estimate can move by more than twice
+// from one step to the next.
+constexpr double kCornerMargin = 4.0;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
 constexpr int kHalvings = 20;

@@ -353,8 +353,8 @@ TEST_P(GearLaw, KeepsItsHistory) {
 // the smooth law's 70; with every step tested against its error estimate,
 // the steps that cross a jump of the table are taken again shorter: 563
 // steps, every output within 0.004 K; with the step test seeing each jump
-// as a corner of the solution at its full weight, 789 steps, every output
-// within 0.0092 K.
+// as a corner of the solution at its full weight, 770 steps, every output
+// within 0.0096 K.
 TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   const LawRow& row = GetParam();
   test::Network n;
@@ -408,7 +408,7 @@ TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   }
   std::printf("%s table of steps: %d steps, %.4g K off\n", row.name.c_str(), steps, worst);
   EXPECT_LE(worst, 0.015);
-  EXPECT_LE(steps, 870);
+  EXPECT_LE(steps, 850);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearLaw,
