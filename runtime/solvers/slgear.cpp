@@ -22,7 +22,11 @@
 // conductance or a capacitance that moved by more than 20 %) makes the
 // history's slopes those of another network: the attempt that finds it is
 // discarded and the history and the watch start again from the
-// temperatures and the network at TIMEO, as at a call's start. A switch
+// temperatures and the network at TIMEO, as at a call's start, the massless
+// nodes balanced against the new network: left at their old balance, a
+// massless node's jump would stay in the differences, and the choice of
+// order would read it as an error of the step until it left the history
+// (a closing of a few hundred kelvin held order 1 for five steps). A switch
 // found inside a history's first step (against the network of the opening
 // VARIABLES1 at a call's start, of the attempt's first VARIABLES1 call
 // after a restart) halves that step instead, kHalvings times at most and
@@ -37,8 +41,9 @@
 // tested against an explicit-Euler step from the slopes at TIMEO
 // (first_step_rejected); every later step against the error estimate the
 // choice of order and step forms, the corrected temperatures less the
-// predicted ones (later_step_rejected). A rejected step is taken again
-// shorter, as the estimate asks. Besides, a step whose last correction is
+// predicted ones (later_step_rejected), which also sees a corner of the
+// loads inside the step. A rejected step is taken again shorter, as the
+// estimate asks. Besides, a step whose last correction is
 // above 10 RELXCA (relative to the step's change) is taken again.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
@@ -77,6 +82,11 @@ constexpr long long kAttemptGuard = 2'000'000'000;
 // and of the times, which differs between two runs of one model at two
 // model times.
 constexpr double kEstimateFloor = 1.0e-12;
+// A step's estimate above this many times what the last step's foretold
+// is a corner of the solution inside the step (later_step_rejected): at
+// orders 4 to 6 a smooth solution's estimate can move by more than twice
+// from one step to the next.
+constexpr double kCornerMargin = 4.0;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
 constexpr int kHalvings = 20;
@@ -140,8 +150,9 @@ class Gear {
   void halve_first_step();
   // The slopes dT/dt at TIMEO of the diffusion nodes with a capacitance, for
   // the first step's test, with the massless nodes balanced against the
-  // network as it stands for the slopes only (TEMP is left as it was).
-  void take_slopes();
+  // network as it stands, for the slopes only (TEMP is left as it was)
+  // unless `keep_balance`.
+  void take_slopes(bool keep_balance = false);
   // A history's first step tested against an explicit-Euler step from the
   // slopes at TIMEO: E = max over the diffusion nodes with a capacitance of
   // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))). True (the step is
@@ -153,6 +164,17 @@ class Gear {
   // over alpha (t_(n+1) - t_(n+1-k)), P the prediction (S5PRED), as
   // S5ORDR scales it. True (the step is taken again, shorter by 0.9
   // (RELXCA / E)^(1/(k+1)); at DTMIN the run ends) when E > RELXCA.
+  // The estimate holds while the solution is smooth over the last k + 1
+  // steps, its (k+1)-th derivative nearly constant, so that from step to
+  // step E follows the step's length as h^(k+1). A load that turns a corner
+  // inside the step (the end of an eclipse, a table's breakpoint) or a
+  // conductance that jumps makes the corrected value differ from the
+  // prediction by up to the step's whole error, alpha (t_(n+1) - t_(n+1-k))
+  // times E (about 7 at order 3). The part of E beyond kCornerMargin times
+  // what the last accepted step's estimate foretells for this step's length
+  // at the same order is taken as such a corner and counted at that full
+  // weight; a step whose estimate keeps within that margin is tested on E
+  // alone, as is the first step after a change of order.
   bool later_step_rejected(const Correction& c);
   void S5PRED();
   void S5CHCK(const Correction& c);
@@ -206,6 +228,10 @@ class Gear {
   // step at a switch found inside it.
   bool restarted_ = false;
   int halvings_ = 0;
+  // The estimate of the last accepted later step and its order (0: none
+  // since the history's start), from which a step's estimate is foretold.
+  double last_estimate_ = 0.0;
+  int last_order_ = 0;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
@@ -307,16 +333,17 @@ void Gear::start_history() {
   h_.order = 1;
   for (double& b : h_.beta) b = 0.0;
   since_choice_ = 0;
+  last_order_ = 0;
   first_accepted_ = false;
 }
 
 void Gear::restart() {
   restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
+  take_slopes(true);
   start_history();
   switches_.start();
   restarted_ = true;
   halvings_ = 0;
-  take_slopes();
   frame_.initial_step();
 }
 
@@ -330,7 +357,7 @@ void Gear::halve_first_step() {
   }
 }
 
-void Gear::take_slopes() {
+void Gear::take_slopes(bool keep_balance) {
   const std::string_view guard_name = dense_ ? "S5SLVE" : "S6SLVE";
   const bool massless = massless_nodes();
   if (massless) {
@@ -346,7 +373,7 @@ void Gear::take_slopes() {
     const double c = s_.CAP(i);
     if (diffusion(i) && !SMINRL(c)) slope = node_balance(i, 0.0, 0.0, nullptr, "S5JCLC").f / c;
   }
-  if (!massless) return;
+  if (!massless || keep_balance) return;
   for (int i = 1; i <= h_.n; ++i) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
 }
 
@@ -380,9 +407,22 @@ bool Gear::later_step_rejected(const Correction& c) {
     for (int j = 1; j <= k; ++j) predicted += h_.beta[j] * phi[j](i);
     largest = std::max(largest, std::abs(s_.TEMP(i) + tabs - predicted) / scale(i));
   }
-  const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
+  // alpha (t_(n+1) - t_(n+1-k)): the corrected value less the prediction
+  // over the step's local error, for a smooth solution.
+  const double span = c.alpha * (cc::TIMEN() - h_.t_back(k));
+  const double smooth = largest / span;
+  double error = smooth;
+  if (last_order_ == k) {
+    const double ratio = (cc::TIMEN() - cc::TIMEO()) / last_step_;
+    const double foretold = std::max(last_estimate_ * std::pow(ratio, k + 1), kEstimateFloor);
+    error += (span - 1.0) * std::max(0.0, smooth - kCornerMargin * foretold);
+  }
   const double relxca = cc::RELXCA();
-  if (!(error > relxca)) return false;
+  if (!(error > relxca)) {
+    last_estimate_ = smooth;
+    last_order_ = k;
+    return false;
+  }
   S5TSET(cc::DTIMEU() * 0.9 * std::pow(relxca / error, 1.0 / (k + 1)));
   return true;
 }

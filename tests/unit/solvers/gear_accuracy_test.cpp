@@ -321,7 +321,10 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
 // The loads are those of the step's end, where the formula takes its
 // right-hand side. With the loads of the step's middle the triangle was
 // 11.5 K off at RELXCA 1E-3 and 2.43 K at 1E-6, the orbit table 15.6 and
-// 2.39 K, the triangle on the massless node 3.20 K at 1E-6.
+// 2.39 K, the triangle on the massless node 3.20 K at 1E-6. With a step
+// test blind to the corners of a load the orbit table was 2.68 K off at
+// 1E-3, 100 s after the eclipse ends, where a 120-s step at order 3 read
+// the load's rise only at its end.
 TEST_P(GearAccuracy, TimeVaryingLoads) {
   struct Row {
     const char* name;
@@ -330,7 +333,7 @@ TEST_P(GearAccuracy, TimeVaryingLoads) {
     double tight, loose;  // the bounds at RELXCA 1E-6 and 1E-3
   };
   const Row rows[] = {{"triangle", &triangle, false, 0.1, 2.0},
-                      {"orbit table", &orbit, false, 0.1, 3.0},
+                      {"orbit table", &orbit, false, 0.1, 2.0},
                       {"triangle on a massless node", &triangle, true, 0.2, 35.0}};
   for (const Row& row : rows) {
     // The massless node's load reaches the board through the tie at once.

@@ -93,12 +93,13 @@ std::vector<Row> rows() {
                          s.solve, c.change, c.closed, c.times, c.mount, kOpen, tabs, relxca, dt, after_switch,
                          after_release});
           }
-  // The isolated board: within 6 K of exact after each closing at RELXCA
-  // 1E-3, 0.1 K at 1E-6, whatever DTIMEI (NaN: none). The step test scales
-  // a node's error by the largest absolute temperature it has had (about
-  // 800 K here), so RELXCA 1E-3 allows about 0.8 K per step: after the
-  // third closing (about 530 C at 22000 s) the run at DTIMEI 60 is 4.4 K
-  // off, while RELXCA 1E-6 keeps every row within 0.007 K.
+  // The isolated board: within 4 K of exact after each closing at RELXCA
+  // 1E-3, 0.1 K at 1E-6, whatever DTIMEI (NaN: none). The interface jumps
+  // by some 800 K at the third closing; with the history started from its
+  // old balance the jump stayed in the differences, the order stayed 1 for
+  // five steps of about 0.8 K error each (the step test scales a node's
+  // error by the largest absolute temperature it has had, about 1080 K)
+  // and the run at DTIMEI 60 was 4.42 K off.
   const std::vector<Case> isolated = {
       {"IsolatedClosingByValue", Change::Value, false, {4000.0}, false},
       {"IsolatedThreeByValue", Change::Value, false, {4000.0, 12000.0, 20000.0}, false},
@@ -110,7 +111,7 @@ std::vector<Row> rows() {
       for (const double relxca : {1.0e-3, 1.0e-6})
         for (const double dt : {600.0, 60.0, std::nan("")}) {
           const bool tight = relxca < 1.0e-4;
-          const double bound = tight ? 0.1 : 6.0;
+          const double bound = tight ? 0.1 : 4.0;
           r.push_back({std::string(s.name) + "_" + c.name + (tight ? "_Relxca1E6" : "_Relxca1E3") +
                            (std::isnan(dt) ? "_NoDt"
                             : dt == 600.0  ? "_Dt600"
@@ -351,7 +352,9 @@ TEST_P(GearLaw, KeepsItsHistory) {
 // kinks of the table cost the order and step choice steps: 289 against
 // the smooth law's 70; with every step tested against its error estimate,
 // the steps that cross a jump of the table are taken again shorter: 563
-// steps, every output within 0.004 K.
+// steps, every output within 0.004 K; with the step test seeing each jump
+// as a corner of the solution at its full weight, 770 steps, every output
+// within 0.0096 K.
 TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   const LawRow& row = GetParam();
   test::Network n;
@@ -405,7 +408,7 @@ TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   }
   std::printf("%s table of steps: %d steps, %.4g K off\n", row.name.c_str(), steps, worst);
   EXPECT_LE(worst, 0.015);
-  EXPECT_LE(steps, 620);
+  EXPECT_LE(steps, 850);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearLaw,
