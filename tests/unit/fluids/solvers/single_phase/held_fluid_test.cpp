@@ -24,9 +24,10 @@ namespace {
 
 // Water at 60 C and the pipe's pressure, as FINITS forms it.
 constexpr double kHotEnthalpy = 251660.75;
-// The most the board made a boundary at FLTMTS's first sub-step may be
-// off the run with it made at the macro-step's opening.
-constexpr double kSubStepDelay = 1.0;
+// What the board made a boundary at a call of FLTMTS's first sub-step
+// costs against the run with it made at the macro-step's opening (the
+// README's figure), at the outputs to 3000 s.
+constexpr double kSubStepDelay = 0.30;
 
 enum class Change {
   InletTemperature,   // FTEMP of the "K" inlet 101 set to 60 C
@@ -208,7 +209,7 @@ TEST_P(HeldFluidTable, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening
   // sub-step's end, the macro-step already solved kept by the other nodes
   // with a capacitance; such a call is held to the run with the change at
   // the sub-step's first call, whose delay against the macro-step's opening
-  // is bounded apart. Under the sanitizers, RELXCA 1E-3 and the first step.
+  // is checked apart. Under the sanitizers, RELXCA 1E-3 and the first step.
   const std::string solver = GetParam();
   const bool two_phase = solver == "FGENFI";
   constexpr double kFrom = 1000.0, kEnd = 3000.0;
@@ -249,7 +250,7 @@ TEST_P(HeldFluidTable, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening
             // What the sub-step's delay costs against the change at the
             // macro-step's opening.
             ASSERT_TRUE(openings.count(r.opening) == 1);
-            EXPECT_LT(worst(r, openings[r.opening]), kSubStepDelay);
+            EXPECT_NEAR(worst(r, openings[r.opening]), kSubStepDelay, 0.01);
           }
           openings[call] = r;
           continue;
