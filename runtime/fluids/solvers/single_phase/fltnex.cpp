@@ -65,7 +65,11 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
     TIED.note_opening(TEMP0, FTEMP0);
   }
-  if (fluids) FSFDIF(v, DTIMEU, LAG);
+  if (fluids) {
+    FSFDIF(v, DTIMEU, LAG);
+    LAG.source_start.resize(static_cast<std::size_t>(nfn));  // sized once per run
+    for (int i = 1; i <= nfn; ++i) LAG.source_start[static_cast<std::size_t>(i - 1)] = s.FRSOR(i);
+  }
 
   // Node i's forward difference over the step from its start flow.
   auto forward = [&](int i, double flow) {
@@ -104,6 +108,29 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     return n;
   };
   int released = 0;
+  // After a VARIABLES1 call: a held fluid node's temperature or a source
+  // temperature that model code changed since the opening. The forward
+  // differences are then formed again from the step's start as it would
+  // have been with the value set at the opening (the lag's slot kept), the
+  // nodes released within the step taken again; the passes that follow
+  // balance the nodes without storage against them.
+  auto fluid_start_moved = [&] {
+    bool moved = fluid::take_held_fluid(FTEMP0, FTEMPN);
+    for (int i = 1; i <= nfn; ++i) {
+      double& recorded = LAG.source_start[static_cast<std::size_t>(i - 1)];
+      moved = moved || s.FRSOR(i) != recorded;
+      recorded = s.FRSOR(i);
+    }
+    if (!moved) return false;
+    for (int i = 1; i <= nfn; ++i)
+      if (!fluid::holds_energy(s.FLSTT(i))) FTEMPN(i) = FTEMP0(i);
+    if (thermal) {
+      FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
+      released = release();
+    }
+    fluid::forward_fluid_nodes(v, DTIMEU, LAG, LAG.counte);
+    return true;
+  };
   auto thermal_passes = [&] {
     // FSTARH's groups, rebuilt before its passes.
     TIED.rebuild_arithmetic(TEMPN, FTEMPN);
@@ -113,7 +140,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       guard.pass();
       ++pass;
       V10001();
-      if (fluids) fluid::take_held_fluid(FTEMP0, FTEMPN);
+      if (fluids) (void)fluid_start_moved();
       if (TIED.changed()) {
         // Model code changed the network between the passes: they take
         // the temperatures it holds and the nodes it released, and their
@@ -140,19 +167,20 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     // The nodes without storage ("H"), against the new temperatures.
     PassGuard guard("FSTNEW");
     int pass = 0;
+    bool moved = false;
     for (;;) {
       guard.pass();
       ++pass;
       V10001();
-      fluid::take_held_fluid(FTEMP0, FTEMPN);
+      moved = fluid_start_moved() || moved;
       FSTARF(v);
       if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
     }
     NITER += pass;
-    // A node released by these passes' VARIABLES1 calls: the nodes without
-    // capacitance are balanced again against its forward difference (or
-    // against it, a massless one).
-    if (thermal && released_now() > released) {
+    // A node released by these passes' VARIABLES1 calls, or forward
+    // differences formed again: the nodes without capacitance are balanced
+    // again against them (a massless node released, against it).
+    if (thermal && (moved || released_now() > released)) {
       released = release();
       thermal_passes();
     }

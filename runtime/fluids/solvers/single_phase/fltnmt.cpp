@@ -95,6 +95,11 @@ void SFWBKT(Span1<double> TSTART, Span1<double> TWORK, Span1<double> TMACRO, Spa
       // as if released at the opening), and the groups, κ and stop history
       // are formed again.
       fluid::TiedPasses::take_held(TMACRO);
+      // A held value set after the opening: the macro-step's start and its
+      // start flows formed again from it, as if it had been set there.
+      if (TIED.take_held_start(TSTART, TMACRO, FACC, "S4TCLC"))
+        for (int i = 1; i <= nnd; ++i)
+          if (fluid::detail::is_capacitive(i)) TWORK(i) = fluid::TiedPasses::start_flow(i, TSTART, FACC);
       TIED.set_held_released(TMACRO);
       if (TIED.balance_released_massless(TSTART, TMACRO, FACC, "S4TCLC") > 0)
         for (int i = 1; i <= nnd; ++i)

@@ -37,11 +37,15 @@ Contents contents_at(int i, double t) {
 }  // namespace
 
 void FSFDIF(const fluid::FluidSchemeVectors& v, double DT, fluid::TimeLag& lag) {
+  const int slot = fluid::advance_time_lag(lag, v.t0.span(), v.f0.span(), DT);
+  fluid::forward_fluid_nodes(v, DT, lag, slot);
+}
+
+void fluid::forward_fluid_nodes(const FluidSchemeVectors& v, double DT, TimeLag& lag, int slot) {
   const ModelStore& s = store();
   const int nfn = s.FLAGS(flag::kFluidNodes);
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const double tabs = cc::TABS();
-  const int slot = fluid::advance_time_lag(lag, v.t0.span(), v.f0.span(), DT);
   const bool lagged = lag.active();
 
   PassGuard guard("FSFDIF", fluid::kLongGuard);

@@ -58,8 +58,8 @@ enum class ShortResidence { crank_nicolson, backward_euler };
 // held ("R", "K") takes the FTEMP that model code holds into the step's
 // start F0 and its iterate FN, as if it had held that value from the step's
 // start, so that the passes that follow read it (a node whose FTEMP did not
-// change keeps both as they are).
-void take_held_fluid(Span1<double> F0, Span1<double> FN);
+// change keeps both as they are). Returns whether any start value moved.
+bool take_held_fluid(Span1<double> F0, Span1<double> FN);
 // The same into FN alone (FLTMTS's sub-step passes: the start stays the
 // sub-step's).
 void take_held_fluid(Span1<double> FN);
@@ -123,6 +123,12 @@ void SFBKFS(const fluid::FluidSchemeVectors& v, Span1<const int> ORDER, Span1<in
 // bookkeeping and, with TIMELA "YES", the delayed inlet temperature; lowers
 // CSGMIN / NCSGMN. Guard: ERROR("FSFDIF").
 void FSFDIF(const fluid::FluidSchemeVectors& v, double DT, fluid::TimeLag& lag);
+namespace fluid {
+// FSFDIF's update of the capacitive nodes alone, into the lag's `slot`
+// (the step's, which FSFDIF advanced): FLTNTF forms it again when model
+// code changed a held node or a source temperature after the opening.
+void forward_fluid_nodes(const FluidSchemeVectors& v, double DT, TimeLag& lag, int slot);
+}  // namespace fluid
 
 // One balance pass over the "H" nodes of FLTNTF (tp = TEMPN, fn = FTEMPN):
 // one Newton step each; FRLXCC / NFRLXC the largest correction.

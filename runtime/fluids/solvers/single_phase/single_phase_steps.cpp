@@ -19,10 +19,16 @@
 
 namespace tnet::fluid {
 
-void take_held_fluid(Span1<double> F0, Span1<double> FN) {
+bool take_held_fluid(Span1<double> F0, Span1<double> FN) {
   const ModelStore& s = store();
-  for (long long i = 1; i <= FN.size(); ++i)
-    if (holds_energy(s.FLSTT(static_cast<int>(i)))) F0(i) = FN(i) = s.FTEMP(static_cast<int>(i));
+  bool moved = false;
+  for (long long i = 1; i <= FN.size(); ++i) {
+    if (!holds_energy(s.FLSTT(static_cast<int>(i)))) continue;
+    const double t = s.FTEMP(static_cast<int>(i));
+    moved = moved || F0(i) != t;
+    F0(i) = FN(i) = t;
+  }
+  return moved;
 }
 
 void take_held_fluid(Span1<double> FN) {

@@ -32,9 +32,10 @@ struct TimeLag {
   int counte = 0;         // slot of the newest history entry
   int nhist = 1;          // lag slots: 100 with TIMELA "YES", else 1
   Span1<double> history;  // (NFN + 1) x nhist; may be empty without the lag
-  // FRSOR of each fluid node when SFSTAB formed its start flow (FLTMTS),
-  // sized at its first sub-step: a source temperature that model code
-  // changes later in the sub-step forms that start flow again.
+  // FRSOR of each fluid node when SFSTAB (FLTMTS) or FSFDIF (FLTNTF)
+  // formed its start flow, sized at the first (sub-)step: a source
+  // temperature that model code changes later in the step forms that start
+  // flow again.
   std::vector<double> source_start;
 
   // Element (row, slot) of the history, both 1-based.

@@ -24,6 +24,10 @@ namespace {
 
 // Water at 60 C and the pipe's pressure, as FINITS forms it.
 constexpr double kHotEnthalpy = 251660.75;
+// What the board made a boundary at a call of FLTMTS's first sub-step
+// costs against the run with it made at the macro-step's opening (the
+// README's figure), at the outputs to 3000 s.
+constexpr double kSubStepDelay = 0.30;
 
 enum class Change {
   InletTemperature,   // FTEMP of the "K" inlet 101 set to 60 C
@@ -54,7 +58,11 @@ class HeldFluid : public test::ExactRuns {
   // One run: the change made at the `call`-th VARIABLES1 call counted from
   // the first whose step starts at or after `from`.
   struct Run {
-    int opening = 0;                          // the call that opened the step of the change
+    int opening = 0;  // the call that opened the step of the change
+    // FLTMTS: the first call of the sub-step of the change (after its
+    // macro-step's passes, when it is the macro-step's first); else the
+    // opening.
+    int sub_opening = 0;
     std::vector<double> times;                // outputs after the change
     std::vector<std::vector<double>> values;  // the wall, then the outlet, at each
     std::vector<double> held;                 // the held value at every step end after the change
@@ -130,6 +138,7 @@ class HeldFluid : public test::ExactRuns {
     Run r;
     int calls = 0, keys = 0;
     double key = -1.0;
+    bool in_passes = false;  // FLTMTS: within its macro-step's passes
     std::pair<double, double> attempt{-1.0, -1.0};
     double change_step = -1.0;
     blocks_.on_variables1 = [&] {
@@ -139,7 +148,12 @@ class HeldFluid : public test::ExactRuns {
       if (k != key) {
         key = k;
         ++keys;
-        r.opening = calls;
+        r.opening = r.sub_opening = calls;
+        // A macro-step's opening: its passes ("THERMAL") follow.
+        in_passes = solver == "FLTMTS" && cc::TIMEO() == cc::TIMEOT();
+      } else if (in_passes && cc::SOLTYP().trim() != "THERMAL") {
+        in_passes = false;
+        r.sub_opening = calls;
       }
       if (keys > steps || calls != call) return;
       make(c);
@@ -180,62 +194,78 @@ class HeldFluid : public test::ExactRuns {
   }
 };
 
-TEST_F(HeldFluid, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
-  // Every VARIABLES1 call of the steps at 8000 s and the next (FLTMTS: its
+class HeldFluidTable : public HeldFluid, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeldFluidTable, ValueSetAtAnyCallOfTwoStepsHoldsAndFollowsTheStepsOpening) {
+  // Every VARIABLES1 call of the steps at 1000 s and the next (FLTMTS: its
   // sub-steps, the macro-step's passes counted in its first), every
   // SOLTYP: the held value reads what model code set at every step end
   // after the call (FGENFI's inlet temperature: within 1E-4 K of it, formed
   // again from the enthalpy it set at the node's solved pressure), and
-  // every output to 10000 s is within the solvers' convergence bound of the
+  // every output to 3000 s is within the solvers' convergence bound of the
   // run with the change at the opening call of the step in which it was
-  // made. FLTNTF forms its explicit step at the opening: a change later
-  // in it reaches the fluid one step later (2.9E-3 K at RELXCA 1E-6, which
-  // does not bound an explicit step).
-  constexpr double kFrom = 8000.0, kEnd = 10000.0;
-  for (const char* solver : {"FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"})
-    for (const Change c : {Change::InletTemperature, Change::InletEnthalpy, Change::OutletPressure,
-                           Change::SourceTemperature, Change::Board}) {
-      const bool two_phase = std::string(solver) == "FGENFI";
-      if (c == Change::InletEnthalpy && !two_phase) continue;
-      for (const double relxca : {1.0e-3, 1.0e-6}) {
-        const bool explicit_step = std::string(solver) == "FLTNTF";
-        const double bound = relxca > 1.0e-4 ? 0.05 : explicit_step ? 5.0e-3 : 1.0e-3;
-        std::map<int, Run> openings;
-        for (int call = 1;; ++call) {
-          SCOPED_TRACE(std::string(solver) + " " + name_of(c) + " RELXCA " + std::to_string(relxca) +
-                       " call " + std::to_string(call));
-          load_plate(solver, c, relxca, kEnd, false);
-          const Run r = run(solver, c, call, kFrom, 2);
-          if (!r.made) break;  // past the two steps
-          EXPECT_EQ(r.boxes, "");
-          ASSERT_FALSE(r.held.empty());
-          for (const double v : r.held) {
-            if (two_phase && c == Change::InletTemperature) {
-              // Formed again from the enthalpy at the node's solved
-              // pressure at every iteration.
-              EXPECT_NEAR(v, set_value(c), 1.0e-4);
-            } else {
-              EXPECT_EQ(v, set_value(c));
-            }
+  // made. FLTMTS solves the walls once per macro-step: the board made a
+  // boundary at a call of a fluid sub-step reads the value from that
+  // sub-step's end, the macro-step already solved kept by the other nodes
+  // with a capacitance; such a call is held to the run with the change at
+  // the sub-step's first call, whose delay against the macro-step's opening
+  // is checked apart. Under the sanitizers, RELXCA 1E-3 and the first step.
+  const std::string solver = GetParam();
+  const bool two_phase = solver == "FGENFI";
+  constexpr double kFrom = 1000.0, kEnd = 3000.0;
+#ifdef TNET_FLUIDS_REDUCED
+  const std::vector<double> tolerances{1.0e-3};
+  constexpr int kSteps = 1;
+#else
+  const std::vector<double> tolerances{1.0e-3, 1.0e-6};
+  constexpr int kSteps = 2;
+#endif
+  for (const Change c : {Change::InletTemperature, Change::InletEnthalpy, Change::OutletPressure,
+                         Change::SourceTemperature, Change::Board}) {
+    if (c == Change::InletEnthalpy && !two_phase) continue;
+    const bool sub_step_delay = c == Change::Board && solver == "FLTMTS";
+    for (const double relxca : tolerances) {
+      const double bound = relxca > 1.0e-4 ? 0.05 : 1.0e-3;
+      std::map<int, Run> openings;
+      for (int call = 1;; ++call) {
+        SCOPED_TRACE(solver + " " + name_of(c) + " RELXCA " + std::to_string(relxca) + " call " +
+                     std::to_string(call));
+        load_plate(solver, c, relxca, kEnd, false);
+        const Run r = run(solver, c, call, kFrom, kSteps);
+        if (!r.made) break;  // past the steps
+        EXPECT_EQ(r.boxes, "");
+        ASSERT_FALSE(r.held.empty());
+        for (const double v : r.held) {
+          if (two_phase && c == Change::InletTemperature) {
+            // Formed again from the enthalpy at the node's solved
+            // pressure at every iteration.
+            EXPECT_NEAR(v, set_value(c), 1.0e-4);
+          } else {
+            EXPECT_EQ(v, set_value(c));
           }
-          if (r.opening == call) {
-            openings[call] = r;
-            continue;
-          }
-          ASSERT_TRUE(openings.count(r.opening) == 1);
-          // FLTMTS solves the walls once per macro-step from its start: a
-          // boundary made after the macro-step's opening is held in its
-          // solution from its start values (a start formed again from the
-          // held value rings a stiff tie) or, made in a sub-step, from the
-          // next macro-step; 0.78 K from the run with it made at the
-          // opening.
-          const bool delayed = c == Change::Board && std::string(solver) == "FLTMTS";
-          EXPECT_LT(worst(r, openings[r.opening]), delayed ? 0.8 : bound);
         }
-        EXPECT_EQ(openings.size(), 2u);
+        const int reference = sub_step_delay ? r.sub_opening : r.opening;
+        if (reference == call) {
+          if (reference != r.opening) {
+            // What the sub-step's delay costs against the change at the
+            // macro-step's opening.
+            ASSERT_TRUE(openings.count(r.opening) == 1);
+            EXPECT_NEAR(worst(r, openings[r.opening]), kSubStepDelay, 0.01);
+          }
+          openings[call] = r;
+          continue;
+        }
+        ASSERT_TRUE(openings.count(reference) == 1);
+        EXPECT_LT(worst(r, openings[reference]), bound);
       }
+      // The first sub-step's own first call under FLTMTS's board row.
+      EXPECT_EQ(openings.size(), static_cast<std::size_t>(kSteps + (sub_step_delay ? 1 : 0)));
     }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Solvers, HeldFluidTable, ::testing::Values("FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST_F(HeldFluid, EnthalpyOrPressureSetWithinARejectedStepKeepsItsValue) {
   // FGENFI on the cold plate with the foil, whose first step is halved: the

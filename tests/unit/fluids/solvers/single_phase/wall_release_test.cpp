@@ -50,7 +50,6 @@ class WallRelease : public test::ExactRuns {
     int number;
     double value, from, to;
     double sub_end = -1.0;
-    bool in_macro_solution = false;  // held in that macro-step's own solution too
   };
 
   void record(const Wall& w) {
@@ -113,14 +112,9 @@ class WallRelease : public test::ExactRuns {
       }
       // The macro-step: its own solution, then each sub-step's capacitive
       // nodes on the straight line to it, the massless ones balanced.
-      auto held_in_solution = [&](std::size_t k) {
-        for (const Hold& h : holds)
-          if (w.nodes[k].number == h.number && h.in_macro_solution && r.m0 < h.sub_end && h.sub_end <= r.m1)
-            return h.value;
-        return held(k, s);
-      };
       const std::vector<double> start = t;
-      const std::vector<double> end = solve_rows(w, t, f, f, r.m1 - r.m0, Row::Trapezoid, held_in_solution);
+      const std::vector<double> end =
+          solve_rows(w, t, f, f, r.m1 - r.m0, Row::Trapezoid, [&](std::size_t k) { return held(k, s); });
       for (; i < recs_.size() && recs_[i].m0 == r.m0; ++i) {
         const Rec& sub = recs_[i];
         const double a = (sub.t1 - r.m0) / (r.m1 - r.m0);
@@ -344,13 +338,15 @@ TEST_F(WallRelease, ChainNodeMadeABoundaryInsideAnFltmtsSubStepKeepsItsTemperatu
   // its passes or in one of its sub-steps) and a diffusion node again at
   // 8000 s. The node reads 50 C at every output while held, and every
   // sub-step end after the change is within 0.05 K of the same macro-steps
-  // solved exactly: the node held from the end of the sub-step in which it
-  // was set (in the macro-step's own solution too when set in its passes),
-  // the other nodes on that macro-step's solution; the chain's ringing is
-  // the trapezoid's own.
+  // solved exactly: set in the macro-step's passes, the node held from the
+  // macro-step's start (its start formed again from the value set, as at
+  // its opening); set in a sub-step, held from that sub-step's end, the
+  // other nodes on the macro-step's solution. The chain's ringing is the
+  // trapezoid's own.
   const Wall w = test::chain(1.0e5);
   constexpr int kNode = 34;
   constexpr double kHeld = 50.0, kFrom = 4000.0, kBack = 8000.0, kEnd = 12000.0;
+  int set_in_passes = 0, set_in_sub_steps = 0;
   for (int call = 2; call <= 12; ++call) {
     SCOPED_TRACE("call " + std::to_string(call));
     load_for("FLTMTS", w, 1.0e-6, kEnd);
@@ -390,9 +386,16 @@ TEST_F(WallRelease, ChainNodeMadeABoundaryInsideAnFltmtsSubStepKeepsItsTemperatu
         EXPECT_EQ(temps_[t][k], kHeld) << "at " << times_[t];
       }
     }
-    Hold hold{kNode, kHeld, macro_end, kBack, sub_end, in_passes};
+    // Set in the macro-step's passes: as if set at its opening (its start
+    // formed again from the held value). In a sub-step: from that
+    // sub-step's end.
+    const Hold hold =
+        in_passes ? Hold{kNode, kHeld, kFrom, kBack} : Hold{kNode, kHeld, macro_end, kBack, sub_end};
     EXPECT_LT(worst_in(w, Scheme::Macro, {hold}, kFrom, kEnd), 0.05);
+    ++(in_passes ? set_in_passes : set_in_sub_steps);
   }
+  EXPECT_GT(set_in_passes, 0);
+  EXPECT_GT(set_in_sub_steps, 0);
 }
 
 TEST_F(WallRelease, ChainNodeReleasedWithinAnFltmtsMacroStepIsHeldToItsEnd) {
