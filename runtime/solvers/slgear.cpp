@@ -62,6 +62,7 @@
 #include "model_program.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
+#include "solvers/node_arith.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -167,15 +168,24 @@ class Gear {
   // The estimate holds while the solution is smooth over the last k + 1
   // steps, its (k+1)-th derivative nearly constant, so that from step to
   // step E follows the step's length as h^(k+1). A load that turns a corner
-  // inside the step (the end of an eclipse, a table's breakpoint) or a
-  // conductance that jumps makes the corrected value differ from the
+  // inside the step (the end of an eclipse, a table's breakpoint) makes the corrected value differ from the
   // prediction by up to the step's whole error, alpha (t_(n+1) - t_(n+1-k))
-  // times E (about 7 at order 3). The part of E beyond kCornerMargin times
-  // what the last accepted step's estimate foretells for this step's length
-  // at the same order is taken as such a corner and counted at that full
-  // weight; a step whose estimate keeps within that margin is tested on E
-  // alone, as is the first step after a change of order.
+  // times E (about 7 at order 3). When a diffusion node's load turned a
+  // corner since the last step (loads_turned), the part of E beyond
+  // kCornerMargin times what the last accepted step's estimate foretells
+  // for this step's length at the same order is taken as such a corner and
+  // counted at that full weight. Every other step is tested on E alone: a
+  // step whose loads hold still or keep their slope, one whose estimate
+  // keeps within that margin, the first after a change of order, and a
+  // step at DTMIN whose E passes.
   bool later_step_rejected(const Correction& c);
+  // Whether a diffusion node's load turned a corner since the last
+  // accepted step (at its end or inside this step): its slope over this step differs from its slope over that
+  // step by more than half the larger of the two (a load that holds still, or follows one slope, does not).
+  bool loads_turned() const;
+  // The step-end loads and their slopes kept for loads_turned, at an
+  // accepted step.
+  void keep_loads();
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -233,6 +243,13 @@ class Gear {
   double last_estimate_ = 0.0;
   int last_order_ = 0;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
+  // The loads of the diffusion nodes with a capacitance at the last
+  // accepted step's end and their slope over that step, kept once
+  // load_steps_ (the accepted steps since the history's start) reaches 1
+  // and 2; sized at the opening.
+  std::vector<double> step_loads_;
+  std::vector<double> load_slopes_;
+  int load_steps_ = 0;
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
   Neighbours net_;
@@ -273,6 +290,8 @@ void Gear::run() {
   balance_.size(n);
   slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   kept_.assign(slopes_.size(), 0.0);
+  step_loads_.assign(slopes_.size(), 0.0);
+  load_slopes_.assign(slopes_.size(), 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -334,6 +353,7 @@ void Gear::start_history() {
   for (double& b : h_.beta) b = 0.0;
   since_choice_ = 0;
   last_order_ = 0;
+  load_steps_ = 0;
   first_accepted_ = false;
 }
 
@@ -415,16 +435,43 @@ bool Gear::later_step_rejected(const Correction& c) {
   if (last_order_ == k) {
     const double ratio = (cc::TIMEN() - cc::TIMEO()) / last_step_;
     const double foretold = std::max(last_estimate_ * std::pow(ratio, k + 1), kEstimateFloor);
-    error += (span - 1.0) * std::max(0.0, smooth - kCornerMargin * foretold);
+    if (loads_turned()) error += (span - 1.0) * std::max(0.0, smooth - kCornerMargin * foretold);
   }
   const double relxca = cc::RELXCA();
-  if (!(error > relxca)) {
+  // At DTMIN a step whose estimate alone passes is taken: the corner's
+  // weight cannot be bought back by a shorter step.
+  if (!(error > relxca) || (!(smooth > relxca) && cc::DTIMEU() <= 1.0001 * cc::DTMIN())) {
     last_estimate_ = smooth;
     last_order_ = k;
     return false;
   }
   S5TSET(cc::DTIMEU() * 0.9 * std::pow(relxca / error, 1.0 / (k + 1)));
   return true;
+}
+
+bool Gear::loads_turned() const {
+  if (load_steps_ < 2) return false;
+  const NodeLoads load(s_);
+  const double h = cc::TIMEN() - cc::TIMEO();
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const double now = (load(i) - step_loads_[at]) / h, last = load_slopes_[at];
+    if (std::abs(now - last) > 0.5 * std::max(std::abs(now), std::abs(last))) return true;
+  }
+  return false;
+}
+
+void Gear::keep_loads() {
+  const NodeLoads load(s_);
+  const double h = cc::TIMEN() - cc::TIMEO();
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const double q = load(i);
+    if (load_steps_ > 0) load_slopes_[at] = (q - step_loads_[at]) / h;
+    step_loads_[at] = q;
+  }
+  if (load_steps_ < 2) ++load_steps_;
 }
 
 void Gear::S5PRED() {
@@ -468,6 +515,7 @@ void Gear::S5CHCK(const Correction& c) {
   const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
   if (error <= 10.0 * cc::RELXCA()) {
     if (first_accepted_ ? later_step_rejected(c) : first_step_rejected()) return;
+    keep_loads();
     frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
     switches_.accepted();
     V20001();
