@@ -363,6 +363,24 @@ TEST_P(GearAccuracy, TimeVaryingLoads) {
   }
 }
 
+// The orbit table at RELXCA 5E-3 with DTMIN 60: steps held at DTMIN cross
+// the corners of the table. A step at DTMIN whose estimate passes RELXCA is
+// taken though the corner's weight would reject it, as no shorter step can
+// be taken (the run ended FATAL at 3669 s, "Required timestep is less than
+// DTMIN").
+TEST_P(GearAccuracy, ACornerAtDtmin) {
+  const Rates f = [](double t, const State& x) { return board_rates(x, 500.0, orbit(t), 0.0); };
+  const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
+  load_board(false, false);
+  controls(5.0e-3);
+  cc::DTMIN() = 60.0;
+  rec.on_variables1 = [] { store().QSOL(1) = orbit(cc::TIMEM()); };
+  if (!run({1, 2})) return;
+  const double e = off(ref);
+  report("orbit table at DTMIN 60", 5.0e-3, e);
+  EXPECT_LE(e, 5.0);
+}
+
 // The cyclic driver with Gear: panel 1 (C 3000 J/K, the orbit table), box
 // 2 (C 8000 J/K, 60 W), radiator 3 (C 2000 J/K), a massless node 4 between
 // panel and box (GL 1-4 0.8, 2-4 1.2), GL 2-3 1.5, GR 1-9 1.2, 3-9 0.6 and
