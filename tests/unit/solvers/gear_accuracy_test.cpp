@@ -316,6 +316,12 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   const double e = off(ref);
   report("band edge", 1.0e-5, e);
   EXPECT_LE(e, 0.2);
+  // The cycling corrector gives its step back as soon as its corrections
+  // stop shrinking fast enough: 622 (SLGEAR) and 668 (SLGRDJ) VARIABLES1
+  // calls over the run; given back only at NLOOP, 1118 and 1164.
+  const std::size_t calls = rec.of('1').size();
+  std::printf("%s band edge: %zu VARIABLES1 calls\n", GetParam().name.c_str(), calls);
+  EXPECT_LE(calls, 800U);
 }
 
 // The loads are those of the step's end, where the formula takes its

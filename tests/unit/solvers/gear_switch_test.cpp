@@ -352,9 +352,9 @@ TEST_P(GearLaw, KeepsItsHistory) {
 // kinks of the table cost the order and step choice steps: 289 against
 // the smooth law's 70; with every step tested against its error estimate,
 // the steps that cross a jump of the table are taken again shorter: 563
-// steps, every output within 0.004 K; with the step test seeing each jump
-// as a corner of the solution at its full weight, 770 steps, every output
-// within 0.0096 K.
+// steps, every output within 0.004 K. The loads hold still, so no jump is
+// weighted as a corner of a load (with every jump so weighted: 770 steps,
+// every output within 0.0096 K).
 TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   const LawRow& row = GetParam();
   test::Network n;
@@ -408,7 +408,7 @@ TEST_P(GearLaw, TableOfStepsKeepsItsHistory) {
   }
   std::printf("%s table of steps: %d steps, %.4g K off\n", row.name.c_str(), steps, worst);
   EXPECT_LE(worst, 0.015);
-  EXPECT_LE(steps, 850);
+  EXPECT_LE(steps, 620);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, GearLaw,
