@@ -305,7 +305,8 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
   // The nodes without storage are balanced against the step's last start
   // values wherever the second change falls: at the step's end and every
   // later one to 1010 s that ends at the same time, within 1E-4 K of the
-  // run with 60 C written from call n1.
+  // run with 60 C written from call n1. So too with 60 C from call n1 moved
+  // by 1E-9 K at every later call, a value that changes at every call.
   constexpr double kFrom = 1000.0, kEnd = 1010.0;
   const int no_storage[] = {103, 104};
   struct Ends {
@@ -314,7 +315,7 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
     int calls = 0;                           // the passes' calls of the step at kFrom
     std::string boxes;
   };
-  auto run_flips = [&](int n1, int n2) {
+  auto run_flips = [&](int n1, int n2, bool jitter = false) {
     load_plate("FLTNTF", Change::InletTemperature, 1.0e-6, kEnd, false);
     for (const int n : no_storage) store().FLSTT(fluid(n)) = 'H';
     Ends e;
@@ -331,6 +332,7 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
       }
       ++e.calls;
       inlet = e.calls >= n2 ? 60.0 : e.calls >= n1 ? 40.0 : 20.0;
+      if (jitter && e.calls >= n2) inlet += 1.0e-9 * (e.calls % 2);
     };
     blocks_.on_variables2 = [&] {
       if (!(cc::TIMEN() > kFrom)) return;
@@ -346,12 +348,28 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
         e.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
     return e;
   };
+  // The largest difference at the step ends that two runs share.
+  auto differ = [](const Ends& a, const Ends& b) {
+    double w = 0.0;
+    for (std::size_t k = 0; k < a.times.size() && k < b.times.size() && a.times[k] == b.times[k]; ++k)
+      for (std::size_t j = 0; j < a.fluid[k].size(); ++j)
+        w = std::max(w, std::abs(a.fluid[k][j] - b.fluid[k][j]));
+    return w;
+  };
   int pairs = 0;
   for (int n1 = 1;; ++n1) {
     const Ends once = run_flips(n1, n1);
     if (once.calls < n1) break;
     EXPECT_EQ(once.boxes, "");
     ASSERT_FALSE(once.times.empty());
+    {
+      SCOPED_TRACE("n1 " + std::to_string(n1) + " moved at every later call");
+      const Ends e = run_flips(n1, n1, true);
+      EXPECT_EQ(e.boxes, "");
+      ASSERT_FALSE(e.times.empty());
+      ASSERT_EQ(e.times[0], once.times[0]);
+      EXPECT_LT(differ(e, once), 1.0e-4);
+    }
     for (int n2 = n1 + 1;; ++n2) {
       SCOPED_TRACE("n1 " + std::to_string(n1) + " n2 " + std::to_string(n2));
       const Ends e = run_flips(n1, n2);
@@ -360,11 +378,7 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
       EXPECT_EQ(e.boxes, "");
       ASSERT_FALSE(e.times.empty());
       ASSERT_EQ(e.times[0], once.times[0]);
-      double worst_run = 0.0;
-      for (std::size_t k = 0; k < e.times.size() && k < once.times.size() && e.times[k] == once.times[k]; ++k)
-        for (std::size_t j = 0; j < e.fluid[k].size(); ++j)
-          worst_run = std::max(worst_run, std::abs(e.fluid[k][j] - once.fluid[k][j]));
-      EXPECT_LT(worst_run, 1.0e-4);
+      EXPECT_LT(differ(e, once), 1.0e-4);
     }
   }
   EXPECT_GT(pairs, 5);
