@@ -29,6 +29,8 @@
 // from the first to the second.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +66,16 @@ inline constexpr std::string_view kHumid = "HUMID";
 //   "Q": momentum carrier; "S": its partner.
 [[nodiscard]] constexpr bool holds_pressure(char status) { return status == 'J' || status == 'R'; }
 [[nodiscard]] constexpr bool holds_energy(char status) { return status == 'K' || status == 'R'; }
+// A node whose energy is solved with its thermal storage term: neither held
+// nor "H".
+[[nodiscard]] constexpr bool stores_energy(char status) { return !holds_energy(status) && status != 'H'; }
+
+// Whether a value model code holds differs from the one recorded, bit for
+// bit: a value stored again unchanged is no change, and a not-a-number that
+// stays one is none either.
+[[nodiscard]] inline bool differs(double now, double recorded) {
+  return std::bit_cast<std::uint64_t>(now) != std::bit_cast<std::uint64_t>(recorded);
+}
 
 // Link letters (FLST): "A" active, "I" inactive. Most routines count a link
 // only when it is "A"; the single-phase mass-flow update counts every link

@@ -20,6 +20,10 @@ namespace tnet {
 
 namespace {
 
+// The most rounds of fluid passes in a step, each after the first following
+// thermal passes within which a fluid start value moved.
+constexpr int kFluidRounds = 3;
+
 // The explicit stability step: min(0.95 CSGMIN, RLCOUR DTCOUR), a limit
 // that is not a number (RLCOUR undefined, say) being ignored.
 double explicit_step() {
@@ -113,17 +117,18 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   // differences are then formed again from the step's start as it would
   // have been with the value set at the opening (the lag's slot kept), the
   // nodes released within the step taken again; the passes that follow
-  // balance the nodes without storage against them.
+  // balance the nodes without storage against them, from where their
+  // passes had brought them.
   auto fluid_start_moved = [&] {
     bool moved = fluid::take_held_fluid(FTEMP0, FTEMPN);
     for (int i = 1; i <= nfn; ++i) {
       double& recorded = LAG.source_start[static_cast<std::size_t>(i - 1)];
-      moved = moved || s.FRSOR(i) != recorded;
+      moved = moved || fluid::differs(s.FRSOR(i), recorded);
       recorded = s.FRSOR(i);
     }
     if (!moved) return false;
     for (int i = 1; i <= nfn; ++i)
-      if (!fluid::holds_energy(s.FLSTT(i))) FTEMPN(i) = FTEMP0(i);
+      if (fluid::stores_energy(s.FLSTT(i))) FTEMPN(i) = FTEMP0(i);
     if (thermal) {
       FSTDIF(TEMP0, FTEMP0, TEMPN, DTIMEU);
       released = release();
@@ -131,16 +136,19 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
     fluid::forward_fluid_nodes(v, DTIMEU, LAG, LAG.counte);
     return true;
   };
+  // The passes over the arithmetic nodes; returns whether a fluid start
+  // value moved within them.
   auto thermal_passes = [&] {
     // FSTARH's groups, rebuilt before its passes.
     TIED.rebuild_arithmetic(TEMPN, FTEMPN);
     PassGuard guard("FSTNEW");
     int pass = 0;
+    bool moved = false;
     for (;;) {
       guard.pass();
       ++pass;
       V10001();
-      if (fluids) (void)fluid_start_moved();
+      if (fluids) moved = fluid_start_moved() || moved;
       if (TIED.changed()) {
         // Model code changed the network between the passes: they take
         // the temperatures it holds and the nodes it released, and their
@@ -158,13 +166,11 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       if (pass >= cc::NLOOPT() || cc::RELXCC() <= cc::RELXCA()) break;
     }
     NITER += pass;
+    return moved;
   };
-  if (thermal) {
-    NITER = 0;
-    thermal_passes();
-  }
-  if (fluids) {
-    // The nodes without storage ("H"), against the new temperatures.
+  // The passes over the nodes without storage ("H"), against the new
+  // temperatures; returns whether a fluid start value moved within them.
+  auto fluid_passes = [&] {
     PassGuard guard("FSTNEW");
     int pass = 0;
     bool moved = false;
@@ -177,13 +183,23 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
       if (pass >= cc::NLOOPT() || cc::FRLXCC() <= cc::FRLXCA()) break;
     }
     NITER += pass;
-    // A node released by these passes' VARIABLES1 calls, or forward
-    // differences formed again: the nodes without capacitance are balanced
-    // again against them (a massless node released, against it).
-    if (thermal && (moved || released_now() > released)) {
-      released = release();
-      thermal_passes();
-    }
+    return moved;
+  };
+  if (thermal) {
+    NITER = 0;
+    (void)thermal_passes();
+  }
+  // A node released by the fluid passes' VARIABLES1 calls, or forward
+  // differences formed again: the nodes without capacitance are balanced
+  // again against them (a massless node released, against it). When a
+  // fluid start value moved within those thermal passes, the fluid passes
+  // run again, the step ending on them; a value that model code changes at
+  // every call stops the rounds at kFluidRounds.
+  for (int round = 1; fluids; ++round) {
+    const bool moved = fluid_passes();
+    if (!thermal || round >= kFluidRounds || !(moved || released_now() > released)) break;
+    released = release();
+    if (!thermal_passes()) break;
   }
 
   PassGuard thermal_guard("FSTNEW");

@@ -51,8 +51,7 @@ void fluid::forward_fluid_nodes(const FluidSchemeVectors& v, double DT, TimeLag&
   PassGuard guard("FSFDIF", fluid::kLongGuard);
   for (int i = 1; i <= nfn; ++i) {
     guard.pass();
-    const char letter = s.FLSTT(i);
-    if (fluid::holds_energy(letter) || letter == 'H') continue;
+    if (!fluid::stores_energy(s.FLSTT(i))) continue;
     double g = 0.0, gt = 0.0;
     FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
     if (!(std::abs(g) > 1.0e-37)) continue;

@@ -221,7 +221,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER, fluid::TimeLag* LAG) {
     const double dt = cc::DTIMEU(), tabs = cc::TABS();
     for (int i = 1; i <= nfn; ++i) {
       double& recorded = LAG->source_start[static_cast<std::size_t>(i - 1)];
-      if (s.FRSOR(i) == recorded) continue;
+      if (!fluid::differs(s.FRSOR(i), recorded)) continue;
       recorded = s.FRSOR(i);
       if (held(s.FLSTT(i)) || no_storage(s.FLSTT(i))) continue;
       double g = 0.0, gt = 0.0;

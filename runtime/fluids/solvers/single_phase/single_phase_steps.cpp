@@ -25,7 +25,7 @@ bool take_held_fluid(Span1<double> F0, Span1<double> FN) {
   for (long long i = 1; i <= FN.size(); ++i) {
     if (!holds_energy(s.FLSTT(static_cast<int>(i)))) continue;
     const double t = s.FTEMP(static_cast<int>(i));
-    moved = moved || F0(i) != t;
+    moved = moved || differs(F0(i), t);
     F0(i) = FN(i) = t;
   }
   return moved;

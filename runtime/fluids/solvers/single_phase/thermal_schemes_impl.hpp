@@ -105,7 +105,9 @@ void FLTNEX(Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0, Span
 // at each call) until RELXCC <= RELXCA or NLOOPT passes, and the fluid
 // passes. A node that model code releases within the step takes its
 // forward difference from the step's start (TIED's opening), the FSTARH
-// passes run again when the fluid passes' calls released it.
+// passes run again when the fluid passes' calls released it or moved a
+// fluid start value, and the fluid passes again when those FSTARH passes'
+// calls moved one (at most three rounds of fluid passes).
 void FSTNEW(double DTIMEU, double TABS, Span1<double> TEMP0, Span1<double> TEMPN, Span1<double> FTEMP0,
             Span1<double> FTEMPN, Span1<const double> VOLC, std::string_view PRSFLG, fluid::TimeLag& LAG,
             fluid::TiedPasses& TIED, int& NITER, double& DTHMAX);

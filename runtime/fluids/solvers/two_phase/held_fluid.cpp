@@ -2,8 +2,6 @@
 // or a mass source, taken into FGENFI's iteration after each VARIABLES1
 // call; and a node's state formed from its enthalpy.
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
@@ -23,12 +21,6 @@ namespace {
 // Messages of FGFITR (1 and 2 are its zero pivots).
 constexpr int kTemperatureRefused = 3;
 constexpr int kSourceRefused = 4;
-
-// Bit for bit: a value that model code stored again unchanged is no change,
-// and a not-a-number that stays one is none either.
-bool differs(double now, double stored) {
-  return std::bit_cast<std::uint64_t>(now) != std::bit_cast<std::uint64_t>(stored);
-}
 
 // Whether fluid node i's state descriptor names the temperature ("P&T", or
 // "T&VQ" with its quality), in any of its spellings.
