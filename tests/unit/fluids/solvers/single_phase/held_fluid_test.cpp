@@ -296,17 +296,22 @@ TEST_F(HeldFluid, EnthalpyOrPressureSetWithinARejectedStepKeepsItsValue) {
   }
 }
 
-TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) {
-  // FLTNTF on the cold plate with its pipe nodes 103 and 104 without
+class NoStorageTable : public HeldFluid, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoStorageTable, InletWrittenAtEveryCallAndChangedTwiceWithinAStep) {
+  // The solver on the cold plate with its pipe nodes 103 and 104 without
   // storage ("H"), the inlet's FTEMP written at every VARIABLES1 call: 20 C
   // up to the step's passes at 1000 s, then 40 C from their call n1 and
-  // 60 C from their call n2, for every n1 < n2 among them (the thermal
-  // passes, the fluid passes and the thermal passes run again after them).
+  // 60 C from their call n2, for every n1 < n2 among them (FLTNTF: the
+  // thermal passes, the fluid passes and the thermal passes run again after
+  // them; FLTNTS: its joint implicit passes; FLTMTS: the passes of its first
+  // sub-step, the macro-step's counted in it).
   // The nodes without storage are balanced against the step's last start
   // values wherever the second change falls: at the step's end and every
   // later one to 1010 s that ends at the same time, within 1E-4 K of the
   // run with 60 C written from call n1. So too with 60 C from call n1 moved
   // by 1E-9 K at every later call, a value that changes at every call.
+  const std::string solver = GetParam();
   constexpr double kFrom = 1000.0, kEnd = 1010.0;
   const int no_storage[] = {103, 104};
   struct Ends {
@@ -316,7 +321,7 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
     std::string boxes;
   };
   auto run_flips = [&](int n1, int n2, bool jitter = false) {
-    load_plate("FLTNTF", Change::InletTemperature, 1.0e-6, kEnd, false);
+    load_plate(solver, Change::InletTemperature, 1.0e-6, kEnd, false);
     for (const int n : no_storage) store().FLSTT(fluid(n)) = 'H';
     Ends e;
     double key = -1.0;
@@ -342,7 +347,7 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
       e.fluid.push_back(f);
     };
     test::MessageRecorder rec;
-    entry("FLTNTF")();
+    entry(solver)();
     for (const test::Message& m : rec.messages())
       if (m.severity >= 2 && m.trimmed().find("RELXCA") == std::string::npos)
         e.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
@@ -383,6 +388,9 @@ TEST_F(HeldFluid, InletWrittenAtEveryCallAndChangedTwiceWithinAStepUnderFltntf) 
   }
   EXPECT_GT(pairs, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Solvers, NoStorageTable, ::testing::Values("FLTNTF", "FLTNTS", "FLTMTS"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace
 }  // namespace tnet
