@@ -128,7 +128,7 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
   for (int i = 1; i <= nfn; ++i) {
     capacitive.pass();
     const char st_letter = s.FLSTT(i);
-    if (held(st_letter) || no_storage(st_letter)) continue;
+    if (!fluid::stores_energy(st_letter)) continue;
     double g = 0.0, gt = 0.0;
     FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
     const Storage st = storage_of(v, i, dt);
@@ -223,7 +223,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER, fluid::TimeLag* LAG) {
       double& recorded = LAG->source_start[static_cast<std::size_t>(i - 1)];
       if (!fluid::differs(s.FRSOR(i), recorded)) continue;
       recorded = s.FRSOR(i);
-      if (held(s.FLSTT(i)) || no_storage(s.FLSTT(i))) continue;
+      if (!fluid::stores_energy(s.FLSTT(i))) continue;
       double g = 0.0, gt = 0.0;
       FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
       v.n0(i) = start_flow(storage_of(v, i, dt), g, gt, v.f0(i) + tabs);
