@@ -243,10 +243,9 @@ class Gear {
   double last_estimate_ = 0.0;
   int last_order_ = 0;
   double last_step_ = 0.0;  // TIMEN - TIMEO of the last accepted step
-  // The loads of the diffusion nodes with a capacitance at the last
-  // accepted step's end and their slope over that step, kept once
-  // load_steps_ (the accepted steps since the history's start) reaches 1
-  // and 2; sized at the opening.
+  // The loads of the nodes at the last accepted step's end and their slope
+  // over that step, kept once load_steps_ (the accepted steps since the
+  // history's start) reaches 1 and 2; sized at the opening.
   std::vector<double> step_loads_;
   std::vector<double> load_slopes_;
   int load_steps_ = 0;
@@ -369,7 +368,7 @@ void Gear::restart() {
 
 void Gear::halve_first_step() {
   ++halvings_;
-  if (halvings_ < kHalvings && !(cc::DTIMEU() <= 1.0001 * cc::DTMIN())) {
+  if (halvings_ < kHalvings && !step_at_dtmin()) {
     S5TSET(cc::DTIMEU() / 2.0);
   } else {
     halvings_ = kHalvings;
@@ -407,7 +406,7 @@ bool Gear::first_step_rejected() {
     e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
   }
   const double relxca = cc::RELXCA();
-  if (!(e > relxca) || cc::DTIMEU() <= 1.0001 * cc::DTMIN()) return false;
+  if (!(e > relxca) || step_at_dtmin()) return false;
   S5TSET(cc::DTIMEU() * 0.9 * std::sqrt(relxca / e));
   return true;
 }
@@ -440,7 +439,7 @@ bool Gear::later_step_rejected(const Correction& c) {
   const double relxca = cc::RELXCA();
   // At DTMIN a step whose estimate alone passes is taken: the corner's
   // weight cannot be bought back by a shorter step.
-  if (!(error > relxca) || (!(smooth > relxca) && cc::DTIMEU() <= 1.0001 * cc::DTMIN())) {
+  if (!(error > relxca) || (!(smooth > relxca) && step_at_dtmin())) {
     last_estimate_ = smooth;
     last_order_ = k;
     return false;
@@ -536,8 +535,7 @@ void Gear::restore_temperatures(std::string_view guard_name) {
 }
 
 void Gear::S5TSET(double h) {
-  if (cc::DTIMEU() <= 1.0001 * cc::DTMIN())
-    fatal("SLGEAR: Required timestep is less than DTMIN", 1, "S5TSET");
+  if (step_at_dtmin()) fatal("SLGEAR: Required timestep is less than DTMIN", 1, "S5TSET");
   cc::DTIMEU() = max_defined(h, cc::DTMIN());
   cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();

@@ -155,9 +155,7 @@ bool update_and_test(const Frame& frame, Span1<double> delta, Span1<const double
 }
 
 // Above DTMIN as the rejected step's test (S5TSET) asks.
-bool Progress::step_can_shrink() const {
-  return h_.stalls < kMostStalls && !(cc::DTIMEU() <= 1.0001 * cc::DTMIN());
-}
+bool Progress::step_can_shrink() const { return h_.stalls < kMostStalls && !step_at_dtmin(); }
 
 bool Progress::at_limit(const Frame& frame, std::string_view routine) const {
   if (cc::LOOPCT() < cc::NLOOP()) return false;

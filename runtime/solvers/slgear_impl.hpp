@@ -22,6 +22,10 @@ namespace tnet::solver::gear {
 inline constexpr int kRing = 8;
 inline constexpr int kMaxOrder = 6;
 
+// Whether the coming step is at DTMIN (within rounding), where it cannot
+// be taken again shorter; false while DTMIN is undefined.
+inline bool step_at_dtmin() { return cc::DTIMEU() <= 1.0001 * cc::DTMIN(); }
+
 // The work-space columns, 1-based.
 namespace col {
 // The correctors' bounds of the radiating nodes (Balance::bound), by node.

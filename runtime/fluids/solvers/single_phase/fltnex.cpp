@@ -71,8 +71,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   }
   if (fluids) {
     FSFDIF(v, DTIMEU, LAG);
-    LAG.source_start.resize(static_cast<std::size_t>(nfn));  // sized once per run
-    for (int i = 1; i <= nfn; ++i) LAG.source_start[static_cast<std::size_t>(i - 1)] = s.FRSOR(i);
+    LAG.record_sources();
   }
 
   // Node i's forward difference over the step from its start flow.
@@ -121,11 +120,7 @@ void FSTNEW(double DTIMEU, double /*TABS*/, Span1<double> TEMP0, Span1<double> T
   // passes had brought them.
   auto fluid_start_moved = [&] {
     bool moved = fluid::take_held_fluid(FTEMP0, FTEMPN);
-    for (int i = 1; i <= nfn; ++i) {
-      double& recorded = LAG.source_start[static_cast<std::size_t>(i - 1)];
-      moved = moved || fluid::differs(s.FRSOR(i), recorded);
-      recorded = s.FRSOR(i);
-    }
+    for (int i = 1; i <= nfn; ++i) moved = LAG.source_moved(i) || moved;
     if (!moved) return false;
     for (int i = 1; i <= nfn; ++i)
       if (fluid::stores_energy(s.FLSTT(i))) FTEMPN(i) = FTEMP0(i);

@@ -120,10 +120,7 @@ void SFSTAB(const FluidSchemeVectors& v, fluid::TimeLag& lag, int& NITER, double
   const int slot = fluid::advance_time_lag(lag, v.t0.span(), v.f0.span(), dt);
   const bool lagged = lag.active();
 
-  if (SHORT == fluid::ShortResidence::crank_nicolson && !lagged) {
-    lag.source_start.resize(static_cast<std::size_t>(nfn));
-    for (int i = 1; i <= nfn; ++i) lag.source_start[static_cast<std::size_t>(i - 1)] = s.FRSOR(i);
-  }
+  if (SHORT == fluid::ShortResidence::crank_nicolson && !lagged) lag.record_sources();
   PassGuard capacitive("SFSTAB");
   for (int i = 1; i <= nfn; ++i) {
     capacitive.pass();
@@ -220,10 +217,7 @@ void SFWBKF(const FluidSchemeVectors& v, int& NITER, fluid::TimeLag* LAG) {
     if (LAG == nullptr || LAG->source_start.size() != static_cast<std::size_t>(nfn)) return;
     const double dt = cc::DTIMEU(), tabs = cc::TABS();
     for (int i = 1; i <= nfn; ++i) {
-      double& recorded = LAG->source_start[static_cast<std::size_t>(i - 1)];
-      if (!fluid::differs(s.FRSOR(i), recorded)) continue;
-      recorded = s.FRSOR(i);
-      if (!fluid::stores_energy(s.FLSTT(i))) continue;
+      if (!LAG->source_moved(i) || !fluid::stores_energy(s.FLSTT(i))) continue;
       double g = 0.0, gt = 0.0;
       FSFGSM(i, v.t0.span(), v.f0.span(), cc::STEFAN(), tabs, g, gt);
       v.n0(i) = start_flow(storage_of(v, i, dt), g, gt, v.f0(i) + tabs);

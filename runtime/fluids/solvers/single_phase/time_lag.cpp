@@ -31,6 +31,21 @@ double& TimeLag::at(int row, int slot) const { return history_at(history, rows()
 
 int TimeLag::rows() const { return store().FLAGS(flag::kFluidNodes) + 1; }
 
+void TimeLag::record_sources() {
+  const ModelStore& s = store();
+  source_start.resize(static_cast<std::size_t>(s.FLAGS(flag::kFluidNodes)));  // sized once per run
+  for (std::size_t i = 0; i < source_start.size(); ++i) source_start[i] = s.FRSOR(static_cast<int>(i) + 1);
+}
+
+bool TimeLag::source_moved(int i) {
+  const std::size_t at = static_cast<std::size_t>(i - 1);
+  if (at >= source_start.size()) return false;
+  const double now = store().FRSOR(i);
+  const bool moved = differs(now, source_start[at]);
+  source_start[at] = now;
+  return moved;
+}
+
 bool TimeLag::active() const {
   return time_lag_on() && nhist >= 1 && history.size() >= static_cast<long long>(rows()) * nhist;
 }

@@ -38,6 +38,12 @@ struct TimeLag {
   // flow again.
   std::vector<double> source_start;
 
+  // Every fluid node's FRSOR recorded in source_start as its start flow's.
+  void record_sources();
+  // Whether fluid node i's FRSOR differs, bit for bit, from the one
+  // recorded; records it. False where nothing is recorded.
+  bool source_moved(int i);
+
   // Element (row, slot) of the history, both 1-based.
   [[nodiscard]] double& at(int row, int slot) const;
   // Rows of the history: NFN + 1.
