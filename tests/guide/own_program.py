@@ -12,6 +12,22 @@ it: the steady state, 45 C, at time 0 in SLAB.TMD; the cooling,
 SLAB.TMD2; and a progress line at every 10th step of the cooling in
 SLAB.MON.
 
+SLAB is then built again with a change each, as a reader makes one:
+- its EXECUTION replaced by the guide's SOLCYC form ("variant=EXECTN"): the
+  run writes one TMD file, SLAB.TMD, holding the final period alone at
+  45.00 C (the OUTPUTS block returns at once in the cycles), after the
+  number of cycles the guide gives; and once more without the OUTPUTS
+  block's test of OUTIME: SLAB.TMD to SLAB.TMD5, SLAB.TMD ending the first
+  cycle at the temperature the guide gives;
+- an index past the end of TEMP in VARIABLES1: the run ends with status 1
+  and the index error's box names the block ("In operation block
+  VARIABLES1", from the OPBLOK that the guide's blocks set);
+- a misspelt control constant in the description: slab_mdb and
+  slab_program end with status 1 and name it, and no model data file is
+  written;
+- a conductor to a node that does not exist: slab_mdb ends with status 1,
+  names the conductor and writes no model data file.
+
 The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
 built the same way and run as printed (FLTNTS in EXECUTION) and once more
 with FGENFI in its place: both end with status 0 and no FATAL or ERROR box,
@@ -69,6 +85,148 @@ def check_run(folder, listing, problems):
     steps = [(float(f[2]), int(f[5])) for f in (line.split(",") for line in mon[1:-1])]
     if [n for _, n in steps] != [10 * k for k in range(1, 16)] or any(abs(t - 10.0 * n) > 1e-6 for t, n in steps):
         problems.append(f"the progress lines' times and step counts are {steps}, not every 10th 10-s step")
+
+
+def replace_function(text, name, definition):
+    """TEXT with the definition of `void NAME()` (one line, or up to a "}"
+    at the start of a line) replaced by DEFINITION; None without one."""
+    m = re.search(r"^void " + name + r"\(\) \{(?:[^\n]*\}\n|.*?^\}\n)", text, re.M | re.S)
+    return None if not m else text[:m.start()] + definition + text[m.end():]
+
+
+def with_bad_index(text, name, statement):
+    """TEXT with STATEMENT added to the end of block NAME's own statements:
+    before the line that blanks OPBLOK at its end, where it has one."""
+    m = re.search(r"^void " + name + r"\(\) \{(?:[^\n]*\}\n|.*?^\}\n)", text, re.M | re.S)
+    if not m:
+        return None
+    block = m.group(0)
+    at = block.rfind('  cc::OPBLOK() = "";')
+    if at < 0:
+        at = block.rfind("}")
+        block = block[:at] + " " + statement + " " + block[at:] if block.count("\n") == 1 else \
+            block[:at] + "  " + statement + "\n" + block[at:]
+    else:
+        block = block[:at] + "  " + statement + "\n" + block[at:]
+    return text[:m.start()] + block + text[m.end():]
+
+
+def tmd_times(path):
+    import h5py
+    with h5py.File(path, "r") as f:
+        return list(f["AnalysisSet1/DataGroup1/times"][()])
+
+
+def tmd_last_temperature(path, node):
+    import h5py
+    with h5py.File(path, "r") as f:
+        row = list(f["AnalysisSet1/thermalNodes"][:, 0]).index(node)
+        names = [n.decode().strip() for n in f["AnalysisSet1/thermalNodesRealAttributes"][()]]
+        return float(f["AnalysisSet1/DataGroup1/thermalNodesRealData"][-1, row, names.index("Temperature")])
+
+
+def variants(files, cyclic, guide, work, build, problems):
+    """SLAB built again with one change each (the module's docstring)."""
+    source = os.path.join(work, "slab")
+    printed = dict(files)
+
+    def rebuilt(name, text, what):
+        with open(os.path.join(source, name), "w") as f:
+            f.write(text)
+        before = len(problems)
+        run(["cmake", "--build", build, "-j4"], work, problems, f"building SLAB {what}")
+        return len(problems) == before
+
+    def fresh(what):
+        folder = os.path.join(work, "run-" + what)
+        os.mkdir(folder)
+        return folder
+
+    def runs(program, folder):
+        return subprocess.run([os.path.join(build, program)], cwd=folder, capture_output=True, text=True,
+                              timeout=900, stdin=subprocess.DEVNULL)
+
+    # SOLCYC: one TMD file, the final period's; without the test of OUTIME
+    # one per cycle.
+    text = replace_function(printed["blocks.cpp"], "EXECTN", cyclic) if cyclic else None
+    said = re.search(r"`SOLCYC` stops after (\d+) cycles.*?`SLAB.TMD` to\s+`SLAB.TMD(\d+)`.*?\((\S+) C at its end",
+                     guide, re.S)
+    if text is None or not said:
+        problems.append("the guide prints no EXECUTION under SOLCYC for SLAB (a block \"cpp variant=EXECTN\") "
+                        "with its cycles and files")
+    elif rebuilt("blocks.cpp", text, "under SOLCYC"):
+        cycles, files_without, first_end = int(said.group(1)), int(said.group(2)), float(said.group(3))
+        folder = fresh("cyclic")
+        run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+        r = run([os.path.join(build, "slab_program")], folder, problems, "slab_program under SOLCYC")
+        if "@@@@" in r.stdout:
+            problems.append("under SOLCYC the listing holds a message box")
+        reports = [int(n) for n in re.findall(r"SOLCYC cycle number:\s*(\d+)", r.stdout)]
+        if reports != list(range(1, cycles + 1)):
+            problems.append(f"under SOLCYC the cycle reports are {reports}, the guide says {cycles} cycles")
+        tmds = sorted(n for n in os.listdir(folder) if ".TMD" in n)
+        times = [100.0 * k for k in range(16)]
+        if tmds != ["SLAB.TMD"]:
+            problems.append(f"under SOLCYC the run leaves the TMD files {tmds}, the guide says SLAB.TMD alone")
+        elif tmd_times(os.path.join(folder, "SLAB.TMD")) != times:
+            problems.append(f"under SOLCYC SLAB.TMD holds the times {tmd_times(os.path.join(folder, 'SLAB.TMD'))}")
+        outputs = [(float(t), float(v)) for t, v in re.findall(r"^ SLAB TIME (\S+) T (\S+)$", r.stdout, re.M)]
+        if [t for t, _ in outputs] != times or any(abs(v - 45.0) > 0.005 for _, v in outputs):
+            problems.append(f"under SOLCYC the outputs are {outputs}, the guide says the final period at 45.00 C")
+        test = '  if (!(cc::OUTIME() == "ALL")) return;'
+        start = text.find(test, text.find("void OUTPUT()"))
+        if start < 0:
+            problems.append("SLAB's OUTPUTS block does not test OUTIME")
+        elif rebuilt("blocks.cpp", text[:start] + text[text.index("\n", start) + 1:], "without OUTIME's test"):
+            folder = fresh("cyclic-every-output")
+            run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+            run([os.path.join(build, "slab_program")], folder, problems, "slab_program without OUTIME's test")
+            tmds = sorted(n for n in os.listdir(folder) if ".TMD" in n)
+            wanted = ["SLAB.TMD"] + [f"SLAB.TMD{k}" for k in range(2, files_without + 1)]
+            if tmds != wanted:
+                problems.append(f"without OUTIME's test the run leaves {tmds}, the guide says {wanted}")
+            else:
+                end = tmd_last_temperature(os.path.join(folder, "SLAB.TMD"), 1)
+                if abs(end - first_end) > 0.005:
+                    problems.append(f"without OUTIME's test SLAB.TMD ends at {end} C, the guide says {first_end} C")
+
+    # An index error in VARIABLES1 names the block.
+    text = with_bad_index(printed["blocks.cpp"], "V10001", "(void)checked_store().TEMP(3);")
+    if text is None:
+        problems.append("SLAB's blocks define no V10001")
+    elif rebuilt("blocks.cpp", text, "with an index error"):
+        folder = fresh("index")
+        run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+        r = runs("slab_program", folder)
+        flat = re.sub(r"\s+", " ", " ".join(line[1:] for line in r.stdout.splitlines() if line.startswith("@")))
+        if r.returncode != 1 or "Index outside a block of the model store" not in flat:
+            problems.append(f"TEMP(3) in VARIABLES1: status {r.returncode}, the listing's end:\n{r.stdout[-1500:]}")
+        elif "In operation block VARIABLES1" not in flat:
+            problems.append(f"TEMP(3) in VARIABLES1: the box does not name the block:\n{r.stdout[-1500:]}")
+    if not rebuilt("blocks.cpp", printed["blocks.cpp"], "as printed"):
+        return
+
+    # Descriptions the writer or the loader refuses.
+    cases = (("a misspelt control constant", 'm.cc("NLOOP", 100);', 'm.cc("NLOPP", 100);', "NLOPP", True),
+             ("a conductor to a missing node", "top.gl(1, 2, 2.0);", "top.gl(1, 3, 2.0);", "conductor 1-3", False))
+    for what, old, new, named, program_too in cases:
+        if old not in printed["model.cpp"]:
+            problems.append(f"SLAB's model.cpp holds no {old!r}")
+            continue
+        if not rebuilt("model.cpp", printed["model.cpp"].replace(old, new), f"with {what}"):
+            continue
+        folder = fresh(named.split()[0])
+        r = runs("slab_mdb", folder)
+        if r.returncode != 1 or named not in r.stdout + r.stderr:
+            problems.append(f"slab_mdb with {what}: status {r.returncode}, output {(r.stdout + r.stderr)[-800:]!r}; "
+                            f"the guide says status 1 and a message naming {named!r}")
+        if os.path.exists(os.path.join(folder, "SLAB.MDB")):
+            problems.append(f"slab_mdb with {what} writes SLAB.MDB")
+        if program_too:
+            r = runs("slab_program", folder)
+            if r.returncode != 1 or named not in r.stderr:
+                problems.append(f"slab_program with {what}: status {r.returncode}, standard error {r.stderr[-800:]!r}")
+    rebuilt("model.cpp", printed["model.cpp"], "as printed")
 
 
 def radiator_outputs(listing):
@@ -144,6 +302,7 @@ def main():
 
     files = [(options(info, {"example"})["example"][0], text) for lang, info, text, _ in blocks(a.guide)
              if info.startswith("example=")]
+    cyclic = [text for lang, info, text, _ in blocks(a.guide) if info == "variant=EXECTN"]
     names = sorted(name for name, _ in files)
     wanted = sorted(["CMakeLists.txt", "model.hpp", "model.cpp", "write_mdb.cpp", "main.cpp", "blocks.cpp"])
     if names != wanted:
@@ -166,10 +325,18 @@ def main():
         if not problems:
             r = run([os.path.join(build, "slab_program")], folder, problems, "slab_program")
             check_run(folder, r.stdout, problems)
+        if problems:
+            print("FAIL section 8's example\n  " + "\n  ".join(problems))
+            sys.exit(1)
+        print("ok   section 8's example built outside the tree and run")
+        with open(a.guide, encoding="utf-8") as f:
+            guide = f.read()
+        variants(files, cyclic[0] if cyclic else None, guide, work, build, problems)
     if problems:
-        print("FAIL section 8's example\n  " + "\n  ".join(problems))
+        print("FAIL section 8's example with a reader's changes\n  " + "\n  ".join(problems))
         sys.exit(1)
-    print("ok   section 8's example built outside the tree and run")
+    print("ok   section 8's example under SOLCYC (one TMD file), with an index error (the block named), "
+          "with a misspelt constant and a conductor to a missing node (status 1, named, no file)")
 
     fluid = [(options(info, {"fluid-example"})["fluid-example"][0], text) for lang, info, text, _ in blocks(a.guide)
              if info.startswith("fluid-example=")]

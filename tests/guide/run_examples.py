@@ -33,8 +33,9 @@ without a parameters file: none is written.
 
 A quoted source (info string "cpp file=PATH" or "cmake file=PATH", PATH
 from the repository's root) must be that file, character for character.
-The files of the model program of section 8 ("example=NAME") are built and
-run by own_program.py.
+The files of the model program of section 8 ("example=NAME") and the
+variants of its blocks ("variant=NAME") are built and run by
+own_program.py.
 
 A Python example (info string "python tmd=NAME.TMD node=N") runs in the
 folder of the first parameters-file example's run that left the TMD file
@@ -251,8 +252,8 @@ def main():
             if lang == "par":
                 folder, problems, listing = run_par(models, text, options(info, PAR_KEYS), work)
                 folders.append(folder)
-            elif lang in ("cpp", "cmake") and (info.startswith("example=") or info.startswith("fluid-example=")):
-                continue  # section 8's own programs: own_program.py builds them
+            elif lang in ("cpp", "cmake") and info.startswith(("example=", "fluid-example=", "variant=")):
+                continue  # section 8's own programs and their variants: own_program.py builds them
             elif lang in ("cpp", "cmake") and info:
                 problems, listing = check_source(text, options(info, SOURCE_KEYS), a.root), ""
             elif lang == "python" and info:
