@@ -26,7 +26,12 @@ SLAB is then built again with a change each, as a reader makes one:
   slab_program end with status 1 and name it, and no model data file is
   written;
 - a conductor to a node that does not exist: slab_mdb ends with status 1,
-  names the conductor and writes no model data file.
+  names the conductor and writes no model data file;
+- an event-time array of three elements (kind 6, outputs): its first two
+  are a start time and a repeat interval, the third is not read;
+- a second node with a capacitance and SLMODE in place of SLCRNC: DTIMEI 5
+  and 60 give the same outputs to the last printed digit (SLMODE takes its
+  own step).
 
 The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
 built the same way and run as printed (FLTNTS in EXECUTION) and once more
@@ -226,7 +231,44 @@ def variants(files, cyclic, guide, work, build, problems):
             r = runs("slab_program", folder)
             if r.returncode != 1 or named not in r.stderr:
                 problems.append(f"slab_program with {what}: status {r.returncode}, standard error {r.stderr[-800:]!r}")
-    rebuilt("model.cpp", printed["model.cpp"], "as printed")
+
+    # An event-time array: {start, interval, ...}, elements after the
+    # second not read (kind 6: an output at each time).
+    model = printed["model.cpp"]
+    anchor = '  top.real_const("POWER", 50.0);'
+    if anchor not in model:
+        problems.append(f"SLAB's model.cpp holds no {anchor!r}")
+        return
+    event = model.replace(anchor, '  top.event_array("EXTRA", 6, {50.0, 1000.0, 150.0});\n' + anchor)
+    if rebuilt("model.cpp", event, "with an event-time array"):
+        folder = fresh("event")
+        run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+        r = run([os.path.join(build, "slab_program")], folder, problems, "slab_program with an event-time array")
+        times = [float(t) for t in re.findall(r"^ SLAB TIME (\S+) T", r.stdout, re.M)][1:]
+        wanted = sorted([100.0 * k for k in range(16)] + [50.0, 1050.0])
+        if times != wanted:
+            problems.append(f"the event-time array {{50, 1000, 150}} gives the outputs {times}, not {wanted}")
+
+    # SLMODE replaces DTIMEI by its own step. A plate that radiates to the
+    # sink makes the answer depend on the step; without DTMAX the steps are
+    # SLMODE's own (cut at the outputs).
+    two = model.replace(anchor, '  top.node(3, {.T = 20.0, .C = 500.0, .label = "plate"});\n'
+                                "  top.gl(1, 3, 1.0);\n  top.gr(3, 2, 0.5);\n" + anchor)
+    two = two.replace('  m.cc("DTMAX", 10);\n', "")
+    outputs = {}
+    if rebuilt("blocks.cpp", printed["blocks.cpp"].replace("  SLCRNC();\n", "  SLMODE();\n"), "under SLMODE"):
+        for dtimei in (5, 60):
+            if not rebuilt("model.cpp", two.replace('m.cc("DTIMEI", 10);', f'm.cc("DTIMEI", {dtimei});'),
+                           f"with DTIMEI {dtimei}"):
+                break
+            folder = fresh(f"slmode-{dtimei}")
+            run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+            r = run([os.path.join(build, "slab_program")], folder, problems, f"slab_program, SLMODE, DTIMEI {dtimei}")
+            outputs[dtimei] = re.findall(r"^ SLAB TIME .*$", r.stdout, re.M)
+    if len(outputs) == 2 and (len(outputs[5]) != 17 or outputs[5] != outputs[60]):
+        problems.append(f"under SLMODE DTIMEI 5 gives {outputs[5]}, DTIMEI 60 {outputs[60]}")
+    rebuilt("blocks.cpp", printed["blocks.cpp"], "as printed")
+    rebuilt("model.cpp", model, "as printed")
 
 
 def radiator_outputs(listing):
@@ -336,7 +378,8 @@ def main():
         print("FAIL section 8's example with a reader's changes\n  " + "\n  ".join(problems))
         sys.exit(1)
     print("ok   section 8's example under SOLCYC (one TMD file), with an index error (the block named), "
-          "with a misspelt constant and a conductor to a missing node (status 1, named, no file)")
+          "with a misspelt constant and a conductor to a missing node (status 1, named, no file), with an "
+          "event-time array (start and interval) and under SLMODE (DTIMEI 5 and 60 alike)")
 
     fluid = [(options(info, {"fluid-example"})["fluid-example"][0], text) for lang, info, text, _ in blocks(a.guide)
              if info.startswith("fluid-example=")]
