@@ -28,7 +28,10 @@ SLAB is then built again with a change each, as a reader makes one:
 - a conductor to a node that does not exist: slab_mdb ends with status 1,
   names the conductor and writes no model data file;
 - an event-time array of three elements (kind 6, outputs): its first two
-  are a start time and a repeat interval, the third is not read;
+  are a start time and a repeat interval, the third is not read; in the
+  same run VARIABLES1 sets the heater from a table of (time, power) pairs
+  with the guide's two lines of INTRP1 (50 W throughout: the slab stays at
+  45 C);
 - a second node with a capacitance and SLMODE in place of SLCRNC: DTIMEI 5
   and 60 give the same outputs to the last printed digit (SLMODE takes its
   own step).
@@ -99,7 +102,7 @@ def replace_function(text, name, definition):
     return None if not m else text[:m.start()] + definition + text[m.end():]
 
 
-def with_bad_index(text, name, statement):
+def with_statement(text, name, statement):
     """TEXT with STATEMENT added to the end of block NAME's own statements:
     before the line that blanks OPBLOK at its end, where it has one."""
     m = re.search(r"^void " + name + r"\(\) \{(?:[^\n]*\}\n|.*?^\}\n)", text, re.M | re.S)
@@ -196,7 +199,7 @@ def variants(files, cyclic, guide, work, build, problems):
                     problems.append(f"without OUTIME's test SLAB.TMD ends at {end} C, the guide says {first_end} C")
 
     # An index error in VARIABLES1 names the block.
-    text = with_bad_index(printed["blocks.cpp"], "V10001", "(void)checked_store().TEMP(3);")
+    text = with_statement(printed["blocks.cpp"], "V10001", "(void)checked_store().TEMP(3);")
     if text is None:
         problems.append("SLAB's blocks define no V10001")
     elif rebuilt("blocks.cpp", text, "with an index error"):
@@ -239,15 +242,28 @@ def variants(files, cyclic, guide, work, build, problems):
     if anchor not in model:
         problems.append(f"SLAB's model.cpp holds no {anchor!r}")
         return
-    event = model.replace(anchor, '  top.event_array("EXTRA", 6, {50.0, 1000.0, 150.0});\n' + anchor)
-    if rebuilt("model.cpp", event, "with an event-time array"):
+    event = model.replace(anchor, '  top.doublet_array("HEATER", {{-1.0, 50.0}, {3000.0, 50.0}});\n'
+                                  '  top.event_array("EXTRA", 6, {50.0, 1000.0, 150.0});\n' + anchor)
+    lines = re.search(r"model's first array:\n\n((?:      \S.*\n)+)", guide)
+    table = None
+    if not lines:
+        problems.append("the guide shows no use of INTRP1 after \"model's first array:\"")
+    else:
+        statements = "\n  ".join(line.strip() for line in lines.group(1).splitlines())
+        table = with_statement(printed["blocks.cpp"], "V10001", statements)
+        table = table.replace('#include "model/checked_store.hpp"\n',
+                              '#include "model/checked_store.hpp"\n#include "model/interpolation.hpp"\n')
+    if table and rebuilt("blocks.cpp", table, "reading a table") and \
+            rebuilt("model.cpp", event, "with an event-time array and a table"):
         folder = fresh("event")
         run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
         r = run([os.path.join(build, "slab_program")], folder, problems, "slab_program with an event-time array")
-        times = [float(t) for t in re.findall(r"^ SLAB TIME (\S+) T", r.stdout, re.M)][1:]
+        outputs = [(float(t), float(v)) for t, v in re.findall(r"^ SLAB TIME (\S+) T (\S+)$", r.stdout, re.M)]
         wanted = sorted([100.0 * k for k in range(16)] + [50.0, 1050.0])
-        if times != wanted:
-            problems.append(f"the event-time array {{50, 1000, 150}} gives the outputs {times}, not {wanted}")
+        if [t for t, _ in outputs[1:]] != wanted:
+            problems.append(f"the event-time array {{50, 1000, 150}} gives the outputs {outputs}, not at {wanted}")
+        if any(abs(v - 45.0) > 1e-6 for _, v in outputs):
+            problems.append(f"with the heater read from its table (50 W) the slab is at {outputs}, not 45 C")
 
     # SLMODE replaces DTIMEI by its own step. A plate that radiates to the
     # sink makes the answer depend on the step; without DTMAX the steps are
@@ -379,7 +395,8 @@ def main():
         sys.exit(1)
     print("ok   section 8's example under SOLCYC (one TMD file), with an index error (the block named), "
           "with a misspelt constant and a conductor to a missing node (status 1, named, no file), with an "
-          "event-time array (start and interval) and under SLMODE (DTIMEI 5 and 60 alike)")
+          "event-time array (start and interval) and a heater read from a table (INTRP1), and under SLMODE "
+          "(DTIMEI 5 and 60 alike)")
 
     fluid = [(options(info, {"fluid-example"})["fluid-example"][0], text) for lang, info, text, _ in blocks(a.guide)
              if info.startswith("fluid-example=")]
