@@ -138,11 +138,14 @@ def variants(files, cyclic, guide, work, build, problems):
     source = os.path.join(work, "slab")
     printed = dict(files)
 
-    def rebuilt(name, text, what):
-        with open(os.path.join(source, name), "w") as f:
-            f.write(text)
+    # Each change is built as far as its run needs: the model data file's
+    # writer does not use the blocks.
+    def rebuilt(changed, what, target="all"):
+        for name, text in changed.items():
+            with open(os.path.join(source, name), "w") as f:
+                f.write(text)
         before = len(problems)
-        run(["cmake", "--build", build, "-j4"], work, problems, f"building SLAB {what}")
+        run(["cmake", "--build", build, "-j4", "--target", target], work, problems, f"building SLAB {what}")
         return len(problems) == before
 
     def fresh(what):
@@ -162,7 +165,7 @@ def variants(files, cyclic, guide, work, build, problems):
     if text is None or not said:
         problems.append("the guide prints no EXECUTION under SOLCYC for SLAB (a block \"cpp variant=EXECTN\") "
                         "with its cycles and files")
-    elif rebuilt("blocks.cpp", text, "under SOLCYC"):
+    elif rebuilt({"blocks.cpp": text}, "under SOLCYC"):
         cycles, files_without, first_end = int(said.group(1)), int(said.group(2)), float(said.group(3))
         folder = fresh("cyclic")
         run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
@@ -185,7 +188,7 @@ def variants(files, cyclic, guide, work, build, problems):
         start = text.find(test, text.find("void OUTPUT()"))
         if start < 0:
             problems.append("SLAB's OUTPUTS block does not test OUTIME")
-        elif rebuilt("blocks.cpp", text[:start] + text[text.index("\n", start) + 1:], "without OUTIME's test"):
+        elif rebuilt({"blocks.cpp": text[:start] + text[text.index("\n", start) + 1:]}, "without OUTIME's test"):
             folder = fresh("cyclic-every-output")
             run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
             run([os.path.join(build, "slab_program")], folder, problems, "slab_program without OUTIME's test")
@@ -202,7 +205,7 @@ def variants(files, cyclic, guide, work, build, problems):
     text = with_statement(printed["blocks.cpp"], "V10001", "(void)checked_store().TEMP(3);")
     if text is None:
         problems.append("SLAB's blocks define no V10001")
-    elif rebuilt("blocks.cpp", text, "with an index error"):
+    elif rebuilt({"blocks.cpp": text}, "with an index error"):
         folder = fresh("index")
         run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
         r = runs("slab_program", folder)
@@ -211,17 +214,17 @@ def variants(files, cyclic, guide, work, build, problems):
             problems.append(f"TEMP(3) in VARIABLES1: status {r.returncode}, the listing's end:\n{r.stdout[-1500:]}")
         elif "In operation block VARIABLES1" not in flat:
             problems.append(f"TEMP(3) in VARIABLES1: the box does not name the block:\n{r.stdout[-1500:]}")
-    if not rebuilt("blocks.cpp", printed["blocks.cpp"], "as printed"):
-        return
 
-    # Descriptions the writer or the loader refuses.
+    # Descriptions the writer or the loader refuses (the program stops before
+    # it runs a block).
     cases = (("a misspelt control constant", 'm.cc("NLOOP", 100);', 'm.cc("NLOPP", 100);', "NLOPP", True),
              ("a conductor to a missing node", "top.gl(1, 2, 2.0);", "top.gl(1, 3, 2.0);", "conductor 1-3", False))
     for what, old, new, named, program_too in cases:
         if old not in printed["model.cpp"]:
             problems.append(f"SLAB's model.cpp holds no {old!r}")
             continue
-        if not rebuilt("model.cpp", printed["model.cpp"].replace(old, new), f"with {what}"):
+        if not rebuilt({"model.cpp": printed["model.cpp"].replace(old, new)}, f"with {what}",
+                       "all" if program_too else "slab_mdb"):
             continue
         folder = fresh(named.split()[0])
         r = runs("slab_mdb", folder)
@@ -253,8 +256,7 @@ def variants(files, cyclic, guide, work, build, problems):
         table = with_statement(printed["blocks.cpp"], "V10001", statements)
         table = table.replace('#include "model/checked_store.hpp"\n',
                               '#include "model/checked_store.hpp"\n#include "model/interpolation.hpp"\n')
-    if table and rebuilt("blocks.cpp", table, "reading a table") and \
-            rebuilt("model.cpp", event, "with an event-time array and a table"):
+    if table and rebuilt({"blocks.cpp": table, "model.cpp": event}, "with an event-time array and a table"):
         folder = fresh("event")
         run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
         r = run([os.path.join(build, "slab_program")], folder, problems, "slab_program with an event-time array")
@@ -272,19 +274,17 @@ def variants(files, cyclic, guide, work, build, problems):
                                 "  top.gl(1, 3, 1.0);\n  top.gr(3, 2, 0.5);\n" + anchor)
     two = two.replace('  m.cc("DTMAX", 10);\n', "")
     outputs = {}
-    if rebuilt("blocks.cpp", printed["blocks.cpp"].replace("  SLCRNC();\n", "  SLMODE();\n"), "under SLMODE"):
-        for dtimei in (5, 60):
-            if not rebuilt("model.cpp", two.replace('m.cc("DTIMEI", 10);', f'm.cc("DTIMEI", {dtimei});'),
-                           f"with DTIMEI {dtimei}"):
-                break
-            folder = fresh(f"slmode-{dtimei}")
-            run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
-            r = run([os.path.join(build, "slab_program")], folder, problems, f"slab_program, SLMODE, DTIMEI {dtimei}")
-            outputs[dtimei] = re.findall(r"^ SLAB TIME .*$", r.stdout, re.M)
+    slmode = printed["blocks.cpp"].replace("  SLCRNC();\n", "  SLMODE();\n")
+    for dtimei in (5, 60):
+        model_dtimei = two.replace('m.cc("DTIMEI", 10);', f'm.cc("DTIMEI", {dtimei});')
+        if not rebuilt({"blocks.cpp": slmode, "model.cpp": model_dtimei}, f"under SLMODE with DTIMEI {dtimei}"):
+            break
+        folder = fresh(f"slmode-{dtimei}")
+        run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+        r = run([os.path.join(build, "slab_program")], folder, problems, f"slab_program, SLMODE, DTIMEI {dtimei}")
+        outputs[dtimei] = re.findall(r"^ SLAB TIME .*$", r.stdout, re.M)
     if len(outputs) == 2 and (len(outputs[5]) != 17 or outputs[5] != outputs[60]):
         problems.append(f"under SLMODE DTIMEI 5 gives {outputs[5]}, DTIMEI 60 {outputs[60]}")
-    rebuilt("blocks.cpp", printed["blocks.cpp"], "as printed")
-    rebuilt("model.cpp", model, "as printed")
 
 
 def radiator_outputs(listing):
