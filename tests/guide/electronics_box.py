@@ -22,7 +22,9 @@ columns the test reads, by their title:
                   output and nodes 1, 2, 3, 10, 11, 20
   MLI layer, K    the same for node 30 alone
   cycles          the cycles SOLCYC ran; "N, FAILURE" for a run that ends
-                  them with "SOLCYC: Failed to converge within MAXCYC"
+                  them with "SOLCYC: Failed to converge within MAXCYC",
+                  each of its last five cycles changing the box by more
+                  than DTCRIT (0.01 K)
 
 A figure holds when the run is within 10 % or 0.02 K of it. A run with
 `CYCLES` is compared with the reference's periodic orbit over its final
@@ -31,6 +33,12 @@ setting is tightened is checked over three rows (SERIES below): the errors
 fall row by row. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
 300 s from 0 to 16200 s within the guide's figure for `SOLVER = 1`.
+
+With --readme, the README's table of the box's figures per solver
+("thermostat box" and "MLI layer", each "default / tightest") is checked
+against the same runs: the default is the row `SOLVER = n` (`MLI = 1`,
+`SOLVER = n`), the tightest `SOLVER = n`, `DTMAX = 1` (the Gear solvers:
+`SOLVER = n`, `RELXCA = 1E-7`, `DTMAX = 1`).
 """
 import argparse
 import os
@@ -154,6 +162,26 @@ class Runs:
         return box, mli, ""
 
 
+SOLVERS = {"SLCRNC": 1, "SLFWBK": 2, "SLFRWD": 3, "SLGEAR": 4, "SLGRDJ": 5, "SLMODE": 6}
+
+
+def readme_figures(readme):
+    """[(solver, column, setting, printed figure, the case that measures it)]
+    of the README's table of the box."""
+    found = []
+    for line in open(readme, encoding="utf-8"):
+        m = re.fullmatch(r"\s*\| `(SL\w+)` \| (\S+) / (\S+) \| (\S+) / (\S+) \|\s*", line)
+        if not m or m.group(1) not in SOLVERS:
+            continue
+        n = SOLVERS[m.group(1)]
+        tight = f"SOLVER = {n}, RELXCA = 1E-7, DTMAX = 1" if n in (4, 5) else f"SOLVER = {n}, DTMAX = 1"
+        for (column, prefix), (default, tightest) in zip(
+                ((("error, K", ""), ("MLI layer, K", "MLI = 1, "))), ((m.group(2), m.group(3)), (m.group(4), m.group(5)))):
+            found.append((m.group(1), column, "default", float(default), f"{prefix}SOLVER = {n}"))
+            found.append((m.group(1), column, "tightest", float(tightest), prefix + tight))
+    return found
+
+
 def figure_holds(measured, printed):
     return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 0.02)
 
@@ -216,6 +244,10 @@ def check_case(key, cells, result, box, mli, why, problems):
             if int(m.group(1)) != result["cycles"] or bool(m.group(2)) != result["failed"]:
                 problems.append(f"{key}: the guide prints {cell} cycles, the run ran {result['cycles']}"
                                 f"{' and failed' if result['failed'] else ''}")
+            # A run that never converged: its last five cycles each changed
+            # the box by more than DTCRIT (0.01 K), as the guide says.
+            if m.group(2) and not (len(result["deltas"]) >= 5 and min(result["deltas"][-5:]) > 0.01):
+                problems.append(f"{key}: the last cycles' changes are {result['deltas'][-5:]}, not all above 0.01 K")
     if constants(key).get("CYCLES", 0.0) > 0.0:
         tmd = [f for f in result["files"] if f.startswith("EBOX.TMD")]
         if tmd != ["EBOX.TMD"]:
@@ -230,6 +262,7 @@ def main():
     p.add_argument("--guide", required=True)
     p.add_argument("--tnet-dir", required=True, help="the built tree whose tnetConfig.cmake is used")
     p.add_argument("--jobs", type=int, default=3)
+    p.add_argument("--readme", help="README.md, whose table of the box's figures is checked too")
     a = p.parse_args()
 
     rows = table_rows(sections(a.guide))
@@ -237,6 +270,12 @@ def main():
         for key in keys:
             if key not in rows or column not in rows[key]:
                 sys.exit(f"{a.guide}: no row {key!r} with a column {column!r} ({what})")
+    readme = readme_figures(a.readme) if a.readme else []
+    if a.readme and sorted({solver for solver, *_ in readme}) != sorted(SOLVERS):
+        sys.exit(f"{a.readme}: the box's table names the solvers {sorted({s for s, *_ in readme})}")
+    for solver, column, setting, printed, key in readme:
+        if key not in rows:
+            sys.exit(f"{a.readme}: {solver}'s {setting} figure has no case {key!r} in the guide's tables")
     problems = []
     with tempfile.TemporaryDirectory() as work:
         build, mdb = build_box(a.guide, work, a.tnet_dir, problems)
@@ -263,6 +302,14 @@ def main():
             before = len(problems)
             line = check_case(key, rows[key], results[key], box, mli, why, problems)
             print(("ok   " if len(problems) == before else "FAIL ") + line)
+        for solver, column, setting, printed, key in readme:
+            got = measured[key][column]
+            if got is None or not figure_holds(got, printed):
+                problems.append(f"README: {solver}'s {column} at the {setting} setting is {printed}, the run ({key}) "
+                                f"gives {got}")
+        if readme:
+            print(f"ok   the README's {len(readme)} figures of the box" if not any(
+                p.startswith("README") for p in problems) else "FAIL the README's figures of the box")
         for what, column, keys in SERIES:
             values = [measured[k][column] for k in keys]
             if any(v is None for v in values) or not all(x > y for x, y in zip(values, values[1:])):
