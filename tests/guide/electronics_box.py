@@ -11,6 +11,10 @@ main.cpp are SLAB's (section 8's "example=NAME" blocks) with "slab" read as
 "ebox", as the guide says. They are built optimised against the built tree
 (find_package(tnet) with tnet_DIR); ebox_mdb writes EBOX.MDB.
 
+The cases of a table whose first column is titled "Case, the corners left
+out" run on EBOX built once more with the lines of model.cpp that describe
+event times left out.
+
 The guide's figures are the rows of the tables of sections 8.6 and 8.7
 whose first cell holds the parameters-file statements of a case, in
 backticks (`SOLVER = 4`, `RELXCA = 1E-5`): each such case runs once in a
@@ -21,8 +25,9 @@ columns the test reads, by their title:
   error, K        the largest difference from the reference over every
                   output and nodes 1, 2, 3, 10, 11, 20
   MLI layer, K    the same for node 30 alone
-  cycles          the cycles SOLCYC ran; "N, FAILURE" for a run that ends
-                  them with "SOLCYC: Failed to converge within MAXCYC",
+  cycles          the cycles SOLCYC ran ("-": none); "N, FAILURE" for a
+                  run that ends them with "SOLCYC: Failed to converge
+                  within MAXCYC",
                   each of its last five cycles changing the box by more
                   than DTCRIT (0.01 K)
 
@@ -54,6 +59,9 @@ from run_examples import blocks, options
 
 NODES = [1, 2, 3, 10, 11, 20, 30]
 BOX_NODES = [1, 2, 3, 10, 11, 20]
+# The cases of EBOX built with the orbit table's corners left out of its
+# event times (the lines of model.cpp that describe them removed).
+LEFT_OUT = "corners left out: "
 
 # The guide's statements that an error falls as a setting is tightened:
 # (what falls, the column, the rows' cases in the order of the setting).
@@ -90,7 +98,8 @@ def case_key(cell):
 
 def table_rows(text):
     """{case: {column title: cell}} of every table row whose first cell is a
-    case."""
+    case; the cases of a table whose first title names the corners left
+    out run on LEFT_OUT's build."""
     rows, titles = {}, None
     for line in text.splitlines():
         if not line.startswith("|"):
@@ -103,6 +112,8 @@ def table_rows(text):
         key = case_key(cells[0])
         if key is None:
             continue
+        if "corners left out" in titles[0]:
+            key = LEFT_OUT + key
         if key in rows:
             sys.exit(f"the case {key} is in two rows")
         rows[key] = dict(zip(titles[1:], cells[1:]))
@@ -110,7 +121,7 @@ def table_rows(text):
 
 
 def statements(key):
-    return [item.strip() for item in key.split(",")]
+    return [item.strip() for item in key.removeprefix(LEFT_OUT).split(",")]
 
 
 def constants(key):
@@ -125,8 +136,9 @@ def outputs(listing):
 
 
 class Runs:
-    def __init__(self, build, mdb, work):
-        self.build, self.mdb, self.work, self.references = build, mdb, work, {}
+    def __init__(self, builds, work):
+        """builds: {"" or LEFT_OUT: (the build's folder, its EBOX.MDB)}."""
+        self.builds, self.work, self.references = builds, work, {}
 
     def reference(self, c):
         kind = (c.get("HEATER", 25.0), c.get("GAIN", 0.0), c.get("MLI", 0.0) > 0.0, c.get("CYCLES", 0.0) > 0.0)
@@ -138,11 +150,12 @@ class Runs:
     def run(self, key):
         """The case's listing, status and files; its errors and cycles."""
         folder = tempfile.mkdtemp(dir=self.work)
-        shutil.copy(self.mdb, folder)
+        build, mdb = self.builds[LEFT_OUT if key and key.startswith(LEFT_OUT) else ""]
+        shutil.copy(mdb, folder)
         if key is not None:
             with open(os.path.join(folder, "EBOX.PAR"), "w") as f:
                 f.write("$PARAMETERS, PARMONLY\n!INITIAL\n" + "".join(f"CHANGE {s}\n" for s in statements(key)))
-        r = subprocess.run([os.path.join(self.build, "ebox_program")], cwd=folder, capture_output=True, text=True,
+        r = subprocess.run([os.path.join(build, "ebox_program")], cwd=folder, capture_output=True, text=True,
                            timeout=600, stdin=subprocess.DEVNULL)
         result = {"status": r.returncode, "listing": r.stdout, "files": sorted(os.listdir(folder))}
         cycles = re.findall(r"SOLCYC cycle number:\s*(\d+)", r.stdout)
@@ -186,35 +199,60 @@ def figure_holds(measured, printed):
     return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 0.02)
 
 
+def without_corners(model):
+    """model.cpp with the lines that describe event times (and a for line
+    whose body such a line is) left out."""
+    lines, kept = model.splitlines(keepends=True), []
+    for line in lines:
+        if "event_array(" in line:
+            if kept and kept[-1].lstrip().startswith("for (") and not kept[-1].rstrip().endswith("{"):
+                kept.pop()
+            continue
+        kept.append(line)
+    if len(kept) == len(lines):
+        sys.exit("the guide's model.cpp describes no event times")
+    return "".join(kept)
+
+
+def build_variant(files, name, work, tnet_dir, problems):
+    """EBOX from FILES built in WORK/NAME; (the build, its EBOX.MDB)."""
+    source = os.path.join(work, name)
+    os.mkdir(source)
+    for file, text in files.items():
+        with open(os.path.join(source, file), "w") as f:
+            f.write(text)
+    build = os.path.join(work, "build-" + name)
+    for what, command in (("configuring", ["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                                           f"-Dtnet_DIR={tnet_dir}"]),
+                          ("building", ["cmake", "--build", build, "-j4"])):
+        r = subprocess.run(command, capture_output=True, text=True, timeout=900, stdin=subprocess.DEVNULL)
+        if r.returncode != 0:
+            problems.append(f"{what} {name} fails:\n{r.stdout[-3000:]}\n{r.stderr[-3000:]}")
+            return None
+    folder = os.path.join(work, "mdb-" + name)
+    os.mkdir(folder)
+    r = subprocess.run([os.path.join(build, "ebox_mdb")], cwd=folder, capture_output=True, text=True, timeout=60)
+    if r.returncode != 0 or not os.path.exists(os.path.join(folder, "EBOX.MDB")):
+        problems.append(f"{name}: ebox_mdb ends with {r.returncode}: {r.stderr}")
+        return None
+    return build, os.path.join(folder, "EBOX.MDB")
+
+
 def build_box(guide, work, tnet_dir, problems):
+    """{"": EBOX as printed, LEFT_OUT: EBOX without the corners' event
+    times}, each (the build, its EBOX.MDB); None when a build fails."""
     found = blocks(guide)
     slab = {options(info, {"example"})["example"][0]: text for lang, info, text, _ in found
             if info.startswith("example=")}
     box = {options(info, {"box"})["box"][0]: text for lang, info, text, _ in found if info.startswith("box=")}
     if sorted(box) != ["blocks.cpp", "model.cpp"]:
         sys.exit(f"{guide}: EBOX's printed files are {sorted(box)}, not blocks.cpp and model.cpp")
-    source = os.path.join(work, "ebox")
-    os.mkdir(source)
     for name in ("CMakeLists.txt", "model.hpp", "write_mdb.cpp", "main.cpp"):
         box[name] = slab[name].replace("slab", "ebox").replace("SLAB", "EBOX")
-    for name, text in box.items():
-        with open(os.path.join(source, name), "w") as f:
-            f.write(text)
-    build = os.path.join(work, "build")
-    for what, command in (("configuring", ["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                                           f"-Dtnet_DIR={tnet_dir}"]),
-                          ("building", ["cmake", "--build", build, "-j4"])):
-        r = subprocess.run(command, capture_output=True, text=True, timeout=900, stdin=subprocess.DEVNULL)
-        if r.returncode != 0:
-            problems.append(f"{what} EBOX fails:\n{r.stdout[-3000:]}\n{r.stderr[-3000:]}")
-            return None, None
-    folder = os.path.join(work, "mdb")
-    os.mkdir(folder)
-    r = subprocess.run([os.path.join(build, "ebox_mdb")], cwd=folder, capture_output=True, text=True, timeout=60)
-    if r.returncode != 0 or not os.path.exists(os.path.join(folder, "EBOX.MDB")):
-        problems.append(f"ebox_mdb ends with {r.returncode}: {r.stderr}")
-        return None, None
-    return build, os.path.join(folder, "EBOX.MDB")
+    printed = build_variant(box, "ebox", work, tnet_dir, problems)
+    left_out = printed and build_variant(dict(box, **{"model.cpp": without_corners(box["model.cpp"])}),
+                                         "ebox-corners-left-out", work, tnet_dir, problems)
+    return {"": printed, LEFT_OUT: left_out} if left_out else None
 
 
 def check_case(key, cells, result, box, mli, why, problems):
@@ -237,9 +275,13 @@ def check_case(key, cells, result, box, mli, why, problems):
             if measured is None or not figure_holds(measured, printed):
                 problems.append(f"{key}: the guide prints {title} {printed}, the run gives {measured}")
         elif title == "cycles":
+            if cell == "-":  # a run without SOLCYC
+                if result["cycles"] != 0:
+                    problems.append(f"{key}: the guide prints no cycles, the run ran {result['cycles']}")
+                continue
             m = re.fullmatch(r"(\d+)(, FAILURE)?", cell)
             if not m:
-                problems.append(f"{key}: the guide's cycles {cell!r} are not 'N' or 'N, FAILURE'")
+                problems.append(f"{key}: the guide's cycles {cell!r} are not 'N', 'N, FAILURE' or '-'")
                 continue
             if int(m.group(1)) != result["cycles"] or bool(m.group(2)) != result["failed"]:
                 problems.append(f"{key}: the guide prints {cell} cycles, the run ran {result['cycles']}"
@@ -278,11 +320,11 @@ def main():
             sys.exit(f"{a.readme}: {solver}'s {setting} figure has no case {key!r} in the guide's tables")
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        build, mdb = build_box(a.guide, work, a.tnet_dir, problems)
-        if build is None:
+        builds = build_box(a.guide, work, a.tnet_dir, problems)
+        if builds is None:
             print("FAIL EBOX built outside the tree\n  " + "\n  ".join(problems))
             sys.exit(1)
-        runs = Runs(build, mdb, work)
+        runs = Runs(builds, work)
         keys = [None] + sorted(rows)
         with ThreadPoolExecutor(a.jobs) as pool:
             results = dict(zip(keys, pool.map(runs.run, keys)))
