@@ -33,7 +33,9 @@ columns the test reads, by their title:
 
 A figure holds when the run is within 10 % or 0.02 K of it. A run with
 `CYCLES` is compared with the reference's periodic orbit over its final
-orbit, and leaves one TMD file. Each statement that an error falls as a
+orbit, and leaves one TMD file. The MLI layer's errors at the ends of
+the ramps into eclipse and out of it that the guide prints hold under
+SLFWBK, SLFRWD and SLMODE. Each statement that an error falls as a
 setting is tightened is checked over three rows (SERIES below): the errors
 fall row by row. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
@@ -195,6 +197,17 @@ def readme_figures(readme):
     return found
 
 
+def ramp_errors(runs, key, result):
+    """The MLI layer's largest error at the ends of the ramps into eclipse
+    (3600 s in each orbit) and out of it (5100 s)."""
+    reference, got = runs.reference(constants(key)), outputs(result["listing"])
+
+    def at(phase):
+        return max(abs(got[t][30] - reference[t][30]) for t in reference if t % ref.PERIOD == phase)
+
+    return at(3600.0), at(5100.0)
+
+
 def figure_holds(measured, printed):
     return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 0.02)
 
@@ -344,6 +357,22 @@ def main():
             before = len(problems)
             line = check_case(key, rows[key], results[key], box, mli, why, problems)
             print(("ok   " if len(problems) == before else "FAIL ") + line)
+        # Where the MLI layer's error lies under the solvers that balance it
+        # for the step's middle.
+        m = re.search(r"(\S+) K off at the end of the ramp\s+into eclipse in each orbit, (\S+) K\s+at the end of "
+                      r"the ramp out of it", sections(a.guide))
+        if not m:
+            problems.append("the guide says nothing of the MLI layer's error at the ends of the ramps")
+        else:
+            for n in (2, 3, 6):
+                key = f"MLI = 1, SOLVER = {n}"
+                into, out = ramp_errors(runs, key, results[key])
+                if not (figure_holds(into, float(m.group(1))) and figure_holds(out, float(m.group(2)))):
+                    problems.append(f"{key}: the MLI layer is {into} and {out} K off at the ends of the ramps, the "
+                                    f"guide says {m.group(1)} and {m.group(2)} K")
+                else:
+                    print(f"ok   {key}: the MLI layer {into:.3g} K off at the end of the ramp into eclipse, "
+                          f"{out:.3g} K out of it")
         for solver, column, setting, printed, key in readme:
             got = measured[key][column]
             if got is None or not figure_holds(got, printed):
