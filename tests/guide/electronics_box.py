@@ -366,6 +366,9 @@ def main():
         else:
             for n in (2, 3, 6):
                 key = f"MLI = 1, SOLVER = {n}"
+                if key not in results or runs.errors(key, results[key])[2]:
+                    problems.append(f"no run {key} with the reference's output times")
+                    continue
                 into, out = ramp_errors(runs, key, results[key])
                 if not (figure_holds(into, float(m.group(1))) and figure_holds(out, float(m.group(2)))):
                     problems.append(f"{key}: the MLI layer is {into} and {out} K off at the ends of the ramps, the "
