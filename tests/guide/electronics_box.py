@@ -85,8 +85,8 @@ def sections(guide):
     start = text.find("\n### 8.6 ")
     if start < 0:
         sys.exit(f"{guide}: no section 8.6")
-    end = text.find("\n## ", start)
-    return text[start:] if end < 0 else text[start:end]
+    end = re.search(r"\n## |\n### (?!8\.7 )", text[start + 1:])
+    return text[start:] if end is None else text[start:start + 1 + end.start()]
 
 
 def case_key(cell):
