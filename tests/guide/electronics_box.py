@@ -276,6 +276,8 @@ def check_case(key, cells, result, box, mli, why, problems):
     if why:
         problems.append(f"{key}: {why}")
         return f"{key}: {why}"
+    if "@@@@  FAILURE" in result["listing"] and not result["failed"]:
+        problems.append(f"{key}: the listing holds a FAILURE box")
     shown = [f"error {box:.3g} K"] + ([f"MLI layer {mli:.3g} K"] if mli is not None else [])
     for title, cell in cells.items():
         if title == "error, K" or title == "MLI layer, K":
@@ -303,6 +305,8 @@ def check_case(key, cells, result, box, mli, why, problems):
             # the box by more than DTCRIT (0.01 K), as the guide says.
             if m.group(2) and not (len(result["deltas"]) >= 5 and min(result["deltas"][-5:]) > 0.01):
                 problems.append(f"{key}: the last cycles' changes are {result['deltas'][-5:]}, not all above 0.01 K")
+        else:
+            problems.append(f"{key}: the column {title!r} is none the test reads")
     if constants(key).get("CYCLES", 0.0) > 0.0:
         tmd = [f for f in result["files"] if f.startswith("EBOX.TMD")]
         if tmd != ["EBOX.TMD"]:
