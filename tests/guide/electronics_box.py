@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""Builds the electronics box EBOX of docs/user-guide.md's sections 8.6 and
+8.7 as printed, outside the source tree, runs it under every solver and
+under SOLCYC at the settings the guide names, and checks every figure the
+guide prints for it against box_reference.py (the same equations integrated
+here, sharing no code with the runtime).
+
+EBOX's files: model.cpp and blocks.cpp are the guide's fenced blocks whose
+info string is "box=NAME"; CMakeLists.txt, model.hpp, write_mdb.cpp and
+main.cpp are SLAB's (section 8's "example=NAME" blocks) with "slab" read as
+"ebox", as the guide says. They are built optimised against the built tree
+(find_package(tnet) with tnet_DIR); ebox_mdb writes EBOX.MDB.
+
+The cases of a table whose first column is titled "Case, the corners left
+out" run on EBOX built once more with the lines of model.cpp that describe
+event times left out.
+
+The guide's figures are the rows of the tables of sections 8.6 and 8.7
+whose first cell holds the parameters-file statements of a case, in
+backticks (`SOLVER = 4`, `RELXCA = 1E-5`): each such case runs once in a
+folder of its own (EBOX.PAR: PARMONLY and one !INITIAL case of those
+CHANGE statements) and ends with status 0 and no FATAL ERROR box. The
+columns the test reads, by their title:
+
+  error, K        the largest difference from the reference over every
+                  output and nodes 1, 2, 3, 10, 11, 20
+  MLI layer, K    the same for node 30 alone
+  cycles          the cycles SOLCYC ran ("-": none); "N, FAILURE" for a
+                  run that ends them with "SOLCYC: Failed to converge
+                  within MAXCYC",
+                  each of its last five cycles changing the box by more
+                  than DTCRIT (0.01 K)
+
+A figure holds when the run is within 10 % or 0.02 K of it. A run with
+`CYCLES` is compared with the reference's periodic orbit over its final
+orbit, and leaves one TMD file. The MLI layer's errors at the ends of
+the ramps into eclipse and out of it that the guide prints hold under
+SLFWBK, SLFRWD and SLMODE. Each statement that an error falls as a
+setting is tightened is checked over three rows (SERIES below): the errors
+fall row by row. The program run without a parameters file (SLCRNC at the
+model's own settings) ends with status 0, no message box, and outputs every
+300 s from 0 to 16200 s within the guide's figure for `SOLVER = 1`.
+
+With --readme, the README's table of the box's figures per solver
+("thermostat box" and "MLI layer", each "default / tightest") is checked
+against the same runs: the default is the row `SOLVER = n` (`MLI = 1`,
+`SOLVER = n`), the tightest `SOLVER = n`, `DTMAX = 1` (the Gear solvers:
+`SOLVER = n`, `RELXCA = 1E-7`, `DTMAX = 1`).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+import box_reference as ref
+from run_examples import blocks, options
+
+NODES = [1, 2, 3, 10, 11, 20, 30]
+BOX_NODES = [1, 2, 3, 10, 11, 20]
+# The cases of EBOX built with the orbit table's corners left out of its
+# event times (the lines of model.cpp that describe them removed).
+LEFT_OUT = "corners left out: "
+
+# The guide's statements that an error falls as a setting is tightened:
+# (what falls, the column, the rows' cases in the order of the setting).
+SERIES = [
+    ("SLCRNC's error with DTMAX", "error, K",
+     ["SOLVER = 1", "SOLVER = 1, DTMAX = 10", "SOLVER = 1, DTMAX = 1"]),
+    ("SLGEAR's error with DTMAX", "error, K",
+     ["SOLVER = 4, RELXCA = 1E-7", "SOLVER = 4, RELXCA = 1E-7, DTMAX = 10", "SOLVER = 4, RELXCA = 1E-7, DTMAX = 1"]),
+    ("SLGEAR's error with RELXCA", "error, K",
+     ["SOLVER = 4", "SOLVER = 4, RELXCA = 1E-5", "SOLVER = 4, RELXCA = 1E-7"]),
+    ("SLFWBK's MLI layer with DTMAX", "MLI layer, K",
+     ["MLI = 1, SOLVER = 2", "MLI = 1, SOLVER = 2, DTMAX = 5", "MLI = 1, SOLVER = 2, DTMAX = 1"]),
+]
+
+
+def sections(guide):
+    """The text of sections 8.6 and 8.7."""
+    text = open(guide, encoding="utf-8").read()
+    start = text.find("\n### 8.6 ")
+    if start < 0:
+        sys.exit(f"{guide}: no section 8.6")
+    end = re.search(r"\n## |\n### (?!8\.7 )", text[start + 1:])
+    return text[start:] if end is None else text[start:start + 1 + end.start()]
+
+
+def case_key(cell):
+    """'`SOLVER = 4`, `RELXCA = 1E-5`' -> 'SOLVER = 4, RELXCA = 1E-5'; None
+    for a cell that is not a list of statements."""
+    items = re.findall(r"`([A-Z][A-Z0-9_]*)\s*=\s*([^`]+?)`", cell)
+    if not items or re.sub(r"`[^`]*`|[,\s]", "", cell):
+        return None
+    return ", ".join(f"{n} = {v.strip()}" for n, v in items)
+
+
+def table_rows(text):
+    """{case: {column title: cell}} of every table row whose first cell is a
+    case; the cases of a table whose first title names the corners left
+    out run on LEFT_OUT's build."""
+    rows, titles = {}, None
+    for line in text.splitlines():
+        if not line.startswith("|"):
+            titles = None
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if titles is None:
+            titles = cells
+            continue
+        key = case_key(cells[0])
+        if key is None:
+            continue
+        if "corners left out" in titles[0]:
+            key = LEFT_OUT + key
+        if key in rows:
+            sys.exit(f"the case {key} is in two rows")
+        rows[key] = dict(zip(titles[1:], cells[1:]))
+    return rows
+
+
+def statements(key):
+    return [item.strip() for item in key.removeprefix(LEFT_OUT).split(",")]
+
+
+def constants(key):
+    return {s.split("=")[0].strip(): float(s.split("=")[1]) for s in statements(key)}
+
+
+def outputs(listing):
+    found = {}
+    for t, temps in re.findall(r"^ EBOX TIME (\S+) T ((?:\S+ ){6}\S+) HEATER \S+$", listing, re.M):
+        found[float(t)] = dict(zip(NODES, (float(v) for v in temps.split())))
+    return found
+
+
+class Runs:
+    def __init__(self, builds, work):
+        """builds: {"" or LEFT_OUT: (the build's folder, its EBOX.MDB)}."""
+        self.builds, self.work, self.references = builds, work, {}
+
+    def reference(self, c):
+        kind = (c.get("HEATER", 25.0), c.get("GAIN", 0.0), c.get("MLI", 0.0) > 0.0, c.get("CYCLES", 0.0) > 0.0)
+        if kind not in self.references:
+            box = ref.Box(heater=kind[0], gain=kind[1], mli=kind[2])
+            self.references[kind] = ref.periodic(box) if kind[3] else ref.solve(box, 0.0, 16200.0)[0]
+        return self.references[kind]
+
+    def run(self, key):
+        """The case's listing, status and files; its errors and cycles."""
+        folder = tempfile.mkdtemp(dir=self.work)
+        build, mdb = self.builds[LEFT_OUT if key and key.startswith(LEFT_OUT) else ""]
+        shutil.copy(mdb, folder)
+        if key is not None:
+            with open(os.path.join(folder, "EBOX.PAR"), "w") as f:
+                f.write("$PARAMETERS, PARMONLY\n!INITIAL\n" + "".join(f"CHANGE {s}\n" for s in statements(key)))
+        r = subprocess.run([os.path.join(build, "ebox_program")], cwd=folder, capture_output=True, text=True,
+                           timeout=600, stdin=subprocess.DEVNULL)
+        result = {"status": r.returncode, "listing": r.stdout, "files": sorted(os.listdir(folder))}
+        cycles = re.findall(r"SOLCYC cycle number:\s*(\d+)", r.stdout)
+        result["cycles"] = int(cycles[-1]) if cycles else 0
+        result["failed"] = "SOLCYC: Failed to converge within MAXCYC" in r.stdout
+        result["deltas"] = [float(v) for v in re.findall(r"Max delta T =\s*(\S+)", r.stdout)]
+        return result
+
+    def errors(self, key, result):
+        c = constants(key) if key else {}
+        reference = self.reference(c)
+        got = outputs(result["listing"])
+        if sorted(got) != sorted(reference):
+            return None, None, f"output times {sorted(got)[:3]} ... ({len(got)}), the reference's {len(reference)}"
+        box = max(abs(got[t][n] - reference[t][n]) for t in reference for n in BOX_NODES)
+        mli = max(abs(got[t][30] - reference[t][30]) for t in reference) if c.get("MLI", 0.0) > 0.0 else None
+        return box, mli, ""
+
+
+SOLVERS = {"SLCRNC": 1, "SLFWBK": 2, "SLFRWD": 3, "SLGEAR": 4, "SLGRDJ": 5, "SLMODE": 6}
+
+
+def readme_figures(readme):
+    """[(solver, column, setting, printed figure, the case that measures it)]
+    of the README's table of the box."""
+    found = []
+    for line in open(readme, encoding="utf-8"):
+        m = re.fullmatch(r"\s*\| `(SL\w+)` \| (\S+) / (\S+) \| (\S+) / (\S+) \|\s*", line)
+        if not m or m.group(1) not in SOLVERS:
+            continue
+        n = SOLVERS[m.group(1)]
+        tight = f"SOLVER = {n}, RELXCA = 1E-7, DTMAX = 1" if n in (4, 5) else f"SOLVER = {n}, DTMAX = 1"
+        for (column, prefix), (default, tightest) in zip(
+                ((("error, K", ""), ("MLI layer, K", "MLI = 1, "))), ((m.group(2), m.group(3)), (m.group(4), m.group(5)))):
+            found.append((m.group(1), column, "default", float(default), f"{prefix}SOLVER = {n}"))
+            found.append((m.group(1), column, "tightest", float(tightest), prefix + tight))
+    return found
+
+
+def ramp_errors(runs, key, result):
+    """The MLI layer's largest error at the ends of the ramps into eclipse
+    (3600 s in each orbit) and out of it (5100 s)."""
+    reference, got = runs.reference(constants(key)), outputs(result["listing"])
+
+    def at(phase):
+        return max(abs(got[t][30] - reference[t][30]) for t in reference if t % ref.PERIOD == phase)
+
+    return at(3600.0), at(5100.0)
+
+
+def figure_holds(measured, printed):
+    return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 0.02)
+
+
+def without_corners(model):
+    """model.cpp with the lines that describe event times (and a for line
+    whose body such a line is) left out."""
+    lines, kept = model.splitlines(keepends=True), []
+    for line in lines:
+        if "event_array(" in line:
+            if kept and kept[-1].lstrip().startswith("for (") and not kept[-1].rstrip().endswith("{"):
+                kept.pop()
+            continue
+        kept.append(line)
+    if len(kept) == len(lines):
+        sys.exit("the guide's model.cpp describes no event times")
+    return "".join(kept)
+
+
+def build_variant(files, name, work, tnet_dir, problems):
+    """EBOX from FILES built in WORK/NAME; (the build, its EBOX.MDB)."""
+    source = os.path.join(work, name)
+    os.mkdir(source)
+    for file, text in files.items():
+        with open(os.path.join(source, file), "w") as f:
+            f.write(text)
+    build = os.path.join(work, "build-" + name)
+    for what, command in (("configuring", ["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                                           f"-Dtnet_DIR={tnet_dir}"]),
+                          ("building", ["cmake", "--build", build, "-j4"])):
+        r = subprocess.run(command, capture_output=True, text=True, timeout=900, stdin=subprocess.DEVNULL)
+        if r.returncode != 0:
+            problems.append(f"{what} {name} fails:\n{r.stdout[-3000:]}\n{r.stderr[-3000:]}")
+            return None
+    folder = os.path.join(work, "mdb-" + name)
+    os.mkdir(folder)
+    r = subprocess.run([os.path.join(build, "ebox_mdb")], cwd=folder, capture_output=True, text=True, timeout=60)
+    if r.returncode != 0 or not os.path.exists(os.path.join(folder, "EBOX.MDB")):
+        problems.append(f"{name}: ebox_mdb ends with {r.returncode}: {r.stderr}")
+        return None
+    return build, os.path.join(folder, "EBOX.MDB")
+
+
+def build_box(guide, work, tnet_dir, problems):
+    """{"": EBOX as printed, LEFT_OUT: EBOX without the corners' event
+    times}, each (the build, its EBOX.MDB); None when a build fails."""
+    found = blocks(guide)
+    slab = {options(info, {"example"})["example"][0]: text for lang, info, text, _ in found
+            if info.startswith("example=")}
+    box = {options(info, {"box"})["box"][0]: text for lang, info, text, _ in found if info.startswith("box=")}
+    if sorted(box) != ["blocks.cpp", "model.cpp"]:
+        sys.exit(f"{guide}: EBOX's printed files are {sorted(box)}, not blocks.cpp and model.cpp")
+    for name in ("CMakeLists.txt", "model.hpp", "write_mdb.cpp", "main.cpp"):
+        box[name] = slab[name].replace("slab", "ebox").replace("SLAB", "EBOX")
+    printed = build_variant(box, "ebox", work, tnet_dir, problems)
+    left_out = printed and build_variant(dict(box, **{"model.cpp": without_corners(box["model.cpp"])}),
+                                         "ebox-corners-left-out", work, tnet_dir, problems)
+    return {"": printed, LEFT_OUT: left_out} if left_out else None
+
+
+def check_case(key, cells, result, box, mli, why, problems):
+    """The row's figures against the run; the line the test prints for it."""
+    if result["status"] != 0 or "@@@@  FATAL ERROR" in result["listing"]:
+        problems.append(f"{key}: status {result['status']}\n{result['listing'][-2000:]}")
+        return f"{key}: status {result['status']}"
+    if why:
+        problems.append(f"{key}: {why}")
+        return f"{key}: {why}"
+    if "@@@@  FAILURE" in result["listing"] and not result["failed"]:
+        problems.append(f"{key}: the listing holds a FAILURE box")
+    shown = [f"error {box:.3g} K"] + ([f"MLI layer {mli:.3g} K"] if mli is not None else [])
+    for title, cell in cells.items():
+        if title == "error, K" or title == "MLI layer, K":
+            measured = box if title == "error, K" else mli
+            try:
+                printed = float(cell)
+            except ValueError:
+                problems.append(f"{key}: the guide's {title} {cell!r} is not a number")
+                continue
+            if measured is None or not figure_holds(measured, printed):
+                problems.append(f"{key}: the guide prints {title} {printed}, the run gives {measured}")
+        elif title == "cycles":
+            if cell == "-":  # a run without SOLCYC
+                if result["cycles"] != 0:
+                    problems.append(f"{key}: the guide prints no cycles, the run ran {result['cycles']}")
+                continue
+            m = re.fullmatch(r"(\d+)(, FAILURE)?", cell)
+            if not m:
+                problems.append(f"{key}: the guide's cycles {cell!r} are not 'N', 'N, FAILURE' or '-'")
+                continue
+            if int(m.group(1)) != result["cycles"] or bool(m.group(2)) != result["failed"]:
+                problems.append(f"{key}: the guide prints {cell} cycles, the run ran {result['cycles']}"
+                                f"{' and failed' if result['failed'] else ''}")
+            # A run that never converged: its last five cycles each changed
+            # the box by more than DTCRIT (0.01 K), as the guide says.
+            if m.group(2) and not (len(result["deltas"]) >= 5 and min(result["deltas"][-5:]) > 0.01):
+                problems.append(f"{key}: the last cycles' changes are {result['deltas'][-5:]}, not all above 0.01 K")
+        else:
+            problems.append(f"{key}: the column {title!r} is none the test reads")
+    if constants(key).get("CYCLES", 0.0) > 0.0:
+        tmd = [f for f in result["files"] if f.startswith("EBOX.TMD")]
+        if tmd != ["EBOX.TMD"]:
+            problems.append(f"{key}: the run under SOLCYC leaves {tmd}, not the final orbit's EBOX.TMD alone")
+        shown.append(f"{result['cycles']} cycles{' (FAILURE)' if result['failed'] else ''}, last changes "
+                     + ", ".join(f"{d:.3g}" for d in result["deltas"][-3:]) + " K")
+    return f"{key}: " + ", ".join(shown)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--guide", required=True)
+    p.add_argument("--tnet-dir", required=True, help="the built tree whose tnetConfig.cmake is used")
+    p.add_argument("--jobs", type=int, default=3)
+    p.add_argument("--readme", help="README.md, whose table of the box's figures is checked too")
+    a = p.parse_args()
+
+    rows = table_rows(sections(a.guide))
+    for what, column, keys in SERIES:
+        for key in keys:
+            if key not in rows or column not in rows[key]:
+                sys.exit(f"{a.guide}: no row {key!r} with a column {column!r} ({what})")
+    readme = readme_figures(a.readme) if a.readme else []
+    if a.readme and sorted({solver for solver, *_ in readme}) != sorted(SOLVERS):
+        sys.exit(f"{a.readme}: the box's table names the solvers {sorted({s for s, *_ in readme})}")
+    for solver, column, setting, printed, key in readme:
+        if key not in rows:
+            sys.exit(f"{a.readme}: {solver}'s {setting} figure has no case {key!r} in the guide's tables")
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        builds = build_box(a.guide, work, a.tnet_dir, problems)
+        if builds is None:
+            print("FAIL EBOX built outside the tree\n  " + "\n  ".join(problems))
+            sys.exit(1)
+        runs = Runs(builds, work)
+        keys = [None] + sorted(rows)
+        with ThreadPoolExecutor(a.jobs) as pool:
+            results = dict(zip(keys, pool.map(runs.run, keys)))
+        measured = {}
+        # The program as printed, without a parameters file.
+        plain = results.pop(None)
+        box, _, why = runs.errors(None, plain)
+        if plain["status"] != 0 or "@@@@" in plain["listing"] or why:
+            problems.append(f"EBOX as printed: status {plain['status']}, {why}\n{plain['listing'][-2000:]}")
+        elif "SOLVER = 1" in rows and not box <= float(rows["SOLVER = 1"]["error, K"]) * 1.1 + 1e-9:
+            problems.append(f"EBOX as printed is {box} K off, more than the guide's figure for SLCRNC")
+        else:
+            print(f"ok   EBOX as printed (SLCRNC, DTIMEI 60, RELXCA 1E-3): error {box:.3g} K")
+        for key in sorted(rows):
+            box, mli, why = runs.errors(key, results[key])
+            measured[key] = {"error, K": box, "MLI layer, K": mli}
+            before = len(problems)
+            line = check_case(key, rows[key], results[key], box, mli, why, problems)
+            print(("ok   " if len(problems) == before else "FAIL ") + line)
+        # Where the MLI layer's error lies under the solvers that balance it
+        # for the step's middle.
+        m = re.search(r"(\S+) K off at the end of the ramp\s+into eclipse in each orbit, (\S+) K\s+at the end of "
+                      r"the ramp out of it", sections(a.guide))
+        if not m:
+            problems.append("the guide says nothing of the MLI layer's error at the ends of the ramps")
+        else:
+            for n in (2, 3, 6):
+                key = f"MLI = 1, SOLVER = {n}"
+                if key not in results or runs.errors(key, results[key])[2]:
+                    problems.append(f"no run {key} with the reference's output times")
+                    continue
+                into, out = ramp_errors(runs, key, results[key])
+                if not (figure_holds(into, float(m.group(1))) and figure_holds(out, float(m.group(2)))):
+                    problems.append(f"{key}: the MLI layer is {into} and {out} K off at the ends of the ramps, the "
+                                    f"guide says {m.group(1)} and {m.group(2)} K")
+                else:
+                    print(f"ok   {key}: the MLI layer {into:.3g} K off at the end of the ramp into eclipse, "
+                          f"{out:.3g} K out of it")
+        for solver, column, setting, printed, key in readme:
+            got = measured[key][column]
+            if got is None or not figure_holds(got, printed):
+                problems.append(f"README: {solver}'s {column} at the {setting} setting is {printed}, the run ({key}) "
+                                f"gives {got}")
+        if readme:
+            print(f"ok   the README's {len(readme)} figures of the box" if not any(
+                p.startswith("README") for p in problems) else "FAIL the README's figures of the box")
+        for what, column, keys in SERIES:
+            values = [measured[k][column] for k in keys]
+            if any(v is None for v in values) or not all(x > y for x, y in zip(values, values[1:])):
+                problems.append(f"{what} does not fall: {values}")
+            else:
+                print(f"ok   {what} falls: " + " / ".join(f"{v:.3g}" for v in values) + " K")
+    if problems:
+        print("FAIL the electronics box of sections 8.6 and 8.7\n  " + "\n  ".join(problems))
+        sys.exit(1)
+    print("ok   the electronics box of sections 8.6 and 8.7")
+
+
+if __name__ == "__main__":
+    main()
