@@ -137,6 +137,9 @@ RunState& run_state();
 // solver's store of a solved state marks it; the load and the restore of a
 // parameter case clear every mark.
 inline void mark_fluid_state_formed(int j) { run_state().formed_fluid_states.mark(j); }
+// A single-phase solver stored fluid node j's temperature, pressure and
+// enthalpy (not its quality, regime nor a source's enthalpy).
+inline void mark_fluid_state_solved(int j) { run_state().formed_fluid_states.mark_solved(j); }
 [[nodiscard]] inline bool fluid_state_formed(int j) { return run_state().formed_fluid_states.formed(j); }
 inline void clear_formed_fluid_states() { run_state().formed_fluid_states.clear(); }
 

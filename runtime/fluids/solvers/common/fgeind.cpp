@@ -156,13 +156,35 @@ void FGEIND(double FD, double FM, std::string_view FST, std::string_view FT, dou
 
 namespace fluid {
 
+namespace {
+
+// Node j's state formed: marked, and its held values recorded as both what
+// the two-phase solver stored and what it took.
+void formed(int j) {
+  const ModelStore& s = store();
+  mark_fluid_state_formed(j);
+  const HeldValues v{s.FTEMP(j), s.FENTH(j), s.FPRESS(j), s.FRSOR(j)};
+  run_state().formed_fluid_states.record(j, v, v);
+}
+
+}  // namespace
+
 void complete_node_state(int j) {
   ModelStore& s = store();
   const int node = s.FLAGS(flag::kThermalNodes) + j;
   FGEIND(s.FDIA(j), s.FMSOR(j), s.FFST(j).view(), s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j),
          s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
          s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
-  mark_fluid_state_formed(j);
+  formed(j);
+}
+
+void complete_solved_state(int j) {
+  ModelStore& s = store();
+  const int node = s.FLAGS(flag::kThermalNodes) + j;
+  FGEIND(s.FDIA(j), s.FMSOR(j), "P&T", s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j), s.FLAF(j),
+         s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
+         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
+  formed(j);
 }
 
 }  // namespace fluid

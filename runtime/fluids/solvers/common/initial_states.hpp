@@ -37,6 +37,12 @@ namespace fluid {
 // pair its descriptor names, and marks the state formed.
 void complete_node_state(int j);
 
+// Completes the quality, regime, volume and mass-source enthalpy (FHSOR,
+// FWSOR from FRSOR) of fluid node j, whose temperature and pressure a
+// single-phase solver solved, as FGEIND completes a "P&T" node: the solved
+// state is kept, whatever the node's descriptor. Marks the state formed.
+void complete_solved_state(int j);
+
 }  // namespace fluid
 
 }  // namespace tnet

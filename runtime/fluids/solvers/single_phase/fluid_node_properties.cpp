@@ -22,7 +22,9 @@ void SNFE(Span1<double> X) {
     const int node = fluid::node_number(i);
     X(i) = XGXPT(s.FPRESS(i), s.FTEMP(i), f, node);
     s.FENTH(i) = XENTH(s.FPRESS(i), s.FTEMP(i), X(i), f, node);
-    mark_fluid_state_formed(i);  // an enthalpy of the solved state
+    // The enthalpy of the solved state; its quality, regime and a source's
+    // enthalpy are the two-phase solver's to complete.
+    mark_fluid_state_solved(i);
   }
 }
 

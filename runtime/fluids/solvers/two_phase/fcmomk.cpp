@@ -164,13 +164,15 @@ End end_of(int n, int draws, double xdraw, Span1<const double> RHO, Span1<const 
 
 }  // namespace
 
+double fluid::low_flow_pressure() { return SDUNDF(cc::MINDP()) ? 0.0 : cc::MINDP(); }
+
 void FCMOMK(int QSWTCH, Span1<const double> RHO, Span1<const double> RHO0, Span1<const double> MFLO0,
             Span1<const double> VOLRAT, const LinkCoefficients& C) {
   ModelStore& s = store();
   const int nfc = s.FLAGS(flag::kLinks);
   // Inertia and storage terms over the step; none while quasi-steady.
   const bool transient = QSWTCH != 1;
-  const double dt = cc::DTIMEU(), g = cc::GRAVZ(), mindp = cc::MINDP();
+  const double dt = cc::DTIMEU(), g = cc::GRAVZ(), mindp = fluid::low_flow_pressure();
   auto over_dt = [&](double x) { return transient ? x / dt : 0.0; };
 
   for (int k = 1; k <= nfc; ++k) {

@@ -78,12 +78,15 @@ void require_read_constants(int nnd, int nfn, int nfc) {
 
 // Every fluid node whose state nobody formed (FINITS, a fluid solver, model
 // code that set its enthalpy) holds the model data file's enthalpy: it is
-// completed from its descriptor as FINITS completes it, after one WARNING
-// that names their number.
+// completed from its descriptor as FINITS completes it. A node whose
+// temperature and pressure a single-phase solver solved keeps them: its
+// quality, regime and source enthalpy are completed from them. One WARNING
+// names the number of both.
 void complete_unformed_states(int nfn) {
   const ModelStore& s = store();
+  const FormedFluidStates& marks = run_state().formed_fluid_states;
   for (int j = 1; j <= nfn; ++j)
-    if (run_state().formed_fluid_states.changed_since_load(j, s.FENTH(j))) mark_fluid_state_formed(j);
+    if (!marks.solved(j) && marks.changed_since_load(j, s.FENTH(j))) mark_fluid_state_formed(j);
   int unformed = 0;
   for (int j = 1; j <= nfn; ++j)
     if (!fluid_state_formed(j)) ++unformed;
@@ -93,8 +96,14 @@ void complete_unformed_states(int nfn) {
           " fluid nodes hold no state formed by FINITS or a fluid solver; each is completed from its state "
           "descriptor as FINITS completes it. Call FINITS in INITIAL for the fluid nodes",
       2, kUnformedNumber);
-  for (int j = 1; j <= nfn; ++j)
-    if (!fluid_state_formed(j)) fluid::complete_node_state(j);
+  for (int j = 1; j <= nfn; ++j) {
+    if (fluid_state_formed(j)) continue;
+    if (marks.solved(j)) {
+      fluid::complete_solved_state(j);
+    } else {
+      fluid::complete_node_state(j);
+    }
+  }
 }
 
 // The settings checks in their order; false when the end time fails (the
@@ -219,6 +228,9 @@ void FGENFI() {
       lay_out_real(work, W, nfn, nfc, nnd);
       if (nnd > 0) W.tied.open();
       complete_unformed_states(nfn);
+      // What model code set since the solver last stored or took it.
+      W.held.open();
+      W.held.take(W);
       if (nfn > 0) {
         FGFIIN(s.FENTH, s.FPRESS, s.FTYPE, nfn, nnd, cc::PABS(), s.FQUAL, cc::TABS(), s.FTEMP, W.drhodh,
                W.drhodp, W.rho);
@@ -226,7 +238,6 @@ void FGENFI() {
           MHXINI(s.FENTH, s.FLAGS(flag::kFcseqLength), s.FNPAIR, s.FPRESS, s.FCSEQ, s.FCSP, s.FTYPE, nnd,
                  s.FMFLO, s.CMTYPE, nfc, nfn, nnd, s.STATUS, s.CPHSON, s.CPHSX, s.FQUAL, s.CMFLH, s.CMFLX);
       }
-      W.held.open();
       STSOLT(fluid::kWhole);
       V10001();
       W.held.take(W);

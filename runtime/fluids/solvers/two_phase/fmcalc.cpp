@@ -38,7 +38,8 @@ void FMCALC(int QSWTCH, Span1<const double> RHO, Span1<const double> DRDP, Span1
             Span1<const double> HSTAR, const LinkCoefficients& C) {
   ModelStore& s = store();
   const int nfc = s.FLAGS(flag::kLinks);
-  const double damp = cc::DAMPM(), mindp = cc::MINDP(), minflo = cc::MINFLO(), dt = cc::DTIMEU();
+  const double damp = cc::DAMPM(), mindp = fluid::low_flow_pressure(), minflo = cc::MINFLO(),
+               dt = cc::DTIMEU();
   double& relxmc = cc::RELXMC();
   int& nrlxmc = cc::NRLXMC();
   relxmc = 0.0;

@@ -2,6 +2,7 @@
 // or a mass source, taken into FGENFI's iteration after each VARIABLES1
 // call; and a node's state formed from its enthalpy.
 #include <algorithm>
+#include <cmath>
 
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
@@ -52,24 +53,39 @@ void state_from_enthalpy(int i) {
   s.FLRG(i) = state.regime;
 }
 
+namespace {
+
+// Whether `now` is a change: it differs, bit for bit, from both records.
+bool change(double now, double stored, double taken) { return differs(now, stored) && differs(now, taken); }
+
+// An enthalpy change of fluid node i, as a temperature (the undamped change
+// FGUPDT measures), above the fluid test FRLXCA.
+bool beyond_fluid_test(int i, double before, double after) {
+  const ModelStore& s = store();
+  const double cp = XCP(s.FPRESS(i), s.FTEMP(i), s.FQUAL(i), fluid_index(i), node_number(i));
+  return !(std::abs(after - before) / cp < cc::FRLXCA());
+}
+
+}  // namespace
+
 void HeldFluid::open() {
-  const auto n = static_cast<std::size_t>(std::max(0, store().FLAGS(flag::kFluidNodes)));
-  h_.assign(n, 0.0);
-  t_.assign(n, 0.0);
-  p_.assign(n, 0.0);
-  r_.assign(n, 0.0);
-  changed_.assign(n, 0);
-  note_stored();
+  const ModelStore& s = store();
+  const int nfn = std::max(0, s.FLAGS(flag::kFluidNodes));
+  FormedFluidStates& records = run_state().formed_fluid_states;
+  for (int i = 1; i <= nfn; ++i) {
+    if (records.recorded(i)) continue;
+    const HeldValues v{s.FTEMP(i), s.FENTH(i), s.FPRESS(i), s.FRSOR(i)};
+    records.record(i, v, v);
+  }
+  changed_.assign(static_cast<std::size_t>(nfn), 0);
 }
 
 void HeldFluid::note_stored() {
   const ModelStore& s = store();
+  FormedFluidStates& records = run_state().formed_fluid_states;
   for (std::size_t k = 0; k < changed_.size(); ++k) {
     const int i = static_cast<int>(k) + 1;
-    h_[k] = s.FENTH(i);
-    t_[k] = s.FTEMP(i);
-    p_[k] = s.FPRESS(i);
-    r_[k] = s.FRSOR(i);
+    records.stored(i) = {s.FTEMP(i), s.FENTH(i), s.FPRESS(i), s.FRSOR(i)};
   }
 }
 
@@ -79,20 +95,27 @@ void HeldFluid::accept() {
 
 void HeldFluid::take(TwoPhaseWork& W) {
   ModelStore& s = store();
+  FormedFluidStates& records = run_state().formed_fluid_states;
   for (std::size_t k = 0; k < changed_.size(); ++k) {
     const int i = static_cast<int>(k) + 1;
     const char status = s.FLSTT(i);
-    if (holds_pressure(status) && differs(s.FPRESS(i), p_[k])) {
+    HeldValues& stored = records.stored(i);
+    HeldValues& taken = records.taken(i);
+    if (holds_pressure(status) && change(s.FPRESS(i), stored.press, taken.press)) {
       W.pnew(i) = s.FPRESS(i);
+      stored.press = taken.press = s.FPRESS(i);
       changed_[k] |= kPressure;
       ++taken_;
     }
     if (holds_energy(status)) {
-      const bool enthalpy = differs(s.FENTH(i), h_[k]);
-      if (enthalpy || differs(s.FTEMP(i), t_[k])) {
+      const bool enthalpy = change(s.FENTH(i), stored.enth, taken.enth);
+      if (enthalpy || change(s.FTEMP(i), stored.temp, taken.temp)) {
+        const double before = stored.enth;
+        double given = s.FTEMP(i);
         // The enthalpy wins when both changed.
         if (enthalpy) {
           state_from_enthalpy(i);
+          given = s.FTEMP(i);
         } else if (names_temperature(i)) {
           complete_node_state(i);
         } else {
@@ -104,26 +127,28 @@ void HeldFluid::take(TwoPhaseWork& W) {
         }
         W.hnew(i) = s.FENTH(i);
         mark_fluid_state_formed(i);
+        stored.enth = taken.enth = s.FENTH(i);
+        stored.temp = s.FTEMP(i);
+        taken.temp = given;  // a refused value written again is not refused again
         changed_[k] |= kEnergy;
-        ++taken_;
+        if (beyond_fluid_test(i, before, s.FENTH(i))) ++taken_;
       }
     }
-    if (differs(s.FRSOR(i), r_[k])) {
+    if (change(s.FRSOR(i), stored.rsor, taken.rsor)) {
+      taken.rsor = s.FRSOR(i);
       if (names_temperature(i)) {
+        const double before = s.FHSOR(i);
         source_from_temperature(i);
-        ++taken_;
+        stored.rsor = s.FRSOR(i);
+        if (beyond_fluid_test(i, before, s.FHSOR(i))) ++taken_;
       } else {
         solver::node_warning(
             "FGENFI: FRSOR of a mass source not taken@Its state descriptor does not name the temperature: "
             "FHSOR holds the source's state. Node:",
             node_number(i), kSourceRefused, "FGFITR");
-        s.FRSOR(i) = r_[k];
+        s.FRSOR(i) = stored.rsor;
       }
     }
-    h_[k] = s.FENTH(i);
-    t_[k] = s.FTEMP(i);
-    p_[k] = s.FPRESS(i);
-    r_[k] = s.FRSOR(i);
   }
 }
 

@@ -34,6 +34,14 @@ struct LinkCoefficients {
   Span1<int> state;
 };
 
+namespace fluid {
+
+// The pressure imbalance below which a momentum link is a low-flow link:
+// MINDP, or 0 (no link is one) when model code left it undefined.
+[[nodiscard]] double low_flow_pressure();
+
+}  // namespace fluid
+
 // ---- Link momentum ------------------------------------------------------------
 
 // Coefficients of every link 1..NFC from the current node states, the node

@@ -30,21 +30,27 @@ struct TwoPhaseWork;
 
 // The fluid states that model code holds: a held-energy node's ("K", "R")
 // FENTH and FTEMP, a held-pressure node's ("J", "R") FPRESS and a mass
-// source's FRSOR, each compared bit for bit with what the solver (or the
-// completion of a node's state) last stored there. After every VARIABLES1
-// call take() brings a change into the iteration: a held node's FENTH into
+// source's FRSOR. Each is a change when it differs, bit for bit, from both
+// of the node's records in the run state (FormedFluidStates): what the
+// solver (or the completion of a node's state) last stored there, and what
+// it last took from model code. A value model code writes again unchanged
+// is thus no change, though FGUPDT formed the held FTEMP again from its
+// enthalpy meanwhile; one set between two calls, or between FINITS and the
+// first, is one. take() brings a change into the iteration once, after
+// every VARIABLES1 call and at the call's start: a held node's FENTH into
 // the enthalpy iterate (its FTEMP, quality and regime formed from it); a
 // held-energy node's FTEMP whose FENTH did not change formed into its
-// enthalpy when its descriptor names the temperature, else refused with a
-// WARNING (FTEMP formed again from FENTH); a held pressure into the
-// pressure iterate; an FRSOR into FHSOR, under the same rule. The changes
-// of a step attempt are remembered until the step is accepted, so that a
-// repeated step keeps them. Sized once per call, outside WORK.
+// enthalpy at the node's current pressure when its descriptor names the
+// temperature, else refused with a WARNING (FTEMP formed again from
+// FENTH); a held pressure into the pressure iterate; an FRSOR into FHSOR,
+// under the same rule. The changes of a step attempt are remembered until
+// the step is accepted, so that a repeated step keeps them.
 class HeldFluid {
  public:
-  // Sized for the store's fluid nodes, the store's values taken as stored.
+  // Sized for the store's fluid nodes; a node without records takes the
+  // store's values as both.
   void open();
-  // After a VARIABLES1 call.
+  // After a VARIABLES1 call, and at the call's start.
   void take(TwoPhaseWork& W);
   // After the solver stored the states of every node (an iteration's end,
   // a step restored): those are its values.
@@ -54,8 +60,12 @@ class HeldFluid {
   // Model code changed node i's held energy (pressure) within the attempt.
   [[nodiscard]] bool energy_changed(int i) const { return flag(i, kEnergy); }
   [[nodiscard]] bool pressure_changed(int i) const { return flag(i, kPressure); }
-  // The changes taken so far in the call: an iteration that took one after
-  // its enthalpy solve has not converged on it.
+  // The changes taken so far in the call that an iteration must still
+  // solve: a held pressure, and an enthalpy (a source's enthalpy) moved by
+  // more than the fluid test FRLXCA, as a temperature. An iteration that
+  // took one after its enthalpy solve has not converged on it; a smaller
+  // change (a value formed at every call from the loop's state) converges
+  // with the loop.
   [[nodiscard]] long long taken() const { return taken_; }
 
  private:
@@ -64,7 +74,6 @@ class HeldFluid {
     const auto k = static_cast<std::size_t>(i - 1);
     return k < changed_.size() && (changed_[k] & f) != 0;
   }
-  std::vector<double> h_, t_, p_, r_;
   std::vector<unsigned char> changed_;
   long long taken_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct Solver {
   // comparisons are false); the run goes on, close to the reference.
   std::set<std::string> optional_read = {};
 };
+
+// The parameter's name in the test list (not its bytes).
+void PrintTo(const Solver& s, std::ostream* os) { *os << s.name; }
 
 const std::vector<std::string> kConstants = {"TIMEO", "TABS",  "PABS",   "DAMPT", "GRAVX",
                                              "GRAVY", "GRAVZ", "MINFLO", "MINDP", "DAMPM"};
@@ -112,6 +116,13 @@ TEST_P(ReadConstants, EachConstantReadStopsTheCallStartAndEachOtherIsOptional) {
       solver.run();
       ASSERT_EQ(outputs_.size(), reference.size());
       for (std::size_t k = 0; k < reference.size(); ++k) EXPECT_NEAR(outputs_[k], reference[k], 1.0e-3) << k;
+      // Undefined is read as 0 (MINDP: no link is a low-flow link), bit
+      // for bit.
+      const std::vector<double> undefined = outputs_;
+      load_plate();
+      constant(name) = 0.0;
+      solver.run();
+      EXPECT_EQ(outputs_, undefined);
       continue;
     }
     if (solver.required.count(name) == 0) {
