@@ -55,8 +55,8 @@ int run_with(const std::string& env) {
   // A program built with AddressSanitizer wants its runtime first among the
   // libraries; the wrapper comes before it.
   const auto r = test::shell("LD_PRELOAD=" + test::quoted(EXCHANGE_AT_OPEN) +
-                             " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + env + " " +
-                             test::quoted(TMD_PROGRAM) + " > listing.txt 2>&1");
+                             " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + env +
+                             " " + test::quoted(TMD_PROGRAM) + " > listing.txt 2>&1");
   return r.status;
 }
 
@@ -91,8 +91,9 @@ TEST_P(ExchangedNames, NeverTakeAnOutputOfTheRun) {
     fs::create_symlink(other_, "planted");
     with = fs::absolute("planted");
   }
-  const int status = run_with(std::string("TNET_EXCHANGE_NAME=") + c.file + " TNET_EXCHANGE_WITH=" +
-                              test::quoted(with) + " TNET_EXCHANGE_AT=" + c.at + " TNET_EXCHANGE_LOG=exchanges");
+  const int status =
+      run_with(std::string("TNET_EXCHANGE_NAME=") + c.file + " TNET_EXCHANGE_WITH=" + test::quoted(with) +
+               " TNET_EXCHANGE_AT=" + c.at + " TNET_EXCHANGE_LOG=exchanges");
   const std::string listing = test::read_file("listing.txt");
   // The wrapper did put the other file at the name (the claim's open of the
   // temporary name is one the run need not make).
