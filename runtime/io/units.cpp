@@ -544,4 +544,9 @@ std::string RecordReader::text(std::size_t len) {
   return s;
 }
 
+std::string system_text(int status) {
+  if (status <= kPlatformBase || status >= kNotConnected) return {};
+  return std::strerror(status - kPlatformBase);
+}
+
 }  // namespace tnet::io

@@ -54,6 +54,9 @@ inline constexpr int kNotRegularFile = 5913;  // lock_file(): the name stands fo
 
 // The status of the system call that just failed: kPlatformBase + errno.
 inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
+// The system's text for a status kPlatformBase + errno ("Permission
+// denied"); empty for any other status (the runtime's own codes included).
+std::string system_text(int status);
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
 // trailing blanks ignored; any other word returns kBadStatus and leaves the

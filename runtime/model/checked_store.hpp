@@ -69,8 +69,8 @@ class CheckedBlock {
   // Elements first .. first + n - 1 as a span.
   auto window(long long first, long long n) const {
     Held& b = block();
-    if (first < 1 || n < 0 || first - 1 + n > b.size()) [[unlikely]]
-      detail::index_outside(Name.view(), first < 1 || n < 0 ? first : first - 1 + n, b.size());
+    if (!window_within(first, n, b.size())) [[unlikely]]
+      detail::index_outside(Name.view(), window_outside(first, n, b.size()), b.size());
     return b.window(first, n);
   }
   long long size() const { return block().size(); }

@@ -335,7 +335,7 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
       f.fileid = kNoId;
       status = -1;
     }
-    if (status == 0) claim_file(f, file, status);
+    if (status == 0) claim_file(f, status);
   }
   if (status == 0) {
     f.analysisset1id = H5Gcreate2(f.fileid, L::kAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);

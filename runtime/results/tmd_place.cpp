@@ -2,15 +2,17 @@
 // claims it: created under a temporary name beside the file it replaces,
 // then renamed over it in one step once it holds its first output time,
 // unless another process writes that file. From its creation to its close
-// the run holds the file's exclusive lock on a descriptor of its own (HDF5
-// has the file closed between outputs), and reopens it by its path while
-// that path leads to the claimed file. Only a regular file that this
-// process could write is ever replaced: a device, FIFO, socket or folder at
-// the name (after its links), or a file write-protected against this
-// process, refuses the creation, and again the rename. The temporary name
-// is taken only when free (whatever stands there is removed first, a link
-// never followed). A file that never took its name is removed when it is
-// closed; a process killed meanwhile leaves it
+// the run holds the file it created on a descriptor of its own, with the
+// file's exclusive lock (HDF5 has the file closed between outputs), and
+// reopens it only through that descriptor (/proc/self/fd/N): no name that
+// another process can change is looked up again, so a link or another file
+// put at the name (or at the temporary name) never takes an output. Only a
+// regular file that this process could write is ever replaced: a device,
+// FIFO, socket or folder at the name (after its links), or a file
+// write-protected against this process, refuses the creation, and again the
+// rename. The temporary name is taken only when free (whatever stands there
+// is removed first, a link never followed). A file that never took its name
+// is removed when it is closed; a process killed meanwhile leaves it
 // (NAME.<pid>.new), and the existing file as it was; the next creation in
 // that folder removes such leftovers of processes that no longer run.
 #include <fcntl.h>
@@ -132,65 +134,54 @@ constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
 // The text the system gives for the error of the call that just failed.
 void note_system_error(TmdFileState& f) { f.system_error = std::strerror(errno); }
 
-// The path of the file open on FD without links (the folder as it is named
-// now), as /proc tells it; empty when /proc does not show it, or shows a
-// path that leads elsewhere.
-std::string path_of(int fd, const struct stat& held) {
-  std::string path(4096, '\0');
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path[0] != '/') return {};
-  path.resize(static_cast<std::size_t>(n));
-  struct stat seen {};
-  if (::stat(path.c_str(), &seen) != 0 || seen.st_dev != held.st_dev || seen.st_ino != held.st_ino) return {};
-  return path;
-}
+// The path through which the file open on FD is opened again: the
+// descriptor as /proc shows it.
+std::string through_descriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-void claim_file(TmdFileState& f, const std::string& path, int& status) {
+void claim_file(TmdFileState& f, int& status) {
   release_claim(f);
   f.system_error.clear();
-  // A umask that leaves the owner without the read or write bit: the owner
-  // has them while the run writes the file (the claim and every reopen
-  // open it), and the umask's bits come back before the claim goes.
+  // The claim is the open file HDF5 created, a second descriptor of it: a
+  // new open by the temporary name could find another file put there
+  // meanwhile.
   void* handle = nullptr;
-  struct stat made {};
   if (H5Fget_vfd_handle(f.fileid, H5P_DEFAULT, &handle) < 0 || handle == nullptr) {
     status = -1;
     return;
   }
-  const int created = *static_cast<const int*>(handle);
-  if (::fstat(created, &made) != 0) {
+  f.claim = ::fcntl(*static_cast<const int*>(handle), F_DUPFD_CLOEXEC, 0);
+  struct stat made {};
+  if (f.claim < 0 || ::fstat(f.claim, &made) != 0) {
     note_system_error(f);
     status = -1;
     return;
   }
+  // A umask that leaves the owner without the read or write bit: the owner
+  // has them while the run writes the file (every reopen opens it), and the
+  // umask's bits come back before the claim goes.
   const mode_t mode = made.st_mode & 07777;
   if ((mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    if (::fchmod(created, mode | kOwnerReadWrite) != 0) {
+    if (::fchmod(f.claim, mode | kOwnerReadWrite) != 0) {
       note_system_error(f);
       status = -1;
       return;
     }
     f.created_mode = static_cast<int>(mode);
   }
-  f.claim = ::openat(f.folder, f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  struct stat held {};
-  if (f.claim < 0 || ::fstat(f.claim, &held) != 0) {
-    note_system_error(f);
-    status = -1;
-    return;
-  }
-  f.claim_device = held.st_dev;
-  f.claim_inode = held.st_ino;
   // Held for the file's life; a file system that takes no locks leaves the
   // file unclaimed, as it leaves HDF5's own lock untaken.
   (void)flock(f.claim, LOCK_EX | LOCK_NB);
-  // Reopened by its path without links (HDF5 resolves a link part by part
-  // at every open); by the creation's path where /proc does not tell it.
-  f.reopen = path_of(f.claim, held);
-  if (f.reopen.empty()) f.reopen = path;
+  // Reopened through the claim only, decided here once: without /proc
+  // showing it the file is not written at all (its name could lead to
+  // another file by the next output).
+  f.reopen = through_descriptor(f.claim);
+  struct stat shown {};
+  if (::stat(f.reopen.c_str(), &shown) != 0 || shown.st_dev != made.st_dev || shown.st_ino != made.st_ino) {
+    f.refused = "the run needs /proc to write it";
+    status = -1;
+  }
 }
 
 bool release_claim(TmdFileState& f) {
@@ -200,7 +191,6 @@ bool release_claim(TmdFileState& f) {
   if (!given_back) note_system_error(f);
   if (f.claim >= 0) ::close(f.claim);
   f.claim = -1;
-  f.claim_device = f.claim_inode = 0;
   f.created_mode = -1;
   f.reopen.clear();
   if (f.access != kNoId) (void)H5Pclose(f.access);
@@ -222,9 +212,6 @@ Publish publish_file(int index) {
     f.refused = reason(renamed);
     return Publish::Failed;
   }
-  // A file reopened by its path is now found under its name.
-  if (f.reopen.ends_with(f.temporary))
-    f.reopen.replace(f.reopen.size() - f.temporary.size(), f.temporary.size(), f.target);
   f.temporary.clear();
   end_file(f);
   if (tmd_state().created_observer) tmd_state().created_observer();

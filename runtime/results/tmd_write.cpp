@@ -258,17 +258,10 @@ void close_objects(TmdFileState& f, int& status) {
 
 namespace {
 
-// Whether PATH leads to F's claimed file.
-bool leads_to_claim(const TmdFileState& f, const char* path) {
-  struct stat seen {};
-  return ::stat(path, &seen) == 0 && seen.st_dev == f.claim_device && seen.st_ino == f.claim_inode;
-}
-
 // Opens F's file for one output in the single-writer mode, with its data
-// group and the time-dependent datasets it holds: by its path while that
-// leads to the claimed file, else through the claim's descriptor (a folder
-// renamed, the name taken by another file). A refused open notes the
-// system's reason.
+// group and the time-dependent datasets it holds, through the claim's
+// descriptor: never by a name, which another process could have pointed
+// at another file. A refused open notes the system's reason.
 void reopen_file(TmdFileState& f, int& status) {
   if (f.fileid != kNoId) return;
   f.system_error.clear();
@@ -280,12 +273,7 @@ void reopen_file(TmdFileState& f, int& status) {
       return;
     }
   }
-  std::string by_descriptor;
   const char* path = f.reopen.c_str();
-  if (!leads_to_claim(f, path)) {
-    by_descriptor = "/proc/self/fd/" + std::to_string(f.claim);
-    path = by_descriptor.c_str();
-  }
   {
     const LockingVariableHidden hidden;
     f.fileid = H5Fopen(path, H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, f.access);

@@ -40,13 +40,15 @@ std::string_view up_to_first_blank(std::string_view field, std::size_t from) {
   return field.substr(from, blank - from);
 }
 
-// The text of an open or close failure box, one record of 220 characters.
+// The text of an open or close failure box, one record of 220 characters;
+// a status the system gave is followed by the system's text for it.
 std::string file_error_text(std::string_view problem, std::string_view name, int unit, int status) {
   std::string t(problem);
   t += "@File name = \"";
   t += message_value(name);
-  t += "\",  Unit no.=" + edit::I(3, unit) + ",  IOSTAT =" + edit::I(4, status) + std::string(13, ' ') +
-       "See the I/O status codes of the runtime documentation.";
+  t += "\",  Unit no.=" + edit::I(3, unit) + ",  IOSTAT =" + edit::I(4, status);
+  if (const std::string why = io::system_text(status); !why.empty()) t += " (" + why + ")";
+  t += std::string(13, ' ') + "See the I/O status codes of the runtime documentation.";
   return text::padded(t, kMessageLength);
 }
 

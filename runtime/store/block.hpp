@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -30,6 +31,23 @@ namespace detail {
 #else
 #define TNET_BOUNDS(cond) ((void)0)
 #endif
+
+// Whether elements first .. first + n - 1 (1-based) lie within 1 .. size
+// (size >= 0). No sum of an index and a count is formed: it could wrap.
+constexpr bool window_within(long long first, long long n, long long size) {
+  return first >= 1 && n >= 0 && first - 1 <= size && n <= size - (first - 1);
+}
+
+// An index outside 1 .. size that a window first .. first + n - 1 beyond
+// those bounds names, for a message: its first index when below 1; for a
+// negative count its last index, or 0 where that falls within; else its
+// last index where that is a long long, or the first index past the end.
+constexpr long long window_outside(long long first, long long n, long long size) {
+  if (first < 1) return first;
+  if (n < 0) return std::min(first - 1 + n, 0LL);
+  if (n <= std::numeric_limits<long long>::max() - (first - 1)) return first - 1 + n;
+  return std::max(first, size + 1);
+}
 
 // The allocator of blocks of numbers: memory comes zeroed from calloc, and
 // an element made without a value is left as it is (zero). A large block
@@ -93,7 +111,7 @@ class Block {
   const T* data() const { return v_.data(); }
   // Elements first .. first + n - 1 (1-based) as a span.
   std::span<T> window(long long first, long long n) {
-    TNET_BOUNDS(first >= 1 && n >= 0 && first - 1 + n <= size());
+    TNET_BOUNDS(window_within(first, n, size()));
     return {v_.data() + (first - 1), static_cast<std::size_t>(n)};
   }
   std::span<T> all() { return {v_.data(), v_.size()}; }

@@ -1118,6 +1118,44 @@ TEST_F(RunFiles, WriteBitsTakenOffBetweenOutputsEndTheRunNamingTheReason) {
   EXPECT_TRUE(std::regex_match(end_line(), kEndFailure)) << end_line();
 }
 
+// Two runs in one folder under umask 0222 (as a user that is not root): the
+// first leaves its progress file write-protected, so the second stops at
+// once with status 1 and the SYSTEM ERROR box of the refused open, which
+// gives the system's reason beside the status; the progress file stays as
+// the first run left it.
+TEST_F(RunFiles, ASecondRunUnderAWriteProtectingUmaskStopsNamingTheReason) {
+  constexpr uid_t kNobody = 65534;
+  const uid_t runner = geteuid() == 0 ? kNobody : geteuid();
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory("run");
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown("run", runner, runner), 0);
+  }
+  fs::current_path("run");
+  test::write_tmd({});
+  const Launch launch{
+      .stdout_path = "../listing.txt", .stderr_path = "../stderr.txt", .user = runner, .umask = 0222};
+  std::ofstream("../listing.txt").close();
+  ASSERT_EQ(run_tmdmod(launch).status, 0);
+  const std::string first_end = test::read_file("TMDMOD.MON");
+  ASSERT_TRUE(std::regex_search(first_end, std::regex(",END-SUCCESS\n?$"))) << first_end;
+
+  std::ofstream("../listing.txt").close();
+  const Child r = run_tmdmod(launch);
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1) << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("../listing.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << r.out;
+  EXPECT_EQ(boxes[0].severity, "SYSTEM ERROR");
+  EXPECT_EQ(boxes[0].routine, "SOPSQ");
+  const std::string text = test::flat(boxes[0].text);
+  EXPECT_NE(text.find("TMDMOD.MON"), std::string::npos) << text;
+  EXPECT_NE(text.find("IOSTAT =" + std::to_string(5000 + EACCES) + " (Permission denied)"), std::string::npos)
+      << text;
+  EXPECT_EQ(test::read_file("TMDMOD.MON"), first_end);
+}
+
 // A run whose folder is renamed while it runs, and a new folder made at the
 // old path, deletes its own .DMP file at its end and no file of the new
 // folder.

@@ -119,16 +119,14 @@ struct TmdFileState {
   // FIFO, not a regular file", "not writable", "permission denied" ...).
   // Empty otherwise.
   std::string refused;
-  // The run's claim on the file from its creation to its close: a
-  // descriptor of the file holding its exclusive lock (flock), which tells
-  // other runs and readers that the file is being written also while HDF5
-  // has it closed between outputs (-1: none), with the file's device and
-  // inode. HDF5 reopens the file at `reopen`, its path without links, as
-  // long as that path leads to the claimed file, and through the claim's
-  // descriptor where /proc shows it otherwise; `access` holds the file
-  // access properties of every reopen (kNoId until the first).
+  // The run's claim on the file from its creation to its close: a second
+  // descriptor of the file HDF5 created, holding its exclusive lock
+  // (flock), which tells other runs and readers that the file is being
+  // written also while HDF5 has it closed between outputs (-1: none). HDF5
+  // reopens the file only at `reopen`, the claim's descriptor as /proc
+  // shows it, never by a name; `access` holds the file access properties of
+  // every reopen (kNoId until the first).
   int claim = -1;
-  std::uint64_t claim_device = 0, claim_inode = 0;
   std::string reopen;
   h5id access = kNoId;
   // The permission bits the file was created with (as the umask gave them)

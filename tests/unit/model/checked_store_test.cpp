@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,19 @@ TEST_F(CheckedStoreTest, AnIndexOutsideIsAFatalErrorNamingBlockAndIndex) {
        "MDIR(1, 3): MDIR has rows 1 to " + rows + " and columns 1 to 2"},
       {"a window past GLIN", [] { (void)checked_store().GLIN.window(1, 2); },
        "GLIN(2): GLIN has elements 1 to 1"},
+      // Windows whose last index is no long long name the first index past
+      // the end, never a wrapped one.
+      {"a window of LLONG_MAX elements from 2",
+       [] { (void)checked_store().TEMP.window(2, std::numeric_limits<long long>::max()); },
+       "TEMP(4): TEMP has elements 1 to 3"},
+      {"a window of LLONG_MAX elements from LLONG_MAX",
+       [] {
+         constexpr long long kMax = std::numeric_limits<long long>::max();
+         (void)checked_store().FTEMP.window(kMax, kMax);
+       },
+       "FTEMP(" + std::to_string(std::numeric_limits<long long>::max()) + "): FTEMP has elements 1 to 2"},
+      {"a window of -1 elements", [] { (void)checked_store().TEMP.window(1, -1); },
+       "TEMP(-1): TEMP has elements 1 to 3"},
   };
   for (const Outside& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +93,19 @@ TEST_F(CheckedStoreTest, AnIndexOutsideIsAFatalErrorNamingBlockAndIndex) {
       end.messages[0].trimmed(),
       "Index outside a block of the model store@TEMP(0): TEMP has elements 1 to 3@In operation block VARIABLES1");
 }
+
+#if TNET_CHECK_BOUNDS
+// The store's own window check, under the checked one: a window whose end
+// is past every long long stops the runtime's code too, never wrapping
+// into a span past the block.
+TEST_F(CheckedStoreTest, TheStoresOwnWindowCheckNeverWraps) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  EXPECT_DEATH((void)store().TEMP.window(2, kMax), "bounds check failed");
+  EXPECT_DEATH((void)store().FTEMP.window(kMax, kMax), "bounds check failed");
+  EXPECT_EQ(store().TEMP.window(2, 2).size(), 2u);
+  EXPECT_EQ(store().TEMP.window(4, 0).size(), 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace tnet
