@@ -103,6 +103,9 @@ struct Model {
   std::vector<Periodic> periodic;
   double end = 12000.0, outint = 500.0;
   double dtimei = 60.0;  // kUndefined: not given
+  // The reference's step, s: shorter where a capacitance law's kinks are
+  // crossed in a stiff stretch (the phase-change band on the switch board).
+  double reference_step = 1.0;
 
   // Every time at which something changes at once, ascending, within (0, end).
   [[nodiscard]] std::vector<double> events() const;
