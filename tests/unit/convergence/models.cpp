@@ -356,7 +356,7 @@ Model generated(std::uint64_t seed) {
   // 20 to 100 s instead and an orbit-like load: it settles on the load's
   // flat stretches (in the sun and in eclipse), where a step that grows
   // over the stretch may step over the next turn of the load; no law or
-  // switch grows its conductances.
+  // switch grows its conductances, no law changes its capacitance.
   const int fast = chance(0.3) ? below(free - massless) : -1;
   double fast_g = 0.0;  // its conductances, W/K
   const auto conductance_of = [](const Link& l) {
@@ -385,8 +385,11 @@ Model generated(std::uint64_t seed) {
   // The kinds of the table, mixed.
   const int first_massless = free - massless;
   const auto some_capacitive = [&] { return below(first_massless); };
-  if (chance(0.3)) {
-    const int i = some_capacitive();
+  // No capacitance law on the fast node: a band crossed within a second
+  // under its load stalls the reference's Newton iterations.
+  if (chance(0.3) && !(fast == 0 && first_massless == 1)) {
+    int i = some_capacitive();
+    if (i == fast) i = (i + 1) % first_massless;
     const Node& node = m.nodes[static_cast<std::size_t>(i)];
     if (chance(0.5))
       m.cap_laws.push_back(
