@@ -46,7 +46,12 @@
 // choice of order and step forms, the corrected temperatures less the
 // prediction kept from the predictor (later_step_test), which also sees a
 // corner of the loads inside the step. A rejected step is taken again
-// shorter, as the estimate asks.
+// shorter, as the estimate asks. Neither sees a change of the loads or
+// the boundary temperatures that is over before the step ends: a later
+// step longer than the last accepted one, and every step taken again after
+// it, is looked into at a quarter and at the middle (the inside probes,
+// probe_wanted), so that no step spans such a change unless it is shorter
+// than half the step or its corners are event times.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
 // filled holds the history's start, a step that meets an event time or
@@ -62,6 +67,7 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
@@ -223,6 +229,36 @@ class Gear {
   // The step-end loads and their slopes kept for loads_turned, at an
   // accepted step.
   void keep_loads();
+
+  // The loads and boundary temperatures inside a step (the inside probes).
+  // Neither the corrector, which reads them at the step's end, nor the
+  // estimate, which compares the step's end with the history, sees a
+  // change of them that is over before the step ends: a node that has
+  // settled on a plateau of its loads lets its step grow at every choice,
+  // over a whole eclipse whose both ends lie on plateaus. So a later step
+  // longer than the last accepted one, and every step taken again after a
+  // probe found such a change, is looked into (a history's first step,
+  // DTIMEI long or to the first output time, is not): VARIABLES1 is called
+  // at a quarter and at the middle of the step (probe_inside), the
+  // diffusion nodes at their predicted temperatures, and each diffusion
+  // node's drive (its loads and the heat
+  // from the nodes that are not diffusion nodes at their temperatures) at
+  // the middle is compared with the straight line through the drives at
+  // the quarter and at the end (unseen_change).
+  bool probe_wanted() const;
+  void probe_inside();
+  // Each diffusion node's drive at the temperatures and values in the
+  // store, by node (0-based).
+  void take_drives(std::vector<double>& drive) const;
+  // The change the probes saw, as the step's test weighs an error: E = max
+  // over the diffusion nodes of |D_m - (2 D_q + D_e) / 3| / J_i / s_i, D the
+  // drives at the middle, the quarter and the end, J_i = 4 C_i / h + the
+  // node's conductances (radiative ones linearised), the temperature by
+  // which such a change of its heat moves the node within the step (D / G
+  // for a node that follows its loads, D h / (4 C) for one that integrates
+  // them). The step is taken again half as long (or shorter, as its own
+  // test asks) when E > RELXCA and it is above DTMIN.
+  double unseen_change() const;
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -289,6 +325,13 @@ class Gear {
   std::vector<double> step_loads_;
   std::vector<double> load_slopes_;
   int load_steps_ = 0;
+  // The drives at the quarter and the middle of the step in progress
+  // (probe_inside), sized at the opening; whether the attempt was probed,
+  // and whether the steps are probed until one is taken.
+  std::vector<double> drive_quarter_;
+  std::vector<double> drive_middle_;
+  bool probed_ = false;
+  bool probe_again_ = false;
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
   Neighbours net_;
@@ -330,6 +373,8 @@ void Gear::run() {
   slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   kept_.assign(slopes_.size(), 0.0);
   predicted_.assign(slopes_.size(), 0.0);
+  drive_quarter_.assign(slopes_.size(), 0.0);
+  drive_middle_.assign(slopes_.size(), 0.0);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
 
@@ -358,6 +403,8 @@ void Gear::step_loop() {
   take_slopes();
 
   for (long long j = 1;; ++j) {
+    probed_ = probe_wanted();
+    if (probed_) probe_inside();
     S5PRED();
     // A history's first step is watched until it has been halved kHalvings
     // times; a restarted history's against the network of each attempt's
@@ -398,6 +445,7 @@ void Gear::start_history() {
 }
 
 void Gear::restart() {
+  probe_again_ = false;
   restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
   take_slopes(true);
   start_history();
@@ -462,7 +510,11 @@ Gear::Verdict Gear::step_test(const Correction& c) {
   const int k = h_.order;
   const double error = error_of(last, c.alpha, k);
   if (!(error <= 10.0 * cc::RELXCA())) return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)));
-  return first_accepted_ ? later_step_test(c) : first_step_test();
+  const Verdict v = first_accepted_ ? later_step_test(c) : first_step_test();
+  if (!probed_ || step_at_dtmin() || !(unseen_change() > cc::RELXCA())) return v;
+  probe_again_ = true;
+  const double half = cc::DTIMEU() / 2.0;
+  return again(v.taken ? half : std::min(v.next, half));
 }
 
 Gear::Verdict Gear::first_step_test() {
@@ -528,6 +580,94 @@ void Gear::keep_loads() {
   if (load_steps_ < 2) ++load_steps_;
 }
 
+namespace {
+
+// A diffusion node's conductors to the nodes that are not diffusion nodes
+// (boundaries, arithmetic... any letter but "D", and fluid nodes): the heat
+// they bring at the neighbours' temperatures, sum G Ta_j + STEFAN sum GR
+// Ta_j^4.
+class OutsideHeat final : public OffDiagonals {
+ public:
+  OutsideHeat(const ModelStore& s, double stefan) : s_(s), stefan_(stefan) {}
+  void add(const Coupling& c) override {
+    if (c.thermal && s_.STATUS(c.j) == 'D') return;
+    sum += c.radiative ? stefan_ * c.value * pow4(c.ta) : c.value * c.ta;
+  }
+  double sum = 0.0;
+
+ private:
+  const ModelStore& s_;
+  double stefan_;
+};
+
+}  // namespace
+
+bool Gear::probe_wanted() const {
+  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() > last_step_);
+}
+
+void Gear::probe_inside() {
+  const double t0 = cc::TIMEO(), t1 = cc::TIMEN(), tm = cc::TIMEM();
+  const int loopct = cc::LOOPCT();
+  for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+  const int k = h_.order;
+  Span1<const double> phi[kMaxOrder + 1];
+  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
+  for (const double share : {0.25, 0.5}) {
+    const double t = t0 + share * (t1 - t0);
+    // The history's prediction at t (S5PRED's rule).
+    double beta[kMaxOrder + 1] = {1.0};
+    for (int j = 1; j <= k; ++j) beta[j] = beta[j - 1] * (t - h_.t_back(j - 1)) / (t0 - h_.t_back(j));
+    PassGuard guard("S5PRED");
+    for (int i = 1; i <= h_.n; ++i) {
+      guard.pass();
+      if (!diffusion(i)) continue;
+      double sum = 0.0;
+      for (int j = 1; j <= k; ++j) sum += beta[j] * phi[j](i);
+      s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)] + sum;
+    }
+    cc::TIMEN() = cc::TIMEM() = t;
+    cc::LOOPCT() = 0;
+    V10001();
+    take_drives(share < 0.5 ? drive_quarter_ : drive_middle_);
+    // The diffusion nodes back at TIMEO, exactly; a node that VARIABLES1
+    // made a boundary keeps what it was given.
+    for (int i = 1; i <= h_.n; ++i)
+      if (diffusion(i)) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
+  }
+  cc::TIMEN() = t1;
+  cc::TIMEM() = tm;
+  cc::LOOPCT() = loopct;
+}
+
+void Gear::take_drives(std::vector<double>& drive) const {
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    OutsideHeat outside(s_, stefan);
+    const Balance b = node_balance(i, 0.0, 0.0, &outside, "S5JCLC");
+    drive[static_cast<std::size_t>(i - 1)] = b.held + outside.sum;
+  }
+}
+
+double Gear::unseen_change() const {
+  const Span1<const double> scale = h_.column(col::kScale);
+  const double stefan = cc::STEFAN();
+  const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
+  double largest = 0.0;
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    OutsideHeat outside(s_, stefan);
+    const Balance b = node_balance(i, alpha, 0.0, &outside, "S5JCLC");
+    if (!(b.diagonal > 0.0)) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const double end = b.held + outside.sum;
+    const double off = drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
+    largest = std::max(largest, std::abs(off) / b.diagonal / scale(i));
+  }
+  return largest;
+}
+
 // Also keeps the prediction, absolute, for the test of the step
 // (predicted_): phi_0 + the same terms.
 void Gear::S5PRED() {
@@ -565,6 +705,7 @@ void Gear::S5CHCK(const Correction& c) {
     last_estimate_ = v.estimate;
     last_order_ = h_.order;
   }
+  probe_again_ = false;
   keep_loads();
   frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
   switches_.accepted();

@@ -78,8 +78,21 @@ double Model::load(int i, double t, double side) const {
       latest = l.time;
     }
   for (const Periodic& p : periodic)
-    if (p.node == i) q += periodic_load(p, t);
+    if (p.node == i && !p.temperature) q += periodic_load(p, t);
   return q;
+}
+
+double Model::temperature(int i, double temp, double t) const {
+  const Node& node = nodes[static_cast<std::size_t>(i)];
+  if (!node.boundary) return temp;
+  double profiled = node.t0;
+  bool follows = false;
+  for (const Periodic& p : periodic)
+    if (p.node == i && p.temperature) {
+      profiled += periodic_load(p, t);
+      follows = true;
+    }
+  return follows ? profiled : temp;
 }
 
 bool Model::active(int link, double side) const {

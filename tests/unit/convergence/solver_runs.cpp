@@ -99,7 +99,10 @@ void model_code(const Model& m, const std::vector<Place>& places) {
   std::vector<double> temps(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) temps[static_cast<std::size_t>(i)] = s.TEMP(i + 1);
   for (int i = 0; i < n; ++i) {
-    if (m.nodes[static_cast<std::size_t>(i)].boundary) continue;
+    if (m.nodes[static_cast<std::size_t>(i)].boundary) {
+      s.TEMP(i + 1) = m.temperature(i, s.TEMP(i + 1), now);
+      continue;
+    }
     double held = 0.0;
     if (m.held(i, t, held)) {
       s.STATUS(i + 1) = 'B';
@@ -155,6 +158,7 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   cc::RELXCA() = 1.0e-3;
   cc::ARITH() = solver.arith;
   if (!std::isnan(m.dtimei)) cc::DTIMEI() = m.dtimei;
+  if (!std::isnan(m.dtmax)) cc::DTMAX() = m.dtmax;
   cc::TIMEO() = 0.0;
   cc::TIMEND() = m.end;
   cc::OUTINT() = m.outint;
@@ -168,7 +172,11 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   model_code(m, places);  // the store as the model's own code leaves it at the start
 
   Outcome out;
-  stub_model().variables1 = [&] { model_code(m, places); };
+  stub_model().variables1 = [&] {
+    ++out.variables1;
+    model_code(m, places);
+  };
+  stub_model().variables2 = [&] { ++out.steps; };
   stub_model().outputs = [&] {
     out.times.push_back(cc::TIMEN());
     std::vector<double> t(static_cast<std::size_t>(n));

@@ -48,6 +48,8 @@ struct Outcome {
   std::vector<std::vector<double>> temps;  // every node at each output
   std::string fatal;                       // the text of the FATAL ERROR that ended the run, if one did
   bool ended = false;                      // the run ended (FATAL ERROR or FAILUR)
+  int steps = 0;                           // accepted steps (VARIABLES2 calls)
+  long long variables1 = 0;                // VARIABLES1 calls
 };
 
 // A fresh store loaded with `m` (RELXCA 1E-3, NLOOP 500, TABS 273.15, from
