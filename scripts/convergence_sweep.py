@@ -12,11 +12,17 @@ loosest setting to the tightest (unless below 1E-3 K) and the runs that ended.
 
     scripts/convergence_sweep.py [--seeds 300] [--first 1] [--jobs 4] [--build build-release]
     scripts/convergence_sweep.py --readme-table
+    scripts/convergence_sweep.py --bounds [--write]
 
 --readme-table prints the README's table: each solver's error on the plain
 board, the switch board, the conductance law and the radiating box at its
-default setting and at its tightest. The program is built by
-`cmake --build build-release --target convergence_sweep`.
+default setting and at its tightest. --bounds runs the test's table and
+prints each row's bounds at its loosest and its tightest setting (three
+times the error measured, or 1E-5 K where that is larger, rounded up to two
+digits); --write puts them into tests/unit/convergence/table_bounds.hpp
+(then scripts/format.sh --apply).
+The program is built by `cmake --build build-release --target
+convergence_sweep`.
 """
 import argparse
 import math
@@ -76,6 +82,42 @@ def readme_table(exe):
             setting = f"`DTMAX` {loose} / {tight} s"
         cells = [f"{fmt(err[(m, s, 0)]['error'])} / {fmt(err[(m, s, 2)]['error'])}" for m, _ in README_MODELS]
         print(f"| {label}: {setting} | " + " | ".join(cells) + " |")
+
+
+BOUNDS_FILE = os.path.join(ROOT, "tests", "unit", "convergence", "table_bounds.hpp")
+
+
+def bound(e):
+    """Three times the error, or 1E-5 K, rounded up to two digits."""
+    x = max(3.0 * e, 1e-5)
+    digit = 10.0 ** (math.floor(math.log10(x)) - 1)
+    return math.ceil(x / digit * (1 - 1e-12)) * digit
+
+
+def bounds(exe, jobs, write):
+    models = subprocess.run([exe, "--list"], check=True, capture_output=True, text=True).stdout.split()
+    rows = []
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for part in pool.map(lambda m: run(exe, ["--table", "--models", m]), models):
+            rows.extend(part)
+    err = {}
+    for r in rows:
+        err.setdefault(f"{r['model']}_{r['solver']}", {})[r["k"]] = r["error"]
+    lines = []
+    for name, e in err.items():
+        if math.isinf(e[0]) or math.isinf(e[2]):
+            print(f"{name}: a run ended or printed no number ({e[0]:g} / {e[2]:g} K); no bound", file=sys.stderr)
+            continue
+        lines.append(f'      {{"{name}", {{{bound(e[0]):.2g}, {bound(e[2]):.2g}}}}},  // {e[0]:.3g} / {e[2]:.3g} K')
+    if not write:
+        print("\n".join(lines))
+        return
+    text = open(BOUNDS_FILE).read()
+    head, rest = text.split("      // BOUNDS BEGIN\n")
+    _, tail = rest.split("      // BOUNDS END\n")
+    with open(BOUNDS_FILE, "w") as f:
+        f.write(head + "      // BOUNDS BEGIN\n" + "\n".join(lines) + "\n      // BOUNDS END\n" + tail)
+    print(f"{len(lines)} rows written to {BOUNDS_FILE}")
 
 
 def sweep(exe, first, count, jobs):
@@ -140,10 +182,14 @@ def main():
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     p.add_argument("--build", default="build-release", help="build tree holding tests/convergence_sweep")
     p.add_argument("--readme-table", action="store_true")
+    p.add_argument("--bounds", action="store_true", help="the bounds of the test's rows")
+    p.add_argument("--write", action="store_true", help="with --bounds: into table_bounds.hpp")
     a = p.parse_args()
     exe = program(a.build)
     if a.readme_table:
         readme_table(exe)
+    elif a.bounds:
+        bounds(exe, a.jobs, a.write)
     else:
         sweep(exe, a.first, a.seeds, a.jobs)
 

@@ -113,7 +113,7 @@ namespace {
 // a switch: more than kSwitchShare of the larger magnitude (a value that is
 // not a number on either side counts as one).
 constexpr double kSwitchShare = 0.2;
-bool conductance_switched(double was, double now) {
+bool value_switched(double was, double now) {
   if (!differ(was, now)) return false;
   return !(std::abs(now - was) <= kSwitchShare * std::max(std::abs(was), std::abs(now)));
 }
@@ -156,13 +156,13 @@ bool SwitchWatch::switched() const {
   if (letters_differ(letter_blocks(), letters_)) return true;
   const ModelStore& s = store();
   for (std::size_t k = 0; k < capacitances_.size(); ++k)
-    if (conductance_switched(capacitances_[k], watched_capacitance(s, static_cast<int>(k) + 1))) return true;
+    if (value_switched(capacitances_[k], watched_capacitance(s, static_cast<int>(k) + 1))) return true;
   if (s.conductor_writes() == writes_) return false;
   const double* copy = conductances_.data();
   for (const auto b : conductance_blocks().blocks) {
     if (!b.empty() && std::memcmp(copy, b.data(), b.size() * sizeof(double)) != 0) {
       for (std::size_t k = 0; k < b.size(); ++k)
-        if (conductance_switched(copy[k], b[k])) return true;
+        if (value_switched(copy[k], b[k])) return true;
     }
     copy += b.size();
   }

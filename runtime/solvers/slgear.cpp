@@ -36,15 +36,22 @@
 // code gave it, and a node that is not one has no differences, so a node
 // released starts from its own temperature.
 //
-// Every step is tested. A history's first step (DTIMEI long, or to the next
+// Every step is tested, by one test (step_test) read from one norm of the
+// node scales (scaled_norm): a step on which the corrector gave up, or whose
+// last correction is above 10 RELXCA (relative to the step's change), is
+// taken again shorter; a history's first step (DTIMEI long, or to the next
 // output time without DTIMEI), at a call's start or after a switch, is
 // tested against an explicit-Euler step from the slopes at TIMEO
-// (first_step_rejected); every later step against the error estimate the
+// (first_step_test); every later step against the error estimate the
 // choice of order and step forms, the corrected temperatures less the
-// predicted ones (later_step_rejected), which also sees a corner of the
-// loads inside the step. A rejected step is taken again shorter, as the
-// estimate asks. Besides, a step whose last correction is
-// above 10 RELXCA (relative to the step's change) is taken again.
+// prediction kept from the predictor (later_step_test), which also sees a
+// corner of the loads inside the step. A rejected step is taken again
+// shorter, as the estimate asks. Neither sees a change of the loads or
+// the boundary temperatures that is over before the step ends: a later
+// step longer than the last accepted one, and every step taken again after
+// it, is looked into at a quarter and at the middle (the inside probes,
+// probe_wanted), so that no step spans such a change unless it is shorter
+// than half the step or its corners are event times.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
 // filled holds the history's start, a step that meets an event time or
@@ -60,6 +67,7 @@
 #include "diagnostics/messages.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
@@ -84,7 +92,7 @@ constexpr long long kAttemptGuard = 2'000'000'000;
 // model times.
 constexpr double kEstimateFloor = 1.0e-12;
 // A step's estimate above this many times what the last step's foretold
-// is a corner of the solution inside the step (later_step_rejected): at
+// is a corner of the solution inside the step (later_step_test): at
 // orders 4 to 6 a smooth solution's estimate can move by more than twice
 // from one step to the next.
 constexpr double kCornerMargin = 4.0;
@@ -154,31 +162,66 @@ class Gear {
   // network as it stands, for the slopes only (TEMP is left as it was)
   // unless `keep_balance`.
   void take_slopes(bool keep_balance = false);
+
+  // The test of an attempted step (S5CHCK), one test in four parts, in this
+  // order:
+  // - the corrector's give-up: a corrector that stopped without converging
+  //   (SLGRDJ's growing corrections) has the step taken again shorter by
+  //   0.9 RELXCA / RELXCC, one that stalled (Correction::stalled) by
+  //   kStalledCut;
+  // - the last correction: above 10 RELXCA, as the step's error
+  //   (error_of), the step is taken again shorter by (RELXCA / E) / (k + 1);
+  // - a history's first step: first_step_test;
+  // - every later step: later_step_test, with its corner weight.
+  struct Verdict {
+    bool taken = false;
+    double next = 0.0;      // the step to take again, when not taken
+    double estimate = 0.0;  // a later step's estimate, kept when it is taken
+  };
+  static Verdict taken(double estimate = 0.0) { return {true, 0.0, estimate}; }
+  static Verdict again(double next) { return {false, next, 0.0}; }
+  Verdict step_test(const Correction& c);
+  // The norm every test of a step and the choice of order read: the
+  // largest |v_i| / s_i over the diffusion nodes (with `held`, those with a
+  // capacitance only), s_i the node scales; value(i, r) gives v of node i,
+  // the r-th diffusion node.
+  template <class Value>
+  double scaled_norm(Value value, bool held, PassGuard& guard) const;
+  // The local error at order k that a scaled norm of the step just taken
+  // stands for: the norm over alpha_k (t_(n+1) - t_(n-k)), alpha_k =
+  // sum_(m=1..k) 1 / (t_(n+1) - t_(n+1-m)), t_(n+1) = TIMEN and t_(n-k)
+  // `back` slots before the newest time in the ring (k before the history
+  // push, k + 1 after it). At a history's first step the slot of t_(n-k)
+  // holds its start, t_n.
+  double error_of(double norm, double alpha, int back) const {
+    return norm / (alpha * (cc::TIMEN() - h_.t_back(back)));
+  }
   // A history's first step tested against an explicit-Euler step from the
   // slopes at TIMEO: E = max over the diffusion nodes with a capacitance of
-  // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))). True (the step is
-  // taken again, shorter by 0.9 (RELXCA / E)^(1/2), not below DTMIN) while
-  // E > RELXCA and the step is above DTMIN.
-  bool first_step_rejected();
-  // A later step tested against the estimate of its local error: E = max
-  // over the diffusion nodes with a capacitance of |T(n+1) - P(n+1)| / s_i
-  // over alpha (t_(n+1) - t_(n+1-k)), P the prediction (S5PRED), as
-  // S5ORDR scales it. True (the step is taken again, shorter by 0.9
-  // (RELXCA / E)^(1/(k+1)); at DTMIN the run ends) when E > RELXCA.
+  // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))). Taken again, shorter
+  // by 0.9 (RELXCA / E)^(1/2), not below DTMIN, while E > RELXCA and the
+  // step is above DTMIN.
+  Verdict first_step_test();
+  // A later step tested against the estimate of its local error: E = the
+  // scaled norm over the diffusion nodes with a capacitance of T(n+1) -
+  // P(n+1), P the prediction (S5PRED, predicted_), as the error at order k
+  // (error_of). Taken again, shorter by 0.9 (RELXCA / E)^(1/(k+1)), when E
+  // > RELXCA (at DTMIN the run ends).
   // The estimate holds while the solution is smooth over the last k + 1
   // steps, its (k+1)-th derivative nearly constant, so that from step to
   // step E follows the step's length as h^(k+1). A load that turns a corner
-  // inside the step (the end of an eclipse, a table's breakpoint) makes the corrected value differ from the
-  // prediction by up to the step's whole error, alpha (t_(n+1) - t_(n+1-k))
-  // times E (about 7 at order 3). When a diffusion node's load turned a
-  // corner since the last step (loads_turned), the part of E beyond
-  // kCornerMargin times what the last accepted step's estimate foretells
-  // for this step's length at the same order is taken as such a corner and
-  // counted at that full weight. Every other step is tested on E alone: a
-  // step whose loads hold still or keep their slope, one whose estimate
-  // keeps within that margin, the first after a change of order, and a
-  // step at DTMIN whose E passes.
-  bool later_step_rejected(const Correction& c);
+  // inside the step (the end of an eclipse, a table's breakpoint) makes the
+  // corrected value differ from the prediction by up to the step's whole
+  // error, alpha (t_(n+1) - t_(n+1-k)) times E (about 7 at order 3). When a
+  // diffusion node's load turned a corner since the last step
+  // (loads_turned), the part of E beyond kCornerMargin times what the last
+  // accepted step's estimate foretells for this step's length at the same
+  // order is taken as such a corner and counted at that full weight (the
+  // corner weight). Every other step is tested on E alone: a step whose
+  // loads hold still or keep their slope, one whose estimate keeps within
+  // that margin, the first after a change of order, and a step at DTMIN
+  // whose E passes. A step taken hands back E (Verdict::estimate).
+  Verdict later_step_test(const Correction& c);
   // Whether a diffusion node's load turned a corner since the last
   // accepted step (at its end or inside this step): its slope over this step differs from its slope over that
   // step by more than half the larger of the two (a load that holds still, or follows one slope, does not).
@@ -186,6 +229,36 @@ class Gear {
   // The step-end loads and their slopes kept for loads_turned, at an
   // accepted step.
   void keep_loads();
+
+  // The loads and boundary temperatures inside a step (the inside probes).
+  // Neither the corrector, which reads them at the step's end, nor the
+  // estimate, which compares the step's end with the history, sees a
+  // change of them that is over before the step ends: a node that has
+  // settled on a plateau of its loads lets its step grow at every choice,
+  // over a whole eclipse whose both ends lie on plateaus. So a later step
+  // longer than the last accepted one, and every step taken again after a
+  // probe found such a change, is looked into (a history's first step,
+  // DTIMEI long or to the first output time, is not): VARIABLES1 is called
+  // at a quarter and at the middle of the step (probe_inside), the
+  // diffusion nodes at their predicted temperatures, and each diffusion
+  // node's drive (its loads and the heat
+  // from the nodes that are not diffusion nodes at their temperatures) at
+  // the middle is compared with the straight line through the drives at
+  // the quarter and at the end (unseen_change).
+  bool probe_wanted() const;
+  void probe_inside();
+  // Each diffusion node's drive at the temperatures and values in the
+  // store, by node (0-based).
+  void take_drives(std::vector<double>& drive) const;
+  // The change the probes saw, as the step's test weighs an error: E = max
+  // over the diffusion nodes of |D_m - (2 D_q + D_e) / 3| / J_i / s_i, D the
+  // drives at the middle, the quarter and the end, J_i = 4 C_i / h + the
+  // node's conductances (radiative ones linearised), the temperature by
+  // which such a change of its heat moves the node within the step (D / G
+  // for a node that follows its loads, D h / (4 C) for one that integrates
+  // them). The step is taken again half as long (or shorter, as its own
+  // test asks) when E > RELXCA and it is above DTMIN.
+  double unseen_change() const;
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -234,6 +307,9 @@ class Gear {
   // nodes are balanced for them; sized at the opening.
   std::vector<double> slopes_;
   std::vector<double> kept_;
+  // The prediction of the step in progress (S5PRED), absolute, by node
+  // (0-based); the test of a later step turns it into T(n+1) - P(n+1).
+  std::vector<double> predicted_;
   // The history started again at a switch, and the halvings of its first
   // step at a switch found inside it.
   bool restarted_ = false;
@@ -249,6 +325,13 @@ class Gear {
   std::vector<double> step_loads_;
   std::vector<double> load_slopes_;
   int load_steps_ = 0;
+  // The drives at the quarter and the middle of the step in progress
+  // (probe_inside), sized at the opening; whether the attempt was probed,
+  // and whether the steps are probed until one is taken.
+  std::vector<double> drive_quarter_;
+  std::vector<double> drive_middle_;
+  bool probed_ = false;
+  bool probe_again_ = false;
   // The massless nodes' balance at the call's start and at interpolated
   // outputs, sized at the opening.
   Neighbours net_;
@@ -289,6 +372,9 @@ void Gear::run() {
   balance_.size(n);
   slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   kept_.assign(slopes_.size(), 0.0);
+  predicted_.assign(slopes_.size(), 0.0);
+  drive_quarter_.assign(slopes_.size(), 0.0);
+  drive_middle_.assign(slopes_.size(), 0.0);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
 
@@ -317,6 +403,8 @@ void Gear::step_loop() {
   take_slopes();
 
   for (long long j = 1;; ++j) {
+    probed_ = probe_wanted();
+    if (probed_) probe_inside();
     S5PRED();
     // A history's first step is watched until it has been halved kHalvings
     // times; a restarted history's against the network of each attempt's
@@ -357,6 +445,7 @@ void Gear::start_history() {
 }
 
 void Gear::restart() {
+  probe_again_ = false;
   restore_temperatures(dense_ ? "S5SLVE" : "S6SLVE");
   take_slopes(true);
   start_history();
@@ -396,7 +485,39 @@ void Gear::take_slopes(bool keep_balance) {
   for (int i = 1; i <= h_.n; ++i) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
 }
 
-bool Gear::first_step_rejected() {
+template <class Value>
+double Gear::scaled_norm(Value value, bool held, PassGuard& guard) const {
+  const Span1<const double> scale = h_.column(col::kScale);
+  double largest = 0.0;
+  int place = 0;
+  for (int i = 1; i <= h_.n; ++i) {
+    guard.pass();
+    if (!diffusion(i)) continue;
+    ++place;
+    if (held && SMINRL(s_.CAP(i))) continue;
+    const double e = std::abs(value(i, place)) / scale(i);
+    if (e > largest) largest = e;
+  }
+  return largest;
+}
+
+Gear::Verdict Gear::step_test(const Correction& c) {
+  if (!c.converged)
+    return again(c.stalled ? cc::DTIMEU() * kStalledCut : cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
+  const Span1<const double> delta = h_.column(col::kCorrection);
+  PassGuard guard("S5CHCK", kAttemptGuard);
+  const double last = scaled_norm([&](int i, int r) { return delta(c.compact ? r : i); }, false, guard);
+  const int k = h_.order;
+  const double error = error_of(last, c.alpha, k);
+  if (!(error <= 10.0 * cc::RELXCA())) return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)));
+  const Verdict v = first_accepted_ ? later_step_test(c) : first_step_test();
+  if (!probed_ || step_at_dtmin() || !(unseen_change() > cc::RELXCA())) return v;
+  probe_again_ = true;
+  const double half = cc::DTIMEU() / 2.0;
+  return again(v.taken ? half : std::min(v.next, half));
+}
+
+Gear::Verdict Gear::first_step_test() {
   const Span1<const double> tn = h_.phi(0), scale = h_.column(col::kScale);
   const double h = cc::TIMEN() - cc::TIMEO(), tabs = cc::TABS();
   double e = 0.0;
@@ -406,30 +527,21 @@ bool Gear::first_step_rejected() {
     e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
   }
   const double relxca = cc::RELXCA();
-  if (!(e > relxca) || step_at_dtmin()) return false;
-  S5TSET(cc::DTIMEU() * 0.9 * std::sqrt(relxca / e));
-  return true;
+  if (!(e > relxca) || step_at_dtmin()) return taken();
+  return again(cc::DTIMEU() * 0.9 * std::sqrt(relxca / e));
 }
 
-bool Gear::later_step_rejected(const Correction& c) {
+Gear::Verdict Gear::later_step_test(const Correction& c) {
   const int k = h_.order;
-  Span1<const double> phi[kMaxOrder + 1];
-  for (int j = 0; j <= k; ++j) phi[j] = h_.phi(j);
-  const Span1<const double> scale = h_.column(col::kScale);
   const double tabs = cc::TABS();
-  double largest = 0.0;
   PassGuard guard("S5CHCK", kAttemptGuard);
-  for (int i = 1; i <= h_.n; ++i) {
-    guard.pass();
-    if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
-    double predicted = phi[0](i);
-    for (int j = 1; j <= k; ++j) predicted += h_.beta[j] * phi[j](i);
-    largest = std::max(largest, std::abs(s_.TEMP(i) + tabs - predicted) / scale(i));
-  }
+  const double largest =
+      scaled_norm([&](int i, int) { return s_.TEMP(i) + tabs - predicted_[static_cast<std::size_t>(i - 1)]; },
+                  true, guard);
   // alpha (t_(n+1) - t_(n+1-k)): the corrected value less the prediction
   // over the step's local error, for a smooth solution.
   const double span = c.alpha * (cc::TIMEN() - h_.t_back(k));
-  const double smooth = largest / span;
+  const double smooth = error_of(largest, c.alpha, k);
   double error = smooth;
   if (last_order_ == k) {
     const double ratio = (cc::TIMEN() - cc::TIMEO()) / last_step_;
@@ -439,13 +551,8 @@ bool Gear::later_step_rejected(const Correction& c) {
   const double relxca = cc::RELXCA();
   // At DTMIN a step whose estimate alone passes is taken: the corner's
   // weight cannot be bought back by a shorter step.
-  if (!(error > relxca) || (!(smooth > relxca) && step_at_dtmin())) {
-    last_estimate_ = smooth;
-    last_order_ = k;
-    return false;
-  }
-  S5TSET(cc::DTIMEU() * 0.9 * std::pow(relxca / error, 1.0 / (k + 1)));
-  return true;
+  if (!(error > relxca) || (!(smooth > relxca) && step_at_dtmin())) return taken(smooth);
+  return again(cc::DTIMEU() * 0.9 * std::pow(relxca / error, 1.0 / (k + 1)));
 }
 
 bool Gear::loads_turned() const {
@@ -473,6 +580,96 @@ void Gear::keep_loads() {
   if (load_steps_ < 2) ++load_steps_;
 }
 
+namespace {
+
+// A diffusion node's conductors to the nodes that are not diffusion nodes
+// (boundaries, arithmetic... any letter but "D", and fluid nodes): the heat
+// they bring at the neighbours' temperatures, sum G Ta_j + STEFAN sum GR
+// Ta_j^4.
+class OutsideHeat final : public OffDiagonals {
+ public:
+  OutsideHeat(const ModelStore& s, double stefan) : s_(s), stefan_(stefan) {}
+  void add(const Coupling& c) override {
+    if (c.thermal && s_.STATUS(c.j) == 'D') return;
+    sum += c.radiative ? stefan_ * c.value * pow4(c.ta) : c.value * c.ta;
+  }
+  double sum = 0.0;
+
+ private:
+  const ModelStore& s_;
+  double stefan_;
+};
+
+}  // namespace
+
+bool Gear::probe_wanted() const {
+  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() > last_step_);
+}
+
+void Gear::probe_inside() {
+  const double t0 = cc::TIMEO(), t1 = cc::TIMEN(), tm = cc::TIMEM();
+  const int loopct = cc::LOOPCT();
+  for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+  const int k = h_.order;
+  Span1<const double> phi[kMaxOrder + 1];
+  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
+  for (const double share : {0.25, 0.5}) {
+    const double t = t0 + share * (t1 - t0);
+    // The history's prediction at t (S5PRED's rule).
+    double beta[kMaxOrder + 1] = {1.0};
+    for (int j = 1; j <= k; ++j) beta[j] = beta[j - 1] * (t - h_.t_back(j - 1)) / (t0 - h_.t_back(j));
+    PassGuard guard("S5PRED");
+    for (int i = 1; i <= h_.n; ++i) {
+      guard.pass();
+      if (!diffusion(i)) continue;
+      double sum = 0.0;
+      for (int j = 1; j <= k; ++j) sum += beta[j] * phi[j](i);
+      s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)] + sum;
+    }
+    cc::TIMEN() = cc::TIMEM() = t;
+    cc::LOOPCT() = 0;
+    V10001();
+    take_drives(share < 0.5 ? drive_quarter_ : drive_middle_);
+    // The diffusion nodes back at TIMEO, exactly; a node that VARIABLES1
+    // made a boundary keeps what it was given.
+    for (int i = 1; i <= h_.n; ++i)
+      if (diffusion(i)) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
+  }
+  cc::TIMEN() = t1;
+  cc::TIMEM() = tm;
+  cc::LOOPCT() = loopct;
+}
+
+void Gear::take_drives(std::vector<double>& drive) const {
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    OutsideHeat outside(s_, stefan);
+    const Balance b = node_balance(i, 0.0, 0.0, &outside, "S5JCLC");
+    drive[static_cast<std::size_t>(i - 1)] = b.held + outside.sum;
+  }
+}
+
+double Gear::unseen_change() const {
+  const Span1<const double> scale = h_.column(col::kScale);
+  const double stefan = cc::STEFAN();
+  const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
+  double largest = 0.0;
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!diffusion(i)) continue;
+    OutsideHeat outside(s_, stefan);
+    const Balance b = node_balance(i, alpha, 0.0, &outside, "S5JCLC");
+    if (!(b.diagonal > 0.0)) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const double end = b.held + outside.sum;
+    const double off = drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
+    largest = std::max(largest, std::abs(off) / b.diagonal / scale(i));
+  }
+  return largest;
+}
+
+// Also keeps the prediction, absolute, for the test of the step
+// (predicted_): phi_0 + the same terms.
 void Gear::S5PRED() {
   h_.beta[0] = 1.0;
   if (!first_accepted_) return;
@@ -482,46 +679,38 @@ void Gear::S5PRED() {
   for (int j = 1; j <= last; ++j)
     h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
   Span1<const double> phi[kMaxOrder + 1];
-  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
+  for (int j = 0; j <= k; ++j) phi[j] = h_.phi(j);
   PassGuard guard("S5PRED");
   for (int i = 1; i <= h_.n; ++i) {
     guard.pass();
     if (!diffusion(i)) continue;
-    double sum = 0.0;
-    for (int j = 1; j <= k; ++j) sum += h_.beta[j] * phi[j](i);
+    double sum = 0.0, predicted = phi[0](i);
+    for (int j = 1; j <= k; ++j) {
+      const double term = h_.beta[j] * phi[j](i);
+      sum += term;
+      predicted += term;
+    }
     s_.TEMP(i) = s_.TEMP(i) + sum;
+    predicted_[static_cast<std::size_t>(i - 1)] = predicted;
   }
 }
 
 void Gear::S5CHCK(const Correction& c) {
-  if (!c.converged) {
-    S5TSET(c.stalled ? cc::DTIMEU() * kStalledCut : cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
+  const Verdict v = step_test(c);
+  if (!v.taken) {
+    S5TSET(v.next);
     return;
   }
-  const Span1<const double> delta = h_.column(col::kCorrection), scale = h_.column(col::kScale);
-  double largest = 0.0;
-  int place = 0;
-  PassGuard guard("S5CHCK", kAttemptGuard);
-  for (int i = 1; i <= h_.n; ++i) {
-    guard.pass();
-    if (!diffusion(i)) continue;
-    const double e = std::abs(delta(c.compact ? ++place : i)) / scale(i);
-    if (e > largest) largest = e;
+  if (first_accepted_) {
+    last_estimate_ = v.estimate;
+    last_order_ = h_.order;
   }
-  const int k = h_.order;
-  // The first step of a history lacks t_(n-k): its slot holds the start,
-  // t_n.
-  const double error = largest / (c.alpha * (cc::TIMEN() - h_.t_back(k)));
-  if (error <= 10.0 * cc::RELXCA()) {
-    if (first_accepted_ ? later_step_rejected(c) : first_step_rejected()) return;
-    keep_loads();
-    frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
-    switches_.accepted();
-    V20001();
-    S5STUP();
-    return;
-  }
-  S5TSET(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)));
+  probe_again_ = false;
+  keep_loads();
+  frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
+  switches_.accepted();
+  V20001();
+  S5STUP();
 }
 
 void Gear::restore_temperatures(std::string_view guard_name) {
@@ -647,22 +836,15 @@ void Gear::S5ORDR() {
   const int k = h_.order;
   const int top = std::min(k + 1, kMaxOrder);
   const double tn1 = h_.t_back(0);
-  const Span1<const double> scale = h_.column(col::kScale);
   int best = 1;
   double best_f = 0.0;
   for (int i = 1; i <= top; ++i) {
     double alpha = 0.0;
     for (int m = 1; m <= i; ++m) alpha += 1.0 / (tn1 - h_.t_back(m));
     const Span1<const double> phi = h_.phi(i + 1);
-    double largest = 0.0;
     PassGuard guard("S5ORDR");
-    for (int node = 1; node <= h_.n; ++node) {
-      guard.pass();
-      if (!diffusion(node)) continue;
-      const double e = std::abs(phi(node)) / scale(node);
-      if (e > largest) largest = e;
-    }
-    const double error = std::max(largest / (alpha * (tn1 - h_.t_back(i + 1))), kEstimateFloor);
+    const double largest = scaled_norm([&](int node, int) { return phi(node); }, false, guard);
+    const double error = std::max(error_of(largest, alpha, i + 1), kEstimateFloor);
     const double f = std::min(std::pow(cc::RELXCA() / error, 1.0 / (i + 1)), kCap[i]);
     if (i == 1 || f > best_f) {
       best = i;

@@ -3,9 +3,11 @@
 // settings of its row (solver_runs.cpp), every output against the
 // reference integrated here. A row fails when a run ends with a FATAL ERROR
 // or prints a value that is not a number or beyond 1E10, when the error at
-// the tightest setting exceeds the solver's bound, or when the error does
-// not fall at least by half from the loosest setting to the tightest
-// (unless both stay below 1E-3 K).
+// the loosest or the tightest setting exceeds the row's own bound
+// (table_bounds.hpp: three times the error a run of the solvers measured,
+// or 1E-5 K), or when the error does not fall by the solver's order from the
+// loosest setting to the tightest (SolverRow::fall; unless the error at the
+// loosest is below kFallFloor).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "solver_runs.hpp"
 #include "support/harness.hpp"
 #include "support/param_names.hpp"
+#include "table_bounds.hpp"
 
 namespace tnet::test::convergence {
 namespace {
@@ -82,7 +85,7 @@ TEST(ConvergenceReference, EveryNonlinearModelSettledInItsSteps) {
     if (m.cap_laws.empty() && m.cond_laws.empty() && m.periodic.empty() && m.name != "RadiationToColdSink")
       continue;
     SCOPED_TRACE(m.name);
-    const double worst = largest_difference(reference(m, 1.0), reference(m, 0.5));
+    const double worst = largest_difference(reference(m), reference(m, 0.5 * m.reference_step));
     std::printf("reference of %s: %.3g K from steps half as long\n", m.name.c_str(), worst);
     EXPECT_LT(worst, 1.0e-4);
   }
@@ -114,6 +117,10 @@ std::vector<Case> cases() {
 
 class Convergence : public RuntimeTest, public ::testing::WithParamInterface<Case> {};
 
+// Below this error at the loosest setting the fall is not asked for: the
+// tightest then sits near the reference's own accuracy.
+constexpr double kFallFloor = 1.0e-3;
+
 TEST_P(Convergence, ErrorFallsAsTheSettingTightens) {
   const Case& c = GetParam();
   const std::vector<std::vector<double>> ref = reference(c.model);
@@ -127,15 +134,25 @@ TEST_P(Convergence, ErrorFallsAsTheSettingTightens) {
     EXPECT_TRUE(std::isfinite(e[k])) << "an output missing, not a number or beyond 1E10 at "
                                      << setting_text(setting);
   }
-  std::printf("%s: %.3g / %.3g / %.3g K at %s %s / %s / %s\n", c.name.c_str(), e[0], e[1], e[2],
-              c.solver.relxca ? "RELXCA" : "DTMAX", setting_text(c.solver.settings[0]).c_str(),
-              setting_text(c.solver.settings[1]).c_str(), setting_text(c.solver.settings[2]).c_str());
-  EXPECT_LE(e[2], c.solver.bound) << "at the tightest setting, largest at " << at[2].time << " s, node "
-                                  << at[2].node;
-  if (std::max(e[0], e[2]) >= 1.0e-3) {
-    EXPECT_LE(e[2], 0.5 * e[0]) << "not halved from the loosest setting (largest at " << at[0].time
-                                << " s, node " << at[0].node << ", then at " << at[2].time << " s, node "
-                                << at[2].node << ")";
+  const RowBound* bound = bound_of(c.name);
+  const char* control = c.solver.relxca ? "RELXCA" : c.solver.dtpmax ? "DTPMAX" : "DTMAX";
+  std::printf("%s: %.3g / %.3g / %.3g K at %s %s / %s / %s; bounds %.2g / %.2g K, fall x %g\n",
+              c.name.c_str(), e[0], e[1], e[2], control, setting_text(c.solver.settings[0]).c_str(),
+              setting_text(c.solver.settings[1]).c_str(), setting_text(c.solver.settings[2]).c_str(),
+              bound != nullptr ? bound->loosest : 0.0, bound != nullptr ? bound->tightest : 0.0,
+              c.solver.fall);
+  if (bound == nullptr) {
+    ADD_FAILURE() << "no bound for " << c.name << " in table_bounds.hpp";
+  } else {
+    EXPECT_LE(e[0], bound->loosest) << "at the loosest setting, largest at " << at[0].time << " s, node "
+                                    << at[0].node;
+    EXPECT_LE(e[2], bound->tightest) << "at the tightest setting, largest at " << at[2].time << " s, node "
+                                     << at[2].node;
+  }
+  if (e[0] >= kFallFloor) {
+    EXPECT_LE(e[2], e[0] / c.solver.fall)
+        << "not fallen by x " << c.solver.fall << " from the loosest setting (largest at " << at[0].time
+        << " s, node " << at[0].node << ", then at " << at[2].time << " s, node " << at[2].node << ")";
   }
 }
 

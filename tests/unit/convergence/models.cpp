@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace tnet::test::convergence {
 namespace {
@@ -76,8 +78,21 @@ double Model::load(int i, double t, double side) const {
       latest = l.time;
     }
   for (const Periodic& p : periodic)
-    if (p.node == i) q += periodic_load(p, t);
+    if (p.node == i && !p.temperature) q += periodic_load(p, t);
   return q;
+}
+
+double Model::temperature(int i, double temp, double t) const {
+  const Node& node = nodes[static_cast<std::size_t>(i)];
+  if (!node.boundary) return temp;
+  double profiled = node.t0;
+  bool follows = false;
+  for (const Periodic& p : periodic)
+    if (p.node == i && p.temperature) {
+      profiled += periodic_load(p, t);
+      follows = true;
+    }
+  return follows ? profiled : temp;
 }
 
 bool Model::active(int link, double side) const {
@@ -137,6 +152,75 @@ Model cooling(const std::string& name, double cap, double dtimei) {
   m.end = 6000.0;
   m.dtimei = dtimei;
   return m;
+}
+
+// The first steps of a call on a slow node and on long outputs, the
+// capacitance that changes at an event time or follows the temperature on
+// both boards and at long outputs, the conductance law at long outputs, and
+// a time-varying load on a massless node.
+void more_of_the_table(std::vector<Model>& t) {
+  t.push_back(cooling("Cooling1000Dtimei600", 1000.0, 600.0));
+  t.push_back(cooling("Cooling1000NoDtimei", 1000.0, kUndefined));
+  {
+    Model m = plain_board("PlainBoardOutint2000");
+    m.outint = 2000.0;
+    m.dtimei = kUndefined;
+    t.push_back(m);
+  }
+  for (const auto& [suffix, factor] : {std::pair{"X2", 2.0}, std::pair{"X1_5", 1.5}}) {
+    Model m = plain_board(std::string("CapacitanceStep") + suffix);
+    m.cap_steps = {{0, 2000.0, factor}};
+    t.push_back(m);
+  }
+  for (const auto& [suffix, factor] :
+       {std::pair{"X10", 10.0}, std::pair{"X2", 2.0}, std::pair{"X1_5", 1.5}}) {
+    Model m = switch_board(std::string("SwitchBoardCapacitanceStep") + suffix);
+    m.cap_steps = {{0, 2000.0, factor}};
+    t.push_back(m);
+  }
+  const CapLaw ramp_law{0, CapLaw::Kind::Ramp, 500.0, 2000.0, 20.0, 120.0};
+  const CapLaw band_law{0, CapLaw::Kind::Band, 500.0, 5000.0, 40.0, 45.0};
+  for (const double outint : {500.0, 2000.0}) {
+    const std::string at = outint == 500.0 ? "" : "Outint2000";
+    Model ramp = plain_board("PlainBoardCapacitanceLaw" + at);
+    ramp.cap_laws = {ramp_law};
+    ramp.outint = outint;
+    t.push_back(ramp);
+    Model band = switch_board("SwitchBoardPhaseChangeBand" + at);
+    band.cap_laws = {band_law};
+    band.outint = outint;
+    band.reference_step = 0.5;  // 3E-4 K from steps half as long at 1 s
+    t.push_back(band);
+  }
+  {
+    Model m = switch_board("CapacitanceLawOutint2000");
+    m.cap_laws = {ramp_law};
+    m.outint = 2000.0;
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("PhaseChangeBandOutint2000");
+    m.cap_laws = {band_law};
+    m.outint = 2000.0;
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("ConductanceLawOutint2000");
+    m.cond_laws = {{0, 0, 20.0, 1.0, 60.0, 0.1}};
+    m.outint = 2000.0;
+    t.push_back(m);
+  }
+  {
+    // The plain board without its 40 W, a massless node 3 tied to the board
+    // by 20 W/K carrying the triangle load (a stronger tie holds SLFRWD's
+    // steps at the board's time constant over it).
+    Model m = plain_board("TriangleOnMassless");
+    m.nodes[0].q = 0.0;
+    m.nodes.push_back({0.0});
+    m.links.push_back({0, 3, 20.0});
+    m.periodic = {{3, Periodic::Kind::Triangle, 100.0, 6000.0}};
+    t.push_back(m);
+  }
 }
 
 }  // namespace
@@ -212,6 +296,7 @@ std::vector<Model> table() {
     m.periodic = {{0, Periodic::Kind::Orbit, 150.0, 5400.0}};
     t.push_back(m);
   }
+  more_of_the_table(t);
   return t;
 }
 
@@ -280,7 +365,13 @@ Model generated(std::uint64_t seed) {
   // s, a conductance grown tenfold by a law or a switch included (a link to
   // a massless node counted at most at that node's other links), so that the
   // reference's steps and an explicit method's tightest steps stay short
-  // beside it.
+  // beside it. In some models one node (`fast`) is given a time constant of
+  // 20 to 100 s instead and an orbit-like load: it settles on the load's
+  // flat stretches (in the sun and in eclipse), where a step that grows
+  // over the stretch may step over the next turn of the load; no law or
+  // switch grows its conductances, no law changes its capacitance.
+  const int fast = chance(0.3) ? below(free - massless) : -1;
+  double fast_g = 0.0;  // its conductances, W/K
   const auto conductance_of = [](const Link& l) {
     return l.radiative ? 4.0 * kStefan * l.g * std::pow(400.0, 3) : l.g;
   };
@@ -300,14 +391,18 @@ Model generated(std::uint64_t seed) {
       g += value;
     }
     Node& node = m.nodes[static_cast<std::size_t>(i)];
-    node.cap = std::max(node.cap, 50.0 * 10.0 * g);
+    if (i == fast) fast_g = g;
+    node.cap = i == fast ? uniform(20.0, 100.0) * g : std::max(node.cap, 50.0 * 10.0 * g);
   }
 
   // The kinds of the table, mixed.
   const int first_massless = free - massless;
   const auto some_capacitive = [&] { return below(first_massless); };
-  if (chance(0.3)) {
-    const int i = some_capacitive();
+  // No capacitance law on the fast node: a band crossed within a second
+  // under its load stalls the reference's Newton iterations.
+  if (chance(0.3) && !(fast == 0 && first_massless == 1)) {
+    int i = some_capacitive();
+    if (i == fast) i = (i + 1) % first_massless;
     const Node& node = m.nodes[static_cast<std::size_t>(i)];
     if (chance(0.5))
       m.cap_laws.push_back(
@@ -322,9 +417,10 @@ Model generated(std::uint64_t seed) {
     m.cap_steps.push_back({some_capacitive(), event_time(), chance(0.5) ? uniform(1.5, 10.0) : 0.5});
   // Laws and switches on conductive links.
   std::vector<int> conductive;
-  for (int k = 0; k < static_cast<int>(m.links.size()); ++k)
-    if (!m.links[static_cast<std::size_t>(k)].radiative && m.links[static_cast<std::size_t>(k)].g <= 5.0)
-      conductive.push_back(k);
+  for (int k = 0; k < static_cast<int>(m.links.size()); ++k) {
+    const Link& l = m.links[static_cast<std::size_t>(k)];
+    if (!l.radiative && l.g <= 5.0 && l.a != fast && l.b != fast) conductive.push_back(k);
+  }
   // A law follows a node with a capacitance: one that follows a massless
   // node's own balance is read at the balance of the step before.
   if (!conductive.empty() && chance(0.3)) {
@@ -348,6 +444,8 @@ Model generated(std::uint64_t seed) {
   if (chance(0.3))
     m.periodic.push_back({below(free), chance(0.5) ? Periodic::Kind::Triangle : Periodic::Kind::Orbit,
                           uniform(20.0, 150.0), chance(0.5) ? 6000.0 : 5400.0});
+  // The fast node's load lifts it by 20 to 100 K in the sun.
+  if (fast >= 0) m.periodic.push_back({fast, Periodic::Kind::Orbit, fast_g * uniform(20.0, 100.0), 5400.0});
   const double outints[] = {250.0, 500.0, 1000.0, 2000.0};
   m.outint = outints[below(4)];
   const double dtimeis[] = {60.0, 60.0, 600.0, kUndefined};

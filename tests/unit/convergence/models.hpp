@@ -83,11 +83,14 @@ struct Hold {
 // A load on `node` repeating every `period`: a triangle 0 -> peak -> 0, or an
 // orbit-like table (0 -> peak over 300 s, the peak until two thirds of the
 // period less 300 s, down to 0 over 300 s, 0 in eclipse for the last third).
+// With `temperature` the profile (peak in K) is added to the temperature of
+// `node`, a boundary, instead of its load.
 struct Periodic {
   enum class Kind { Triangle, Orbit };
   int node = 0;
   Kind kind = Kind::Triangle;
   double peak = 0.0, period = 6000.0;
+  bool temperature = false;
 };
 
 struct Model {
@@ -102,7 +105,11 @@ struct Model {
   std::vector<Hold> holds;
   std::vector<Periodic> periodic;
   double end = 12000.0, outint = 500.0;
-  double dtimei = 60.0;  // kUndefined: not given
+  double dtimei = 60.0;       // kUndefined: not given
+  double dtmax = kUndefined;  // kUndefined: not given; a defined DTMAX setting of a solver replaces it
+  // The reference's step, s: shorter where a capacitance law's kinks are
+  // crossed in a stiff stretch (the phase-change band on the switch board).
+  double reference_step = 1.0;
 
   // Every time at which something changes at once, ascending, within (0, end).
   [[nodiscard]] std::vector<double> events() const;
@@ -118,6 +125,9 @@ struct Model {
   [[nodiscard]] double conductance(int link, const double* temps, double side) const;
   // Whether node i is held at `side`, and at what temperature.
   [[nodiscard]] bool held(int i, double side, double& temp) const;
+  // Node i's temperature at time t: `temp`, or for a boundary whose
+  // temperature follows a profile, its start plus the profile.
+  [[nodiscard]] double temperature(int i, double temp, double t) const;
 };
 
 // The table of the convergence test.

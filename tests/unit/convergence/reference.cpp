@@ -19,7 +19,8 @@ void flows(const Model& m, const Vec& t, double time, double side, Vec& f) {
     if (!m.active(k, side)) continue;
     const Link& l = m.links[static_cast<std::size_t>(k)];
     const double g = m.conductance(k, t.data(), side);
-    const double ta = t[static_cast<std::size_t>(l.a)], tb = t[static_cast<std::size_t>(l.b)];
+    const double ta = m.temperature(l.a, t[static_cast<std::size_t>(l.a)], time);
+    const double tb = m.temperature(l.b, t[static_cast<std::size_t>(l.b)], time);
     double q;
     if (l.radiative) {
       const double a = ta + kTabs, b = tb + kTabs;

@@ -13,7 +13,11 @@
 namespace tnet::test::convergence {
 
 // Every node's temperature at each output time of `m` (m.output_times()), a
-// massless node at an event time as it stands before the change.
-[[nodiscard]] std::vector<std::vector<double>> reference(const Model& m, double h = 1.0);
+// massless node at an event time as it stands before the change, on steps
+// of `h` (the model's reference_step when not given).
+[[nodiscard]] std::vector<std::vector<double>> reference(const Model& m, double h);
+[[nodiscard]] inline std::vector<std::vector<double>> reference(const Model& m) {
+  return reference(m, m.reference_step);
+}
 
 }  // namespace tnet::test::convergence

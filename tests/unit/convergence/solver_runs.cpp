@@ -31,20 +31,31 @@ std::vector<SolverRow> solver_rows() {
   // further from its balance as the steps shorten (0.0054, 0.051, 0.025 K
   // at DTMAX undefined, 15 and 3.75 s with RELXCA 1E-3), so RELXCA tightens
   // with DTMAX (kRelxcaWithDtmax). SLMODE's modes need two nodes with a
-  // capacitance.
+  // capacitance; where a capacitance follows the temperature its steps also
+  // follow DTPMAX, the largest change of a step (first order: x 4 from 1 K
+  // to 0.25 K).
+  //
+  // The error falls with the method's order from the loosest setting (steps
+  // of DTIMEI 60 s or longer) to the tightest: the trapezoid's second order
+  // from 15-s steps or longer to 3.75 s, x 16; the first-order methods from
+  // 10-s steps or longer to 1 s, x 10, and SLFWBK's first order on the laws
+  // from 60 s to 3.75 s, asked x 10; the Gear solvers' error follows RELXCA,
+  // x 100 over its four decades.
   return {
-      {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 0.02, true},
-      {"SLCRNC_Arith05", SLCRNC, 0.5, false, {u, 10.0, 1.0}, 0.05, true},
-      {"SLFWBK", SLFWBK, 0.0, false, {u, 15.0, 3.75}, 0.1, true},
-      {"SLFRWD", SLFRWD, 0.0, false, {u, 10.0, 1.0}, 0.1},
-      {"SLGEAR", SLGEAR, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 0.05},
-      {"SLGRDJ", SLGRDJ, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 0.05},
-      {"SLMODE", SLMODE, 0.0, false, {u, 5.0, 0.5}, 0.1, true, 2},
+      {"SLCRNC_Arith0", SLCRNC, 0.0, false, {u, 15.0, 3.75}, 16.0, true},
+      {"SLCRNC_Arith05", SLCRNC, 0.5, false, {u, 10.0, 1.0}, 10.0, true},
+      {"SLFWBK", SLFWBK, 0.0, false, {u, 15.0, 3.75}, 10.0, true},
+      {"SLFRWD", SLFRWD, 0.0, false, {u, 10.0, 1.0}, 10.0},
+      {"SLGEAR", SLGEAR, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 100.0},
+      {"SLGRDJ", SLGRDJ, 0.0, true, {1.0e-3, 1.0e-5, 1.0e-7}, 100.0},
+      {"SLMODE", SLMODE, 0.0, false, {u, 5.0, 0.5}, 10.0, true, 2},
+      {"SLMODE_Dtpmax", SLMODE, 0.0, false, {u, 1.0, 0.25}, 4.0, true, 2, true},
   };
 }
 
 bool applies(const Model& m, const SolverRow& solver) {
   if (solver.needs_dtimei && std::isnan(m.dtimei)) return false;
+  if (solver.dtpmax && m.cap_laws.empty()) return false;
   int moving = 0;
   for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i) {
     double held = 0.0;
@@ -88,7 +99,10 @@ void model_code(const Model& m, const std::vector<Place>& places) {
   std::vector<double> temps(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) temps[static_cast<std::size_t>(i)] = s.TEMP(i + 1);
   for (int i = 0; i < n; ++i) {
-    if (m.nodes[static_cast<std::size_t>(i)].boundary) continue;
+    if (m.nodes[static_cast<std::size_t>(i)].boundary) {
+      s.TEMP(i + 1) = m.temperature(i, s.TEMP(i + 1), now);
+      continue;
+    }
     double held = 0.0;
     if (m.held(i, t, held)) {
       s.STATUS(i + 1) = 'B';
@@ -144,20 +158,25 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   cc::RELXCA() = 1.0e-3;
   cc::ARITH() = solver.arith;
   if (!std::isnan(m.dtimei)) cc::DTIMEI() = m.dtimei;
+  if (!std::isnan(m.dtmax)) cc::DTMAX() = m.dtmax;
   cc::TIMEO() = 0.0;
   cc::TIMEND() = m.end;
   cc::OUTINT() = m.outint;
   if (solver.relxca) {
     cc::RELXCA() = setting;
   } else {
-    if (!std::isnan(setting)) cc::DTMAX() = setting;
+    if (!std::isnan(setting)) (solver.dtpmax ? cc::DTPMAX() : cc::DTMAX()) = setting;
     cc::RELXCA() = relxca_with(solver, setting);
   }
   cc::TIMEM() = 0.0;
   model_code(m, places);  // the store as the model's own code leaves it at the start
 
   Outcome out;
-  stub_model().variables1 = [&] { model_code(m, places); };
+  stub_model().variables1 = [&] {
+    ++out.variables1;
+    model_code(m, places);
+  };
+  stub_model().variables2 = [&] { ++out.steps; };
   stub_model().outputs = [&] {
     out.times.push_back(cc::TIMEN());
     std::vector<double> t(static_cast<std::size_t>(n));

@@ -14,17 +14,20 @@ namespace tnet::test::convergence {
 // A transient solver and the three settings of its accuracy control,
 // loosest first: RELXCA for the Gear solvers, DTMAX for the others
 // (kUndefined: not given, the solver's own steps) with RELXCA tightened
-// beside it (kRelxcaWithDtmax); `bound` is the error allowed at the
-// tightest.
+// beside it (kRelxcaWithDtmax); `fall` is the factor by which the method's
+// order makes the error fall from the loosest setting to the tightest.
 struct SolverRow {
   std::string name;
   void (*solve)() = nullptr;
   double arith = 0.0;
   bool relxca = false;  // the setting is RELXCA (else DTMAX)
   std::array<double, 3> settings{};
-  double bound = 0.1;
+  double fall = 10.0;
   bool needs_dtimei = false;  // DTIMEI is one of its required constants
   int fewest_nodes = 1;       // nodes with a capacitance it needs (SLMODE's modes: 2)
+  // The setting is DTPMAX instead of DTMAX; the row takes only the models
+  // whose capacitance follows the temperature.
+  bool dtpmax = false;
 };
 
 [[nodiscard]] std::vector<SolverRow> solver_rows();
@@ -36,7 +39,8 @@ inline constexpr std::array<double, 3> kRelxcaWithDtmax{1.0e-3, 1.0e-5, 1.0e-7};
 [[nodiscard]] double relxca_with(const SolverRow& solver, double setting);
 
 // Whether the solver takes the model: DTIMEI given where the solver requires
-// it, enough nodes with a capacitance at the start.
+// it, enough nodes with a capacitance at the start, a capacitance law for a
+// DTPMAX row.
 [[nodiscard]] bool applies(const Model& m, const SolverRow& solver);
 
 struct Outcome {
@@ -44,6 +48,8 @@ struct Outcome {
   std::vector<std::vector<double>> temps;  // every node at each output
   std::string fatal;                       // the text of the FATAL ERROR that ended the run, if one did
   bool ended = false;                      // the run ended (FATAL ERROR or FAILUR)
+  int steps = 0;                           // accepted steps (VARIABLES2 calls)
+  long long variables1 = 0;                // VARIABLES1 calls
 };
 
 // A fresh store loaded with `m` (RELXCA 1E-3, NLOOP 500, TABS 273.15, from

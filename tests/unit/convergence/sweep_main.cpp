@@ -7,7 +7,8 @@
 // The models are the test's table (--table, or only those named by
 // --models A,B,...) or the models generated from the seeds FROM to TO
 // (--seeds FROM TO). scripts/convergence_sweep.py runs it in parallel and
-// sums up. --describe SEED prints the model of a seed.
+// sums up. --describe SEED prints the model of a seed, --list the names of
+// the table's models.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,8 +29,9 @@ namespace {
 using namespace tnet::test::convergence;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: convergence_sweep --table [--models A,B,...] | --seeds FROM TO | --describe SEED\n");
+  std::fprintf(
+      stderr,
+      "usage: convergence_sweep --table [--models A,B,...] | --seeds FROM TO | --describe SEED | --list\n");
   return 2;
 }
 
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
     }
     for (const Model& m : table())
       if (names.empty() || std::find(names.begin(), names.end(), m.name) != names.end()) models.push_back(m);
+  } else if (args.size() == 1 && args[0] == "--list") {
+    for (const Model& m : table()) std::printf("%s\n", m.name.c_str());
+    return 0;
   } else if (args.size() == 2 && args[0] == "--describe") {
     describe(generated(std::strtoull(args[1].c_str(), nullptr, 10)));
     return 0;

@@ -1,37 +1,31 @@
-// SLGEAR and SLGRDJ against references integrated in this file, on models a
-// thermal engineer writes, at RELXCA 1E-3 and 1E-6: the error of every
-// output must fall with RELXCA to the bound of each row.
-//   first steps:  one node (C 100 or 1000 J/K, GL 1 W/K to 0 C, from 100 C)
-//                 with DTIMEI 600 or none, outputs every 600 s; the plain
-//                 board (board 1, C 500 J/K, 40 W; GL 1-3 1 W/K; baseplate
-//                 3, C 20000 J/K; GL 3-99 1 W/K to 0 C) with outputs every
-//                 2000 s and no DTIMEI;
-//   capacitance:  the switch board (the plain board with a massless
-//                 interface 2, GL 1-2 1, 2-3 0.5) with the board's
-//                 capacitance x10 from 2000 s, an event time, or crossing a
-//                 phase-change band (500 J/K, 5000 between 40 and 45 C,
-//                 ramps over 39-40 and 45-46 C);
-//   loads:        the plain board without its 40 W, under a triangle load
-//                 (0 -> 100 W -> 0 over 6000 s) or an orbit table (150 W,
-//                 300-s ramps, an eclipse, over 5400 s), read at TIMEM as a
-//                 user writes it; the triangle on a massless node tied to
-//                 the board by 1E5 W/K;
+// SLGEAR and SLGRDJ: what their accuracy rows in the convergence table
+// (tests/unit/convergence/) cannot show, on the table's models against its
+// reference:
 //   two calls:    the switch board's GL 1-2 closed to 1E5 at 4000 s between
-//                 two calls, against the same switch made within one call.
-// Every model runs from 20 C at 0 s to 12000 s, TABS 273.15, NLOOP 500,
-// DTIMEI 60, outputs every 500 s, unless stated. The references: classical
-// Runge-Kutta on steps of 0.25 s (every time a load or a capacitance jumps
-// or bends is a step end), the massless nodes balanced in closed form.
+//                 two calls, against the same switch made within one call;
+//   band edge:    the plain board crossing the phase-change band at RELXCA
+//                 1E-5, where the corrector's iterates cycled across the
+//                 band's edge: the run goes through, and its VARIABLES1
+//                 calls stay bounded;
+//   DTMIN:        the orbit table at RELXCA 5E-3 with DTMIN 60, steps held
+//                 at DTMIN across the table's corners;
+//   cyclic:       SOLCYC with Gear on a panel under the orbit table, a box
+//                 and a radiator, against 40 periods of the reference.
+// The boards (plain: board 1, C 500 J/K, 40 W; GL 1-3 1 W/K; baseplate 3, C
+// 20000 J/K; GL 3-99 1 W/K to 0 C; switch: with a massless interface 2, GL
+// 1-2 1, 2-3 0.5) run from 20 C at 0 s to 12000 s, TABS 273.15, NLOOP 500,
+// DTIMEI 60, outputs every 500 s, unless stated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "../convergence/models.hpp"
+#include "../convergence/reference.hpp"
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
@@ -46,65 +40,26 @@ namespace tnet {
 namespace {
 
 using State = std::vector<double>;
-using Rates = std::function<State(double t, const State& x)>;
+namespace conv = test::convergence;
 
-// Classical Runge-Kutta from t0 to t1 in steps of 0.25 s.
-State integrate(const Rates& f, double t0, State x, double t1) {
-  constexpr double h = 0.25;
-  const long steps = std::lround((t1 - t0) / h);
-  auto plus = [](const State& a, const State& k, double w) {
-    State r = a;
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] += w * k[i];
-    return r;
-  };
-  double t = t0;
-  for (long s = 0; s < steps; ++s, t = t0 + static_cast<double>(s) * h) {
-    const State k1 = f(t, x);
-    const State k2 = f(t + h / 2.0, plus(x, k1, h / 2.0));
-    const State k3 = f(t + h / 2.0, plus(x, k2, h / 2.0));
-    const State k4 = f(t + h, plus(x, k3, h));
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] += h * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]) / 6.0;
+// A model of the convergence table by its name.
+conv::Model table_model(const std::string& name) {
+  for (const conv::Model& m : conv::table())
+    if (m.name == name) return m;
+  ADD_FAILURE() << "no model " << name;
+  return {};
+}
+
+// The reference of `m` at each of its outputs, of the nodes `nodes`
+// (0-based, in the model's order).
+std::vector<State> reference_of(const conv::Model& m, const std::vector<int>& nodes) {
+  std::vector<State> r;
+  for (const State& all : conv::reference(m)) {
+    State x;
+    for (const int i : nodes) x.push_back(all[static_cast<std::size_t>(i)]);
+    r.push_back(x);
   }
-  return x;
-}
-
-// The reference at every multiple of `outint` up to `end`.
-std::vector<State> reference(const Rates& f, State x, double outint, double end) {
-  std::vector<State> r{x};
-  for (double t = 0.0; t < end - 1.0e-9; t += outint) r.push_back(x = integrate(f, t, x, t + outint));
   return r;
-}
-
-// The loads, of the time.
-double triangle(double t) {
-  const double phase = std::fmod(t, 6000.0);
-  return phase < 3000.0 ? phase / 30.0 : (6000.0 - phase) / 30.0;
-}
-double orbit(double t) {
-  const double phase = std::fmod(t, 5400.0);
-  if (phase < 300.0) return phase / 2.0;
-  if (phase < 3300.0) return 150.0;
-  if (phase < 3600.0) return (3600.0 - phase) / 2.0;
-  return 0.0;
-}
-// The phase-change band's capacitance, of the temperature.
-double band(double t) {
-  if (t <= 39.0 || t >= 46.0) return 500.0;
-  if (t < 40.0) return 500.0 + 4500.0 * (t - 39.0);
-  if (t <= 45.0) return 5000.0;
-  return 5000.0 - 4500.0 * (t - 45.0);
-}
-
-// The plain board (nodes 1 board, 3 baseplate) and the switch board (2 the
-// massless interface) as rates of (board, baseplate): board capacitance c1,
-// its load q, GL 1-2 g12 (0: the plain board's GL 1-3 1).
-State board_rates(const State& x, double c1, double q, double g12) {
-  const double t1 = x[0], t3 = x[1];
-  // The flow from board to baseplate: GL 1-3, or GL 1-2 and 2-3 in series
-  // through the massless interface.
-  const double g = g12 == 0.0 ? 1.0 : g12 * 0.5 / (g12 + 0.5);
-  const double flow = g * (t1 - t3);
-  return {(q - flow) / c1, (flow - t3) / 20000.0};
 }
 
 struct Solver {
@@ -187,55 +142,15 @@ class GearAccuracy : public test::RuntimeTest, public ::testing::WithParamInterf
   std::vector<State> outputs;
 };
 
-// A call's first steps are tested as every later step is: without the test
-// the one node was 14.04 K off at 600 s (time constant 100 s; 8.94 K at
-// 1000 s) and the plain board 6.99 K at 2000 s, whatever RELXCA.
-TEST_P(GearAccuracy, FirstStepsOfACall) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Row {
-    const char* name;
-    double cap, dtimei;
-  };
-  for (const Row& row :
-       {Row{"one node tau 100 DTIMEI 600", 100.0, 600.0}, Row{"one node tau 100", 100.0, nan},
-        Row{"one node tau 1000 DTIMEI 600", 1000.0, 600.0}, Row{"one node tau 1000", 1000.0, nan}})
-    for (const double relxca : {1.0e-3, 1.0e-6}) {
-      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(relxca));
-      test::load_cooling_node();
-      store().CAP(1) = row.cap;
-      controls(relxca, row.dtimei, 600.0);
-      cc::TIMEND() = 3000.0;
-      if (!run({1})) continue;
-      std::vector<State> exact;
-      for (int k = 0; k <= 5; ++k) exact.push_back({100.0 * std::exp(-600.0 * k / row.cap)});
-      const double e = off(exact);
-      report(row.name, relxca, e);
-      EXPECT_LE(e, relxca > 1.0e-4 ? 1.0 : 0.01);
-    }
-  const Rates plain = [](double, const State& x) { return board_rates(x, 500.0, 40.0, 0.0); };
-  const std::vector<State> ref = reference(plain, {20.0, 20.0}, 2000.0, 12000.0);
-  for (const double relxca : {1.0e-3, 1.0e-6}) {
-    SCOPED_TRACE("plain board " + std::to_string(relxca));
-    load_board(false);
-    controls(relxca, nan, 2000.0);
-    if (!run({1, 2})) continue;
-    const double e = off(ref);
-    report("plain board OUTINT 2000", relxca, e);
-    EXPECT_LE(e, relxca > 1.0e-4 ? 1.0 : 0.01);
-  }
-}
-
 // A switch made between two calls starts the second call's history as a
 // switch within a call (at an event time) starts it again, tested: the
 // outputs after it lie as near the reference (within 1.2 times). Untested,
 // the second call's first steps were 2.34 K off at RELXCA 1E-3 and DTIMEI
 // 600 and 0.104 K at 1E-6 and DTIMEI 60.
 TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
-  const Rates open = [](double, const State& x) { return board_rates(x, 500.0, 40.0, 1.0); };
-  const Rates closed = [](double, const State& x) { return board_rates(x, 500.0, 40.0, 1.0e5); };
-  std::vector<State> ref = reference(open, {20.0, 20.0}, 500.0, 4000.0);
-  const std::vector<State> after = reference(closed, ref.back(), 500.0, 8000.0);
-  ref.insert(ref.end(), after.begin() + 1, after.end());
+  conv::Model closing = table_model("LinearMassless");
+  closing.switches = {{0, 4000.0, 1.0e9, false, 1.0e5}};
+  const std::vector<State> ref = reference_of(closing, {0, 2});
   struct Setting {
     double relxca, dtimei;
   };
@@ -266,56 +181,19 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
   }
 }
 
-// A capacitance that changes by more than a fifth within a step is a switch
-// of the network: the history starts again, tested. Without that the
-// board's x10 at 2000 s was 1.69 K off at RELXCA 1E-6 and the phase band
-// 7.12 K (SLGEAR; SLGRDJ 0.67 K), and SLGEAR ended FATAL on the band at
-// 1E-3.
-TEST_P(GearAccuracy, CapacitanceThatChanges) {
-  struct Row {
-    const char* name;
-    std::function<double(double t, double temp)> cap;
-  };
-  const Row rows[] = {{"x10 at 2000 s", [](double t, double) { return t >= 2000.0 ? 5000.0 : 500.0; }},
-                      {"x2 at 2000 s", [](double t, double) { return t >= 2000.0 ? 1000.0 : 500.0; }},
-                      {"phase band", [](double, double temp) { return band(temp); }}};
-  for (const Row& row : rows) {
-    const Rates f = [&row](double t, const State& x) { return board_rates(x, row.cap(t, x[0]), 40.0, 1.0); };
-    const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
-    for (const double relxca : {1.0e-3, 1.0e-6}) {
-      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(relxca));
-      load_board(true);
-      controls(relxca);
-      test::event_arrays({{5, {2000.0}}});
-      rec.on_variables1 = [&row] {
-        ModelStore& s = store();
-        s.CAP(1) = row.cap(cc::TIMEO(), s.TEMP(1));
-      };
-      if (!run({1, 3})) continue;
-      const double e = off(ref);
-      report(row.name, relxca, e);
-      EXPECT_LE(e, relxca < 1.0e-4 ? 0.05 : 5.0);
-    }
-  }
-}
-
 // The phase band on the plain board at RELXCA 1E-5: on a step of 3.75 s
 // at 320 s the corrector's iterates cycled across the band's edge at 39 C
 // (each iterate's capacitance, 500 or 615 J/K, sent the next to the other
 // side) until NLOOP ended the run. The step is taken again shorter.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
-  const Rates f = [](double, const State& x) { return board_rates(x, band(x[0]), 40.0, 0.0); };
-  const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
+  const conv::Model band = table_model("PhaseChangeBand");
   load_board(false);
   controls(1.0e-5);
-  rec.on_variables1 = [] {
+  rec.on_variables1 = [&band] {
     ModelStore& s = store();
-    s.CAP(1) = band(s.TEMP(1));
+    s.CAP(1) = band.capacitance(0, s.TEMP(1), cc::TIMEO());
   };
   if (!run({1, 2})) return;
-  const double e = off(ref);
-  report("band edge", 1.0e-5, e);
-  EXPECT_LE(e, 0.2);
   // The cycling corrector gives its step back as soon as its corrections
   // stop shrinking fast enough: 622 (SLGEAR) and 668 (SLGRDJ) VARIABLES1
   // calls over the run; given back only at NLOOP, 1118 and 1164.
@@ -324,63 +202,18 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   EXPECT_LE(calls, 800U);
 }
 
-// The loads are those of the step's end, where the formula takes its
-// right-hand side. With the loads of the step's middle the triangle was
-// 11.5 K off at RELXCA 1E-3 and 2.43 K at 1E-6, the orbit table 15.6 and
-// 2.39 K, the triangle on the massless node 3.20 K at 1E-6. With a step
-// test blind to the corners of a load the orbit table was 2.68 K off at
-// 1E-3, 100 s after the eclipse ends, where a 120-s step at order 3 read
-// the load's rise only at its end.
-TEST_P(GearAccuracy, TimeVaryingLoads) {
-  struct Row {
-    const char* name;
-    double (*load)(double);
-    bool on_massless;
-    double tight, loose;  // the bounds at RELXCA 1E-6 and 1E-3
-  };
-  const Row rows[] = {{"triangle", &triangle, false, 0.1, 2.0},
-                      {"orbit table", &orbit, false, 0.1, 2.0},
-                      {"triangle on a massless node", &triangle, true, 0.2, 35.0}};
-  for (const Row& row : rows) {
-    // The massless node's load reaches the board through the tie at once.
-    const Rates f = [&row](double t, const State& x) { return board_rates(x, 500.0, row.load(t), 0.0); };
-    const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
-    for (const double relxca : {1.0e-3, 1.0e-6}) {
-      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(relxca));
-      test::Network n;
-      n.nodes = {1, 3, 4, 99};
-      n.gl = {{1, 3, 1.0}, {3, 99, 1.0}, {1, 4, 1.0e5}};
-      test::load_network(n);
-      ModelStore& s = store();
-      s.CAP(1) = 500.0;
-      s.CAP(2) = 20000.0;
-      s.CAP(3) = 0.0;
-      s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = 20.0;
-      s.STATUS(4) = 'B';
-      s.TEMP(4) = 0.0;
-      controls(relxca);
-      const int at = row.on_massless ? 3 : 1;
-      rec.on_variables1 = [&row, at] { store().QSOL(at) = row.load(cc::TIMEM()); };
-      if (!run({1, 2})) continue;
-      const double e = off(ref);
-      report(row.name, relxca, e);
-      EXPECT_LE(e, relxca < 1.0e-4 ? row.tight : row.loose);
-    }
-  }
-}
-
 // The orbit table at RELXCA 5E-3 with DTMIN 60: steps held at DTMIN cross
 // the corners of the table. A step at DTMIN whose estimate passes RELXCA is
 // taken though the corner's weight would reject it, as no shorter step can
 // be taken (the run ended FATAL at 3669 s, "Required timestep is less than
 // DTMIN").
 TEST_P(GearAccuracy, ACornerAtDtmin) {
-  const Rates f = [](double t, const State& x) { return board_rates(x, 500.0, orbit(t), 0.0); };
-  const std::vector<State> ref = reference(f, {20.0, 20.0}, 500.0, 12000.0);
+  const conv::Model orbit = table_model("OrbitLoad");
+  const std::vector<State> ref = reference_of(orbit, {0, 1});
   load_board(false, false);
   controls(5.0e-3);
   cc::DTMIN() = 60.0;
-  rec.on_variables1 = [] { store().QSOL(1) = orbit(cc::TIMEM()); };
+  rec.on_variables1 = [&orbit] { store().QSOL(1) = orbit.load(0, cc::TIMEM(), cc::TIMEM()); };
   if (!run({1, 2})) return;
   const double e = off(ref);
   report("orbit table at DTMIN 60", 5.0e-3, e);
@@ -395,21 +228,17 @@ TEST_P(GearAccuracy, ACornerAtDtmin) {
 // the step's middle and untested first steps); at 1E-7 the cycles settle
 // (they moved 0.1 to 2.4 K from cycle to cycle and SOLCYC ended with its
 // FAILURE).
-constexpr double kStefan = 5.670374419e-8, kSpace = -269.15;
-double radiation(double gr, double from, double to) {
-  return kStefan * gr * (std::pow(to + 273.15, 4) - std::pow(from + 273.15, 4));
-}
-State orbit_rates(double t, const State& x) {
-  const double t4 = (0.8 * x[0] + 1.2 * x[1]) / 2.0;
-  return {
-      (orbit(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) / 3000.0,
-      (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
-      (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
-}
+constexpr double kSpace = -269.15;
 
 TEST_P(GearAccuracy, CyclicOrbit) {
-  State x{60.0, 20.0, 0.0};
-  for (int k = 0; k < 40; ++k) x = integrate(orbit_rates, 0.0, x, 5400.0);
+  // Panel 0, box 1, radiator 2, the massless node 3, space 4; the reference
+  // over 40 periods from the start is the periodic orbit's start.
+  conv::Model m;
+  m.nodes = {{3000.0, 60.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, 20.0}, {0.0, kSpace, 0.0, true}};
+  m.links = {{0, 3, 0.8}, {1, 3, 1.2}, {1, 2, 1.5}, {0, 4, 1.2, true}, {2, 4, 0.6, true}, {0, 1, 0.05, true}};
+  m.periodic = {{0, conv::Periodic::Kind::Orbit, 150.0, 5400.0}};
+  m.end = m.outint = 40.0 * 5400.0;
+  const State x = reference_of(m, {0, 1, 2}).back();
   for (const double relxca : {1.0e-5, 1.0e-7}) {
     SCOPED_TRACE(std::to_string(relxca));
     test::Network n;
@@ -429,14 +258,14 @@ TEST_P(GearAccuracy, CyclicOrbit) {
     s.TEMP(5) = kSpace;
     s.QINT(2) = 60.0;
     controls(relxca);
-    cc::STEFAN() = kStefan;
+    cc::STEFAN() = conv::kStefan;
     cc::TIMEND() = 5400.0;
     cc::OUTINT() = 5400.0;
-    rec.on_variables1 = [] { store().QSOL(1) = orbit(cc::TIMEM()); };
+    rec.on_variables1 = [&m] { store().QSOL(1) = m.load(0, cc::TIMEM(), cc::TIMEM()); };
     const test::RunEnd end =
         test::run_end([&] { SOLCYC(GetParam().name, 1.0e-3, 1.0e10, 5400.0, 200, " ", "NONE"); });
     ASSERT_EQ(end.status, -1) << "the run ended";
-    for (const test::Message& m : end.messages) EXPECT_LT(m.severity, 3) << m.trimmed();
+    for (const test::Message& msg : end.messages) EXPECT_LT(msg.severity, 3) << msg.trimmed();
     double e = 0.0;
     for (int i = 1; i <= 3; ++i) e = std::max(e, std::abs(s.TEMP(i) - x[static_cast<std::size_t>(i - 1)]));
     report("cyclic orbit", relxca, e);

@@ -1,0 +1,129 @@
+// The Gear solvers over a node that settles on a flat stretch of its loads.
+// One node (time constant 100 s or 20 s: C 500 or 100 J/K, from 0 C) tied by
+// GL 5 W/K to a boundary at 0 C, driven by the orbit profile of the table
+// (0 -> 100 over 300 s, 100 to 3300 s, down to 0 by 3600 s, 0 to 5400 s,
+// every 5400 s) as a load (5 W/K times the profile) or as the boundary's
+// temperature: the same equation either way, but the boundary's temperature
+// is no load of the node. On each plateau the node reaches its steady state,
+// so that its error estimate falls to its floor and the step grows at every
+// choice; the outputs come every 100 s, every 2000 s or once per orbit, and
+// DTMAX is not given. Each row runs at RELXCA 1E-3 to 1E-7 and, at each,
+// with DTMAX 300 s beside it, against the reference of the table.
+//
+// A row fails when a run ends, when its error exceeds 2 K at any setting or
+// 0.05 K at 1E-6, or when it takes more than 1.5 times the steps of the same
+// run at DTMAX 300 s. Over the rows, the worst error at each setting must be
+// at most half the worst two decades looser, unless it is below 2E-3 K.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "models.hpp"
+#include "reference.hpp"
+#include "solver_runs.hpp"
+#include "support/harness.hpp"
+#include "support/param_names.hpp"
+
+namespace tnet::test::convergence {
+namespace {
+
+constexpr std::array<double, 5> kSettings{1.0e-3, 1.0e-4, 1.0e-5, 1.0e-6, 1.0e-7};
+constexpr double kWithin = 2.0;           // K, at every setting
+constexpr double kAtOneMillionth = 0.05;  // K, at RELXCA 1E-6
+constexpr double kFloor = 2.0e-3;         // K: below it the worst need not halve
+constexpr double kStepShare = 1.5;        // of the steps at DTMAX 300 s
+
+Model settled_node(double tau, bool boundary, double outint) {
+  Model m;
+  m.name = std::string(boundary ? "Boundary" : "Load") + (tau == 100.0 ? "100s" : "20s") + "_Outint" +
+           std::to_string(static_cast<int>(outint));
+  const double g = 5.0;
+  m.nodes = {{g * tau, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, g}};
+  if (boundary) {
+    m.periodic = {{1, Periodic::Kind::Orbit, 100.0, 5400.0, true}};
+  } else {
+    m.periodic = {{0, Periodic::Kind::Orbit, g * 100.0, 5400.0}};
+  }
+  m.end = 16200.0;
+  m.outint = outint;
+  m.dtimei = 60.0;
+  return m;
+}
+
+std::vector<Model> settled_nodes() {
+  std::vector<Model> t;
+  for (const double tau : {100.0, 20.0})
+    for (const bool boundary : {false, true})
+#ifdef TNET_CONVERGENCE_REDUCED
+      for (const double outint : {2000.0})
+#else
+      for (const double outint : {100.0, 2000.0, 5400.0})
+#endif
+        t.push_back(settled_node(tau, boundary, outint));
+  return t;
+}
+
+SolverRow gear_row(const std::string& name) {
+  for (const SolverRow& s : solver_rows())
+    if (s.name == name) return s;
+  ADD_FAILURE() << "no solver " << name;
+  return {};
+}
+
+struct Solver {
+  std::string name;
+};
+TNET_PRINT_CASE_AS(Solver, name);
+
+class SettledNode : public RuntimeTest, public ::testing::WithParamInterface<Solver> {};
+
+TEST_P(SettledNode, ErrorFallsAndStepsStayFew) {
+  const SolverRow solver = gear_row(GetParam().name);
+  std::array<double, kSettings.size()> worst{};
+  for (const Model& m : settled_nodes()) {
+    SCOPED_TRACE(m.name);
+    const std::vector<std::vector<double>> ref = reference(m);
+    Model capped = m;
+    capped.dtmax = 300.0;
+    std::string line = solver.name + " " + m.name + ":";
+    for (std::size_t k = 0; k < kSettings.size(); ++k) {
+      const double relxca = kSettings[k];
+      const Outcome out = run(m, solver, relxca);
+      const Outcome bounded = run(capped, solver, relxca);
+      EXPECT_FALSE(out.ended) << "at RELXCA " << relxca << ": " << out.fatal;
+      EXPECT_FALSE(bounded.ended) << "at RELXCA " << relxca << " with DTMAX 300: " << bounded.fatal;
+      Where at;
+      const double e = error(m, out, ref, &at);
+      worst[k] = std::max(worst[k], e);
+      char figures[96];
+      std::snprintf(figures, sizeof figures, " %.3g K (%d/%d steps)", e, out.steps, bounded.steps);
+      line += figures;
+      EXPECT_LE(e, kWithin) << "at RELXCA " << relxca << ", largest at " << at.time << " s";
+      if (relxca == 1.0e-6) {
+        EXPECT_LE(e, kAtOneMillionth) << "at RELXCA 1E-6, largest at " << at.time << " s";
+      }
+      EXPECT_LE(out.steps, kStepShare * bounded.steps) << "steps at RELXCA " << relxca;
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("%s worst:", solver.name.c_str());
+  for (std::size_t k = 0; k < kSettings.size(); ++k) std::printf(" %.3g K at %g", worst[k], kSettings[k]);
+  std::printf("\n");
+  for (std::size_t k = 2; k < kSettings.size(); ++k) {
+    if (worst[k] >= kFloor) {
+      EXPECT_LE(worst[k], 0.5 * worst[k - 2])
+          << "the worst at RELXCA " << kSettings[k] << " not half the worst at " << kSettings[k - 2];
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gear, SettledNode, ::testing::Values(Solver{"SLGEAR"}, Solver{"SLGRDJ"}),
+                         NameBy<&Solver::name>{});
+
+}  // namespace
+}  // namespace tnet::test::convergence
