@@ -63,8 +63,10 @@
 #include <limits>
 #include <vector>
 
+#include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
+#include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "model_program.hpp"
 #include "solvers/arith.hpp"
@@ -723,8 +725,20 @@ void Gear::restore_temperatures(std::string_view guard_name) {
   }
 }
 
+// At DTMIN the box says, besides the text every Gear user knows (SLGEAR's
+// also under SLGRDJ), where the step stood and what lets it through: a
+// change of a load or a boundary temperature that happens at once inside
+// the step (a timer, a switch that is not an event time) keeps the step's
+// test failing however short the step.
 void Gear::S5TSET(double h) {
-  if (step_at_dtmin()) fatal("SLGEAR: Required timestep is less than DTMIN", 1, "S5TSET");
+  if (step_at_dtmin()) {
+    auto value = [](double x) { return LTRIM(edit::PE(13, 6, x)); };
+    fatal("SLGEAR: Required timestep is less than DTMIN@The step from TIMEO = " + value(cc::TIMEO()) +
+              " s to " + value(cc::TIMEN()) + " s fails its test at DTMIN = " + value(cc::DTMIN()) +
+              " s: where a load, a boundary temperature or a conductor changes at once within it (a timer, a "
+              "switch), give that time as an event time, or lower DTMIN",
+          1, "S5TSET");
+  }
   cc::DTIMEU() = max_defined(h, cc::DTMIN());
   cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
   cc::DTIMEU() = cc::TIMEN() - cc::TIMEO();

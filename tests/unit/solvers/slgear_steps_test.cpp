@@ -212,7 +212,14 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
   cc::TIMEO() = 0.0;
   cc::DTIMEI() = 1.0;
   EXPECT_THROW(run(), test::RunEnded);
-  expect_last_box("FATAL ERROR", 1, "S5TSET", "SLGEAR: Required timestep is less than DTMIN");
+  // The second line says where the step stood and what to do
+  // (slgear_dtmin_test.cpp).
+  expect_last_box(
+      "FATAL ERROR", 1, "S5TSET",
+      "SLGEAR: Required timestep is less than DTMIN@The step from TIMEO = 0.000000E+00 s to "
+      "1.000000E+00 s fails its test at DTMIN = 1.000000E+00 s: where a load, a boundary temperature "
+      "or a conductor changes at once within it (a timer, a switch), give that time as an event "
+      "time, or lower DTMIN");
 }
 
 // A corrector that does not settle within NLOOP iterations gives its step
