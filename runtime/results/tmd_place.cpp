@@ -198,8 +198,30 @@ bool release_claim(TmdFileState& f) {
   return given_back;
 }
 
+namespace {
+
+// Whether NAME in the file's folder is the claimed file itself (no link to
+// it): a process that can write the folder may have exchanged another entry
+// into the name.
+bool stands_at_claim(const TmdFileState& f, const std::string& name) {
+  if (f.claim < 0) return true;
+  struct stat held {};
+  struct stat at {};
+  return ::fstat(f.claim, &held) == 0 && ::fstatat(f.folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+         at.st_dev == held.st_dev && at.st_ino == held.st_ino;
+}
+
+}  // namespace
+
 Publish publish_file(int index) {
   TmdFileState& f = file_state(index);
+  // What stands at the temporary name is another process's: never given the
+  // file's name, nor removed when the file is let go.
+  if (!stands_at_claim(f, f.temporary)) {
+    f.refused = "another file stands at its temporary name";
+    f.temporary.clear();
+    return Publish::Failed;
+  }
   auto replaceable = [&f] {
     f.refused = not_to_replace(f.folder, f.target);
     return f.refused.empty();
@@ -213,6 +235,12 @@ Publish publish_file(int index) {
     return Publish::Failed;
   }
   f.temporary.clear();
+  // An exchange between the check above and the rename gives another file
+  // the name: the run's outputs are not under it, so the run says so.
+  if (!stands_at_claim(f, f.target)) {
+    f.refused = "another file took its name";
+    return Publish::Failed;
+  }
   end_file(f);
   if (tmd_state().created_observer) tmd_state().created_observer();
   return Publish::Done;

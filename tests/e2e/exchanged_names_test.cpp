@@ -125,6 +125,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Exchange{"CaseFileLinkAtTheClaim", "TMDMOD_PAR0001_ONE.TMD", true, "temporary"}),
     test::NameBy<&Exchange::name>{});
 
+// Another file exchanged into the temporary name just before the rename
+// that publishes the run's file: the other file takes the name, so the run
+// ends with the FATAL box naming the file, and the other file, now under the
+// name, holds none of the run's writes.
+TEST(ExchangedNamesAtThePublish, EndTheRunNamingTheFileAndLeaveTheOtherFileAsItWas) {
+  test::TempDir dir;
+  fs::create_directory("other");
+  test::write_tmd({.outputs = kOutputs});
+  ASSERT_EQ(test::run_child(TMD_PROGRAM, fs::current_path()).status, 0);
+  fs::rename("TMDMOD.TMD", "other/OTHER.TMD");
+  const std::string before = test::read_file("other/OTHER.TMD");
+  const int status = run_with(
+      "TNET_EXCHANGE_NAME=TMDMOD.TMD TNET_EXCHANGE_WITH=" + test::quoted(fs::absolute("other/OTHER.TMD")) +
+      " TNET_EXCHANGE_AT=publish TNET_EXCHANGE_LOG=exchanges");
+  ASSERT_NE(test::read_file("exchanges").find("exchange"), std::string::npos);
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 1u) << test::read_file("listing.txt");
+  EXPECT_EQ(boxes[0].severity, "FATAL ERROR");
+  EXPECT_NE(test::flat(boxes[0].text).find("TMDMOD.TMD (another file took its name)"), std::string::npos)
+      << boxes[0].text;
+  EXPECT_TRUE(test::read_file("TMDMOD.TMD") == before) << "the other file, now at the name, was written";
+}
+
 // Where /proc does not show the claim's descriptor the run never writes the
 // file by its name: it ends at the creation with the FATAL box naming the
 // file and saying why.

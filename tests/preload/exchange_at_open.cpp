@@ -3,7 +3,7 @@
 // write the run's folder may do at any instant: just before the open it
 // exchanges the name with another entry (renameat2 RENAME_EXCHANGE, so the
 // name is never absent), just after it exchanges them back. It wraps open,
-// open64, openat and openat64. The environment:
+// open64, openat and openat64, and renameat. The environment:
 //   TNET_EXCHANGE_NAME  the file's name (no folder)
 //   TNET_EXCHANGE_WITH  the entry exchanged in (absolute path, on the same
 //                       file system): a symbolic link to another file, or
@@ -12,7 +12,9 @@
 //                       file, by its name or its temporary name
 //                       (NAME.<digits>.new) or through /proc/self/fd/N;
 //                       "temporary": at every open of the temporary name
-//                       that does not create it, whatever it opens it for
+//                       that does not create it, whatever it opens it for;
+//                       "publish": just before the rename that gives the
+//                       temporary file its name (renameat), and not undone
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails
@@ -37,6 +39,7 @@ using OpenFn = int (*)(const char*, int, ...);
 using OpenatFn = int (*)(int, const char*, int, ...);
 using StatFn = int (*)(const char*, struct stat*);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
+using RenameatFn = int (*)(int, const char*, int, const char*);
 
 template <class Fn>
 Fn next(const char* name) {
@@ -164,6 +167,22 @@ int openat64(int folder, const char* path, int flags, ...) {
   const mode_t mode = mode_of(flags, args);
   va_end(args);
   return around(folder, path, flags, [&] { return next<OpenatFn>("openat64")(folder, path, flags, mode); });
+}
+
+int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  const char* name = std::getenv("TNET_EXCHANGE_NAME");
+  const char* at = std::getenv("TNET_EXCHANGE_AT");
+  std::string target;
+  if (name != nullptr && at != nullptr && std::strcmp(at, "publish") == 0) {
+    const std::string path = named_path(from_folder, from);
+    const std::size_t slash = path.rfind('/');
+    if (is_temporary(
+            slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1),
+            name))
+      target = path;
+  }
+  if (exchange(target)) log_exchange(target);
+  return next<RenameatFn>("renameat")(from_folder, from, to_folder, to);
 }
 
 int stat(const char* path, struct stat* st) {
