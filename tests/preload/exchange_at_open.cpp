@@ -59,10 +59,16 @@ std::string link_of(const std::string& link) {
 }
 
 // The path PATH (opened relative to FOLDER) leads to as the run names it:
-// the descriptor's file for /proc/self/fd/N.
+// the descriptor's file for /proc/self/fd/N, and a name in the descriptor's
+// folder for /proc/self/fd/N/NAME.
 std::string named_path(int folder, const char* path) {
   const std::string_view p(path);
-  if (p.starts_with(kDescriptors)) return link_of(std::string(p));
+  if (p.starts_with(kDescriptors)) {
+    const std::size_t slash = p.find('/', kDescriptors.size());
+    if (slash == std::string_view::npos) return link_of(std::string(p));
+    const std::string base = link_of(std::string(p.substr(0, slash)));
+    return base.empty() ? std::string() : base + std::string(p.substr(slash));
+  }
   if (p.starts_with("/") || folder == AT_FDCWD) return std::string(p);
   const std::string base = link_of(std::string(kDescriptors) + std::to_string(folder));
   return base.empty() ? std::string() : base + "/" + std::string(p);
