@@ -35,7 +35,8 @@ A figure holds when the run is within 10 % or 0.02 K of it. A run with
 `CYCLES` is compared with the reference's periodic orbit over its final
 orbit, and leaves one TMD file. The MLI layer's errors at the ends of
 the ramps into eclipse and out of it that the guide prints hold under
-SLFWBK, SLFRWD and SLMODE. Each statement that an error falls as a
+SLFWBK, SLFRWD and SLMODE, and so does the change of each of the last five
+cycles of the corners-left-out Gear run that never converges. Each statement that an error falls as a
 setting is tightened is checked over three rows (SERIES below): the errors
 fall row by row. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
@@ -74,8 +75,22 @@ SERIES = [
      ["SOLVER = 4, RELXCA = 1E-7", "SOLVER = 4, RELXCA = 1E-7, DTMAX = 10", "SOLVER = 4, RELXCA = 1E-7, DTMAX = 1"]),
     ("SLGEAR's error with RELXCA", "error, K",
      ["SOLVER = 4", "SOLVER = 4, RELXCA = 1E-5", "SOLVER = 4, RELXCA = 1E-7"]),
+    ("SLFWBK's error with DTMAX", "error, K",
+     ["SOLVER = 2", "SOLVER = 2, DTMAX = 10", "SOLVER = 2, DTMAX = 1"]),
+    ("SLFRWD's error with DTMAX", "error, K",
+     ["SOLVER = 3", "SOLVER = 3, DTMAX = 10", "SOLVER = 3, DTMAX = 1"]),
+    ("SLGRDJ's error with DTMAX", "error, K",
+     ["SOLVER = 5, RELXCA = 1E-7", "SOLVER = 5, RELXCA = 1E-7, DTMAX = 10", "SOLVER = 5, RELXCA = 1E-7, DTMAX = 1"]),
+    ("SLMODE's error with DTMAX", "error, K",
+     ["SOLVER = 6", "SOLVER = 6, DTMAX = 10", "SOLVER = 6, DTMAX = 1"]),
+    ("SLGEAR's error with RELXCA, the heater off", "error, K",
+     ["HEATER = 0, SOLVER = 4", "HEATER = 0, SOLVER = 4, RELXCA = 1E-5", "HEATER = 0, SOLVER = 4, RELXCA = 1E-7"]),
     ("SLFWBK's MLI layer with DTMAX", "MLI layer, K",
      ["MLI = 1, SOLVER = 2", "MLI = 1, SOLVER = 2, DTMAX = 5", "MLI = 1, SOLVER = 2, DTMAX = 1"]),
+    ("SLFRWD's MLI layer with DTMAX", "MLI layer, K",
+     ["MLI = 1, SOLVER = 3", "MLI = 1, SOLVER = 3, DTMAX = 5", "MLI = 1, SOLVER = 3, DTMAX = 1"]),
+    ("SLMODE's MLI layer with DTMAX", "MLI layer, K",
+     ["MLI = 1, SOLVER = 6", "MLI = 1, SOLVER = 6, DTMAX = 5", "MLI = 1, SOLVER = 6, DTMAX = 1"]),
 ]
 
 
@@ -380,6 +395,19 @@ def main():
                 else:
                     print(f"ok   {key}: the MLI layer {into:.3g} K off at the end of the ramp into eclipse, "
                           f"{out:.3g} K out of it")
+        # The change of each of the last cycles of the corners-left-out
+        # Gear run that never converges, as the guide prints it.
+        m = re.search(r"each of its last five cycles\s+changing the box by\s+(\S+) K", sections(a.guide))
+        key = LEFT_OUT + "SOLVER = 4, CYCLES = 200"
+        if not m or key not in results:
+            problems.append(f"the guide gives no change of the last cycles of {key}")
+        else:
+            last = results[key]["deltas"][-5:]
+            if len(last) < 5 or not all(figure_holds(d, float(m.group(1))) for d in last):
+                problems.append(f"{key}: the last cycles change the box by {last}, the guide says {m.group(1)} K each")
+            else:
+                print(f"ok   {key}: each of the last five cycles changes the box by " +
+                      ", ".join(f"{d:.3g}" for d in last) + " K")
         for solver, column, setting, printed, key in readme:
             got = measured[key][column]
             if got is None or not figure_holds(got, printed):
