@@ -58,6 +58,7 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
     std::vector<double> times;                // outputs after the start
     std::vector<std::vector<double>> values;  // the board, then the outlet, at each
     std::vector<double> held;                 // the held value at each output
+    std::vector<double> formed;               // the held node's temperature formed from its enthalpy
     int steps = 0;                            // accepted steps
     std::string boxes;
   };
@@ -120,6 +121,10 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
       v.push_back(store().FTEMP(fluid(106)));
       r.values.push_back(v);
       r.held.push_back(value(h));
+      const ModelStore& s = store();
+      const int i = fluid(101);
+      r.formed.push_back(XTEMP(s.FPRESS(i), s.FENTH(i), s.FQUAL(i), FTYPEI(s.FTYPE(i)),
+                               s.FLAGS(flag::kThermalNodes) + i));
     };
     test::MessageRecorder rec;
     for (std::size_t k = 0; k < ends.size() && r.steps < cap(); ++k) {
@@ -275,6 +280,46 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
     }
   }
 }
+
+// FGENFI on an inlet whose descriptor does not name the temperature
+// ("P&FE"): a temperature or source temperature written at every call is
+// refused at every call, with one WARNING, and never reaches the results.
+class RefusedWrites : public HeldWrites {};
+
+TEST_P(RefusedWrites, WrittenAtEveryCallStaysRefused) {
+  const Held h = GetParam().held;
+  auto by_enthalpy = [] {
+    ModelStore& s = store();
+    s.FFST(fluid(101)) = "P&FE";
+    s.FENTH(fluid(101)) = s.FHSOR(fluid(101)) = enthalpy_at(20.0);
+  };
+  load_plate(1.0e-3, 600.0, by_enthalpy);
+  const Run none = run({});
+  load_plate(1.0e-3, 600.0, by_enthalpy);
+  const double holds = value(h);
+  const Run every = run([&] { value(h) = 25.0; });
+  const std::string box = h == Held::Source ? "FGFITR 4: FGENFI: FRSOR of a mass source not taken"
+                                            : "FGFITR 3: FGENFI: FTEMP of a held fluid node not taken";
+  EXPECT_EQ(every.boxes.rfind(box, 0), 0U) << every.boxes;
+  EXPECT_EQ(std::count(every.boxes.begin(), every.boxes.end(), '\n'), 1) << every.boxes;
+  ASSERT_EQ(every.times, none.times);
+  ASSERT_FALSE(every.times.empty());
+  for (std::size_t k = 0; k < every.times.size(); ++k) {
+    SCOPED_TRACE(every.times[k]);
+    if (h == Held::Source) {
+      EXPECT_EQ(every.held[k], holds);
+    } else {
+      EXPECT_NEAR(every.held[k], every.formed[k], 1.0e-9);  // FTEMP agrees with FENTH
+      EXPECT_NEAR(every.held[k], none.held[k], 1.0e-6);
+    }
+    for (std::size_t n = 0; n < every.values[k].size(); ++n)
+      EXPECT_NEAR(every.values[k][n], none.values[k][n], 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fgenfi, RefusedWrites,
+                         ::testing::Values(Row{"FGENFI", Held::Temperature}, Row{"FGENFI", Held::Source}),
+                         row_name);
 
 INSTANTIATE_TEST_SUITE_P(Solvers, HeldWrites,
                          ::testing::Values(Row{"FLTNTS", Held::Temperature}, Row{"FLTNTS", Held::Source},
