@@ -174,12 +174,11 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
       load_plate(relxca);
       const double holds = value(h);
       const Run every = run([&] { value(h) = holds; });
-      if (fgenfi) {
-        expect_follows(every, none, bound);
-      } else {
-        EXPECT_EQ(every.values, none.values);  // bit for bit
-        EXPECT_EQ(every.steps, none.steps);
-      }
+      // Bit for bit under the four solvers (FGENFI: the value written is
+      // both records' from FINITS on, so never a change).
+      EXPECT_EQ(every.boxes, none.boxes);
+      EXPECT_EQ(every.values, none.values);
+      EXPECT_EQ(every.steps, none.steps);
     }
     {
       SCOPED_TRACE("(ii) a new value written at every call from 1000 s, RELXCA " + std::to_string(relxca));
