@@ -218,20 +218,26 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
         return [on] { value(on) = as_held(on, 0.5 * store().FTEMP(fluid(106)) + 30.0); };
       };
       load_plate(1.0e-6, kStep);
-      cc::FRLXCA() = 1.0e-6;
       const Run fltnts = run_with("FLTNTS", rule(rule_on));
-      load_plate(1.0e-6, kStep);
-      cc::FRLXCA() = 1.0e-6;
-      const Run own = run(rule(h));
       load_plate(relxca, kStep);
       const Run plain = run({});
       load_plate(relxca, kStep);
       const Run formed = run(rule(h));
-      // Converged as the solver's own run of the rule at RELXCA 1E-6, and
-      // within the schemes' difference of FLTNTS's (FGENFI's first-order
-      // transient 0.07 K, FLTNTF's explicit steps 0.105 K).
-      expect_follows(formed, own, bound, plain.steps);
-      expect_follows(formed, fltnts, 0.15, plain.steps);
+      // Converged as the solver's own run of the rule at RELXCA 1E-6 (the
+      // leg at 1E-6 is that run), and within the schemes' difference of
+      // FLTNTS's: 1.5 times the measured 0.0705 K of FGENFI's first-order
+      // transient, 0.105 K of FLTNTF's explicit steps, 0.055 K of FLTMTS's.
+      if (relxca > 1.0e-4) {
+        load_plate(1.0e-6, kStep);
+        const Run own = run(rule(h));
+        expect_follows(formed, own, bound, plain.steps);
+      }
+      const std::string solver = row.solver;
+      const double schemes = solver == "FGENFI"   ? 0.106
+                             : solver == "FLTNTF" ? 0.158
+                             : solver == "FLTMTS" ? 0.082
+                                                  : bound;
+      expect_follows(formed, fltnts, schemes, plain.steps);
       std::printf("%s (iii) RELXCA %g: %d steps, %d without the rule\n", row.solver, relxca, formed.steps,
                   plain.steps);
       EXPECT_GT(formed.values.back().back(), 40.0);  // the loop warms itself towards 60 C
