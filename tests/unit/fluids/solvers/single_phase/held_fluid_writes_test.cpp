@@ -123,8 +123,8 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
       r.held.push_back(value(h));
       const ModelStore& s = store();
       const int i = fluid(101);
-      r.formed.push_back(XTEMP(s.FPRESS(i), s.FENTH(i), s.FQUAL(i), FTYPEI(s.FTYPE(i)),
-                               s.FLAGS(flag::kThermalNodes) + i));
+      r.formed.push_back(
+          XTEMP(s.FPRESS(i), s.FENTH(i), s.FQUAL(i), FTYPEI(s.FTYPE(i)), s.FLAGS(flag::kThermalNodes) + i));
     };
     test::MessageRecorder rec;
     for (std::size_t k = 0; k < ends.size() && r.steps < cap(); ++k) {
