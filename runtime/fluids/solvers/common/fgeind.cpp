@@ -46,13 +46,16 @@ std::string quoted(std::string_view fst) { return std::string(fst) + "'"; }
 
 void STCHEK(std::span<char> ZFST, int& IOK) {
   const std::string_view in(ZFST.data(), ZFST.size());
-  // The squeezed text is never longer than the input; 24 characters at least.
-  std::string work(std::max<std::size_t>(24, in.size()), ' ');
+  // The squeezed text on the stack (called at every change FGENFI takes):
+  // a text squeezed past 24 characters holds no blank there, so cut to 24
+  // it is still no spelling.
+  std::array<char, 24> work{};
   int inquote = 0;
   SDBLNK(in, inquote, TextRef(work.data(), work.size()));
+  const std::string_view squeezed(work.data(), work.size());
   IOK = 0;
   for (const Spelling& s : kSpellings) {
-    if (!text::equal(work, s.given)) continue;
+    if (!text::equal(squeezed, s.given)) continue;
     IOK = 1;
     const std::size_t n = std::min<std::size_t>(ZFST.size(), 24);
     text::assign(ZFST.first(n), s.canonical);

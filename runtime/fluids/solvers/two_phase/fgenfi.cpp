@@ -93,8 +93,9 @@ void complete_unformed_states(int nfn) {
   if (unformed == 0) return;
   report(
       "FGENFI: Fluid state not formed@" + std::to_string(unformed) +
-          " fluid nodes hold no state formed by FINITS or a fluid solver; each is completed from its state "
-          "descriptor as FINITS completes it. Call FINITS in INITIAL for the fluid nodes",
+          " fluid nodes hold a state not fully formed by FINITS or a fluid solver; one a single-phase solver "
+          "solved is completed from its solved temperature and pressure, any other from its state descriptor "
+          "as FINITS completes it. Call FINITS in INITIAL for the fluid nodes",
       2, kUnformedNumber);
   for (int j = 1; j <= nfn; ++j) {
     if (fluid_state_formed(j)) continue;

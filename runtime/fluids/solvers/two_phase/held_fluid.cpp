@@ -109,7 +109,13 @@ void HeldFluid::take(TwoPhaseWork& W) {
     }
     if (holds_energy(status)) {
       const bool enthalpy = change(s.FENTH(i), stored.enth, taken.enth);
-      if (enthalpy || change(s.FTEMP(i), stored.temp, taken.temp)) {
+      const bool temperature = change(s.FTEMP(i), stored.temp, taken.temp);
+      if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) && !names_temperature(i)) {
+        // A refused temperature written again: refused again, without a
+        // second WARNING; FENTH still holds the state.
+        state_from_enthalpy(i);
+        stored.temp = s.FTEMP(i);
+      } else if (enthalpy || temperature) {
         const double before = stored.enth;
         double given = s.FTEMP(i);
         // The enthalpy wins when both changed.
@@ -129,25 +135,28 @@ void HeldFluid::take(TwoPhaseWork& W) {
         mark_fluid_state_formed(i);
         stored.enth = taken.enth = s.FENTH(i);
         stored.temp = s.FTEMP(i);
-        taken.temp = given;  // a refused value written again is not refused again
+        taken.temp = given;  // a refused value written again draws no second WARNING
         changed_[k] |= kEnergy;
         if (beyond_fluid_test(i, before, s.FENTH(i))) ++taken_;
       }
     }
-    if (change(s.FRSOR(i), stored.rsor, taken.rsor)) {
+    // A refused FRSOR is put back whenever it differs from the stored one,
+    // written again unchanged too, with one WARNING per value.
+    const bool source = change(s.FRSOR(i), stored.rsor, taken.rsor);
+    if (source && names_temperature(i)) {
       taken.rsor = s.FRSOR(i);
-      if (names_temperature(i)) {
-        const double before = s.FHSOR(i);
-        source_from_temperature(i);
-        stored.rsor = s.FRSOR(i);
-        if (beyond_fluid_test(i, before, s.FHSOR(i))) ++taken_;
-      } else {
+      const double before = s.FHSOR(i);
+      source_from_temperature(i);
+      stored.rsor = s.FRSOR(i);
+      if (beyond_fluid_test(i, before, s.FHSOR(i))) ++taken_;
+    } else if (differs(s.FRSOR(i), stored.rsor) && !names_temperature(i)) {
+      if (source)
         solver::node_warning(
             "FGENFI: FRSOR of a mass source not taken@Its state descriptor does not name the temperature: "
             "FHSOR holds the source's state. Node:",
             node_number(i), kSourceRefused, "FGFITR");
-        s.FRSOR(i) = stored.rsor;
-      }
+      taken.rsor = s.FRSOR(i);
+      s.FRSOR(i) = stored.rsor;
     }
   }
 }

@@ -49,6 +49,23 @@ TEST(Stchek, Spellings) {
   STCHEK(std::span<char>(z.data(), z.size()), iok);
   EXPECT_EQ(iok, 1);
   EXPECT_EQ(z, "P&VQ" + std::string(26, ' '));
+  // Longer than 24 characters: a spelling squeezed from past the 24th, and
+  // a spelling followed by more text than 24 characters hold.
+  const struct {
+    std::string in;
+    int iok;
+  } long_cases[] = {
+      {std::string(40, ' ') + "T&P", 1},
+      {"P & FE" + std::string(40, ' '), 1},
+      {"P&T" + std::string(30, 'x'), 0},
+      {"P&T" + std::string(21, ' ') + "x", 0},
+  };
+  for (const auto& c : long_cases) {
+    std::string w = c.in;
+    int ok = -1;
+    STCHEK(std::span<char>(w.data(), w.size()), ok);
+    EXPECT_EQ(ok, c.iok) << "'" << c.in << "'";
+  }
 }
 
 class InitialStates : public test::FluidLoopTest {

@@ -58,6 +58,7 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
     std::vector<double> times;                // outputs after the start
     std::vector<std::vector<double>> values;  // the board, then the outlet, at each
     std::vector<double> held;                 // the held value at each output
+    std::vector<double> formed;               // the held node's temperature formed from its enthalpy
     int steps = 0;                            // accepted steps
     std::string boxes;
   };
@@ -120,6 +121,10 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
       v.push_back(store().FTEMP(fluid(106)));
       r.values.push_back(v);
       r.held.push_back(value(h));
+      const ModelStore& s = store();
+      const int i = fluid(101);
+      r.formed.push_back(
+          XTEMP(s.FPRESS(i), s.FENTH(i), s.FQUAL(i), FTYPEI(s.FTYPE(i)), s.FLAGS(flag::kThermalNodes) + i));
     };
     test::MessageRecorder rec;
     for (std::size_t k = 0; k < ends.size() && r.steps < cap(); ++k) {
@@ -169,12 +174,11 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
       load_plate(relxca);
       const double holds = value(h);
       const Run every = run([&] { value(h) = holds; });
-      if (fgenfi) {
-        expect_follows(every, none, bound);
-      } else {
-        EXPECT_EQ(every.values, none.values);  // bit for bit
-        EXPECT_EQ(every.steps, none.steps);
-      }
+      // Bit for bit under the four solvers (FGENFI: the value written is
+      // both records' from FINITS on, so never a change).
+      EXPECT_EQ(every.boxes, none.boxes);
+      EXPECT_EQ(every.values, none.values);
+      EXPECT_EQ(every.steps, none.steps);
     }
     {
       SCOPED_TRACE("(ii) a new value written at every call from 1000 s, RELXCA " + std::to_string(relxca));
@@ -214,20 +218,26 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
         return [on] { value(on) = as_held(on, 0.5 * store().FTEMP(fluid(106)) + 30.0); };
       };
       load_plate(1.0e-6, kStep);
-      cc::FRLXCA() = 1.0e-6;
       const Run fltnts = run_with("FLTNTS", rule(rule_on));
-      load_plate(1.0e-6, kStep);
-      cc::FRLXCA() = 1.0e-6;
-      const Run own = run(rule(h));
       load_plate(relxca, kStep);
       const Run plain = run({});
       load_plate(relxca, kStep);
       const Run formed = run(rule(h));
-      // Converged as the solver's own run of the rule at RELXCA 1E-6, and
-      // within the schemes' difference of FLTNTS's (FGENFI's first-order
-      // transient 0.07 K, FLTNTF's explicit steps 0.105 K).
-      expect_follows(formed, own, bound, plain.steps);
-      expect_follows(formed, fltnts, 0.15, plain.steps);
+      // Converged as the solver's own run of the rule at RELXCA 1E-6 (the
+      // leg at 1E-6 is that run), and within the schemes' difference of
+      // FLTNTS's: 1.5 times the measured 0.0705 K of FGENFI's first-order
+      // transient, 0.105 K of FLTNTF's explicit steps, 0.055 K of FLTMTS's.
+      if (relxca > 1.0e-4) {
+        load_plate(1.0e-6, kStep);
+        const Run own = run(rule(h));
+        expect_follows(formed, own, bound, plain.steps);
+      }
+      const std::string solver = row.solver;
+      const double schemes = solver == "FGENFI"   ? 0.106
+                             : solver == "FLTNTF" ? 0.158
+                             : solver == "FLTMTS" ? 0.082
+                                                  : bound;
+      expect_follows(formed, fltnts, schemes, plain.steps);
       std::printf("%s (iii) RELXCA %g: %d steps, %d without the rule\n", row.solver, relxca, formed.steps,
                   plain.steps);
       EXPECT_GT(formed.values.back().back(), 40.0);  // the loop warms itself towards 60 C
@@ -275,6 +285,46 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
     }
   }
 }
+
+// FGENFI on an inlet whose descriptor does not name the temperature
+// ("P&FE"): a temperature or source temperature written at every call is
+// refused at every call, with one WARNING, and never reaches the results.
+class RefusedWrites : public HeldWrites {};
+
+TEST_P(RefusedWrites, WrittenAtEveryCallStaysRefused) {
+  const Held h = GetParam().held;
+  auto by_enthalpy = [] {
+    ModelStore& s = store();
+    s.FFST(fluid(101)) = "P&FE";
+    s.FENTH(fluid(101)) = s.FHSOR(fluid(101)) = enthalpy_at(20.0);
+  };
+  load_plate(1.0e-3, 600.0, by_enthalpy);
+  const Run none = run({});
+  load_plate(1.0e-3, 600.0, by_enthalpy);
+  const double holds = value(h);
+  const Run every = run([&] { value(h) = 25.0; });
+  const std::string box = h == Held::Source ? "FGFITR 4: FGENFI: FRSOR of a mass source not taken"
+                                            : "FGFITR 3: FGENFI: FTEMP of a held fluid node not taken";
+  EXPECT_EQ(every.boxes.rfind(box, 0), 0U) << every.boxes;
+  EXPECT_EQ(std::count(every.boxes.begin(), every.boxes.end(), '\n'), 1) << every.boxes;
+  ASSERT_EQ(every.times, none.times);
+  ASSERT_FALSE(every.times.empty());
+  for (std::size_t k = 0; k < every.times.size(); ++k) {
+    SCOPED_TRACE(every.times[k]);
+    if (h == Held::Source) {
+      EXPECT_EQ(every.held[k], holds);
+    } else {
+      EXPECT_NEAR(every.held[k], every.formed[k], 1.0e-9);  // FTEMP agrees with FENTH
+      EXPECT_NEAR(every.held[k], none.held[k], 1.0e-6);
+    }
+    for (std::size_t n = 0; n < every.values[k].size(); ++n)
+      EXPECT_NEAR(every.values[k][n], none.values[k][n], 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fgenfi, RefusedWrites,
+                         ::testing::Values(Row{"FGENFI", Held::Temperature}, Row{"FGENFI", Held::Source}),
+                         row_name);
 
 INSTANTIATE_TEST_SUITE_P(Solvers, HeldWrites,
                          ::testing::Values(Row{"FLTNTS", Held::Temperature}, Row{"FLTNTS", Held::Source},

@@ -33,6 +33,7 @@ class HeldRadiator : public test::SinglePhaseTest {
     std::vector<double> inlet;
     int steps = 0;
     int unformed = 0;  // FGENFI's "Fluid state not formed" WARNINGs
+    std::string unformed_text;
     std::string boxes;
   };
 
@@ -102,7 +103,10 @@ class HeldRadiator : public test::SinglePhaseTest {
       if (r.steps >= cap) break;
     }
     for (const test::Message& m : rec.messages()) {
-      if (m.routine == "FGENFI" && m.number == 13) ++r.unformed;
+      if (m.routine == "FGENFI" && m.number == 13) {
+        ++r.unformed;
+        r.unformed_text = m.trimmed();
+      }
       if (m.severity >= 2 && m.trimmed().find("RELXCA") == std::string::npos)
         r.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
     }
@@ -174,6 +178,11 @@ TEST_F(HeldRadiator, FgenfiAfterASinglePhaseSolverWithoutFinitsRunsAsTheChainWit
       load_radiator(open, false);
       const Run without = run({{solver, 2000.0}, {"FGENFI", 4000.0}});
       EXPECT_EQ(without.unformed, 1);
+      // It says what was done: the solved nodes completed from their solved
+      // temperature and pressure.
+      EXPECT_NE(without.unformed_text.find("completed from its solved temperature and pressure"),
+                std::string::npos)
+          << without.unformed_text;
       ASSERT_GE(without.times.size(), 10u);  // 2000 s output by both calls
       EXPECT_LT(worst(without, with), 0.01);
       // The source feeds water at 60 C: the outlet stays above 40 C.
