@@ -26,6 +26,26 @@ mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, d
   return n;
 }
 
+mdb::Model radiator_model(char inlet, double pipe_start, double source) {
+  mdb::Model m("RADIATOR");
+  mdb::FluidNode in = pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, inlet);
+  if (source > 0.0) {
+    in.FM = source;
+    in.FR = 60.0;
+  }
+  m.main().fnode(101, in);
+  for (int n = 102; n <= 105; ++n) m.main().fnode(n, pipe_node("WATER", 0.0, pipe_start, 0.02, 0.5));
+  m.main().fnode(106, pipe_node("WATER", 0.0, pipe_start, 0.02, 0.5, 'J'));
+  for (int n = 101; n <= 105; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
+  m.main().node(99, {.T = -273.15, .type = 'B'});
+  for (int k = 1; k <= 4; ++k) {
+    m.main().node(60 + k, {.T = -50.0, .C = 2000.0});
+    m.main().gl(60 + k, 101 + k, 5.0);
+    m.main().gr(60 + k, 99, 0.5);
+  }
+  return m;
+}
+
 PropertyCalls::PropertyCalls() {
   set_wrapper_observer([this](int, int, double, double, double, double, int, int) { ++count_; });
 }

@@ -41,20 +41,7 @@ class HeldRadiator : public test::SinglePhaseTest {
   // an ordinary node fed by its mass source (0.01 kg/s at FRSOR 60 C);
   // every fluid node at 60 C; FINITS in INITIAL when `finits`.
   void load_radiator(bool open, bool finits) {
-    mdb::Model m("RADIATOR");
-    mdb::FluidNode inlet = test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, open ? 'F' : 'K');
-    inlet.FM = 0.01;
-    inlet.FR = 60.0;
-    m.main().fnode(101, inlet);
-    for (int n = 102; n <= 105; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5));
-    m.main().fnode(106, test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, 'J'));
-    for (int n = 101; n <= 105; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
-    m.main().node(99, {.T = -273.15, .type = 'B'});
-    for (int k = 1; k <= 4; ++k) {
-      m.main().node(60 + k, {.T = -50.0, .C = 2000.0});
-      m.main().gl(60 + k, 101 + k, 5.0);
-      m.main().gr(60 + k, 99, 0.5);
-    }
+    mdb::Model m = test::radiator_model(open ? 'F' : 'K', 60.0, 0.01);
     load_run(m);
     cc::TIMEND() = 4000.0;
     cc::OUTINT() = 400.0;

@@ -22,17 +22,7 @@ class Radiator : public test::SinglePhaseTest {
   // to space (node 99 at 0 K). To 4000 s, outputs every 400 s, the panels'
   // temperatures recorded.
   void load_radiator(double dtimei, int fsteps) {
-    mdb::Model m("RADIATOR");
-    m.main().fnode(101, test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, 'K'));
-    for (int n = 102; n <= 105; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5));
-    m.main().fnode(106, test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, 'J'));
-    for (int n = 101; n <= 105; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
-    m.main().node(99, {.T = -273.15, .type = 'B'});
-    for (int k = 1; k <= 4; ++k) {
-      m.main().node(60 + k, {.T = -50.0, .C = 2000.0});
-      m.main().gl(60 + k, 101 + k, 5.0);
-      m.main().gr(60 + k, 99, 0.5);
-    }
+    mdb::Model m = test::radiator_model('K', 60.0, 0.0);
     load_run(m);
     store().FMSOR(fluid(101)) = 0.002;
     cc::RELXCA() = 1.0e-6;

@@ -34,20 +34,7 @@ class FormedState : public test::FluidLoopTest {
   // source at 60 C (FRSOR). The fluid nodes are given at 20 C, the inlet at
   // 60 C. To 2000 s in steps of 20 s, the panels recorded at each output.
   void load_radiator(bool open, bool finits) {
-    mdb::Model m("RADIATOR");
-    mdb::FluidNode inlet = test::pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, open ? 'F' : 'K');
-    inlet.FM = 0.01;
-    inlet.FR = 60.0;
-    m.main().fnode(101, inlet);
-    for (int n = 102; n <= 105; ++n) m.main().fnode(n, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5));
-    m.main().fnode(106, test::pipe_node("WATER", 0.0, 20.0, 0.02, 0.5, 'J'));
-    for (int n = 101; n <= 105; ++n) m.main().link(n, n + 1).gp = 1.0e-2;
-    m.main().node(99, {.T = -273.15, .type = 'B'});
-    for (int k = 1; k <= 4; ++k) {
-      m.main().node(60 + k, {.T = -50.0, .C = 2000.0});
-      m.main().gl(60 + k, 101 + k, 5.0);
-      m.main().gr(60 + k, 99, 0.5);
-    }
+    mdb::Model m = test::radiator_model(open ? 'F' : 'K', 20.0, 0.01);
     load_fluid(m);
     if (finits) FINITS(" ", 1);
     cc::TIMEO() = 0.0;
