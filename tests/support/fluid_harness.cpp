@@ -26,8 +26,7 @@ mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, d
   return n;
 }
 
-mdb::Model radiator_model(char inlet, double pipe_start, double source) {
-  mdb::Model m("RADIATOR");
+void add_radiator(mdb::Model& m, char inlet, double pipe_start, double source) {
   mdb::FluidNode in = pipe_node("WATER", 0.0, 60.0, 0.02, 0.5, inlet);
   if (source > 0.0) {
     in.FM = source;
@@ -43,7 +42,6 @@ mdb::Model radiator_model(char inlet, double pipe_start, double source) {
     m.main().gl(60 + k, 101 + k, 5.0);
     m.main().gr(60 + k, 99, 0.5);
   }
-  return m;
 }
 
 PropertyCalls::PropertyCalls() {

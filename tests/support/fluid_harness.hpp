@@ -44,13 +44,13 @@ mdb::FluidNode fluid_node(std::string_view fluid, double P, double T, double VQ 
 // pi D^2 / 4 and volume area x L.
 mdb::FluidNode pipe_node(std::string_view fluid, double P, double T, double D, double L, char status = 'F');
 
-// The water radiator of the user's guide: inlet 101 (status `inlet`; with
+// Adds to M the water radiator of the user's guide: inlet 101 (status `inlet`; with
 // `source` > 0 fed by its mass source, `source` kg/s at 60 C) at 60 C, pipe
 // nodes 102 .. 105 and the outlet 106 (`J`) at `pipe_start` C (D 0.02 m,
 // L 0.5 m), links of GP 1E-2; each pipe node cooled by GL 5 W/K to a
 // 2000 J/K panel (61 .. 64, from -50 C) radiating 0.5 m2 to space (node 99
 // at 0 K).
-mdb::Model radiator_model(char inlet, double pipe_start, double source);
+void add_radiator(mdb::Model& m, char inlet, double pipe_start, double source);
 
 // Counts every call of a property wrapper while alive.
 class PropertyCalls {

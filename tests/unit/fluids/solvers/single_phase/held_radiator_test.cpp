@@ -41,7 +41,8 @@ class HeldRadiator : public test::SinglePhaseTest {
   // an ordinary node fed by its mass source (0.01 kg/s at FRSOR 60 C);
   // every fluid node at 60 C; FINITS in INITIAL when `finits`.
   void load_radiator(bool open, bool finits) {
-    mdb::Model m = test::radiator_model(open ? 'F' : 'K', 60.0, 0.01);
+    mdb::Model m("RADIATOR");
+    test::add_radiator(m, open ? 'F' : 'K', 60.0, 0.01);
     load_run(m);
     cc::TIMEND() = 4000.0;
     cc::OUTINT() = 400.0;

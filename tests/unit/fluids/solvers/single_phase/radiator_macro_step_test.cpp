@@ -22,7 +22,8 @@ class Radiator : public test::SinglePhaseTest {
   // to space (node 99 at 0 K). To 4000 s, outputs every 400 s, the panels'
   // temperatures recorded.
   void load_radiator(double dtimei, int fsteps) {
-    mdb::Model m = test::radiator_model('K', 60.0, 0.0);
+    mdb::Model m("RADIATOR");
+    test::add_radiator(m, 'K', 60.0, 0.0);
     load_run(m);
     store().FMSOR(fluid(101)) = 0.002;
     cc::RELXCA() = 1.0e-6;

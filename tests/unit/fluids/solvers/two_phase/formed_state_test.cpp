@@ -34,7 +34,8 @@ class FormedState : public test::FluidLoopTest {
   // source at 60 C (FRSOR). The fluid nodes are given at 20 C, the inlet at
   // 60 C. To 2000 s in steps of 20 s, the panels recorded at each output.
   void load_radiator(bool open, bool finits) {
-    mdb::Model m = test::radiator_model(open ? 'F' : 'K', 20.0, 0.01);
+    mdb::Model m("RADIATOR");
+    test::add_radiator(m, open ? 'F' : 'K', 20.0, 0.01);
     load_fluid(m);
     if (finits) FINITS(" ", 1);
     cc::TIMEO() = 0.0;
