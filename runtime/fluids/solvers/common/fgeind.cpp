@@ -161,34 +161,30 @@ namespace fluid {
 
 namespace {
 
-// Node j's state formed: marked, and its held values recorded as both what
-// the two-phase solver stored and what it took.
-void formed(int j) {
-  const ModelStore& s = store();
+// Completes node j's state from the pair DESCRIPTOR names, marks it formed
+// and records its held values as both what the two-phase solver stored and
+// what it took.
+void complete_from(int j, std::string_view descriptor) {
+  ModelStore& s = store();
+  const int node = s.FLAGS(flag::kThermalNodes) + j;
+  FGEIND(s.FDIA(j), s.FMSOR(j), descriptor, s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j),
+         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
+         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
   mark_fluid_state_formed(j);
-  const HeldValues v{s.FTEMP(j), s.FENTH(j), s.FPRESS(j), s.FRSOR(j)};
+  const HeldValues v = held_values(j);
   run_state().formed_fluid_states.record(j, v, v);
 }
 
 }  // namespace
 
-void complete_node_state(int j) {
-  ModelStore& s = store();
-  const int node = s.FLAGS(flag::kThermalNodes) + j;
-  FGEIND(s.FDIA(j), s.FMSOR(j), s.FFST(j).view(), s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j),
-         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
-         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
-  formed(j);
+HeldValues held_values(int j) {
+  const ModelStore& s = store();
+  return {s.FTEMP(j), s.FENTH(j), s.FPRESS(j), s.FRSOR(j)};
 }
 
-void complete_solved_state(int j) {
-  ModelStore& s = store();
-  const int node = s.FLAGS(flag::kThermalNodes) + j;
-  FGEIND(s.FDIA(j), s.FMSOR(j), "P&T", s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j), s.FLAF(j),
-         s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
-         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
-  formed(j);
-}
+void complete_node_state(int j) { complete_from(j, store().FFST(j).view()); }
+
+void complete_solved_state(int j) { complete_from(j, "P&T"); }
 
 }  // namespace fluid
 

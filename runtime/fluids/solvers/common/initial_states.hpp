@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "store/state/formed_fluid_states.hpp"
+
 namespace tnet {
 
 // IOK := 1 when ZFST, without its blanks and tabs (outside quotes), is one
@@ -42,6 +44,9 @@ void complete_node_state(int j);
 // single-phase solver solved, as FGEIND completes a "P&T" node: the solved
 // state is kept, whatever the node's descriptor. Marks the state formed.
 void complete_solved_state(int j);
+
+// Fluid node j's held values as the store holds them now.
+[[nodiscard]] HeldValues held_values(int j);
 
 }  // namespace fluid
 

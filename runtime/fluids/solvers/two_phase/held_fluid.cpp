@@ -74,18 +74,17 @@ void HeldFluid::open() {
   FormedFluidStates& records = run_state().formed_fluid_states;
   for (int i = 1; i <= nfn; ++i) {
     if (records.recorded(i)) continue;
-    const HeldValues v{s.FTEMP(i), s.FENTH(i), s.FPRESS(i), s.FRSOR(i)};
+    const HeldValues v = held_values(i);
     records.record(i, v, v);
   }
   changed_.assign(static_cast<std::size_t>(nfn), 0);
 }
 
 void HeldFluid::note_stored() {
-  const ModelStore& s = store();
   FormedFluidStates& records = run_state().formed_fluid_states;
   for (std::size_t k = 0; k < changed_.size(); ++k) {
     const int i = static_cast<int>(k) + 1;
-    records.stored(i) = {s.FTEMP(i), s.FENTH(i), s.FPRESS(i), s.FRSOR(i)};
+    records.stored(i) = held_values(i);
   }
 }
 
