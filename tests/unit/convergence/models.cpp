@@ -221,6 +221,25 @@ void more_of_the_table(std::vector<Model>& t) {
     m.periodic = {{3, Periodic::Kind::Triangle, 100.0, 6000.0}};
     t.push_back(m);
   }
+  // Corners of a load inside a step, none of them an event time: the
+  // triangle on a board of 50 J/K (its time constant 50 s, so that its
+  // temperature bends at each corner within a step), and the orbit table
+  // under DTMAX 100 s, where the steps repeat at DTMAX over the table's
+  // flat stretches and meet its corners unannounced.
+  {
+    Model m = plain_board("TriangleOnLightBoard");
+    m.nodes[0].q = 0.0;
+    m.nodes[0].cap = 50.0;
+    m.periodic = {{0, Periodic::Kind::Triangle, 100.0, 6000.0}};
+    t.push_back(m);
+  }
+  {
+    Model m = plain_board("OrbitLoadDtmax100");
+    m.nodes[0].q = 0.0;
+    m.periodic = {{0, Periodic::Kind::Orbit, 150.0, 5400.0}};
+    m.dtmax = 100.0;
+    t.push_back(m);
+  }
 }
 
 }  // namespace
