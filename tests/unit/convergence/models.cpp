@@ -22,10 +22,16 @@ double band(const CapLaw& law, double temp) {
   return ramp(temp, law.t2, law.c2, law.t2 + 1.0, law.c1);
 }
 
-double periodic_load(const Periodic& p, double t) {
+// The profile at t; `side` decides the step of an OrbitStep table at its
+// event time.
+double periodic_load(const Periodic& p, double t, double side) {
   const double s = std::fmod(t, p.period);
   if (p.kind == Periodic::Kind::Triangle) return p.peak * (1.0 - std::abs(2.0 * s / p.period - 1.0));
   const double sun = 2.0 * p.period / 3.0;
+  if (p.kind == Periodic::Kind::OrbitStep) {
+    if (std::fmod(side, p.period) >= sun - 300.0) return 0.0;
+    return s < 300.0 ? p.peak * s / 300.0 : p.peak;
+  }
   if (s < 300.0) return p.peak * s / 300.0;
   if (s < sun - 300.0) return p.peak;
   if (s < sun) return p.peak * (sun - s) / 300.0;
@@ -43,6 +49,9 @@ std::vector<double> Model::events() const {
   }
   for (const LoadStep& l : load_steps) t.push_back(l.time);
   for (const Hold& h : holds) t.push_back(h.until);
+  for (const Periodic& p : periodic)
+    if (p.kind == Periodic::Kind::OrbitStep)
+      for (double from = 0.0; from < end; from += p.period) t.push_back(from + 2.0 * p.period / 3.0 - 300.0);
   std::erase_if(t, [&](double x) { return x <= 0.0 || x >= end; });
   std::sort(t.begin(), t.end());
   t.erase(std::unique(t.begin(), t.end()), t.end());
@@ -78,7 +87,7 @@ double Model::load(int i, double t, double side) const {
       latest = l.time;
     }
   for (const Periodic& p : periodic)
-    if (p.node == i && !p.temperature) q += periodic_load(p, t);
+    if (p.node == i && !p.temperature) q += periodic_load(p, t, side);
   return q;
 }
 
@@ -89,7 +98,7 @@ double Model::temperature(int i, double temp, double t) const {
   bool follows = false;
   for (const Periodic& p : periodic)
     if (p.node == i && p.temperature) {
-      profiled += periodic_load(p, t);
+      profiled += periodic_load(p, t, t);
       follows = true;
     }
   return follows ? profiled : temp;
@@ -317,6 +326,17 @@ std::vector<Model> table() {
   }
   more_of_the_table(t);
   return t;
+}
+
+Model orbit_panels(const Periodic& load, double end, double outint) {
+  Model m;
+  m.name = "OrbitPanels";
+  m.nodes = {{3000.0, 60.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, 20.0}, {0.0, -269.15, 0.0, true}};
+  m.links = {{0, 3, 0.8}, {1, 3, 1.2}, {1, 2, 1.5}, {0, 4, 1.2, true}, {2, 4, 0.6, true}, {0, 1, 0.05, true}};
+  m.periodic = {load};
+  m.end = end;
+  m.outint = outint;
+  return m;
 }
 
 Model generated(std::uint64_t seed) {

@@ -82,11 +82,13 @@ struct Hold {
 
 // A load on `node` repeating every `period`: a triangle 0 -> peak -> 0, or an
 // orbit-like table (0 -> peak over 300 s, the peak until two thirds of the
-// period less 300 s, down to 0 over 300 s, 0 in eclipse for the last third).
+// period less 300 s, down to 0 over 300 s, 0 in eclipse for the last third),
+// or that table falling to 0 at once at two thirds of the period less 300 s
+// (OrbitStep: the fall is an event time of every period).
 // With `temperature` the profile (peak in K) is added to the temperature of
 // `node`, a boundary, instead of its load.
 struct Periodic {
-  enum class Kind { Triangle, Orbit };
+  enum class Kind { Triangle, Orbit, OrbitStep };
   int node = 0;
   Kind kind = Kind::Triangle;
   double peak = 0.0, period = 6000.0;
@@ -132,6 +134,13 @@ struct Model {
 
 // The table of the convergence test.
 [[nodiscard]] std::vector<Model> table();
+
+// Panel 0 (C 3000 J/K, from 60 C) under `load` (its node 0), box 1 (C 8000
+// J/K, from 20 C, 60 W), radiator 2 (C 2000 J/K, from 0 C), a massless node 3
+// between panel and box (GL 0-3 0.8, 1-3 1.2), GL 1-2 1.5, GR 0-4 1.2, 2-4
+// 0.6 and 0-1 0.05 to space 4 at -269.15 C; to `end` s, outputs every
+// `outint` s.
+[[nodiscard]] Model orbit_panels(const Periodic& load, double end, double outint);
 
 // A model generated from `seed`: 3 to 12 nodes and the kinds of the table
 // mixed.

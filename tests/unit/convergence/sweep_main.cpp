@@ -65,7 +65,10 @@ void describe(const Model& m) {
     std::printf("  node %d held at %g C until %g s\n", h.node + 1, h.temp, h.until);
   for (const Periodic& p : m.periodic)
     std::printf("  node %d: %s load of %g W every %g s\n", p.node + 1,
-                p.kind == Periodic::Kind::Triangle ? "triangle" : "orbit", p.peak, p.period);
+                p.kind == Periodic::Kind::Triangle ? "triangle"
+                : p.kind == Periodic::Kind::Orbit  ? "orbit"
+                                                   : "orbit (stepped into eclipse)",
+                p.peak, p.period);
 }
 
 void sweep(const Model& m) {

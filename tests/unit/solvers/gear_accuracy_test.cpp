@@ -5,8 +5,9 @@
 //                 two calls, against the same switch made within one call;
 //   band edge:    the plain board crossing the phase-change band at RELXCA
 //                 1E-5, where the corrector's iterates cycled across the
-//                 band's edge: the run goes through, and its VARIABLES1
-//                 calls stay bounded;
+//                 band's edge: its VARIABLES1 calls stay bounded (the run's
+//                 accuracy is the table's PhaseChangeBand rows, whose
+//                 middle setting is RELXCA 1E-5);
 //   DTMIN:        the orbit table at RELXCA 5E-3 with DTMIN 60, steps held
 //                 at DTMIN across the table's corners;
 //   cyclic:       SOLCYC with Gear on a panel under the orbit table, a box
@@ -184,7 +185,10 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
 // The phase band on the plain board at RELXCA 1E-5: on a step of 3.75 s
 // at 320 s the corrector's iterates cycled across the band's edge at 39 C
 // (each iterate's capacitance, 500 or 615 J/K, sent the next to the other
-// side) until NLOOP ended the run. The step is taken again shorter.
+// side) until NLOOP ended the run. The step is taken again shorter; that
+// the run goes through and how near the reference it stays is the
+// convergence table's PhaseChangeBand rows (they end at NLOOP without the
+// give-up), what this test adds is how soon the step is given back.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   const conv::Model band = table_model("PhaseChangeBand");
   load_board(false);
@@ -195,8 +199,8 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   };
   if (!run({1, 2})) return;
   // The cycling corrector gives its step back as soon as its corrections
-  // stop shrinking fast enough: 622 (SLGEAR) and 668 (SLGRDJ) VARIABLES1
-  // calls over the run; given back only at NLOOP, 1118 and 1164.
+  // stop shrinking fast enough: 712 (SLGEAR) and 754 (SLGRDJ) VARIABLES1
+  // calls over the run; given back only at NLOOP, 1208 and 1250.
   const std::size_t calls = rec.of('1').size();
   std::printf("%s band edge: %zu VARIABLES1 calls\n", GetParam().name.c_str(), calls);
   EXPECT_LE(calls, 800U);
@@ -231,14 +235,12 @@ TEST_P(GearAccuracy, ACornerAtDtmin) {
 constexpr double kSpace = -269.15;
 
 TEST_P(GearAccuracy, CyclicOrbit) {
-  // Panel 0, box 1, radiator 2, the massless node 3, space 4; the reference
-  // over 40 periods from the start is the periodic orbit's start.
-  conv::Model m;
-  m.nodes = {{3000.0, 60.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, 20.0}, {0.0, kSpace, 0.0, true}};
-  m.links = {{0, 3, 0.8}, {1, 3, 1.2}, {1, 2, 1.5}, {0, 4, 1.2, true}, {2, 4, 0.6, true}, {0, 1, 0.05, true}};
-  m.periodic = {{0, conv::Periodic::Kind::Orbit, 150.0, 5400.0}};
-  m.end = m.outint = 40.0 * 5400.0;
-  const State x = reference_of(m, {0, 1, 2}).back();
+  // The reference over 40 periods from the start is the periodic orbit's
+  // start (on steps of 5 s: the errors below are those against steps of a
+  // second to four digits).
+  const conv::Model m =
+      conv::orbit_panels({0, conv::Periodic::Kind::Orbit, 150.0, 5400.0}, 40.0 * 5400.0, 40.0 * 5400.0);
+  const State x = conv::reference(m, 5.0).back();
   for (const double relxca : {1.0e-5, 1.0e-7}) {
     SCOPED_TRACE(std::to_string(relxca));
     test::Network n;

@@ -10,18 +10,19 @@
 //            two exponentials;
 //   orbit:   the panels with a massless node 4 between panel and box and
 //            GR 1-2 0.05, the panel's load a 5400 s orbit, under SOLCYC.
-// The references of the panels and the orbit come from a fine-step (1 s)
-// Runge-Kutta integration in this file, independent of the solvers.
+// The references of the panels and the orbit are the convergence table's
+// reference integrator (tests/unit/convergence/), independent of the solvers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../convergence/models.hpp"
+#include "../convergence/reference.hpp"
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
@@ -35,8 +36,7 @@
 namespace tnet {
 namespace {
 
-constexpr double kStefan = 5.670374419e-8;
-constexpr double kTabs = 273.15;
+namespace conv = test::convergence;
 constexpr double kSpace = -269.15;
 
 struct Solver {
@@ -56,8 +56,8 @@ class GearModelTime : public test::RuntimeTest, public ::testing::WithParamInter
   // The controls every model here shares, from `start` to `start` + `span`.
   static void controls(double start, double span, double outint, double relxca) {
     test::undefined_controls();
-    cc::STEFAN() = kStefan;
-    cc::TABS() = kTabs;
+    cc::STEFAN() = conv::kStefan;
+    cc::TABS() = conv::kTabs;
     cc::DAMPT() = 1.0;
     cc::ARITH() = 0.5;
     cc::NLOOP() = 500;
@@ -88,29 +88,6 @@ class GearModelTime : public test::RuntimeTest, public ::testing::WithParamInter
   std::vector<Output> outputs;
 };
 
-// Classical Runge-Kutta in steps of 1 s over [t, t + span] for rates f(t, x).
-template <std::size_t N, class F>
-std::array<double, N> integrate(F f, double t, std::array<double, N> x, double span) {
-  const int steps = static_cast<int>(std::lround(span));
-  auto plus = [](const std::array<double, N>& a, const std::array<double, N>& k, double h) {
-    std::array<double, N> r{};
-    for (std::size_t i = 0; i < N; ++i) r[i] = a[i] + h * k[i];
-    return r;
-  };
-  for (int s = 0; s < steps; ++s, t += 1.0) {
-    const auto k1 = f(t, x);
-    const auto k2 = f(t + 0.5, plus(x, k1, 0.5));
-    const auto k3 = f(t + 0.5, plus(x, k2, 0.5));
-    const auto k4 = f(t + 1.0, plus(x, k3, 1.0));
-    for (std::size_t i = 0; i < N; ++i) x[i] += (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]) / 6.0;
-  }
-  return x;
-}
-
-double radiation(double gr, double from, double to) {
-  return kStefan * gr * (std::pow(to + kTabs, 4) - std::pow(from + kTabs, 4));
-}
-
 // The panels model: nodes 1, 2, 3 and space 9 (internal 1 to 4).
 void load_panels() {
   test::Network n;
@@ -131,10 +108,14 @@ void load_panels() {
   s.QINT(2) = 60.0;
 }
 
-std::array<double, 3> panel_rates(double, const std::array<double, 3>& x) {
-  return {(100.0 + 0.8 * (x[1] - x[0]) + radiation(1.2, x[0], kSpace)) / 3000.0,
-          (60.0 + 0.8 * (x[0] - x[1]) + 1.5 * (x[2] - x[1])) / 8000.0,
-          (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
+// The panels as the reference's model: panel 0, box 1, radiator 2, space 3.
+conv::Model panels() {
+  conv::Model m;
+  m.nodes = {{3000.0, 60.0, 100.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, kSpace, 0.0, true}};
+  m.links = {{0, 1, 0.8}, {1, 2, 1.5}, {0, 3, 1.2, true}, {2, 3, 0.6, true}};
+  m.end = 12000.0;
+  m.outint = 600.0;
+  return m;
 }
 
 // From every start time the outputs are those of the run from 0, each at
@@ -156,13 +137,13 @@ TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(store().TEMP(i), outputs.back().t[i - 1], 1e-9) << start;
     if (start == 0.0) {
       from_zero = outputs;
-      // The run from 0 against the fine-step reference.
-      std::array<double, 3> x{60.0, 20.0, 0.0};
-      for (std::size_t k = 1; k < outputs.size(); ++k) {
-        x = integrate(panel_rates, 0.0, x, 600.0);
+      // The run from 0 against the reference.
+      const std::vector<std::vector<double>> x = conv::reference(panels());
+      ASSERT_EQ(x.size(), outputs.size());
+      for (std::size_t k = 1; k < outputs.size(); ++k)
         for (int i = 0; i < 3; ++i)
-          EXPECT_NEAR(outputs[k].t[i], x[i], 0.02) << outputs[k].time << " node " << i + 1;
-      }
+          EXPECT_NEAR(outputs[k].t[i], x[k][static_cast<std::size_t>(i)], 0.02)
+              << outputs[k].time << " node " << i + 1;
       continue;
     }
     for (std::size_t k = 0; k < outputs.size(); ++k)
@@ -242,25 +223,19 @@ TEST_P(GearModelTime, OutputsAfterALoadSwitchAtALateTimeLieInTheirSteps) {
 // that time, the orbit "converged" 445 K off.)
 constexpr double kPeriod = 5400.0;
 
-double orbit_load(double t) {
-  const double phase = std::fmod(t, kPeriod);
-  return phase < 300.0 ? 1.5 * phase : phase < 3300.0 ? 450.0 : 0.0;
-}
-
-std::array<double, 3> orbit_rates(double t, const std::array<double, 3>& x) {
-  const double t4 = (0.8 * x[0] + 1.2 * x[1]) / 2.0;  // the massless node's balance
-  return {(orbit_load(t) + 0.8 * (t4 - x[0]) + radiation(1.2, x[0], kSpace) + radiation(0.05, x[0], x[1])) /
-              3000.0,
-          (60.0 + 1.2 * (t4 - x[1]) + 1.5 * (x[2] - x[1]) + radiation(0.05, x[1], x[0])) / 8000.0,
-          (1.5 * (x[1] - x[2]) + radiation(0.6, x[2], kSpace)) / 2000.0};
-}
+// The panels with the massless node and the orbit: 450 W on the panel,
+// reached over 300 s from the period's start, off at once at 3300 s (an
+// event time) for the eclipse.
+const conv::Periodic kOrbit{0, conv::Periodic::Kind::OrbitStep, 450.0, kPeriod};
 
 TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
-  // The periodic reference at the outputs of one period.
-  std::array<double, 3> x{60.0, 20.0, 0.0};
-  for (int k = 0; k < 40; ++k) x = integrate(orbit_rates, 0.0, x, kPeriod);
-  std::vector<std::array<double, 3>> reference{x};
-  for (int k = 1; k <= 9; ++k) reference.push_back(x = integrate(orbit_rates, 600.0 * (k - 1), x, 600.0));
+  // The periodic reference at the outputs of one period: the 41st from the
+  // start, at the outputs 360 to 369 (every 600 s), on steps of 5 s (within
+  // 1E-8 K of steps of a second).
+  const conv::Model orbit = conv::orbit_panels(kOrbit, 41.0 * kPeriod, 600.0);
+  const std::vector<std::vector<double>> all = conv::reference(orbit, 5.0);
+  ASSERT_EQ(all.size(), 370U);
+  const std::vector<std::vector<double>> reference(all.begin() + 360, all.end());
 
   std::vector<double> off;
   for (const double start : {0.0, 5556.0 * kPeriod}) {
@@ -282,7 +257,7 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
     s.TEMP(5) = kSpace;
     s.QINT(2) = 60.0;
     controls(start, kPeriod, kPeriod, 1.0e-6);
-    rec.on_variables1 = [] { store().QSOL(1) = orbit_load(cc::TIMEM()); };
+    rec.on_variables1 = [&orbit] { store().QSOL(1) = orbit.load(0, cc::TIMEM(), cc::TIMEM()); };
     // Gear's cycles do not settle to DTCRIT: its choices of order and step
     // depend on the start state by jumps, and changes of 0.1 to 0.4 K
     // between cycles persist. SOLCYC then says so with its FAILURE.
@@ -306,11 +281,11 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
     RecordProperty("off_from_" + std::to_string(start), std::to_string(worst));
   }
   ASSERT_EQ(off.size(), 2u);
-  // The largest error is after the eclipse step at 3300 s, where Gear's
-  // error is not bounded by RELXCA (SLGEAR 4.0 K from either start). SLGRDJ's
-  // give-ups of the corrector follow the rounding of the times, and from the
-  // same start state within 1E-3 K its period after the eclipse differs by
-  // 1.6 K between the two starts (1.6 and 3.2 K off).
+  // Both solvers are 0.002 K off from either start. The slack is for the
+  // choices of order and step, which depend on the start state by jumps:
+  // SLGRDJ's give-ups of the corrector follow the rounding of the times,
+  // and its periods after the eclipse from the two starts once differed by
+  // 1.6 K.
   const double slack = GetParam().name == "SLGEAR" ? 1.0 : 2.0;
   EXPECT_LE(off[1], off[0] + slack);
 }
