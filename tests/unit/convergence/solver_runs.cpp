@@ -89,12 +89,11 @@ struct Place {
 
 // The model's statements, as a user writes them: every value set at every
 // call from the temperatures as they stand, a change at an event time made
-// from the step that starts there (TIMEO at or after it), the loads that
-// vary continuously read at TIMEM.
-void model_code(const Model& m, const std::vector<Place>& places) {
+// from the step that starts there (at `from`, TIMEO, or after it), the
+// loads that vary continuously read at `now` (TIMEM).
+void model_code(const Model& m, const std::vector<Place>& places, double from, double now) {
   ModelStore& s = store();
-  const double t = std::nextafter(cc::TIMEO(), std::numeric_limits<double>::infinity());
-  const double now = cc::TIMEM();
+  const double t = std::nextafter(from, std::numeric_limits<double>::infinity());
   const int n = static_cast<int>(m.nodes.size());
   std::vector<double> temps(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) temps[static_cast<std::size_t>(i)] = s.TEMP(i + 1);
@@ -127,10 +126,12 @@ void model_code(const Model& m, const std::vector<Place>& places) {
   }
 }
 
-}  // namespace
+void model_code(const Model& m, const std::vector<Place>& places) {
+  model_code(m, places, cc::TIMEO(), cc::TIMEM());
+}
 
-Outcome run(const Model& m, const SolverRow& solver, double setting) {
-  reset_all();
+// load(m), and where each link sits.
+std::vector<Place> loaded(const Model& m) {
   Network net;
   std::vector<Place> places;
   const int n = static_cast<int>(m.nodes.size());
@@ -150,6 +151,18 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
   std::vector<std::pair<int, std::vector<double>>> events;
   for (const double t : m.events()) events.push_back({5, {t}});
   if (!events.empty()) event_arrays(events);
+  model_code(m, places, 0.0, 0.0);
+  return places;
+}
+
+}  // namespace
+
+void load(const Model& m) { static_cast<void>(loaded(m)); }
+
+Outcome run(const Model& m, const SolverRow& solver, double setting) {
+  reset_all();
+  const std::vector<Place> places = loaded(m);
+  const int n = static_cast<int>(m.nodes.size());
 
   undefined_controls();
   cc::TABS() = kTabs;
@@ -169,7 +182,6 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
     cc::RELXCA() = relxca_with(solver, setting);
   }
   cc::TIMEM() = 0.0;
-  model_code(m, places);  // the store as the model's own code leaves it at the start
 
   Outcome out;
   stub_model().variables1 = [&] {

@@ -52,6 +52,12 @@ struct Outcome {
   long long variables1 = 0;                // VARIABLES1 calls
 };
 
+// The store loaded with `m` as a run of it starts: its network (node i + 1,
+// each link a GL or a GR numbered in its order), every node's start
+// temperature, the boundaries' letter, the event times, and the values its
+// model code sets at 0 s. The control constants are left as they are.
+void load(const Model& m);
+
 // A fresh store loaded with `m` (RELXCA 1E-3, NLOOP 500, TABS 273.15, from
 // 0 to m.end), the model code of `m` in VARIABLES1, the solver's setting,
 // and the solver's call; the outputs it printed.

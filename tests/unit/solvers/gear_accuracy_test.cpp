@@ -12,8 +12,10 @@
 //                 at DTMIN across the table's corners;
 //   cyclic:       SOLCYC with Gear on a panel under the orbit table, a box
 //                 and a radiator, against 40 periods of the reference.
-// The boards (plain: board 1, C 500 J/K, 40 W; GL 1-3 1 W/K; baseplate 3, C
-// 20000 J/K; GL 3-99 1 W/K to 0 C; switch: with a massless interface 2, GL
+// The models are loaded into the store as the table's runs load them
+// (nodes 1, 2, ... in the model's order). The boards (plain: board 1, C 500
+// J/K, 40 W, GL 1 W/K to baseplate 2, C 20000 J/K, GL 1 W/K to node 3 at 0
+// C; switch: with a massless interface 2 between board and baseplate 3, GL
 // 1-2 1, 2-3 0.5) run from 20 C at 0 s to 12000 s, TABS 273.15, NLOOP 500,
 // DTIMEI 60, outputs every 500 s, unless stated.
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 
 #include "../convergence/models.hpp"
 #include "../convergence/reference.hpp"
+#include "../convergence/solver_runs.hpp"
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
@@ -82,29 +85,6 @@ class GearAccuracy : public test::RuntimeTest, public ::testing::WithParamInterf
     cc::TIMEND() = 12000.0;
     cc::OUTINT() = outint;
   }
-  // The plain board (massless = false: nodes 1, 3, 99 internal 1, 2, 3) or
-  // the switch board (nodes 1, 2, 3, 99), with the board's 40 W unless
-  // `loaded` is false.
-  static void load_board(bool massless, bool loaded = true) {
-    test::Network n;
-    if (massless) {
-      n.nodes = {1, 2, 3, 99};
-      n.gl = {{1, 2, 1.0}, {2, 3, 0.5}, {3, 99, 1.0}};
-    } else {
-      n.nodes = {1, 3, 99};
-      n.gl = {{1, 3, 1.0}, {3, 99, 1.0}};
-    }
-    test::load_network(n);
-    ModelStore& s = store();
-    const int base = massless ? 3 : 2, sink = base + 1;
-    s.CAP(1) = 500.0;
-    s.CAP(base) = 20000.0;
-    if (massless) s.CAP(2) = 0.0;
-    for (int i = 1; i < sink; ++i) s.TEMP(i) = 20.0;
-    s.STATUS(sink) = 'B';
-    s.TEMP(sink) = 0.0;
-    s.QINT(1) = loaded ? 40.0 : 0.0;
-  }
   // Runs the solver with outputs of the given nodes recorded; false (after
   // a failure) when the run ended or wrote a message above a WARNING.
   bool run(const std::vector<int>& nodes) {
@@ -149,7 +129,8 @@ class GearAccuracy : public test::RuntimeTest, public ::testing::WithParamInterf
 // the second call's first steps were 2.34 K off at RELXCA 1E-3 and DTIMEI
 // 600 and 0.104 K at 1E-6 and DTIMEI 60.
 TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
-  conv::Model closing = table_model("LinearMassless");
+  const conv::Model board = table_model("LinearMassless");
+  conv::Model closing = board;
   closing.switches = {{0, 4000.0, 1.0e9, false, 1.0e5}};
   const std::vector<State> ref = reference_of(closing, {0, 2});
   struct Setting {
@@ -157,14 +138,14 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
   };
   for (const Setting& c : {Setting{1.0e-3, 600.0}, Setting{1.0e-6, 60.0}}) {
     SCOPED_TRACE(std::to_string(c.relxca));
-    load_board(true);
+    conv::load(board);
     controls(c.relxca, c.dtimei);
     test::event_arrays({{5, {4000.0}}});
     rec.on_variables1 = [] { store().GLIN(1) = cc::TIMEO() >= 4000.0 ? 1.0e5 : 1.0; };
     if (!run({1, 3})) continue;
     const double within = off(ref);
 
-    load_board(true);
+    conv::load(board);
     controls(c.relxca, c.dtimei);
     cc::TIMEND() = 4000.0;
     rec.on_variables1 = nullptr;
@@ -191,7 +172,7 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
 // give-up), what this test adds is how soon the step is given back.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   const conv::Model band = table_model("PhaseChangeBand");
-  load_board(false);
+  conv::load(band);
   controls(1.0e-5);
   rec.on_variables1 = [&band] {
     ModelStore& s = store();
@@ -214,7 +195,7 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
 TEST_P(GearAccuracy, ACornerAtDtmin) {
   const conv::Model orbit = table_model("OrbitLoad");
   const std::vector<State> ref = reference_of(orbit, {0, 1});
-  load_board(false, false);
+  conv::load(orbit);
   controls(5.0e-3);
   cc::DTMIN() = 60.0;
   rec.on_variables1 = [&orbit] { store().QSOL(1) = orbit.load(0, cc::TIMEM(), cc::TIMEM()); };
@@ -224,16 +205,15 @@ TEST_P(GearAccuracy, ACornerAtDtmin) {
   EXPECT_LE(e, 5.0);
 }
 
-// The cyclic driver with Gear: panel 1 (C 3000 J/K, the orbit table), box
-// 2 (C 8000 J/K, 60 W), radiator 3 (C 2000 J/K), a massless node 4 between
-// panel and box (GL 1-4 0.8, 2-4 1.2), GL 2-3 1.5, GR 1-9 1.2, 3-9 0.6 and
-// 1-2 0.05 to space 9 at -269.15 C. At RELXCA 1E-5 the last period starts
+// The cyclic driver with Gear on the orbit panels (conv::orbit_panels):
+// panel 1 (C 3000 J/K, the orbit table), box 2 (C 8000 J/K, 60 W), radiator
+// 3 (C 2000 J/K), a massless node 4 between panel and box (GL 1-4 0.8, 2-4
+// 1.2), GL 2-3 1.5, GR 1-5 1.2, 3-5 0.6 and 1-2 0.05 to space 5 at -269.15
+// C. At RELXCA 1E-5 the last period starts
 // within 0.1 K of the true orbit (it converged 3.12 K off with the loads of
 // the step's middle and untested first steps); at 1E-7 the cycles settle
 // (they moved 0.1 to 2.4 K from cycle to cycle and SOLCYC ended with its
 // FAILURE).
-constexpr double kSpace = -269.15;
-
 TEST_P(GearAccuracy, CyclicOrbit) {
   // The reference over 40 periods from the start is the periodic orbit's
   // start (on steps of 5 s: the errors below are those against steps of a
@@ -243,22 +223,8 @@ TEST_P(GearAccuracy, CyclicOrbit) {
   const State x = conv::reference(m, 5.0).back();
   for (const double relxca : {1.0e-5, 1.0e-7}) {
     SCOPED_TRACE(std::to_string(relxca));
-    test::Network n;
-    n.nodes = {1, 2, 3, 4, 9};
-    n.gl = {{1, 4, 0.8}, {2, 4, 1.2}, {2, 3, 1.5}};
-    n.gr = {{1, 9, 1.2}, {3, 9, 0.6}, {1, 2, 0.05}};
-    test::load_network(n);
-    ModelStore& s = store();
-    s.STATUS(5) = 'B';
-    s.CAP(1) = 3000.0;
-    s.CAP(2) = 8000.0;
-    s.CAP(3) = 2000.0;
-    s.CAP(4) = 0.0;
-    s.TEMP(1) = 60.0;
-    s.TEMP(2) = s.TEMP(4) = 20.0;
-    s.TEMP(3) = 0.0;
-    s.TEMP(5) = kSpace;
-    s.QINT(2) = 60.0;
+    conv::load(m);
+    const ModelStore& s = store();
     controls(relxca);
     cc::STEFAN() = conv::kStefan;
     cc::TIMEND() = 5400.0;
