@@ -617,9 +617,9 @@ void Gear::probe_inside() {
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   for (const double share : {0.25, 0.5}) {
     const double t = t0 + share * (t1 - t0);
-    // The history's prediction at t (S5PRED's rule).
-    double beta[kMaxOrder + 1] = {1.0};
-    for (int j = 1; j <= k; ++j) beta[j] = beta[j - 1] * (t - h_.t_back(j - 1)) / (t0 - h_.t_back(j));
+    // The history's prediction at t.
+    double beta[kMaxOrder + 1];
+    h_.weights(t, k, beta);
     PassGuard guard("S5PRED");
     for (int i = 1; i <= h_.n; ++i) {
       guard.pass();
@@ -677,9 +677,7 @@ void Gear::S5PRED() {
   if (!first_accepted_) return;
   const int k = h_.order;
   const int last = k < kMaxOrder ? k + 1 : k;
-  const double tn1 = cc::TIMEN(), tn = h_.t_back(0);
-  for (int j = 1; j <= last; ++j)
-    h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
+  h_.weights(cc::TIMEN(), last, h_.beta);
   Span1<const double> phi[kMaxOrder + 1];
   for (int j = 0; j <= k; ++j) phi[j] = h_.phi(j);
   PassGuard guard("S5PRED");
@@ -812,13 +810,9 @@ void Gear::S5OUTP() {
   const double tn1 = cc::TIMEN();
   const int k = h_.order;
   double b[kMaxOrder + 1];
+  h_.weights(tout, k, b);
   Span1<const double> phi[kMaxOrder + 1];
-  double product = 1.0;
-  for (int j = 1; j <= k; ++j) {
-    product = product * (tout - h_.t_back(j - 1)) / (tn1 - h_.t_back(j));
-    b[j] = product;
-    phi[j] = h_.phi(j);
-  }
+  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
     double sum = 0.0;
