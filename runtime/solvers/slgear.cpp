@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "diagnostics/edit.hpp"
@@ -175,13 +176,18 @@ class Gear {
   //   (error_of), the step is taken again shorter by (RELXCA / E) / (k + 1);
   // - a history's first step: first_step_test;
   // - every later step: later_step_test, with its corner weight.
+  // What failed on a step taken again: its error (the estimate, the
+  // first-step test, the probes), the corrector (it gave up), or the
+  // corrector's last correction.
+  enum class Cause { kError, kCorrector, kLastCorrection };
   struct Verdict {
     bool taken = false;
     double next = 0.0;      // the step to take again, when not taken
     double estimate = 0.0;  // a later step's estimate, kept when it is taken
+    Cause cause = Cause::kError;
   };
   static Verdict taken(double estimate = 0.0) { return {true, 0.0, estimate}; }
-  static Verdict again(double next) { return {false, next, 0.0}; }
+  static Verdict again(double next, Cause cause = Cause::kError) { return {false, next, 0.0, cause}; }
   Verdict step_test(const Correction& c);
   // The norm every test of a step and the choice of order read: the
   // largest |v_i| / s_i over the diffusion nodes (with `held`, those with a
@@ -267,7 +273,7 @@ class Gear {
   void S5STAK();
   void S5OUTP();
   void S5ORDR();
-  void S5TSET(double h);
+  void S5TSET(double h, Cause cause = Cause::kError);
 
   // Whether time t has reached target: t >= target - max(1E-4 h, 4 units
   // in the last place of target), h the last accepted step (0 before the
@@ -505,13 +511,15 @@ double Gear::scaled_norm(Value value, bool held, PassGuard& guard) const {
 
 Gear::Verdict Gear::step_test(const Correction& c) {
   if (!c.converged)
-    return again(c.stalled ? cc::DTIMEU() * kStalledCut : cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC());
+    return again(c.stalled ? cc::DTIMEU() * kStalledCut : cc::DTIMEU() * 0.9 * cc::RELXCA() / cc::RELXCC(),
+                 Cause::kCorrector);
   const Span1<const double> delta = h_.column(col::kCorrection);
   PassGuard guard("S5CHCK", kAttemptGuard);
   const double last = scaled_norm([&](int i, int r) { return delta(c.compact ? r : i); }, false, guard);
   const int k = h_.order;
   const double error = error_of(last, c.alpha, k);
-  if (!(error <= 10.0 * cc::RELXCA())) return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)));
+  if (!(error <= 10.0 * cc::RELXCA()))
+    return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)), Cause::kLastCorrection);
   const Verdict v = first_accepted_ ? later_step_test(c) : first_step_test();
   if (!probed_ || step_at_dtmin() || !(unseen_change() > cc::RELXCA())) return v;
   probe_again_ = true;
@@ -617,9 +625,9 @@ void Gear::probe_inside() {
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   for (const double share : {0.25, 0.5}) {
     const double t = t0 + share * (t1 - t0);
-    // The history's prediction at t (S5PRED's rule).
-    double beta[kMaxOrder + 1] = {1.0};
-    for (int j = 1; j <= k; ++j) beta[j] = beta[j - 1] * (t - h_.t_back(j - 1)) / (t0 - h_.t_back(j));
+    // The history's prediction at t.
+    double beta[kMaxOrder + 1];
+    h_.weights(t, k, beta);
     PassGuard guard("S5PRED");
     for (int i = 1; i <= h_.n; ++i) {
       guard.pass();
@@ -677,9 +685,7 @@ void Gear::S5PRED() {
   if (!first_accepted_) return;
   const int k = h_.order;
   const int last = k < kMaxOrder ? k + 1 : k;
-  const double tn1 = cc::TIMEN(), tn = h_.t_back(0);
-  for (int j = 1; j <= last; ++j)
-    h_.beta[j] = h_.beta[j - 1] * (tn1 - h_.t_back(j - 1)) / (tn - h_.t_back(j));
+  h_.weights(cc::TIMEN(), last, h_.beta);
   Span1<const double> phi[kMaxOrder + 1];
   for (int j = 0; j <= k; ++j) phi[j] = h_.phi(j);
   PassGuard guard("S5PRED");
@@ -700,7 +706,7 @@ void Gear::S5PRED() {
 void Gear::S5CHCK(const Correction& c) {
   const Verdict v = step_test(c);
   if (!v.taken) {
-    S5TSET(v.next);
+    S5TSET(v.next, v.cause);
     return;
   }
   if (first_accepted_) {
@@ -726,18 +732,42 @@ void Gear::restore_temperatures(std::string_view guard_name) {
 }
 
 // At DTMIN the box says, besides the text every Gear user knows (SLGEAR's
-// also under SLGRDJ), where the step stood and what lets it through: a
-// change of a load or a boundary temperature that happens at once inside
-// the step (a timer, a switch that is not an event time) keeps the step's
-// test failing however short the step.
-void Gear::S5TSET(double h) {
+// also under SLGRDJ), where the step stood, what failed on it and what lets
+// it through: a change of a load or a boundary temperature that happens at
+// once inside the step (a timer, a switch that is not an event time) keeps
+// the step's error test failing however short the step; a corrector that
+// does not converge on it, or whose last correction stays large, is held
+// by a property that changes steeply with temperature (a phase band's
+// edge, a law's kink, a thermostat written as a law).
+void Gear::S5TSET(double h, Cause cause) {
   if (step_at_dtmin()) {
     auto value = [](double x) { return LTRIM(edit::PE(13, 6, x)); };
-    fatal("SLGEAR: Required timestep is less than DTMIN@The step from TIMEO = " + value(cc::TIMEO()) +
-              " s to " + value(cc::TIMEN()) + " s fails its test at DTMIN = " + value(cc::DTMIN()) +
-              " s: where a load, a boundary temperature or a conductor changes at once within it (a timer, a "
-              "switch), give that time as an event time, or lower DTMIN",
-          1, "S5TSET");
+    const std::string step = "The step from TIMEO = " + value(cc::TIMEO()) + " s to " + value(cc::TIMEN()) +
+                             " s at DTMIN = " + value(cc::DTMIN()) + " s";
+    std::string why;
+    switch (cause) {
+      case Cause::kError:
+        why =
+            step +
+            " fails its test: where a load, a boundary temperature or a conductor changes at once within it (a "
+            "timer, a switch), give that time as an event time, or lower DTMIN";
+        break;
+      case Cause::kCorrector:
+        why =
+            step +
+            ": the corrector does not converge on it (its corrections grow); where a capacitance, a conductor or "
+            "a load changes steeply with temperature (a phase band's edge, a law's kink, a thermostat), widen "
+            "or smooth that change, or lower DTMIN";
+        break;
+      case Cause::kLastCorrection:
+        why =
+            step +
+            ": the corrector's last correction is above 10 RELXCA; where a capacitance, a conductor or a load "
+            "changes steeply with temperature (a phase band's edge, a law's kink, a thermostat), widen or "
+            "smooth that change, or lower DTMIN";
+        break;
+    }
+    fatal("SLGEAR: Required timestep is less than DTMIN@" + why, 1, "S5TSET");
   }
   cc::DTIMEU() = max_defined(h, cc::DTMIN());
   cc::TIMEN() = min_defined(cc::TIMEO() + cc::DTIMEU(), cc::TIMEND());
@@ -812,13 +842,9 @@ void Gear::S5OUTP() {
   const double tn1 = cc::TIMEN();
   const int k = h_.order;
   double b[kMaxOrder + 1];
+  h_.weights(tout, k, b);
   Span1<const double> phi[kMaxOrder + 1];
-  double product = 1.0;
-  for (int j = 1; j <= k; ++j) {
-    product = product * (tout - h_.t_back(j - 1)) / (tn1 - h_.t_back(j));
-    b[j] = product;
-    phi[j] = h_.phi(j);
-  }
+  for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
     double sum = 0.0;

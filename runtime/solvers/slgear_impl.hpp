@@ -61,6 +61,16 @@ struct History {
   Span1<double> column(int q) const;
   // The difference phi_j (phi_0 the absolute temperatures at t_n).
   Span1<double> phi(int j) const { return column(slot(j) + col::kRingFirst); }
+  // The weights of the differences in the history's value at time t:
+  // beta_0 = 1, beta_j = beta_(j-1) (t - t_(n+1-j)) / (t_n - t_(n-j)) for
+  // j = 1 .. last, into w[0 .. last]; the value is sum_j beta_j phi_j. The
+  // prediction of a step (t = t_(n+1)), its inside probes and an output
+  // interpolated from the history after its push all read it.
+  void weights(double t, int last, double* w) const {
+    const double tn = t_back(0);
+    w[0] = 1.0;
+    for (int j = 1; j <= last; ++j) w[j] = w[j - 1] * (t - t_back(j - 1)) / (tn - t_back(j));
+  }
 };
 
 // A call of a Gear solver, its frame, start sequence and step loop: with the

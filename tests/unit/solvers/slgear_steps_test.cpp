@@ -207,7 +207,8 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
   EXPECT_EQ(rec.of('1')[3].dtimeu, 1.0);
   EXPECT_EQ(rec.of('2').front().timen, 1.0);
   // A step already at DTMIN that is rejected ends the run, with SLGEAR's
-  // text for both solvers.
+  // text for both solvers; its second line says that the corrector did not
+  // converge (its corrections grew), not that a load switched inside it.
   jump_at = 1.0;
   cc::TIMEO() = 0.0;
   cc::DTIMEI() = 1.0;
@@ -217,9 +218,10 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
   expect_last_box(
       "FATAL ERROR", 1, "S5TSET",
       "SLGEAR: Required timestep is less than DTMIN@The step from TIMEO = 0.000000E+00 s to "
-      "1.000000E+00 s fails its test at DTMIN = 1.000000E+00 s: where a load, a boundary temperature "
-      "or a conductor changes at once within it (a timer, a switch), give that time as an event "
-      "time, or lower DTMIN");
+      "1.000000E+00 s at DTMIN = 1.000000E+00 s: the corrector does not converge on it (its "
+      "corrections grow); where a capacitance, a conductor or a load changes steeply with "
+      "temperature (a phase band's edge, a law's kink, a thermostat), widen or smooth that change, "
+      "or lower DTMIN");
 }
 
 // A corrector that does not settle within NLOOP iterations gives its step
