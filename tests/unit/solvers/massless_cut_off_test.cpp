@@ -127,7 +127,8 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
     rec.on_variables1 = switch_off;
     rec.on_output = [&out, with_cut_node, pair] {
       const ModelStore& m = store();
-      out.push_back({cc::TIMEN(), m.TEMP(1), m.TEMP(2), with_cut_node ? m.TEMP(3) : 0.0, pair ? m.TEMP(4) : 0.0});
+      out.push_back(
+          {cc::TIMEN(), m.TEMP(1), m.TEMP(2), with_cut_node ? m.TEMP(3) : 0.0, pair ? m.TEMP(4) : 0.0});
     };
     c.solve();
     return out;
