@@ -121,10 +121,15 @@ class GroupedSweep {
   // (user units; `change` from now(m)) and returns its absolute
   // temperature; each move is told to moved(), kept in largest and node
   // when it is the largest, and noted in `stop` (nullptr where the sweep is
-  // not judged node by node). True when the group needs no joint step.
+  // not judged node by node). True when the group needs no joint step. A
+  // cut island's members, which do not move, are noted as settled (a zero
+  // correction): the stop test holds a node that was never corrected for
+  // unsettled.
   template <class Now, class Set>
   bool settle_island(int g, const IslandMove& island, double tabs, Now now, Set set, double& largest,
                      int& node, NodeStop* stop) {
+    if (island.kind == Island::kCut && stop != nullptr)
+      for (const int m : groups_.members(g)) stop->note(m, 0.0);
     return solver::settle_island(groups_.members(g), island, tabs, now,
                                  [&](int m, double target, double change) {
                                    moved(m, set(m, target, change));

@@ -533,6 +533,7 @@ bool CrankNicolson::joint_sweep(int g, double stefan, double dampt, double dtime
   auto set = [&](int i, double target, double) {
     net_.set(i, target);
     r0_(i) = (temp_(i) - t0_(i)) / dtimeu;
+    if (solver::runaway(temp_(i))) runaway_fatal(i, "S9ARTH");
     return net_.abs_temp(i);
   };
   if (tied_.settle_island(g, island, cc::TABS(), temp_, set, largest, node,

@@ -314,6 +314,7 @@ bool ForwardBackward::island_step(int g, const solver::JointStep::Temperatures& 
       g, island, cc::TABS(), [&](int i) { return s_.TEMP(i); },
       [&](int i, double target, double) {
         net_.set(i, target);
+        if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal("", i, 1, "S4TCLC");
         return net_.abs_temp(i);
       },
       cc::RELXCC(), cc::NRLXCC(), tied_.per_node() ? &stop_ : nullptr);

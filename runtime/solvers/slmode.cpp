@@ -37,7 +37,8 @@
 // Each step starts from 0.95 times the stability limit at the temperatures
 // reached (the lagged loads make the method explicit in the changes of the
 // network; with massless nodes, C over the diagonal of the reduced row,
-// estimated from each massless neighbour's own conductance); DTPMAX limits
+// estimated from each massless neighbour's own conductance, a radiative
+// one at its slope as in CSGMIN); DTPMAX limits
 // the step. When model code has changed the network without a switch, the
 // step is also limited to 0.95 x C over the change of the node's reduced
 // conductances since the modes were formed (the lagged load, or DTMIN); a
@@ -170,6 +171,12 @@ class Modal {
   // step's start (into bf, before S8PMLT), the massless nodes balanced
   // first; the reduced limit, and the lag limit when the network changed.
   void lagged_flow();
+  // The reduced limit at the temperatures an accepted step reached (its
+  // massless nodes balanced there), from which the next step is chosen:
+  // the limit the last lagged flow found was at that step's start, and a
+  // node that warmed within the step (a load come on) radiates far more at
+  // its end, where a step of the old limit would take it past its sink.
+  [[nodiscard]] double reached_limit();
   // Each massless node's conductance sum and the residual of its balance
   // per unit of its conductance to matrix nodes (what it passes on).
   void massless_pass(const solver::Flags& flags);
@@ -583,6 +590,7 @@ void Modal::S8TMST(int& step, int& count_relx, int& count_dtp) {
     frame_.output_rule();
     if (cc::RELXCC() > cc::RELXCA()) ++count_relx;
     solver::explicit_stability_search();
+    if (a_count_ > 0) reduced_limit_ = reached_limit();
     cc::DTIMEI() = kStabilityShare * stability_limit();
     const bool done = cc::TIMEN() >= cc::TIMEND();
     if (!done) {
@@ -810,6 +818,20 @@ void Modal::lagged_flow() {
   }
 }
 
+double Modal::reached_limit() {
+  const solver::Flags flags = refresh_table();
+  net_.refresh();
+  massless_pass(flags);
+  double limit = SRLMAX();
+  std::size_t at = 0;
+  for (int i = 1; i <= m_; ++i) {
+    double change = 0.0, diag = 0.0;
+    at = reduced_entries(i, flags, at, false, change, diag);
+    if (diag > 0.0) limit = std::min(limit, s_.CAP(node_of(i)) / diag);
+  }
+  return limit;
+}
+
 double Modal::capacitance_lag(int i) const {
   if (!(last_step_ > 0.0)) return 0.0;
   const int node = node_of(i);
@@ -856,7 +878,12 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
       const double gm = conduct_[static_cast<std::size_t>(j - 1)];
       if (gm > 0.0) e = g - g * g / gm;
     }
-    diag += e;
+    // The limit takes a radiative conductance as CSGMIN does, 4 STEFAN GR
+    // max(Ta)^3, the slope of the flow the lag carries explicitly: the
+    // linearised g is a quarter of it towards a cold sink.
+    diag += link == Link::GR && g > 0.0
+                ? e * 4.0 * stefan * value * solver::pow3(std::max(tai, net_.abs_temp(j))) / g
+                : e;
     if (form) {
       formed_[at] = e;
     } else {

@@ -348,7 +348,10 @@ class NodeStop {
 // island's own balance is taken in place of its Newton step (the lumped
 // island balance):
 // - nothing out at all (every link to the rest at 0): the group keeps its
-//   temperatures and counts settled;
+//   temperatures and counts settled; with a load left over (its loads and
+//   held heat summed, above 1.0E-37 in magnitude) it has no balance, and
+//   runs away as a lone node with a load and no conductance does (1.0E20,
+//   so that the solver's temperature check ends the run);
 // - radiation out, and the heat the group takes in (its loads, what its
 //   neighbours radiate to it) at most 0: the group is at 0 K;
 // - radiation out and heat in above 0: every member starts at the group's
@@ -362,8 +365,12 @@ struct IslandSums {
   double heat = 0.0;         // sum STEFAN GR Taj^4 from outside the group
   double tie = 0.0;          // the strongest conductance within the group, as linearised
 };
-enum class Island { kNone, kCut, kZero, kStart };
+enum class Island { kNone, kCut, kZero, kStart, kRunaway };
 inline constexpr double kIsland = 1.0e-12;
+// The load a cut island cannot keep (balance_change's test of a lone node).
+inline constexpr double kRunawayLoad = 1.0e-37;
+// The move of a node that runs away (balance_change's).
+inline constexpr double kRunawayMove = 1.0e20;
 // Adds member i's links out of its group to x, at `temps`; in_group(j)
 // says whether node j is a member.
 template <class InGroup>
@@ -407,7 +414,7 @@ void add_links_out(IslandSums& x, const Neighbours& net, const Flags& f, double 
 // loads and held heat `load` summed.
 [[nodiscard]] inline Island island(const IslandSums& x, double anchor, double load) {
   if (!is_island(x, anchor)) return Island::kNone;
-  if (x.radiation == 0.0) return Island::kCut;
+  if (x.radiation == 0.0) return std::abs(load) > kRunawayLoad ? Island::kRunaway : Island::kCut;
   return x.heat + load > 0.0 ? Island::kStart : Island::kZero;
 }
 // The absolute temperature every member of an island takes as its start.
@@ -441,7 +448,9 @@ template <class Massless, class Load>
 // node's) and `island` what it is (island_move(), or a caller's own
 // island()): at kZero and kStart every member m goes to the
 // island's temperature, move(m, target, change) with target = island.ta -
-// tabs in user units and change = target - now(m); at kCut none moves,
+// tabs in user units and change = target - now(m); at kRunaway every
+// member moves by kRunawayMove (the caller's runaway check then ends the
+// run); at kCut none moves,
 // unless the caller holds a cut island at temperatures of its own (held(m),
 // absolute: a corrector that had moved its members by a prediction), when
 // each member goes to held(m) - tabs alike. True when the group needs no
@@ -451,6 +460,10 @@ template <class Now, class Move, class Held = KeepCut>
 bool settle_island(std::span<const int> members, const IslandMove& island, double tabs, Now now, Move move,
                    Held held = {}) {
   if (island.kind == Island::kNone) return false;
+  if (island.kind == Island::kRunaway) {
+    for (const int m : members) move(m, now(m) + kRunawayMove, kRunawayMove);
+    return true;
+  }
   if (island.kind == Island::kCut) {
     if constexpr (!std::is_same_v<Held, KeepCut>) {
       for (const int m : members) {

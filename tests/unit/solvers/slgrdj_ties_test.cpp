@@ -196,39 +196,50 @@ INSTANTIATE_TEST_SUITE_P(Gear, TiedAntenna, ::testing::Bool(), [](const ::testin
   return p.param ? "SLGRDJ" : "SLGEAR";
 });
 
-// Two massless nodes tied by 1E12 with no other conductor, 1 W on one: a
-// pair with no conductance out at all, a massless island cut off from the
-// network (tied_groups.hpp), which keeps its temperatures and counts
-// settled, under both correctors; the capacitive node beside it goes on
-// to TIMEND.
+// Two massless nodes tied by 1E12 with no other conductor: a pair with no
+// conductance out at all, a massless island cut off from the network
+// (tied_groups.hpp). Without a load it keeps its temperatures and counts
+// settled under both correctors, the capacitive node beside it going on to
+// TIMEND; with 1 W on one it has no balance, and the run ends as for a lone
+// node with a load and no conductance, at the runaway.
 class LoneTiedPair : public test::TransientSteps, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(LoneTiedPair, ACutOffPairKeepsItsTemperatures) {
-  test::Network n;
-  n.nodes = {1, 2, 3, 99};
-  n.gl = {{1, 2, 1.0e12}, {3, 99, 1.0}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.STATUS(4) = 'B';
-  s.CAP(1) = s.CAP(2) = 0.0;
-  s.CAP(3) = 100.0;
-  s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = 20.0;
-  s.TEMP(4) = 0.0;
-  s.QINT(1) = 1.0;
-  test::undefined_controls();
-  cc::TIMEO() = 0.0;
-  cc::TIMEND() = 100.0;
-  cc::OUTINT() = 100.0;
-  cc::DTIMEI() = 10.0;
-  cc::NLOOP() = 50;
-  cc::RELXCA() = 1.0e-3;
-  const test::RunEnd end = test::run_end(GetParam() ? SLGRDJ : SLGEAR);
-  EXPECT_EQ(end.status, -1) << end.fatal().text;
-  EXPECT_TRUE(boxes().empty()) << listing_.text();
-  EXPECT_EQ(cc::TIMEN(), 100.0);
-  EXPECT_EQ(s.TEMP(1), 20.0);
-  EXPECT_EQ(s.TEMP(2), 20.0);
-  EXPECT_NEAR(s.TEMP(3), 20.0 * std::exp(-1.0), 0.2);
+TEST_P(LoneTiedPair, ACutOffPairKeepsItsTemperaturesUnlessLoaded) {
+  for (const double load : {0.0, 1.0}) {
+    SCOPED_TRACE(load);
+    test::reset_all();
+    test::Network n;
+    n.nodes = {1, 2, 3, 99};
+    n.gl = {{1, 2, 1.0e12}, {3, 99, 1.0}};
+    test::load_network(n);
+    ModelStore& s = store();
+    s.STATUS(4) = 'B';
+    s.CAP(1) = s.CAP(2) = 0.0;
+    s.CAP(3) = 100.0;
+    s.TEMP(1) = s.TEMP(2) = s.TEMP(3) = 20.0;
+    s.TEMP(4) = 0.0;
+    s.QINT(1) = load;
+    test::undefined_controls();
+    cc::TIMEO() = 0.0;
+    cc::TIMEND() = 100.0;
+    cc::OUTINT() = 100.0;
+    cc::DTIMEI() = 10.0;
+    cc::NLOOP() = 50;
+    cc::RELXCA() = 1.0e-3;
+    const std::string name = GetParam() ? "SLGRDJ" : "SLGEAR";
+    const test::RunEnd end = test::run_end(GetParam() ? SLGRDJ : SLGEAR);
+    if (load > 0.0) {
+      EXPECT_EQ(end.status, 1);
+      EXPECT_EQ(end.fatal().trimmed(), name + ": Temperature > 1.0D10 detected@ Node 1 in main model");
+      continue;
+    }
+    EXPECT_EQ(end.status, -1) << end.fatal().text;
+    EXPECT_TRUE(boxes().empty()) << listing_.text();
+    EXPECT_EQ(cc::TIMEN(), 100.0);
+    EXPECT_EQ(s.TEMP(1), 20.0);
+    EXPECT_EQ(s.TEMP(2), 20.0);
+    EXPECT_NEAR(s.TEMP(3), 20.0 * std::exp(-1.0), 0.2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gear, LoneTiedPair, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
