@@ -2,6 +2,7 @@
 // existence test, the open and the close.
 #include "runfiles/files.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -41,15 +42,19 @@ std::string_view up_to_first_blank(std::string_view field, std::size_t from) {
 }
 
 // The text of an open or close failure box, one record of 220 characters;
-// a status the system gave is followed by the system's text for it.
+// a status the system gave is followed by the system's text for it. The
+// record grows past 220 only as far as a long name needs to keep the
+// unit, the status and the system's text whole; the closing sentence is
+// what the record's length cuts.
 std::string file_error_text(std::string_view problem, std::string_view name, int unit, int status) {
   std::string t(problem);
   t += "@File name = \"";
   t += message_value(name);
   t += "\",  Unit no.=" + edit::I(3, unit) + ",  IOSTAT =" + edit::I(4, status);
   if (const std::string why = io::system_text(status); !why.empty()) t += " (" + why + ")";
+  const std::size_t length = std::max(kMessageLength, t.size());
   t += std::string(13, ' ') + "See the I/O status codes of the runtime documentation.";
-  return text::padded(t, kMessageLength);
+  return text::padded(t, length);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ namespace detail {
 #endif
 
 // Whether elements first .. first + n - 1 (1-based) lie within 1 .. size
-// (size >= 0). No sum of an index and a count is formed: it could wrap.
+// (none do when size < 0). No sum of an index and a count is formed: it
+// could wrap.
 constexpr bool window_within(long long first, long long n, long long size) {
   return first >= 1 && n >= 0 && first - 1 <= size && n <= size - (first - 1);
 }

@@ -150,7 +150,7 @@ class TextList {
   }
   // Elements first .. first + n - 1 (1-based).
   TextList window(long long first, long long n) const {
-    TNET_BOUNDS(first >= 1 && n >= 0 && first - 1 + n <= n_);
+    TNET_BOUNDS(window_within(first, n, n_));
     return TextList(p_ + static_cast<std::size_t>(first - 1) * len_, len_, n);
   }
 

@@ -71,7 +71,7 @@ void LINCSP(int LFCSEQ, int LCSEQ, int NFN1, int NND1, int ENTRIES, int NENT, in
   const long long lc = std::min<long long>(LCSEQ, s.CSEQ.size());
   const int nnd = s.FLAGS(flag::kThermalNodes);
   const int nfn = s.FLAGS(flag::kFluidNodes);
-  if (NENT < 0 || !detail::in_range(ENTRIES, NENT, lc)) ERROR("LINCSP");
+  if (NENT < 0 || !window_within(ENTRIES, NENT, lc)) ERROR("LINCSP");
   auto node_start = [&](int node) -> long long {
     if (node < 1 || node > nnd || node > s.CSP.size()) ERROR("LINCSP");
     return s.CSP(node);

@@ -10,11 +10,6 @@
 
 namespace tnet::detail {
 
-// True when positions first .. first + n - 1 lie within 1..size (n >= 0).
-constexpr bool in_range(long long first, long long n, long long size) {
-  return n >= 0 && first >= 1 && first - 1 + n <= size;
-}
-
 // 1-based position of key among the ascending numbers nums, 0 when absent.
 int find_number(std::span<const int> nums, long long key);
 

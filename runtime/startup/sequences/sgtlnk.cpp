@@ -24,7 +24,7 @@ int submodel_of(int S, int r) {
 void SLKMOD(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S) {
   IERR = 0;
   const long long words = 5LL * N;
-  if (N < 0 || words > CAP || !detail::in_range(AREA, words, W.size())) {
+  if (N < 0 || words > CAP || !window_within(AREA, words, W.size())) {
     IERR = 1;
     return;
   }
@@ -52,7 +52,7 @@ void SLKMOD(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int 
 void SGTLNK(int CAP, int N, Block<int>& W, int AREA, int& IERR, int ONEWAY, int FIRST, int S, int LIST,
             int UNIT, const ListReader& read) {
   IERR = 0;
-  if (N < 0 || CAP < 1 || !detail::in_range(AREA, CAP, W.size()) || !read) {
+  if (N < 0 || CAP < 1 || !window_within(AREA, CAP, W.size()) || !read) {
     IERR = 1;
     return;
   }
@@ -69,8 +69,8 @@ void SGTFLN(int SIZE, int CAP, int N, Block<int>& W, int AREA, int& IERR, int FI
   IERR = 0;
   ModelStore& s = store();
   const long long links = std::min<long long>(s.FLAGS(flag::kLinks), s.FNPAIR.cols());
-  if (N < 0 || SIZE != 4LL * N || 5LL * N > CAP || !detail::in_range(AREA, 5LL * N, W.size()) ||
-      (N > 0 && !detail::in_range(FIRST, N, links))) {
+  if (N < 0 || SIZE != 4LL * N || 5LL * N > CAP || !window_within(AREA, 5LL * N, W.size()) ||
+      (N > 0 && !window_within(FIRST, N, links))) {
     IERR = 1;
     return;
   }

@@ -75,7 +75,7 @@ void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED,
   const long long fb = s.MDIR(mdir::kFluidNodes, S), nf = s.MDIR(mdir::kFluidNodes, S + 1) - fb;
   const long long lb = s.MDIR(mdir::kLinks, S);
   const long long base[4] = {0, s.MDIR(mdir::kGL, S), s.MDIR(mdir::kGR, S), s.MDIR(mdir::kGF, S)};
-  if (!detail::in_range(b + 1, n, s.CSP.size()) || !detail::in_range(fb + 1, nf, s.FCSP.size())) {
+  if (!window_within(b + 1, n, s.CSP.size()) || !window_within(fb + 1, nf, s.FCSP.size())) {
     IERR = 11;
     return;
   }
@@ -166,7 +166,7 @@ void SIMPCS(int DYSTOR, int FBUILT2, int BUILT, int BUILT2, int USED, int FUSED,
           // The inter-model links keyed on this node, then the closing pair.
           const int key_at = W.size() >= loading::kHeaderWords ? W(loading::kFluidStart) : 0;
           const bool waiting = W.size() >= loading::kHeaderWords && W(loading::kFluidUsed) >= 5 &&
-                               detail::in_range(key_at, 2, W.size()) && W(key_at) == 0 && W(key_at + 1) == g;
+                               window_within(key_at, 2, W.size()) && W(key_at) == 0 && W(key_at + 1) == g;
           if (waiting) {
             int ierr = 0;
             SADFLN(DYSTOR, static_cast<int>(out.write_limit()), static_cast<int>(g), W, W(key_at + 1), FFILL,

@@ -24,7 +24,7 @@ bool region(const Block<int>& W, int kind, long long& first, long long& count) {
   first = W(loading::start_word(kind));
   const long long used = W(loading::used_word(kind));
   count = used / loading::kRecordWords;
-  return used >= 0 && (count == 0 || detail::in_range(first, 5 * count, W.size()));
+  return used >= 0 && (count == 0 || window_within(first, 5 * count, W.size()));
 }
 
 // Node index of user number x in submodel m (thermal numbers first, then
@@ -33,11 +33,11 @@ int node_index(int m, long long x, int NND) {
   const ModelStore& s = store();
   const long long b = s.MDIR(mdir::kThermalNodes, m), n = s.MDIR(mdir::kThermalNodes, m + 1) - b;
   const long long fb = s.MDIR(mdir::kFluidNodes, m), nf = s.MDIR(mdir::kFluidNodes, m + 1) - fb;
-  if (detail::in_range(b + 1, n, s.NUMBR.size()) && n > 0) {
+  if (window_within(b + 1, n, s.NUMBR.size()) && n > 0) {
     const int p = detail::find_number({s.NUMBR.data() + b, static_cast<std::size_t>(n)}, x);
     if (p != 0) return static_cast<int>(b + p);
   }
-  if (detail::in_range(fb + 1, nf, s.FNUMB.size()) && nf > 0) {
+  if (window_within(fb + 1, nf, s.FNUMB.size()) && nf > 0) {
     const int p = detail::find_number({s.FNUMB.data() + fb, static_cast<std::size_t>(nf)}, x);
     if (p != 0) return static_cast<int>(NND + fb + p);
   }
@@ -96,7 +96,7 @@ void SLKPTS(int DYSTOR, int NFN, int NND, Block<int>& W, int& IERR) {
   IERR = 0;
   const long long N = static_cast<long long>(NND) + NFN;
   const long long heads = loading::head_table(DYSTOR, N, 1, 1);
-  if (N < 0 || DYSTOR > W.size() || !detail::in_range(heads, 6 * N, W.size())) {
+  if (N < 0 || DYSTOR > W.size() || !window_within(heads, 6 * N, W.size())) {
     IERR = 1;
     return;
   }

@@ -27,13 +27,13 @@ struct Regions {
 // lie inside W.
 bool take_regions(const Block<int>& W, int DYSTOR, long long N, Regions& g) {
   if (W.size() < loading::kHeaderWords || N < 0 || DYSTOR > W.size() ||
-      !detail::in_range(loading::head_table(DYSTOR, N, 1, 1), 6 * N, W.size()))
+      !window_within(loading::head_table(DYSTOR, N, 1, 1), 6 * N, W.size()))
     return false;
   for (int kind = 1; kind <= 3; ++kind) {
     const long long used = W(loading::used_word(kind));
     g.first[kind] = W(loading::start_word(kind));
     g.count[kind] = used / 5;
-    if (used < 0 || (g.count[kind] > 0 && !detail::in_range(g.first[kind], 5 * g.count[kind], W.size())))
+    if (used < 0 || (g.count[kind] > 0 && !window_within(g.first[kind], 5 * g.count[kind], W.size())))
       return false;
     for (int e = 1; e <= 2; ++e) g.heads[kind][e] = loading::head_table(DYSTOR, N, kind, e);
   }

@@ -29,8 +29,8 @@ void SLKNOD(int NW, int NREC, int S, int NFDIM, int NF, int NT, int NTB, int NTD
   (void)NFDIM, (void)NT, (void)NTB, (void)NTDIM;
   IERR = 0;
   const ModelStore& s = store();
-  if (NW != loading::kRecordWords || NREC < 0 || !detail::in_range(TABLE, 5LL * NREC, W.size()) || NF < 0 ||
-      (NF > 0 && !detail::in_range(FBNUM + 1LL, NF, s.FNUMB.size()))) {
+  if (NW != loading::kRecordWords || NREC < 0 || !window_within(TABLE, 5LL * NREC, W.size()) || NF < 0 ||
+      (NF > 0 && !window_within(FBNUM + 1LL, NF, s.FNUMB.size()))) {
     IERR = 1;
     return;
   }
@@ -63,7 +63,7 @@ void SFCUPD(Block<int>& W, int START, int LENGTH, int& IERR) {
   ModelStore& s = store();
   const long long count = LENGTH / 5;
   if (count <= 0) return;
-  if (!detail::in_range(START, 5 * count, W.size())) {
+  if (!window_within(START, 5 * count, W.size())) {
     IERR = 1;
     return;
   }
@@ -102,7 +102,7 @@ void SADFLN(int DYSTOR, int LFCSEQ, int G, Block<int>& W, int KEY, int& FFILL, i
     guard.pass();
     const long long r = W(loading::kFluidStart);
     const long long used = W(loading::kFluidUsed);
-    if (used < 5 || !detail::in_range(r, used, W.size()) || W(r) != 0 || W(r + 1) != G) return;
+    if (used < 5 || !window_within(r, used, W.size()) || W(r) != 0 || W(r + 1) != G) return;
     const int l = static_cast<int>(magnitude(W(r + 4)));
     if (l < 1 || l > links || FFILL < 0 || FFILL + 2LL > lf) {
       IERR = 11;

@@ -29,8 +29,6 @@ namespace tnet {
 
 namespace {
 
-using detail::in_range;
-
 [[noreturn]] void report_pcs_failure(int S) {
   fatal("Failed to create PCS for model " + edit::I(3, S), 2, "SPCSA");
 }
@@ -170,7 +168,7 @@ void SPCSA(const Block2<int>& DIR, int NDIR1, int NDIR2, int DYSTOR, int L69, in
     const long long last =
         std::min<long long>({static_cast<long long>(W(loading::kMergedBuffer)) - 1, W.size(), DYSTOR});
     const long long need = 3LL * sp.n + sp.count[1] + sp.count[2] + sp.nv + sp.count[3];
-    room = first > loading::kHeaderWords && in_range(first, need, last);
+    room = first > loading::kHeaderWords && window_within(first, need, last);
   }
   if (!room) {
     IERR = 11;

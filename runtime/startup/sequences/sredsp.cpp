@@ -19,7 +19,7 @@ void PNDPOS(int NND1, int FIRST, int COUNT, int NUMBER, int& INDEX, int& IERR) {
   INDEX = 0;
   IERR = 1;
   const ModelStore& s = store();
-  if (COUNT < 1 || !detail::in_range(FIRST, COUNT, s.NUMBR.size())) return;
+  if (COUNT < 1 || !window_within(FIRST, COUNT, s.NUMBR.size())) return;
   int error = 0, found = 0, position = 0;
   SRFNDI(std::span<const int>(s.NUMBR.data() + (FIRST - 1), static_cast<std::size_t>(COUNT)), COUNT, NUMBER,
          error, found, position);
@@ -40,8 +40,7 @@ void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF
   // loading area; the table must fit it (2 words per entry) and CSEQ.
   const long long buffer_end = std::min<long long>(
       W.size(), static_cast<long long>(s.FLAGS(flag::kDystor)) - 6 * (nnd + s.FLAGS(flag::kFluidNodes)));
-  if (LTAB < 2 || !detail::in_range(BUF, 2LL * LTAB, buffer_end) ||
-      !detail::in_range(TAB, LTAB, s.CSEQ.size()))
+  if (LTAB < 2 || !window_within(BUF, 2LL * LTAB, buffer_end) || !window_within(TAB, LTAB, s.CSEQ.size()))
     return;
   auto buf = [&](long long i) { return W(BUF + i - 1); };
   auto tab = [&](long long i) -> int& { return s.CSEQ(TAB + i - 1); };
@@ -104,7 +103,7 @@ void SREDSP(int NROW, int NCOL, int NND1, int LTAB, const Block<int>& W, int BUF
 
 void SUPINV(int LTAB, int TAB, Block<int>& W, int BUF) {
   ModelStore& s = store();
-  if (LTAB < 2 || !detail::in_range(TAB, LTAB, s.CSEQ.size()) || !detail::in_range(BUF, LTAB, W.size()))
+  if (LTAB < 2 || !window_within(TAB, LTAB, s.CSEQ.size()) || !window_within(BUF, LTAB, W.size()))
     ERROR("SUPINV");
   auto tab = [&](long long i) -> int& { return s.CSEQ(TAB + i - 1); };
   auto buf = [&](long long i) -> int& { return W(BUF + i - 1); };

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,28 @@ TEST(LinearSearch, TextListWindowsAndBlocks) {
   EXPECT_EQ(all(3).trim(), "LOOPCT");
   EXPECT_EQ(all.window(2, 3)(1).trim(), "NODESM");
 }
+
+#if TNET_CHECK_BOUNDS
+// A window of a text list past its end stops the run in checked builds, a
+// window whose end is past every long long included.
+TEST(LinearSearchDeathTest, TextListWindowsPastTheEndStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  Block<FStr<8>> block;
+  block.allocate(5);
+  const TextList all = block;
+  EXPECT_EQ(all.window(6, 0).size(), 0);
+  EXPECT_EQ(all.window(1, 5).size(), 5);
+  struct Case {
+    long long first, n;
+  };
+  const Case cases[] = {{2, 5}, {7, 0}, {0, 1}, {1, -1}, {2, kMax}, {kMax, kMax}, {kMax, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first " << c.first << ", n " << c.n);
+    EXPECT_DEATH((void)all.window(c.first, c.n), "bounds check failed");
+  }
+}
+#endif
 
 // ------------------------------------------------- texts outside quotes etc.
 

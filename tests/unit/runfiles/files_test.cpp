@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "io/units.hpp"
 #include "store/control_constants.hpp"
 #include "store/store.hpp"
+#include "support/boxes.hpp"
 #include "support/harness.hpp"
 
 namespace tnet {
@@ -264,6 +266,50 @@ TEST_F(Files, FailedClosePrintsItsBoxWithTheFileName) {
   EXPECT_EQ(got[5], "@     Problem............: File closing error has occurred");
   EXPECT_EQ(got[6], B + "File name = \"GONE.DMP\",  Unit no.=  4,  IOSTAT =5002 ");
   EXPECT_EQ(got[10], "@     Reference..........: (SCLFIL,   1)");
+}
+
+// A failed open of a long name (in a folder that is not there) keeps the
+// name, the unit, the status and the system's reason whole: the box's text
+// grows past its 220 characters only when they need it, cutting the
+// closing sentence; a short name's box holds the whole sentence.
+TEST_F(Files, AFailedOpenOfALongNameKeepsTheSystemsReason) {
+  const std::string reason =
+      "IOSTAT =" + std::to_string(io::kPlatformBase + ENOENT) + " (No such file or directory)";
+  const std::string sentence = "See the I/O status codes of the runtime documentation.";
+  // 129 characters are the most that end the reason within 220; 254 the
+  // most a name of no blank can show (the name field holds 255).
+  std::size_t count = 0;
+  for (const std::size_t length : {14, 100, 129, 130, 160, 254}) {
+    SCOPED_TRACE(length);
+    const std::string name = "NOFOLDER/" + std::string(length - 9 - 4, 'x') + ".MON";
+    ASSERT_EQ(name.size(), length);
+    int ierr = 0;
+    SOPSQ(name, "FORMATTED", "UNKNOWN", 9, ierr);
+    EXPECT_EQ(ierr, io::kPlatformBase + ENOENT);
+    const auto boxes = test::boxes_in(listing_.lines());
+    ASSERT_EQ(boxes.size(), ++count);
+    const std::string text = test::flat(boxes.back().text);
+    const std::string head = "Error opening file@File name = \"" + name + "\",  Unit no.=  9,  " + reason;
+    const std::string whole = head + std::string(13, ' ') + sentence;
+    EXPECT_EQ(text, test::flat(whole.substr(0, std::max<std::size_t>(220, head.size()))));
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_EQ(text.find(sentence) != std::string::npos, length == 14) << text;
+  }
+  // The close's box the same way: a file of a long name gone before its
+  // deleting close.
+  const std::string folder(220, 'y');
+  fs::create_directory(folder);
+  const std::string name = folder + "/GONE.DMP";
+  int ierr = 0;
+  SOPSQ(name, "UNFORMATTED", "UNKNOWN", 4, ierr);
+  ASSERT_EQ(ierr, 0);
+  fs::remove(name);
+  SCLFIL("DELETE", 4, ierr);
+  EXPECT_EQ(ierr, io::kPlatformBase + ENOENT);
+  const auto boxes = test::boxes_in(listing_.lines());
+  ASSERT_EQ(boxes.size(), count + 1);
+  EXPECT_EQ(test::flat(boxes.back().text), test::flat("File closing error has occurred@File name = \"" +
+                                                      name + "\",  Unit no.=  4,  " + reason));
 }
 
 TEST_F(Files, CloseWithAnUnknownWordLeavesTheFileOpen) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -51,6 +52,27 @@ TEST(ModelStoreBlocks, SizesFollowFlagsWithOneElementForZeroCounts) {
   EXPECT_EQ(s.SPRNI.size(), 5);
   EXPECT_EQ(s.WORK.size(), 100);
   EXPECT_EQ(s.LOCI.rows(), 1);  // FLAGS(flag::kLocalInts) = 0 here
+}
+
+// The window check of blocks, text lists and the sequence builders' ranges:
+// exact at both ends, and never wrapping for an index or a count near the
+// largest long long.
+TEST(WindowWithin, HoldsExactlyTheWindowsInsideTheBlock) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  struct Case {
+    long long first, n, size;
+    bool within;
+  };
+  const Case cases[] = {
+      {1, 3, 3, true},        {4, 0, 3, true},           {2, 2, 3, true},       {2, 3, 3, false},
+      {5, 0, 3, false},       {0, 1, 3, false},          {1, -1, 3, false},     {1, 0, 0, true},
+      {1, 1, 0, false},       {2, 1, -1, false},         {2, kMax, 3, false},   {kMax, kMax, 3, false},
+      {kMax, 1, 3, false},    {kMax, 2, kMax, false},    {kMax, 1, kMax, true}, {1, kMax, kMax, true},
+      {2, kMax, kMax, false}, {kMax, 0, kMax - 1, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(window_within(c.first, c.n, c.size), c.within)
+        << "first " << c.first << ", n " << c.n << ", size " << c.size;
 }
 
 TEST(ControlConstants, ReachableByNameAndPosition) {

@@ -60,6 +60,7 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
     std::vector<double> held;                 // the held value at each output
     std::vector<double> formed;               // the held node's temperature formed from its enthalpy
     int steps = 0;                            // accepted steps
+    int calls = 0;                            // VARIABLES1 calls
     std::string boxes;
   };
 
@@ -108,6 +109,7 @@ class HeldWrites : public test::ExactRuns, public ::testing::WithParamInterface<
     Run r;
     const Held h = GetParam().held;
     blocks_.on_variables1 = [&] {
+      ++r.calls;
       if (v1) v1();
     };
     blocks_.on_variables2 = [&] {
@@ -238,8 +240,17 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
                              : solver == "FLTMTS" ? 0.082
                                                   : bound;
       expect_follows(formed, fltnts, schemes, plain.steps);
-      std::printf("%s (iii) RELXCA %g: %d steps, %d without the rule\n", row.solver, relxca, formed.steps,
-                  plain.steps);
+      std::printf("%s (iii) RELXCA %g: %d steps, %d without the rule; %d VARIABLES1 calls, %d without\n",
+                  row.solver, relxca, formed.steps, plain.steps, formed.calls, plain.calls);
+      // FGENFI: a held value's change keeps the iteration open only when
+      // it is larger than FRLXCA as a temperature, so the rule's changes,
+      // smaller at every pass, let it close. Measured: 1.96 times the
+      // calls of the run without the rule (6226 and 3182 on FTEMP and
+      // FENTH, 6066 and 3073 on FRSOR), 4.2 to 4.4 times when every
+      // change keeps it open.
+      if (fgenfi) {
+        EXPECT_LE(formed.calls, 2.5 * plain.calls);
+      }
       EXPECT_GT(formed.values.back().back(), 40.0);  // the loop warms itself towards 60 C
     }
     {
