@@ -5,9 +5,11 @@
 //                 two calls, against the same switch made within one call;
 //   band edge:    the plain board crossing the phase-change band at RELXCA
 //                 1E-5, where the corrector's iterates cycled across the
-//                 band's edge: its VARIABLES1 calls stay bounded (the run's
-//                 accuracy is the table's PhaseChangeBand rows, whose
-//                 middle setting is RELXCA 1E-5);
+//                 band's edge: the corrector gives its step back once its
+//                 corrections stop shrinking, and only its VARIABLES1 calls
+//                 show it (the table's PhaseChangeBand rows, whose middle
+//                 setting is RELXCA 1E-5, end FATAL only when the step is
+//                 not given back at NLOOP either);
 //   DTMIN:        the orbit table at RELXCA 5E-3 with DTMIN 60, steps held
 //                 at DTMIN across the table's corners;
 //   cyclic:       SOLCYC with Gear on a panel under the orbit table, a box
@@ -166,10 +168,12 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
 // The phase band on the plain board at RELXCA 1E-5: on a step of 3.75 s
 // at 320 s the corrector's iterates cycled across the band's edge at 39 C
 // (each iterate's capacitance, 500 or 615 J/K, sent the next to the other
-// side) until NLOOP ended the run. The step is taken again shorter; that
-// the run goes through and how near the reference it stays is the
-// convergence table's PhaseChangeBand rows (they end at NLOOP without the
-// give-up), what this test adds is how soon the step is given back.
+// side) until NLOOP ended the run. The step is now given back, and taken
+// again shorter, as soon as the corrections stop shrinking; at NLOOP it is
+// given back too. Without the early give-up the runs still go through
+// (given back at NLOOP) and stay as near the reference: only the calls
+// counted here see it. The convergence table's PhaseChangeBand rows see
+// the give-back at NLOOP: without both, they end FATAL.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   const conv::Model band = table_model("PhaseChangeBand");
   conv::load(band);
