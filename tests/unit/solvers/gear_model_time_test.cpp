@@ -202,8 +202,8 @@ TEST_P(GearModelTime, OutputsAfterALoadSwitchAtALateTimeLieInTheirSteps) {
 
 // The orbit model under SOLCYC, started at 0 and at 30,002,400 s (5556
 // orbits later: the load's phase is the same), then one period at OUTINT
-// 600: the late start is no further from the periodic reference than the
-// early one, plus 1 K. (With the old test of a time reached, 3000 s at
+// 600: both near the periodic reference, the late start as near as the
+// early one. (With the old test of a time reached, 3000 s at
 // that time, the orbit "converged" 445 K off.)
 constexpr double kPeriod = 5400.0;
 
@@ -258,13 +258,12 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
     RecordProperty("off_from_" + std::to_string(start), std::to_string(worst));
   }
   ASSERT_EQ(off.size(), 2u);
-  // Both solvers are 0.002 K off from either start. The slack is for the
-  // choices of order and step, which depend on the start state by jumps:
-  // SLGRDJ's give-ups of the corrector follow the rounding of the times,
-  // and its periods after the eclipse from the two starts once differed by
-  // 1.6 K.
-  const double slack = GetParam().name == "SLGEAR" ? 1.0 : 2.0;
-  EXPECT_LE(off[1], off[0] + slack);
+  // Both solvers are 0.0019 K off from either start: within three times
+  // that from each, and the late start within 0.01 K of the early one (the
+  // choices of order and step depend on the start state by jumps; SLGRDJ's
+  // periods after the eclipse from the two starts once differed by 1.6 K).
+  for (const double e : off) EXPECT_LE(e, 0.006);
+  EXPECT_LE(std::abs(off[1] - off[0]), 0.01);
 }
 
 // A model and the same model shifted to start at 86,400 s (its switches
