@@ -233,8 +233,8 @@ void more_of_the_table(std::vector<Model>& t) {
   // Corners of a load inside a step, none of them an event time: the
   // triangle on a board of 50 J/K (its time constant 50 s, so that its
   // temperature bends at each corner within a step), and the orbit table
-  // under DTMAX 100 s, where the steps repeat at DTMAX over the table's
-  // flat stretches and meet its corners unannounced.
+  // under DTMAX 100 s for the Gear rows, whose steps then repeat at DTMAX
+  // over the table's flat stretches and meet its corners unannounced.
   {
     Model m = plain_board("TriangleOnLightBoard");
     m.nodes[0].q = 0.0;

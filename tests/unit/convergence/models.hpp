@@ -108,7 +108,7 @@ struct Model {
   std::vector<Periodic> periodic;
   double end = 12000.0, outint = 500.0;
   double dtimei = 60.0;       // kUndefined: not given
-  double dtmax = kUndefined;  // kUndefined: not given; a defined DTMAX setting of a solver replaces it
+  double dtmax = kUndefined;  // kUndefined: not given; given, only the RELXCA rows take the model
   // The reference's step, s: shorter where a capacitance law's kinks are
   // crossed in a stiff stretch (the phase-change band on the switch board).
   double reference_step = 1.0;
