@@ -134,6 +134,8 @@ struct Model {
 
 // The table of the convergence test.
 [[nodiscard]] std::vector<Model> table();
+// The model of the table named `name` (std::out_of_range when none is).
+[[nodiscard]] Model named(const std::string& name);
 
 // Panel 0 (C 3000 J/K, from 60 C) under `load` (its node 0), box 1 (C 8000
 // J/K, from 20 C, 60 W), radiator 2 (C 2000 J/K, from 0 C), a massless node 3

@@ -48,14 +48,6 @@ namespace {
 using State = std::vector<double>;
 namespace conv = test::convergence;
 
-// A model of the convergence table by its name.
-conv::Model table_model(const std::string& name) {
-  for (const conv::Model& m : conv::table())
-    if (m.name == name) return m;
-  ADD_FAILURE() << "no model " << name;
-  return {};
-}
-
 // The reference of `m` at each of its outputs, of the nodes `nodes`
 // (0-based, in the model's order).
 std::vector<State> reference_of(const conv::Model& m, const std::vector<int>& nodes) {
@@ -131,7 +123,7 @@ class GearAccuracy : public test::RuntimeTest, public ::testing::WithParamInterf
 // the second call's first steps were 2.34 K off at RELXCA 1E-3 and DTIMEI
 // 600 and 0.104 K at 1E-6 and DTIMEI 60.
 TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
-  const conv::Model board = table_model("LinearMassless");
+  const conv::Model board = conv::named("LinearMassless");
   conv::Model closing = board;
   closing.switches = {{0, 4000.0, 1.0e9, false, 1.0e5}};
   const std::vector<State> ref = reference_of(closing, {0, 2});
@@ -175,7 +167,7 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
 // counted here see it. The convergence table's PhaseChangeBand rows see
 // the give-back at NLOOP: without both, they end FATAL.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
-  const conv::Model band = table_model("PhaseChangeBand");
+  const conv::Model band = conv::named("PhaseChangeBand");
   conv::load(band);
   controls(1.0e-5);
   rec.on_variables1 = [&band] {
@@ -197,7 +189,7 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
 // be taken (the run ended FATAL at 3669 s, "Required timestep is less than
 // DTMIN").
 TEST_P(GearAccuracy, ACornerAtDtmin) {
-  const conv::Model orbit = table_model("OrbitLoad");
+  const conv::Model orbit = conv::named("OrbitLoad");
   const std::vector<State> ref = reference_of(orbit, {0, 1});
   conv::load(orbit);
   controls(5.0e-3);
