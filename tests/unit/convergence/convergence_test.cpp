@@ -52,13 +52,6 @@ std::vector<Model> tested() {
   return t;
 }
 
-Model named(const std::string& name) {
-  for (const Model& m : table())
-    if (m.name == name) return m;
-  ADD_FAILURE() << "no model " << name;
-  return {};
-}
-
 TEST(ConvergenceReference, LinearModelsAtTheirExactAnswer) {
   for (const std::string name : {"PlainBoard", "LinearMassless", "CoolingNoDtimei"}) {
     SCOPED_TRACE(name);

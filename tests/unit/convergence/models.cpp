@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -22,19 +23,23 @@ double band(const CapLaw& law, double temp) {
   return ramp(temp, law.t2, law.c2, law.t2 + 1.0, law.c1);
 }
 
+// Where in its period an orbit table starts to fall to the eclipse: two
+// thirds of the period less 300 s (an event time of an OrbitStep table).
+double fall_of(const Periodic& p) { return 2.0 * p.period / 3.0 - 300.0; }
+
 // The profile at t; `side` decides the step of an OrbitStep table at its
 // event time.
 double periodic_load(const Periodic& p, double t, double side) {
   const double s = std::fmod(t, p.period);
   if (p.kind == Periodic::Kind::Triangle) return p.peak * (1.0 - std::abs(2.0 * s / p.period - 1.0));
-  const double sun = 2.0 * p.period / 3.0;
+  const double fall = fall_of(p);
   if (p.kind == Periodic::Kind::OrbitStep) {
-    if (std::fmod(side, p.period) >= sun - 300.0) return 0.0;
+    if (std::fmod(side, p.period) >= fall) return 0.0;
     return s < 300.0 ? p.peak * s / 300.0 : p.peak;
   }
   if (s < 300.0) return p.peak * s / 300.0;
-  if (s < sun - 300.0) return p.peak;
-  if (s < sun) return p.peak * (sun - s) / 300.0;
+  if (s < fall) return p.peak;
+  if (s < fall + 300.0) return p.peak * (fall + 300.0 - s) / 300.0;
   return 0.0;
 }
 
@@ -51,7 +56,7 @@ std::vector<double> Model::events() const {
   for (const Hold& h : holds) t.push_back(h.until);
   for (const Periodic& p : periodic)
     if (p.kind == Periodic::Kind::OrbitStep)
-      for (double from = 0.0; from < end; from += p.period) t.push_back(from + 2.0 * p.period / 3.0 - 300.0);
+      for (double from = 0.0; from < end; from += p.period) t.push_back(from + fall_of(p));
   std::erase_if(t, [&](double x) { return x <= 0.0 || x >= end; });
   std::sort(t.begin(), t.end());
   t.erase(std::unique(t.begin(), t.end()), t.end());
@@ -233,8 +238,8 @@ void more_of_the_table(std::vector<Model>& t) {
   // Corners of a load inside a step, none of them an event time: the
   // triangle on a board of 50 J/K (its time constant 50 s, so that its
   // temperature bends at each corner within a step), and the orbit table
-  // under DTMAX 100 s, where the steps repeat at DTMAX over the table's
-  // flat stretches and meet its corners unannounced.
+  // under DTMAX 100 s for the Gear rows, whose steps then repeat at DTMAX
+  // over the table's flat stretches and meet its corners unannounced.
   {
     Model m = plain_board("TriangleOnLightBoard");
     m.nodes[0].q = 0.0;
@@ -326,6 +331,12 @@ std::vector<Model> table() {
   }
   more_of_the_table(t);
   return t;
+}
+
+Model named(const std::string& name) {
+  for (Model& m : table())
+    if (m.name == name) return std::move(m);
+  throw std::out_of_range("no model " + name + " in the convergence table");
 }
 
 Model orbit_panels(const Periodic& load, double end, double outint) {

@@ -108,7 +108,7 @@ struct Model {
   std::vector<Periodic> periodic;
   double end = 12000.0, outint = 500.0;
   double dtimei = 60.0;       // kUndefined: not given
-  double dtmax = kUndefined;  // kUndefined: not given; a defined DTMAX setting of a solver replaces it
+  double dtmax = kUndefined;  // kUndefined: not given; given, only the RELXCA rows take the model
   // The reference's step, s: shorter where a capacitance law's kinks are
   // crossed in a stiff stretch (the phase-change band on the switch board).
   double reference_step = 1.0;
@@ -134,6 +134,8 @@ struct Model {
 
 // The table of the convergence test.
 [[nodiscard]] std::vector<Model> table();
+// The model of the table named `name` (std::out_of_range when none is).
+[[nodiscard]] Model named(const std::string& name);
 
 // Panel 0 (C 3000 J/K, from 60 C) under `load` (its node 0), box 1 (C 8000
 // J/K, from 20 C, 60 W), radiator 2 (C 2000 J/K, from 0 C), a massless node 3

@@ -56,6 +56,8 @@ std::vector<SolverRow> solver_rows() {
 bool applies(const Model& m, const SolverRow& solver) {
   if (solver.needs_dtimei && std::isnan(m.dtimei)) return false;
   if (solver.dtpmax && m.cap_laws.empty()) return false;
+  // A row's DTMAX setting would replace the model's own.
+  if (!solver.relxca && !std::isnan(m.dtmax)) return false;
   int moving = 0;
   for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i) {
     double held = 0.0;

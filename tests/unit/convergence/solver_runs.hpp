@@ -40,7 +40,8 @@ inline constexpr std::array<double, 3> kRelxcaWithDtmax{1.0e-3, 1.0e-5, 1.0e-7};
 
 // Whether the solver takes the model: DTIMEI given where the solver requires
 // it, enough nodes with a capacitance at the start, a capacitance law for a
-// DTPMAX row.
+// DTPMAX row, no DTMAX of the model's own unless the row's setting is
+// RELXCA.
 [[nodiscard]] bool applies(const Model& m, const SolverRow& solver);
 
 struct Outcome {

@@ -236,13 +236,8 @@ inline const RowBound* bound_of(std::string_view row) {
       {"TriangleOnLightBoard_SLGEAR", {1.5, 0.00025}},                         // 0.477 / 8.25e-05 K
       {"TriangleOnLightBoard_SLGRDJ", {1.5, 0.00033}},                         // 0.477 / 0.000108 K
       {"TriangleOnLightBoard_SLMODE", {0.26, 4.2e-05}},                        // 0.0841 / 1.39e-05 K
-      {"OrbitLoadDtmax100_SLCRNC_Arith0", {0.92, 0.0034}},                     // 0.306 / 0.00113 K
-      {"OrbitLoadDtmax100_SLCRNC_Arith05", {0.92, 8.2e-05}},                   // 0.306 / 2.73e-05 K
-      {"OrbitLoadDtmax100_SLFWBK", {0.61, 0.0027}},                            // 0.202 / 0.000891 K
-      {"OrbitLoadDtmax100_SLFRWD", {17, 0.16}},                                // 5.48 / 0.0519 K
       {"OrbitLoadDtmax100_SLGEAR", {2.7, 0.00092}},                            // 0.893 / 0.000306 K
       {"OrbitLoadDtmax100_SLGRDJ", {2.7, 0.00054}},                            // 0.892 / 0.000177 K
-      {"OrbitLoadDtmax100_SLMODE", {1.2, 2.8e-05}},                            // 0.373 / 9.32e-06 K
                                                                                // BOUNDS END
   };
   const auto at = bounds.find(std::string(row));

@@ -5,9 +5,11 @@
 //                 two calls, against the same switch made within one call;
 //   band edge:    the plain board crossing the phase-change band at RELXCA
 //                 1E-5, where the corrector's iterates cycled across the
-//                 band's edge: its VARIABLES1 calls stay bounded (the run's
-//                 accuracy is the table's PhaseChangeBand rows, whose
-//                 middle setting is RELXCA 1E-5);
+//                 band's edge: the corrector gives its step back once its
+//                 corrections stop shrinking, and only its VARIABLES1 calls
+//                 show it (the table's PhaseChangeBand rows, whose middle
+//                 setting is RELXCA 1E-5, end FATAL only when the step is
+//                 not given back at NLOOP either);
 //   DTMIN:        the orbit table at RELXCA 5E-3 with DTMIN 60, steps held
 //                 at DTMIN across the table's corners;
 //   cyclic:       SOLCYC with Gear on a panel under the orbit table, a box
@@ -45,14 +47,6 @@ namespace {
 
 using State = std::vector<double>;
 namespace conv = test::convergence;
-
-// A model of the convergence table by its name.
-conv::Model table_model(const std::string& name) {
-  for (const conv::Model& m : conv::table())
-    if (m.name == name) return m;
-  ADD_FAILURE() << "no model " << name;
-  return {};
-}
 
 // The reference of `m` at each of its outputs, of the nodes `nodes`
 // (0-based, in the model's order).
@@ -129,7 +123,7 @@ class GearAccuracy : public test::RuntimeTest, public ::testing::WithParamInterf
 // the second call's first steps were 2.34 K off at RELXCA 1E-3 and DTIMEI
 // 600 and 0.104 K at 1E-6 and DTIMEI 60.
 TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
-  const conv::Model board = table_model("LinearMassless");
+  const conv::Model board = conv::named("LinearMassless");
   conv::Model closing = board;
   closing.switches = {{0, 4000.0, 1.0e9, false, 1.0e5}};
   const std::vector<State> ref = reference_of(closing, {0, 2});
@@ -166,12 +160,14 @@ TEST_P(GearAccuracy, SwitchBetweenTwoCalls) {
 // The phase band on the plain board at RELXCA 1E-5: on a step of 3.75 s
 // at 320 s the corrector's iterates cycled across the band's edge at 39 C
 // (each iterate's capacitance, 500 or 615 J/K, sent the next to the other
-// side) until NLOOP ended the run. The step is taken again shorter; that
-// the run goes through and how near the reference it stays is the
-// convergence table's PhaseChangeBand rows (they end at NLOOP without the
-// give-up), what this test adds is how soon the step is given back.
+// side) until NLOOP ended the run. The step is now given back, and taken
+// again shorter, as soon as the corrections stop shrinking; at NLOOP it is
+// given back too. Without the early give-up the runs still go through
+// (given back at NLOOP) and stay as near the reference: only the calls
+// counted here see it. The convergence table's PhaseChangeBand rows see
+// the give-back at NLOOP: without both, they end FATAL.
 TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
-  const conv::Model band = table_model("PhaseChangeBand");
+  const conv::Model band = conv::named("PhaseChangeBand");
   conv::load(band);
   controls(1.0e-5);
   rec.on_variables1 = [&band] {
@@ -193,7 +189,7 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
 // be taken (the run ended FATAL at 3669 s, "Required timestep is less than
 // DTMIN").
 TEST_P(GearAccuracy, ACornerAtDtmin) {
-  const conv::Model orbit = table_model("OrbitLoad");
+  const conv::Model orbit = conv::named("OrbitLoad");
   const std::vector<State> ref = reference_of(orbit, {0, 1});
   conv::load(orbit);
   controls(5.0e-3);

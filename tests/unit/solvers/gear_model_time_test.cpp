@@ -2,27 +2,31 @@
 // output time or TIMEND is judged within a part of the step, not of the
 // model time, so that a run from a late start gives the run from 0:
 //   panels:  panel 1 (C 3000, 60 C, 100 W), box 2 (C 8000, 20 C, 60 W),
-//            radiator 3 (C 2000, 0 C), space 9 at -269.15 C; GL 1-2 0.8,
-//            2-3 1.5; GR 1-9 1.2, 3-9 0.6; 12000 s, outputs every 600 s;
+//            radiator 3 (C 2000, 0 C), space 4 at -269.15 C; GL 1-2 0.8,
+//            2-3 1.5; GR 1-4 1.2, 3-4 0.6; 12000 s, outputs every 600 s;
 //   heater:  heater 1 (C 10) on plate 2 (C 500) by GL 2, the plate by GL 1
 //            to a 20 C boundary, 100 W on the heater from 90,000 s (an event
 //            time), an output every second: the exact answer is a sum of
 //            two exponentials;
 //   orbit:   the panels with a massless node 4 between panel and box and
-//            GR 1-2 0.05, the panel's load a 5400 s orbit, under SOLCYC.
-// The references of the panels and the orbit are the convergence table's
-// reference integrator (tests/unit/convergence/), independent of the solvers.
+//            GR 1-2 0.05, the panel's load a 5400 s orbit, under SOLCYC
+//            (conv::orbit_panels).
+// Both are loaded as the convergence table's runs load them, and their
+// references are the table's reference integrator (tests/unit/convergence/),
+// independent of the solvers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "../convergence/models.hpp"
 #include "../convergence/reference.hpp"
+#include "../convergence/solver_runs.hpp"
 #include "cyclic/cyclic.hpp"
 #include "network.hpp"
 #include "solvers/solvers.hpp"
@@ -37,7 +41,6 @@ namespace tnet {
 namespace {
 
 namespace conv = test::convergence;
-constexpr double kSpace = -269.15;
 
 struct Solver {
   std::string name;
@@ -88,30 +91,11 @@ class GearModelTime : public test::RuntimeTest, public ::testing::WithParamInter
   std::vector<Output> outputs;
 };
 
-// The panels model: nodes 1, 2, 3 and space 9 (internal 1 to 4).
-void load_panels() {
-  test::Network n;
-  n.nodes = {1, 2, 3, 9};
-  n.gl = {{1, 2, 0.8}, {2, 3, 1.5}};
-  n.gr = {{1, 9, 1.2}, {3, 9, 0.6}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.STATUS(4) = 'B';
-  s.CAP(1) = 3000.0;
-  s.CAP(2) = 8000.0;
-  s.CAP(3) = 2000.0;
-  s.TEMP(1) = 60.0;
-  s.TEMP(2) = 20.0;
-  s.TEMP(3) = 0.0;
-  s.TEMP(4) = kSpace;
-  s.QSOL(1) = 100.0;
-  s.QINT(2) = 60.0;
-}
-
-// The panels as the reference's model: panel 0, box 1, radiator 2, space 3.
+// The panels: panel 0, box 1, radiator 2, space 3 (nodes 1 to 4 when
+// loaded).
 conv::Model panels() {
   conv::Model m;
-  m.nodes = {{3000.0, 60.0, 100.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, kSpace, 0.0, true}};
+  m.nodes = {{3000.0, 60.0, 100.0}, {8000.0, 20.0, 60.0}, {2000.0, 0.0}, {0.0, -269.15, 0.0, true}};
   m.links = {{0, 1, 0.8}, {1, 2, 1.5}, {0, 3, 1.2, true}, {2, 3, 0.6, true}};
   m.end = 12000.0;
   m.outint = 600.0;
@@ -127,7 +111,7 @@ conv::Model panels() {
 TEST_P(GearModelTime, LateStartsGiveTheOutputsOfTheRunFromZero) {
   std::vector<Output> from_zero;
   for (const double start : {0.0, 86400.0, 1.0e7, 3.0e7, -12000.0, -3.0e7}) {
-    load_panels();
+    conv::load(panels());
     controls(start, 12000.0, 600.0, 1.0e-5);
     record(3);
     if (!returns(GetParam().run)) return;
@@ -218,8 +202,8 @@ TEST_P(GearModelTime, OutputsAfterALoadSwitchAtALateTimeLieInTheirSteps) {
 
 // The orbit model under SOLCYC, started at 0 and at 30,002,400 s (5556
 // orbits later: the load's phase is the same), then one period at OUTINT
-// 600: the late start is no further from the periodic reference than the
-// early one, plus 1 K. (With the old test of a time reached, 3000 s at
+// 600: both near the periodic reference, the late start as near as the
+// early one. (With the old test of a time reached, 3000 s at
 // that time, the orbit "converged" 445 K off.)
 constexpr double kPeriod = 5400.0;
 
@@ -239,25 +223,17 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
 
   std::vector<double> off;
   for (const double start : {0.0, 5556.0 * kPeriod}) {
-    test::Network n;
-    n.nodes = {1, 2, 3, 4, 9};
-    n.gl = {{1, 4, 0.8}, {2, 4, 1.2}, {2, 3, 1.5}};
-    n.gr = {{1, 9, 1.2}, {3, 9, 0.6}, {1, 2, 0.05}};
-    test::load_network(n);
+    // The loaded event time (3300 s) replaced by the eclipse of the late
+    // start's period.
+    conv::load(conv::orbit_panels(kOrbit, kPeriod, kPeriod));
     test::event_arrays({{5, {start + 3300.0}}});
-    ModelStore& s = store();
-    s.STATUS(5) = 'B';
-    s.CAP(1) = 3000.0;
-    s.CAP(2) = 8000.0;
-    s.CAP(3) = 2000.0;
-    s.CAP(4) = 0.0;
-    s.TEMP(1) = 60.0;
-    s.TEMP(2) = s.TEMP(4) = 20.0;
-    s.TEMP(3) = 0.0;
-    s.TEMP(5) = kSpace;
-    s.QINT(2) = 60.0;
     controls(start, kPeriod, kPeriod, 1.0e-6);
-    rec.on_variables1 = [&orbit] { store().QSOL(1) = orbit.load(0, cc::TIMEM(), cc::TIMEM()); };
+    // As the table's model code reads it: the eclipse from the step that
+    // starts at it, the load's ramp at the step's middle.
+    rec.on_variables1 = [&orbit] {
+      store().QINT(1) =
+          orbit.load(0, cc::TIMEM(), std::nextafter(cc::TIMEO(), std::numeric_limits<double>::infinity()));
+    };
     // Gear's cycles do not settle to DTCRIT: its choices of order and step
     // depend on the start state by jumps, and changes of 0.1 to 0.4 K
     // between cycles persist. SOLCYC then says so with its FAILURE.
@@ -278,16 +254,16 @@ TEST_P(GearModelTime, OrbitUnderSolcycAtALateStart) {
       for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(outputs[k].t[i] - reference[k][i]));
     }
     off.push_back(worst);
+    std::printf("%s orbit from %.0f s: %.4g K off\n", GetParam().name.c_str(), start, worst);
     RecordProperty("off_from_" + std::to_string(start), std::to_string(worst));
   }
   ASSERT_EQ(off.size(), 2u);
-  // Both solvers are 0.002 K off from either start. The slack is for the
-  // choices of order and step, which depend on the start state by jumps:
-  // SLGRDJ's give-ups of the corrector follow the rounding of the times,
-  // and its periods after the eclipse from the two starts once differed by
-  // 1.6 K.
-  const double slack = GetParam().name == "SLGEAR" ? 1.0 : 2.0;
-  EXPECT_LE(off[1], off[0] + slack);
+  // Both solvers are 0.0019 K off from either start: within three times
+  // that from each, and the late start within 0.01 K of the early one (the
+  // choices of order and step depend on the start state by jumps; SLGRDJ's
+  // periods after the eclipse from the two starts once differed by 1.6 K).
+  for (const double e : off) EXPECT_LE(e, 0.006);
+  EXPECT_LE(std::abs(off[1] - off[0]), 0.01);
 }
 
 // A model and the same model shifted to start at 86,400 s (its switches
