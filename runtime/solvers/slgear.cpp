@@ -48,10 +48,12 @@
 // corner of the loads inside the step. A rejected step is taken again
 // shorter, as the estimate asks. Neither sees a change of the loads or
 // the boundary temperatures that is over before the step ends: a later
-// step longer than the last accepted one, and every step taken again after
-// it, is looked into at a quarter and at the middle (the inside probes,
-// probe_wanted), so that no step spans such a change unless it is shorter
-// than half the step or its corners are event times.
+// step not shorter than the last accepted one (a step that grew, one that
+// kept its length between two choices of order or at DTMAX), and every
+// step taken again after it, is looked into at a quarter and at the middle
+// (the inside probes, probe_wanted), so that no such step spans such a
+// change unless it is shorter than half the step or its corners are event
+// times.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
 // filled holds the history's start, a step that meets an event time or
@@ -99,6 +101,14 @@ constexpr double kEstimateFloor = 1.0e-12;
 // orders 4 to 6 a smooth solution's estimate can move by more than twice
 // from one step to the next.
 constexpr double kCornerMargin = 4.0;
+// A later step this much (relative) shorter than the last accepted one
+// still counts as as long, and is looked into (probe_wanted): a step that
+// keeps its length (DTIMEU unchanged) ends at TIMEO + DTIMEU, whose
+// rounding moves TIMEN - TIMEO by a few units in the last place of the
+// model time, up to 1E-6 of the step at model times 4E9 times the step; a
+// step shortened on purpose is at least 10 % shorter (S5ORDR keeps a step
+// that would change by less).
+constexpr double kProbeTie = 1.0e-6;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
 constexpr int kHalvings = 20;
@@ -243,9 +253,11 @@ class Gear {
   // estimate, which compares the step's end with the history, sees a
   // change of them that is over before the step ends: a node that has
   // settled on a plateau of its loads lets its step grow at every choice,
-  // over a whole eclipse whose both ends lie on plateaus. So a later step
-  // longer than the last accepted one, and every step taken again after a
-  // probe found such a change, is looked into (a history's first step,
+  // over a whole eclipse whose both ends lie on plateaus, and a step that
+  // keeps its length (between two choices of order, or held at DTMAX) can
+  // cross one as well. So a later step not shorter than the last accepted
+  // one (within kProbeTie), and every step taken again after a probe found
+  // such a change, is looked into (a history's first step,
   // DTIMEI long or to the first output time, is not): VARIABLES1 is called
   // at a quarter and at the middle of the step (probe_inside), the
   // diffusion nodes at their predicted temperatures, and each diffusion
@@ -613,7 +625,7 @@ class OutsideHeat final : public OffDiagonals {
 }  // namespace
 
 bool Gear::probe_wanted() const {
-  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() > last_step_);
+  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() >= (1.0 - kProbeTie) * last_step_);
 }
 
 void Gear::probe_inside() {
