@@ -264,7 +264,11 @@ class Gear {
   // node's drive (its loads and the heat
   // from the nodes that are not diffusion nodes at their temperatures) at
   // the middle is compared with the straight line through the drives at
-  // the quarter and at the end (unseen_change).
+  // the quarter and at the end (unseen_change). A step that ends at an
+  // event time or at TIMEND, where a load may jump by design, takes a
+  // third VARIABLES1 call at three quarters and its line through the
+  // quarter and three quarters instead: the end's loads would else read as
+  // a change inside, at every halving.
   bool probe_wanted() const;
   void probe_inside();
   // Each diffusion node's drive at the temperatures and values in the
@@ -272,9 +276,11 @@ class Gear {
   void take_drives(std::vector<double>& drive) const;
   // The change the probes saw, as the step's test weighs an error: E = max
   // over the diffusion nodes of |D_m - (2 D_q + D_e) / 3| / J_i / s_i, D the
-  // drives at the middle, the quarter and the end, J_i = 4 C_i / h + the
-  // node's conductances (radiative ones linearised), the temperature by
-  // which such a change of its heat moves the node within the step (D / G
+  // drives at the middle, the quarter and the end (|D_m - (D_q + D_l) / 2|,
+  // D_l at three quarters, for a step that ends at an event time or at
+  // TIMEND), J_i = 4 C_i / h + the node's conductances (radiative ones
+  // linearised), the temperature by which such a change of its heat moves
+  // the node within the step (D / G
   // for a node that follows its loads, D h / (4 C) for one that integrates
   // them). The step is taken again half as long (or shorter, as its own
   // test asks) when E > RELXCA and it is above DTMIN.
@@ -350,6 +356,10 @@ class Gear {
   // and whether the steps are probed until one is taken.
   std::vector<double> drive_quarter_;
   std::vector<double> drive_middle_;
+  // At three quarters, taken when the step ends at an event time or at
+  // TIMEND (probe_at_event_).
+  std::vector<double> drive_late_;
+  bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
   // The massless nodes' balance at the call's start and at interpolated
@@ -395,6 +405,7 @@ void Gear::run() {
   predicted_.assign(slopes_.size(), 0.0);
   drive_quarter_.assign(slopes_.size(), 0.0);
   drive_middle_.assign(slopes_.size(), 0.0);
+  drive_late_.assign(slopes_.size(), 0.0);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
 
@@ -635,8 +646,14 @@ void Gear::probe_inside() {
   const int k = h_.order;
   Span1<const double> phi[kMaxOrder + 1];
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
-  for (const double share : {0.25, 0.5}) {
-    const double t = t0 + share * (t1 - t0);
+  // A step that ends at an event time or at TIMEND reads the loads set
+  // there, which may jump at that very time by design (halving the step
+  // would end at the same time again): its third point is three quarters
+  // in.
+  probe_at_event_ = frame_.at_event(t1) || t1 == cc::TIMEND();
+  std::vector<double>* const drives[] = {&drive_quarter_, &drive_middle_, &drive_late_};
+  for (int p = 0; p < (probe_at_event_ ? 3 : 2); ++p) {
+    const double t = t0 + 0.25 * (p + 1) * (t1 - t0);
     // The history's prediction at t.
     double beta[kMaxOrder + 1];
     h_.weights(t, k, beta);
@@ -651,7 +668,7 @@ void Gear::probe_inside() {
     cc::TIMEN() = cc::TIMEM() = t;
     cc::LOOPCT() = 0;
     V10001();
-    take_drives(share < 0.5 ? drive_quarter_ : drive_middle_);
+    take_drives(*drives[p]);
     // The diffusion nodes back at TIMEO, exactly; a node that VARIABLES1
     // made a boundary keeps what it was given.
     for (int i = 1; i <= h_.n; ++i)
@@ -684,7 +701,8 @@ double Gear::unseen_change() const {
     if (!(b.diagonal > 0.0)) continue;
     const std::size_t at = static_cast<std::size_t>(i - 1);
     const double end = b.held + outside.sum;
-    const double off = drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
+    const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
+                                       : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
     largest = std::max(largest, std::abs(off) / b.diagonal / scale(i));
   }
   return largest;
