@@ -154,6 +154,18 @@ bool Frame::cut_step(double limit, double to) {
   return false;
 }
 
+bool Frame::at_event(double t) const {
+  const double a = std::abs(t);
+  if (!std::isfinite(a)) return false;
+  const double tie = a == 0.0
+                         ? std::numeric_limits<double>::denorm_min()
+                         : 4.0 * std::ldexp(1.0, std::ilogb(a) - (std::numeric_limits<double>::digits - 1));
+  const double limit = t + tie;
+  double end = limit;
+  LEVTIM(events_, "TIMESTEP", static_cast<int>(events_.size()), t - tie, end);
+  return end < limit;
+}
+
 void Frame::report_exceeded(std::string_view limit, double count, double steps, int number,
                             std::string_view routine, double threshold) const {
   solver::report_exceeded(name_, limit, count, steps, number, routine, threshold);

@@ -157,6 +157,9 @@ class Frame {
   // an earlier TIMEN, the step end is set for it (true). Otherwise nothing
   // changes: the step is stable, or the cut would not move TIMEN.
   bool cut_step(double limit, double to);
+  // Whether t is a step event time (kind 5 or 6), within 4 units in the
+  // last place of t: a step end lowered to an event time is that time.
+  [[nodiscard]] bool at_event(double t) const;
   // While TIMEO < TIMEND, a TIMEN not above TIMEO ends the run with the
   // "Time step too small" FATAL ERROR.
   void check_advance() const;

@@ -48,10 +48,12 @@
 // corner of the loads inside the step. A rejected step is taken again
 // shorter, as the estimate asks. Neither sees a change of the loads or
 // the boundary temperatures that is over before the step ends: a later
-// step longer than the last accepted one, and every step taken again after
-// it, is looked into at a quarter and at the middle (the inside probes,
-// probe_wanted), so that no step spans such a change unless it is shorter
-// than half the step or its corners are event times.
+// step not shorter than the last accepted one (a step that grew, one that
+// kept its length between two choices of order or at DTMAX), and every
+// step taken again after it, is looked into at a quarter and at the middle
+// (the inside probes, probe_wanted), so that no such step spans such a
+// change unless it is shorter than half the step or its corners are event
+// times.
 //
 // Nothing depends on the model time itself: a slot of the time ring not yet
 // filled holds the history's start, a step that meets an event time or
@@ -99,6 +101,14 @@ constexpr double kEstimateFloor = 1.0e-12;
 // orders 4 to 6 a smooth solution's estimate can move by more than twice
 // from one step to the next.
 constexpr double kCornerMargin = 4.0;
+// A later step this much (relative) shorter than the last accepted one
+// still counts as as long, and is looked into (probe_wanted): a step that
+// keeps its length (DTIMEU unchanged) ends at TIMEO + DTIMEU, whose
+// rounding moves TIMEN - TIMEO by a few units in the last place of the
+// model time, up to 1E-6 of the step at model times 4E9 times the step; a
+// step shortened on purpose is at least 10 % shorter (S5ORDR keeps a step
+// that would change by less).
+constexpr double kProbeTie = 1.0e-6;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
 constexpr int kHalvings = 20;
@@ -243,16 +253,22 @@ class Gear {
   // estimate, which compares the step's end with the history, sees a
   // change of them that is over before the step ends: a node that has
   // settled on a plateau of its loads lets its step grow at every choice,
-  // over a whole eclipse whose both ends lie on plateaus. So a later step
-  // longer than the last accepted one, and every step taken again after a
-  // probe found such a change, is looked into (a history's first step,
+  // over a whole eclipse whose both ends lie on plateaus, and a step that
+  // keeps its length (between two choices of order, or held at DTMAX) can
+  // cross one as well. So a later step not shorter than the last accepted
+  // one (within kProbeTie), and every step taken again after a probe found
+  // such a change, is looked into (a history's first step,
   // DTIMEI long or to the first output time, is not): VARIABLES1 is called
   // at a quarter and at the middle of the step (probe_inside), the
   // diffusion nodes at their predicted temperatures, and each diffusion
   // node's drive (its loads and the heat
   // from the nodes that are not diffusion nodes at their temperatures) at
   // the middle is compared with the straight line through the drives at
-  // the quarter and at the end (unseen_change).
+  // the quarter and at the end (unseen_change). A step that ends at an
+  // event time or at TIMEND, where a load may jump by design, takes a
+  // third VARIABLES1 call at three quarters and its line through the
+  // quarter and three quarters instead: the end's loads would else read as
+  // a change inside, at every halving.
   bool probe_wanted() const;
   void probe_inside();
   // Each diffusion node's drive at the temperatures and values in the
@@ -260,9 +276,11 @@ class Gear {
   void take_drives(std::vector<double>& drive) const;
   // The change the probes saw, as the step's test weighs an error: E = max
   // over the diffusion nodes of |D_m - (2 D_q + D_e) / 3| / J_i / s_i, D the
-  // drives at the middle, the quarter and the end, J_i = 4 C_i / h + the
-  // node's conductances (radiative ones linearised), the temperature by
-  // which such a change of its heat moves the node within the step (D / G
+  // drives at the middle, the quarter and the end (|D_m - (D_q + D_l) / 2|,
+  // D_l at three quarters, for a step that ends at an event time or at
+  // TIMEND), J_i = 4 C_i / h + the node's conductances (radiative ones
+  // linearised), the temperature by which such a change of its heat moves
+  // the node within the step (D / G
   // for a node that follows its loads, D h / (4 C) for one that integrates
   // them). The step is taken again half as long (or shorter, as its own
   // test asks) when E > RELXCA and it is above DTMIN.
@@ -338,6 +356,10 @@ class Gear {
   // and whether the steps are probed until one is taken.
   std::vector<double> drive_quarter_;
   std::vector<double> drive_middle_;
+  // At three quarters, taken when the step ends at an event time or at
+  // TIMEND (probe_at_event_).
+  std::vector<double> drive_late_;
+  bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
   // The massless nodes' balance at the call's start and at interpolated
@@ -383,6 +405,7 @@ void Gear::run() {
   predicted_.assign(slopes_.size(), 0.0);
   drive_quarter_.assign(slopes_.size(), 0.0);
   drive_middle_.assign(slopes_.size(), 0.0);
+  drive_late_.assign(slopes_.size(), 0.0);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
 
@@ -613,7 +636,7 @@ class OutsideHeat final : public OffDiagonals {
 }  // namespace
 
 bool Gear::probe_wanted() const {
-  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() > last_step_);
+  return first_accepted_ && (probe_again_ || cc::TIMEN() - cc::TIMEO() >= (1.0 - kProbeTie) * last_step_);
 }
 
 void Gear::probe_inside() {
@@ -623,8 +646,14 @@ void Gear::probe_inside() {
   const int k = h_.order;
   Span1<const double> phi[kMaxOrder + 1];
   for (int j = 1; j <= k; ++j) phi[j] = h_.phi(j);
-  for (const double share : {0.25, 0.5}) {
-    const double t = t0 + share * (t1 - t0);
+  // A step that ends at an event time or at TIMEND reads the loads set
+  // there, which may jump at that very time by design (halving the step
+  // would end at the same time again): its third point is three quarters
+  // in.
+  probe_at_event_ = frame_.at_event(t1) || t1 == cc::TIMEND();
+  std::vector<double>* const drives[] = {&drive_quarter_, &drive_middle_, &drive_late_};
+  for (int p = 0; p < (probe_at_event_ ? 3 : 2); ++p) {
+    const double t = t0 + 0.25 * (p + 1) * (t1 - t0);
     // The history's prediction at t.
     double beta[kMaxOrder + 1];
     h_.weights(t, k, beta);
@@ -639,7 +668,7 @@ void Gear::probe_inside() {
     cc::TIMEN() = cc::TIMEM() = t;
     cc::LOOPCT() = 0;
     V10001();
-    take_drives(share < 0.5 ? drive_quarter_ : drive_middle_);
+    take_drives(*drives[p]);
     // The diffusion nodes back at TIMEO, exactly; a node that VARIABLES1
     // made a boundary keeps what it was given.
     for (int i = 1; i <= h_.n; ++i)
@@ -672,7 +701,8 @@ double Gear::unseen_change() const {
     if (!(b.diagonal > 0.0)) continue;
     const std::size_t at = static_cast<std::size_t>(i - 1);
     const double end = b.held + outside.sum;
-    const double off = drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
+    const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
+                                       : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
     largest = std::max(largest, std::abs(off) / b.diagonal / scale(i));
   }
   return largest;

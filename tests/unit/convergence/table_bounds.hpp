@@ -117,8 +117,8 @@ inline const RowBound* bound_of(std::string_view row) {
       {"OrbitLoad_SLCRNC_Arith05", {0.92, 8.2e-05}},                           // 0.306 / 2.73e-05 K
       {"OrbitLoad_SLFWBK", {0.61, 0.0027}},                                    // 0.202 / 0.000891 K
       {"OrbitLoad_SLFRWD", {52, 0.16}},                                        // 17.3 / 0.0519 K
-      {"OrbitLoad_SLGEAR", {2.5, 0.0017}},                                     // 0.811 / 0.00054 K
-      {"OrbitLoad_SLGRDJ", {2.5, 0.0017}},                                     // 0.81 / 0.00054 K
+      {"OrbitLoad_SLGEAR", {2.5, 0.00089}},                                    // 0.811 / 0.000294 K
+      {"OrbitLoad_SLGRDJ", {2.5, 0.0039}},                                     // 0.81 / 0.00127 K
       {"OrbitLoad_SLMODE", {15, 2.8e-05}},                                     // 4.79 / 9.32e-06 K
       {"Cooling1000Dtimei600_SLCRNC_Arith0", {3.4, 0.00013}},                  // 1.13 / 4.24e-05 K
       {"Cooling1000Dtimei600_SLCRNC_Arith05", {3.4, 1e-05}},                   // 1.13 / 3.01e-06 K
@@ -226,8 +226,8 @@ inline const RowBound* bound_of(std::string_view row) {
       {"TriangleOnMassless_SLCRNC_Arith05", {1.7, 3.8e-05}},                   // 0.549 / 1.23e-05 K
       {"TriangleOnMassless_SLFWBK", {3.2, 0.21}},                              // 1.05 / 0.0699 K
       {"TriangleOnMassless_SLFRWD", {1.5, 0.066}},                             // 0.475 / 0.0218 K
-      {"TriangleOnMassless_SLGEAR", {0.95, 0.00056}},                          // 0.315 / 0.000184 K
-      {"TriangleOnMassless_SLGRDJ", {0.66, 0.0011}},                           // 0.219 / 0.000342 K
+      {"TriangleOnMassless_SLGEAR", {0.95, 0.0025}},                           // 0.315 / 0.000822 K
+      {"TriangleOnMassless_SLGRDJ", {0.66, 0.00048}},                          // 0.219 / 0.000159 K
       {"TriangleOnMassless_SLMODE", {1.7, 0.0013}},                            // 0.546 / 0.000418 K
       {"TriangleOnLightBoard_SLCRNC_Arith0", {0.00033, 1e-05}},                // 0.000109 / 6.81e-07 K
       {"TriangleOnLightBoard_SLCRNC_Arith05", {0.00033, 1e-05}},               // 0.000109 / 4.88e-08 K

@@ -82,13 +82,16 @@ constexpr double kTwoNodesStep = 0.95 * (200.0 / 3.0);
 // The Gear solvers share their frame and step control; only the corrector
 // differs. Steps of 4, 3, 3 each converge in the second iteration, with
 // TIMEM at the step's end; the start output shows DTIMEU = CSGMIN, the end
-// output has a VARIABLES1 of its own.
+// output has a VARIABLES1 of its own. The last step, as long as the one
+// before and ending at TIMEND, is looked into at a quarter, the middle and
+// three quarters (LOOPCT 0) before its corrector.
 const std::vector<BlockCall> kGearCalls{
-    {'1', 0, 0, 0, 0, 0},   {'O', 0, 0, 0, 100, 0},                          // start
-    {'1', 4, 4, 0, 4, 1},   {'1', 4, 4, 0, 4, 2},   {'2', 4, 4, 0, 4, 2},    // 0 -> 4
-    {'1', 7, 7, 4, 3, 1},   {'1', 7, 7, 4, 3, 2},   {'2', 7, 7, 4, 3, 2},    // 4 -> 7
-    {'1', 10, 10, 7, 3, 1}, {'1', 10, 10, 7, 3, 2}, {'2', 10, 10, 7, 3, 2},  // 7 -> 10
-    {'1', 10, 10, 7, 3, 2}, {'O', 10, 10, 7, 3, 2}};                         // output
+    {'1', 0, 0, 0, 0, 0},       {'O', 0, 0, 0, 100, 0},                                // start
+    {'1', 4, 4, 0, 4, 1},       {'1', 4, 4, 0, 4, 2},     {'2', 4, 4, 0, 4, 2},        // 0 -> 4
+    {'1', 7, 7, 4, 3, 1},       {'1', 7, 7, 4, 3, 2},     {'2', 7, 7, 4, 3, 2},        // 4 -> 7
+    {'1', 7.75, 7.75, 7, 3, 0}, {'1', 8.5, 8.5, 7, 3, 0}, {'1', 9.25, 9.25, 7, 3, 0},  // probes
+    {'1', 10, 10, 7, 3, 1},     {'1', 10, 10, 7, 3, 2},   {'2', 10, 10, 7, 3, 2},      // 7 -> 10
+    {'1', 10, 10, 7, 3, 2},     {'O', 10, 10, 7, 3, 2}};                               // output
 
 const std::vector<Required> kThreeRequired{{"NLOOP", 3}, {"DTIMEI", 4}, {"RELXCA", 5}};
 

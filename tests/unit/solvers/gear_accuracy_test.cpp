@@ -176,11 +176,12 @@ TEST_P(GearAccuracy, CorrectorCyclingAcrossABandEdge) {
   };
   if (!run({1, 2})) return;
   // The cycling corrector gives its step back as soon as its corrections
-  // stop shrinking fast enough: 712 (SLGEAR) and 754 (SLGRDJ) VARIABLES1
-  // calls over the run; given back only at NLOOP, 1208 and 1250.
+  // stop shrinking fast enough: 913 (SLGEAR) and 959 (SLGRDJ) VARIABLES1
+  // calls over the run, the inside probes' among them; given back only at
+  // NLOOP, 1409 and 1455.
   const std::size_t calls = rec.of('1').size();
   std::printf("%s band edge: %zu VARIABLES1 calls\n", GetParam().name.c_str(), calls);
-  EXPECT_LE(calls, 800U);
+  EXPECT_LE(calls, 1050U);
 }
 
 // The orbit table at RELXCA 5E-3 with DTMIN 60: steps held at DTMIN cross
