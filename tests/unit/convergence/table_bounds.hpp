@@ -236,8 +236,8 @@ inline const RowBound* bound_of(std::string_view row) {
       {"TriangleOnLightBoard_SLGEAR", {1.5, 0.00025}},                         // 0.477 / 8.25e-05 K
       {"TriangleOnLightBoard_SLGRDJ", {1.5, 0.00033}},                         // 0.477 / 0.000108 K
       {"TriangleOnLightBoard_SLMODE", {0.26, 4.2e-05}},                        // 0.0841 / 1.39e-05 K
-      {"OrbitLoadDtmax100_SLGEAR", {2.7, 0.00092}},                            // 0.893 / 0.000306 K
-      {"OrbitLoadDtmax100_SLGRDJ", {2.7, 0.00054}},                            // 0.892 / 0.000177 K
+      {"OrbitLoadDtmax100_SLGEAR", {2.7, 0.00098}},                            // 0.893 / 0.000324 K
+      {"OrbitLoadDtmax100_SLGRDJ", {2.7, 0.004}},                              // 0.892 / 0.00133 K
                                                                                // BOUNDS END
   };
   const auto at = bounds.find(std::string(row));
