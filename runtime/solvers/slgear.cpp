@@ -774,27 +774,27 @@ void Gear::S5TSET(double h, Cause cause) {
     auto value = [](double x) { return LTRIM(edit::PE(13, 6, x)); };
     const std::string step = "The step from TIMEO = " + value(cc::TIMEO()) + " s to " + value(cc::TIMEN()) +
                              " s at DTMIN = " + value(cc::DTMIN()) + " s";
-    std::string why;
+    // A corrector that gives up (only SLGRDJ's reaches DTMIN: SLGEAR's
+    // ends at NLOOP with its own text) or a last correction above 10
+    // RELXCA (SLGRDJ's node-by-node stop, mostly on a history's first
+    // step) points at a property that changes steeply with temperature, or
+    // at a change within the step.
+    const std::string_view steep =
+        "where a capacitance, a conductor or a load changes steeply with temperature (a phase band's edge, a "
+        "law's kink, a thermostat), widen or smooth that change; where one changes at once within the step, "
+        "give that time as an event time; or lower DTMIN";
+    std::string why = step;
     switch (cause) {
       case Cause::kError:
-        why =
-            step +
+        why +=
             " fails its test: where a load, a boundary temperature or a conductor changes at once within it (a "
             "timer, a switch), give that time as an event time, or lower DTMIN";
         break;
       case Cause::kCorrector:
-        why =
-            step +
-            ": the corrector does not converge on it (its corrections grow); where a capacitance, a conductor or "
-            "a load changes steeply with temperature (a phase band's edge, a law's kink, a thermostat), widen "
-            "or smooth that change, or lower DTMIN";
+        why += ": the corrector does not converge on it (its corrections grow); " + std::string(steep);
         break;
       case Cause::kLastCorrection:
-        why =
-            step +
-            ": the corrector's last correction is above 10 RELXCA; where a capacitance, a conductor or a load "
-            "changes steeply with temperature (a phase band's edge, a law's kink, a thermostat), widen or "
-            "smooth that change, or lower DTMIN";
+        why += ": the corrector's last correction is above 10 RELXCA; " + std::string(steep);
         break;
     }
     fatal("SLGEAR: Required timestep is less than DTMIN@" + why, 1, "S5TSET");

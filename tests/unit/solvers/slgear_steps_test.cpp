@@ -220,8 +220,8 @@ TEST_P(GrdjSteps, RejectedStepMeetsDtmin) {
       "SLGEAR: Required timestep is less than DTMIN@The step from TIMEO = 0.000000E+00 s to "
       "1.000000E+00 s at DTMIN = 1.000000E+00 s: the corrector does not converge on it (its "
       "corrections grow); where a capacitance, a conductor or a load changes steeply with "
-      "temperature (a phase band's edge, a law's kink, a thermostat), widen or smooth that change, "
-      "or lower DTMIN");
+      "temperature (a phase band's edge, a law's kink, a thermostat), widen or smooth that change; "
+      "where one changes at once within the step, give that time as an event time; or lower DTMIN");
 }
 
 // A corrector that does not settle within NLOOP iterations gives its step
