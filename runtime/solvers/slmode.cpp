@@ -787,7 +787,7 @@ void Modal::lagged_flow() {
   const solver::Flags flags = refresh_table();
   const solver::MasslessBalance::Outcome out = balance_.balance(
       net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP(), &fluid_);
-  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8RHSV");
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8ARTH");
   net_.refresh();
   massless_pass(flags);
   const double stefan = cc::STEFAN();
