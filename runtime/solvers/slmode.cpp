@@ -723,7 +723,10 @@ void Modal::S8RHSV() {
     return;
   }
   rhs_loads();
-  if (changed && cut_step()) {
+  // With massless nodes the lagged flow found the limit again with them
+  // balanced at the step's loads: a load come on at a massless node
+  // shortens the step chosen before it as a changed network does.
+  if ((changed || a_count_ > 0) && cut_step()) {
     take_cut_step();
     return;
   }
