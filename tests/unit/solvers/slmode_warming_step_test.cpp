@@ -105,8 +105,9 @@ double balance_of_neighbour() {
   return std::pow(x, 0.25) - kTabs;
 }
 
-const Row kRows[] = {{"body_and_massless_sink", body_and_massless_sink, 1, 1500.0, balance_with_body, 0.0},
-                     {"loaded_massless_neighbour", loaded_massless_neighbour, 3, 250.0, balance_of_neighbour, 20.0}};
+const Row kRows[] = {
+    {"body_and_massless_sink", body_and_massless_sink, 1, 1500.0, balance_with_body, 0.0},
+    {"loaded_massless_neighbour", loaded_massless_neighbour, 3, 250.0, balance_of_neighbour, 20.0}};
 
 class SlmodeWarmingStep : public test::RuntimeTest, public ::testing::WithParamInterface<Row> {};
 
