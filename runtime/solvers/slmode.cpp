@@ -143,8 +143,8 @@ class Modal {
   // The rows of the matrix nodes at the current temperatures: row i of G
   // into g (M x M, zeros on entry), its b into b. With massless nodes, their
   // balance eliminated (G_cc - G_cm G_mm^-1 G_mc, b_c - G_cm G_mm^-1 b_m),
-  // the result symmetrised; reduced_limit_ is then the smallest C over the
-  // diagonal of the reduced row.
+  // the result symmetrised (form_modes then takes reduced_limit_ from the
+  // reduced rows, a radiative conductance at its slope).
   void matrix_rows(std::span<double> g, Span1<double> b);
   // Massless nodes whose tied group has no conductance out of it (rows that
   // cannot be solved) made identity rows with no load: their couplings to
@@ -177,6 +177,11 @@ class Modal {
   // node that warmed within the step (a load come on) radiates far more at
   // its end, where a step of the old limit would take it past its sink.
   [[nodiscard]] double reached_limit();
+  // Every matrix node's reduced entries (recorded as formed with `form`)
+  // after massless_pass(); returns the smallest C over the reduced
+  // diagonal, a radiative conductance at its slope, and with `lag` lowers
+  // lag_limit_ to C over the change since the modes were formed.
+  double reduced_rows(const solver::Flags& flags, bool form, bool lag);
   // Each massless node's conductance sum and the residual of its balance
   // per unit of its conductance to matrix nodes (what it passes on).
   void massless_pass(const solver::Flags& flags);
@@ -396,11 +401,7 @@ void Modal::form_modes(bool in_call) {
   share_.assign(static_cast<std::size_t>(n_), 0.0);
   formed_.assign(static_cast<std::size_t>(net_.entries()), 0.0);
   massless_pass(flags);
-  std::size_t at = 0;
-  for (int i = 1; i <= m_; ++i) {
-    double change = 0.0, diag = 0.0;
-    at = reduced_entries(i, flags, at, true, change, diag);
-  }
+  reduced_limit_ = reduced_rows(flags, true, false);
 }
 
 void Modal::solve_modes() {
@@ -468,7 +469,6 @@ void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
   auto solved = [&](int r, int j) {
     return solve_[static_cast<std::size_t>(j - 1) * ua + static_cast<std::size_t>(r - 1)];
   };
-  reduced_limit_ = SRLMAX();
   for (int i = 1; i <= m_; ++i) {
     const Span1<double> gi = slice(g, i);
     for (int j = i; j <= m_; ++j) {
@@ -486,7 +486,6 @@ void Modal::matrix_rows(std::span<double> g, Span1<double> b) {
     for (int r = 1; r <= a; ++r)
       if (full(i, m_ + r) != 0.0) bi -= full(i, m_ + r) * solved(r, m_ + 1);
     b(i) = bi;
-    if (gi(i) > 0.0) reduced_limit_ = std::min(reduced_limit_, s_.CAP(node_of(i)) / gi(i));
   }
 }
 
@@ -723,7 +722,10 @@ void Modal::S8RHSV() {
     return;
   }
   rhs_loads();
-  if (changed && cut_step()) {
+  // With massless nodes the lagged flow found the limit again with them
+  // balanced at the step's loads: a load come on at a massless node
+  // shortens the step chosen before it as a changed network does.
+  if ((changed || a_count_ > 0) && cut_step()) {
     take_cut_step();
     return;
   }
@@ -787,12 +789,10 @@ void Modal::lagged_flow() {
   const solver::Flags flags = refresh_table();
   const solver::MasslessBalance::Outcome out = balance_.balance(
       net_, flags, s_.TEMP.all(), cc::TABS(), cc::STEFAN(), cc::RELXCA(), cc::NLOOP(), &fluid_);
-  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8RHSV");
+  if (out.runaway != 0) solver::runaway_fatal(frame_.name(), out.runaway, 1, "S8ARTH");
   net_.refresh();
   massless_pass(flags);
   const double stefan = cc::STEFAN();
-  reduced_limit_ = SRLMAX();
-  std::size_t at = 0;
   for (int i = 1; i <= m_; ++i) {
     const int node = node_of(i);
     const double tai = net_.abs_temp(node);
@@ -809,25 +809,27 @@ void Modal::lagged_flow() {
       const solver::NodeSums1 o = fluid_.sums(node);
       q += o.h - o.g * tai + o.s - o.r * solver::pow4(tai);
     }
-    double change = 0.0, diag = 0.0;
-    at = reduced_entries(i, flags, at, false, change, diag);
-    const double cap = s_.CAP(node);
-    if (diag > 0.0) reduced_limit_ = std::min(reduced_limit_, cap / diag);
-    if (changed_in_call_ && !SMINRL(change)) lag_limit_ = std::min(lag_limit_, cap / change);
     bf_(i) = q - capacitance_lag(i);
   }
+  reduced_limit_ = reduced_rows(flags, false, changed_in_call_);
 }
 
 double Modal::reached_limit() {
   const solver::Flags flags = refresh_table();
   net_.refresh();
   massless_pass(flags);
+  return reduced_rows(flags, false, false);
+}
+
+double Modal::reduced_rows(const solver::Flags& flags, bool form, bool lag) {
   double limit = SRLMAX();
   std::size_t at = 0;
   for (int i = 1; i <= m_; ++i) {
     double change = 0.0, diag = 0.0;
-    at = reduced_entries(i, flags, at, false, change, diag);
-    if (diag > 0.0) limit = std::min(limit, s_.CAP(node_of(i)) / diag);
+    at = reduced_entries(i, flags, at, form, change, diag);
+    const double cap = s_.CAP(node_of(i));
+    if (diag > 0.0) limit = std::min(limit, cap / diag);
+    if (lag && !SMINRL(change)) lag_limit_ = std::min(lag_limit_, cap / change);
   }
   return limit;
 }

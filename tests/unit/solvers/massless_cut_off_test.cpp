@@ -4,7 +4,9 @@
 // and the rest of the network runs as it does without it. With a load
 // there is no balance (nothing carries the heat away): every transient
 // solver ends the run with its FATAL ERROR that the temperature passed
-// 1.0E10, naming the loaded node, as it does for a lone node.
+// 1.0E10 (naming the node, or a group's first member), as it does for a
+// lone node, whether the load is there from the start or comes on once the
+// node is cut off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,7 +66,9 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
   struct Output {
     double time, t1, t2, t3, t4;
   };
-  std::vector<Output> run(const Case& c, bool with_cut_node, double load) {
+  // `load` on node 3 from the start, or from `load_from` on (set in
+  // VARIABLES1 once TIMEM reaches it).
+  std::vector<Output> run(const Case& c, bool with_cut_node, double load, double load_from = 0.0) {
     test::reset_all();
     test::Network n;
     const bool pair = with_cut_node && c.shape == Shape::kTiedPair;
@@ -94,7 +98,7 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
     if (with_cut_node) {
       s.CAP(3) = 0.0;
       s.TEMP(3) = kCutTemperature;
-      s.QINT(3) = load;
+      s.QINT(3) = load_from > 0.0 ? 0.0 : load;
     }
     if (pair) {
       s.CAP(4) = 0.0;
@@ -124,7 +128,10 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
     switch_off();
     std::vector<Output> out;
     test::BlockRecorder rec;
-    rec.on_variables1 = switch_off;
+    rec.on_variables1 = [&] {
+      switch_off();
+      if (with_cut_node && load_from > 0.0 && cc::TIMEM() >= load_from) store().QINT(3) = load;
+    };
     rec.on_output = [&out, with_cut_node, pair] {
       const ModelStore& m = store();
       out.push_back(
@@ -132,6 +139,37 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
     };
     c.solve();
     return out;
+  }
+  // Runs the case with 0.5 W on node 3 from `load_from`: the run ends with
+  // the solver's FATAL ERROR from the routine that met the runaway, naming
+  // node 3 (a tied pair's first member), and nothing before it.
+  void expect_runaway(const Case& c, double load_from) {
+    const test::RunEnd end = test::run_end([&] { (void)run(c, true, 0.5, load_from); });
+    EXPECT_EQ(end.status, 1) << "the run did not end as a failure";
+    const std::vector<test::Box> m = test::boxes_in(listing_.lines());
+    ASSERT_FALSE(m.empty());
+    for (std::size_t k = 0; k + 1 < m.size(); ++k) ADD_FAILURE() << m[k].severity << " " << m[k].text;
+    const std::string solver = c.name.substr(0, 6);
+    // Where it is met: the step start's sweep, SLFWBK's lone node in its
+    // predictor (S4LOP1, number 2) and its group, once cut, in the sweep of
+    // the step (S4TCLC, without the solver's name); the Gear solvers at
+    // their own temperature check.
+    std::string routine = solver == "SLCRNC"   ? "S9ARTH"
+                          : solver == "SLFWBK" ? "S4LOP1"
+                          : solver == "SLFRWD" ? "S7ARTH"
+                          : solver == "SLMODE" ? "S8ARTH"
+                                               : solver;
+    int number = solver == "SLFWBK" ? 2 : solver.starts_with("SLG") ? 9 : 1;
+    std::string text = solver + ": Temperature > 1.0D10 detected@ Node 3 in main model";
+    if (solver == "SLFWBK" && load_from > 0.0 && c.shape == Shape::kTiedPair) {
+      routine = "S4TCLC";
+      number = 1;
+      text = text.substr(solver.size() + 2);
+    }
+    EXPECT_EQ(m.back().severity, "FATAL ERROR");
+    EXPECT_EQ(m.back().text, text);
+    EXPECT_EQ(m.back().routine, routine);
+    EXPECT_EQ(m.back().number, number);
   }
 };
 
@@ -160,18 +198,11 @@ TEST_P(MasslessCutOff, WithoutALoadItKeepsItsTemperature) {
   EXPECT_GT(std::abs(with.back().t2 - 20.0), 1.0);
 }
 
-TEST_P(MasslessCutOff, WithALoadTheRunEndsAtTheRunaway) {
-  const Case& c = GetParam();
-  const test::RunEnd end = test::run_end([&] { (void)run(c, true, 0.5); });
-  EXPECT_EQ(end.status, 1) << "the run did not end as a failure";
-  const std::vector<test::Box> m = test::boxes_in(listing_.lines());
-  ASSERT_FALSE(m.empty());
-  // The solver's runaway message (SLFWBK's sweep gives it without its name).
-  const std::string text = "Temperature > 1.0D10 detected@ Node 3 in main model";
-  EXPECT_EQ(m.back().severity, "FATAL ERROR");
-  EXPECT_TRUE(m.back().text == text || m.back().text == c.name.substr(0, 6) + ": " + text)
-      << m.back().routine << ": " << m.back().text;
-}
+TEST_P(MasslessCutOff, WithALoadTheRunEndsAtTheRunaway) { expect_runaway(GetParam(), 0.0); }
+
+// A load that comes on once the node is cut off reaches the solver's
+// sweeps of the steps, not its start.
+TEST_P(MasslessCutOff, WithALateLoadTheRunEndsAtTheRunaway) { expect_runaway(GetParam(), 2000.0); }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, MasslessCutOff, ::testing::ValuesIn(cases()), test::NameBy<&Case::name>{});
 
