@@ -105,9 +105,11 @@ constexpr double kCornerMargin = 4.0;
 // still counts as as long, and is looked into (probe_wanted): a step that
 // keeps its length (DTIMEU unchanged) ends at TIMEO + DTIMEU, whose
 // rounding moves TIMEN - TIMEO by a few units in the last place of the
-// model time, up to 1E-6 of the step at model times 4E9 times the step; a
-// step shortened on purpose is at least 10 % shorter (S5ORDR keeps a step
-// that would change by less).
+// model time, up to 1E-6 of the step at model times 4E9 times the step. A
+// step shortened at a choice is at least 10 % shorter (S5ORDR keeps a step
+// that would change by less), but one put at the midpoint before an event
+// between one and two steps ahead (step_end) is 0 to 50 % shorter: beyond
+// the tie it is not looked into.
 constexpr double kProbeTie = 1.0e-6;
 // The most halvings of a history's first step at a switch inside it; then
 // (or at DTMIN) the step crosses the switch, tested as every first step.
