@@ -74,17 +74,9 @@ Model settled_node(double tau, bool boundary, double outint, double dtmax = kUnd
 
 std::vector<Model> settled_nodes() {
   std::vector<Model> t;
-  for (const double tau : {100.0, 20.0})
-    for (const bool boundary : {false, true})
-#ifdef TNET_CONVERGENCE_REDUCED
-      for (const double outint : {2000.0})
-#else
-      for (const double outint : {100.0, 2000.0, 5400.0})
-#endif
-        t.push_back(settled_node(tau, boundary, outint));
-  // The same with DTMAX 3000 s and 5400 s: the step held at DTMAX once
-  // reached, at an eclipse's length or more.
-  for (const double dtmax : {3000.0, 5400.0})
+  // Without DTMAX, then with DTMAX 3000 s and 5400 s: the step held at
+  // DTMAX once reached, at an eclipse's length or more.
+  for (const double dtmax : {kUndefined, 3000.0, 5400.0})
     for (const double tau : {100.0, 20.0})
       for (const bool boundary : {false, true})
 #ifdef TNET_CONVERGENCE_REDUCED

@@ -52,13 +52,9 @@ struct Row {
 };
 TNET_PRINT_CASE_AS(Row, name)
 
-// Node 1 - GL 0.766 - body 2 (C 20000, from 10 C) - GL 2 - massless node 3
-// - GL 1 - boundary 98 at 0 C; the load on node 1.
-void body_and_massless_sink() {
-  test::Network n;
-  n.nodes = {1, 2, 3, 98, 99};
-  n.gl = {{1, 2, kGl}, {2, 3, 2.0}, {3, 98, 1.0}};
-  n.gr = {{1, 99, kGr}};
+// Loads nodes 1, 2, 3, 98, 99 of `n`: body 2 of 20000 J/K from 10 C,
+// node 3 massless, boundary 98 at 0 C and the sink 99.
+void load_bodies(const test::Network& n) {
   test::load_network(n);
   ModelStore& s = store();
   s.STATUS(4) = s.STATUS(5) = 'B';
@@ -68,6 +64,16 @@ void body_and_massless_sink() {
   s.TEMP(3) = 5.0;
   s.TEMP(4) = 0.0;
   s.TEMP(5) = kSink;
+}
+
+// Node 1 - GL 0.766 - body 2 (C 20000, from 10 C) - GL 2 - massless node 3
+// - GL 1 - boundary 98 at 0 C; the load on node 1.
+void body_and_massless_sink() {
+  test::Network n;
+  n.nodes = {1, 2, 3, 98, 99};
+  n.gl = {{1, 2, kGl}, {2, 3, 2.0}, {3, 98, 1.0}};
+  n.gr = {{1, 99, kGr}};
+  load_bodies(n);
 }
 // Node 1 at its balance with body 2 where it ended, one Newton step from
 // there: the load and what body 2 gives equal what node 1 radiates.
@@ -87,15 +93,7 @@ void loaded_massless_neighbour() {
   n.nodes = {1, 2, 3, 98, 99};
   n.gl = {{2, 98, 1.0}};
   n.gr = {{1, 99, kGr}, {1, 3, kGr13}, {3, 99, kGr}};
-  test::load_network(n);
-  ModelStore& s = store();
-  s.STATUS(4) = s.STATUS(5) = 'B';
-  s.CAP(2) = 20000.0;
-  s.CAP(3) = 0.0;
-  s.TEMP(2) = 10.0;
-  s.TEMP(3) = 5.0;
-  s.TEMP(4) = 0.0;
-  s.TEMP(5) = kSink;
+  load_bodies(n);
 }
 // sigma GR13 (T3^4 - T1^4) = sigma GR (T1^4 - Ts^4) at node 1 and
 // Q = sigma GR (T1^4 + T3^4 - 2 Ts^4) at node 3, in closed form.
