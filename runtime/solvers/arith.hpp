@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace tnet::solver {
 
@@ -23,6 +24,20 @@ namespace tnet::solver {
 [[nodiscard]] inline double radiative_linear(double stefan, double gr, double tai, double taj) {
   return stefan * gr * (tai * tai + taj * taj) * (tai + taj);
 }
+
+// One unit in the last place of |x|, 0 for 0 or a value that is not finite:
+// the rounding that a time summed from steps carries.
+[[nodiscard]] inline double unit_in_last_place(double x) {
+  const double a = std::abs(x);
+  if (a == 0.0 || !std::isfinite(a)) return 0.0;
+  return std::ldexp(1.0, std::ilogb(a) - (std::numeric_limits<double>::digits - 1));
+}
+
+// A node (or tied group) with no conductance left and a load above
+// kRunawayLoad in magnitude has no balance: it moves by (or to) kRunawayMove, so
+// that the runaway test below ends the run.
+inline constexpr double kRunawayLoad = 1.0e-37;
+inline constexpr double kRunawayMove = 1.0e20;
 
 // The runaway test, written so that a NaN temperature counts as runaway.
 [[nodiscard]] inline bool runaway(double t) { return !(t <= 1.0e10); }

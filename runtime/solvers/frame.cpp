@@ -13,6 +13,7 @@
 #include "diagnostics/undefined.hpp"
 #include "model/walkers.hpp"
 #include "model_program.hpp"
+#include "solvers/arith.hpp"
 #include "solvers/node_fatal.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -123,11 +124,7 @@ void Frame::set_step_end(double limit) {
   const double timeo = cc::TIMEO();
   double tie = 0.0;
   if (plan_.step_tie > 0.0) {
-    const double one = std::abs(timeo + cc::DTIMEU());
-    const double ulp = one == 0.0 || !std::isfinite(one)
-                           ? 0.0
-                           : std::ldexp(1.0, std::ilogb(one) - (std::numeric_limits<double>::digits - 1));
-    tie = max_defined(plan_.step_tie * cc::DTIMEU(), 4.0 * ulp);
+    tie = max_defined(plan_.step_tie * cc::DTIMEU(), 4.0 * unit_in_last_place(timeo + cc::DTIMEU()));
   }
   const double timen = step_end(events_, timeo, cc::DTIMEU(), limit, tie);
   cc::TIMEN() = timen;
@@ -155,11 +152,9 @@ bool Frame::cut_step(double limit, double to) {
 }
 
 bool Frame::at_event(double t) const {
-  const double a = std::abs(t);
-  if (!std::isfinite(a)) return false;
-  const double tie = a == 0.0
-                         ? std::numeric_limits<double>::denorm_min()
-                         : 4.0 * std::ldexp(1.0, std::ilogb(a) - (std::numeric_limits<double>::digits - 1));
+  if (!std::isfinite(t)) return false;
+  const double ulp = unit_in_last_place(t);
+  const double tie = ulp == 0.0 ? std::numeric_limits<double>::denorm_min() : 4.0 * ulp;
   const double limit = t + tie;
   double end = limit;
   LEVTIM(events_, "TIMESTEP", static_cast<int>(events_.size()), t - tie, end);

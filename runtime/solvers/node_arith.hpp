@@ -47,7 +47,7 @@ struct NodeLoads {
 // own balance.)
 [[nodiscard]] inline double balance_change(double g, double h, double r, double s, double q, double t,
                                            double ta, double tabs) {
-  if (SMINRL(g) && SMINRL(r)) return std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
+  if (SMINRL(g) && SMINRL(r)) return std::abs(q) > kRunawayLoad ? kRunawayMove : 0.0;
   if (SMINRL(g)) return root4((s + q) / r) - tabs - t;
   if (SMINRL(r)) return (h + q) / g - tabs - t;
   return (h + q + s - ta * (g + r * pow3(ta))) / (g + 4.0 * r * pow3(ta));

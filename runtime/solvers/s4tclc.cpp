@@ -50,7 +50,7 @@ void S4TCLC(std::span<const double> CAP, double DAMPT, double DTIMEU, int /*LWOR
     const double a = c / DTIMEU;
     v = ((H + S + e) / 2.0 + q + a * (t0 + TABS) - (a + (G + r3) / 2.0) * ta) / (a + G / 2.0 + 2.0 * r3);
   } else if (SMINRL(G) && SMINRL(R)) {
-    v = std::abs(q) > 1.0e-37 ? 1.0e20 : 0.0;
+    v = std::abs(q) > solver::kRunawayLoad ? solver::kRunawayMove : 0.0;
   } else if (SMINRL(G)) {
     v = solver::root4((S + q) / R) - ta;
   } else if (SMINRL(R)) {

@@ -228,7 +228,7 @@ void ForwardBackward::S4LOP1() {
     const double q = load(i);
     double t = s_.TEMP(i);
     if (SMINRL(x.g) && SMINRL(x.r)) {
-      if (std::abs(q) > 1.0e-37) t = 1.0e20;
+      if (std::abs(q) > solver::kRunawayLoad) t = solver::kRunawayMove;
     } else if (SMINRL(x.g)) {
       t = solver::root4((x.s + q) / x.r) - tabs;
     } else if (SMINRL(x.r)) {

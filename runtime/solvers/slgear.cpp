@@ -302,10 +302,7 @@ class Gear {
   // the run ended short of TIMEND; the units in the last place absorb the
   // rounding of step ends summed from TIMEO.
   bool reached(double t, double target) const {
-    const double a = std::abs(target);
-    const double ulp =
-        a == 0.0 ? 0.0 : std::ldexp(1.0, std::ilogb(a) - (std::numeric_limits<double>::digits - 1));
-    return t >= target - std::max(1.0e-4 * last_step_, 4.0 * ulp);
+    return t >= target - std::max(1.0e-4 * last_step_, 4.0 * unit_in_last_place(target));
   }
   bool diffusion(int i) const { return s_.STATUS(i) == 'D'; }
   // TEMP of every diffusion node = phi_0 - TABS (the temperatures at t_n);

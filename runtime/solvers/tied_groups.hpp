@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/arith.hpp"
 #include "solvers/neighbours.hpp"
 #include "solvers/numeric/sparse_lu.hpp"
 
@@ -367,10 +368,6 @@ struct IslandSums {
 };
 enum class Island { kNone, kCut, kZero, kStart, kRunaway };
 inline constexpr double kIsland = 1.0e-12;
-// The load a cut island cannot keep (balance_change's test of a lone node).
-inline constexpr double kRunawayLoad = 1.0e-37;
-// The move of a node that runs away (balance_change's).
-inline constexpr double kRunawayMove = 1.0e20;
 // Adds member i's links out of its group to x, at `temps`; in_group(j)
 // says whether node j is a member.
 template <class InGroup>
