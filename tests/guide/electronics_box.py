@@ -70,8 +70,14 @@ from run_examples import blocks, options
 NODES = [1, 2, 3, 10, 11, 20, 30]
 BOX_NODES = [1, 2, 3, 10, 11, 20]
 # The cases of EBOX built with the orbit table's corners left out of its
-# event times (the lines of model.cpp that describe them removed).
+# event times (the lines of model.cpp that describe them removed), and with
+# the pulse's switches as event times (PULSE_EVENTS added to model.cpp): a
+# table whose first column's title holds the build's words runs on it.
 LEFT_OUT = "corners left out: "
+PULSE_TIMES = "the pulse's switches as event times: "
+VARIANTS = {"corners left out": LEFT_OUT, "the pulse's switches as event times": PULSE_TIMES}
+PULSE_EVENTS = ('  top.event_array("PULSE_ON", 5, {10.0, 600.0});\n'
+                '  top.event_array("PULSE_OFF", 5, {40.0, 600.0});\n')
 
 # The guide's statements that an error falls as a setting is tightened:
 # (what falls, the column, the rows' cases in the order of the setting).
@@ -115,8 +121,11 @@ DTCRIT_BOUNDS = ("HEATER = 0, C20 = 60000, SOLVER = 1, CYCLES = 200, DTMAX = 10"
 # missing from the run; kept, less than a tenth.
 PULSE_CASES = [("HEATER = 0, PULSE = 100, SOLVER = 1", True),
                ("HEATER = 0, PULSE = 100, SOLVER = 4", True),
+               ("HEATER = 0, PULSE = 100, SOLVER = 4, RELXCA = 1E-5", True),
                ("HEATER = 0, PULSE = 100, SOLVER = 1, DTMAX = 10", False),
-               ("HEATER = 0, PULSE = 100, SOLVER = 4, DTMAX = 20", False)]
+               ("HEATER = 0, PULSE = 100, SOLVER = 4, DTMAX = 3", False),
+               (PULSE_TIMES + "HEATER = 0, PULSE = 100, SOLVER = 1", False),
+               (PULSE_TIMES + "HEATER = 0, PULSE = 100, SOLVER = 4, RELXCA = 1E-5", False)]
 
 
 def sections(guide):
@@ -141,7 +150,7 @@ def case_key(cell):
 def table_rows(text):
     """{case: {column title: cell}} of every table row whose first cell is a
     case; the cases of a table whose first title names the corners left
-    out run on LEFT_OUT's build."""
+    out run on LEFT_OUT's build, and so for each of VARIANTS."""
     rows, titles = {}, None
     for line in text.splitlines():
         if not line.startswith("|"):
@@ -154,16 +163,20 @@ def table_rows(text):
         key = case_key(cells[0])
         if key is None:
             continue
-        if "corners left out" in titles[0]:
-            key = LEFT_OUT + key
+        key = "".join(prefix for words, prefix in VARIANTS.items() if words in titles[0]) + key
         if key in rows:
             sys.exit(f"the case {key} is in two rows")
         rows[key] = dict(zip(titles[1:], cells[1:]))
     return rows
 
 
+def variant(key):
+    """The build a case runs on: "" (EBOX as printed) or one of VARIANTS."""
+    return next((prefix for prefix in VARIANTS.values() if key and key.startswith(prefix)), "")
+
+
 def statements(key):
-    return [item.strip() for item in key.removeprefix(LEFT_OUT).split(",")]
+    return [item.strip() for item in key.removeprefix(variant(key)).split(",")]
 
 
 def constants(key):
@@ -179,7 +192,7 @@ def outputs(listing):
 
 class Runs:
     def __init__(self, builds, work):
-        """builds: {"" or LEFT_OUT: (the build's folder, its EBOX.MDB)}."""
+        """builds: {"" or a prefix of VARIANTS: (the build's folder, its EBOX.MDB)}."""
         self.builds, self.work, self.references = builds, work, {}
 
     def reference(self, c):
@@ -197,7 +210,7 @@ class Runs:
     def run(self, key):
         """The case's listing, status and files; its errors and cycles."""
         folder = tempfile.mkdtemp(dir=self.work)
-        build, mdb = self.builds[LEFT_OUT if key and key.startswith(LEFT_OUT) else ""]
+        build, mdb = self.builds[variant(key)]
         shutil.copy(mdb, folder)
         if key is not None:
             with open(os.path.join(folder, "EBOX.PAR"), "w") as f:
@@ -307,7 +320,8 @@ def build_variant(files, name, work, tnet_dir, problems):
 
 def build_box(guide, work, tnet_dir, problems):
     """{"": EBOX as printed, LEFT_OUT: EBOX without the corners' event
-    times}, each (the build, its EBOX.MDB); None when a build fails."""
+    times, PULSE_TIMES: EBOX with the pulse's switches as event times}, each
+    (the build, its EBOX.MDB); None when a build fails."""
     found = blocks(guide)
     slab = {options(info, {"example"})["example"][0]: text for lang, info, text, _ in found
             if info.startswith("example=")}
@@ -319,7 +333,15 @@ def build_box(guide, work, tnet_dir, problems):
     printed = build_variant(box, "ebox", work, tnet_dir, problems)
     left_out = printed and build_variant(dict(box, **{"model.cpp": without_corners(box["model.cpp"])}),
                                          "ebox-corners-left-out", work, tnet_dir, problems)
-    return {"": printed, LEFT_OUT: left_out} if left_out else None
+    anchor = '  top.real_const("HEATER"'
+    if anchor not in box["model.cpp"]:
+        sys.exit(f"{guide}: EBOX's model.cpp holds no {anchor!r}")
+    if "".join(f"    {line.strip()}\n" for line in PULSE_EVENTS.splitlines()) not in sections(guide):
+        sys.exit(f"{guide}: section 8.7 does not show the pulse's event times as the test adds them:\n{PULSE_EVENTS}")
+    pulse_times = left_out and build_variant(
+        dict(box, **{"model.cpp": box["model.cpp"].replace(anchor, PULSE_EVENTS + anchor)}),
+        "ebox-pulse-times", work, tnet_dir, problems)
+    return {"": printed, LEFT_OUT: left_out, PULSE_TIMES: pulse_times} if pulse_times else None
 
 
 def check_statements(text, runs, results, measured, problems):
@@ -356,6 +378,10 @@ def check_statements(text, runs, results, measured, problems):
             c = constants(key)
             with_pulse, without = runs.reference(c), runs.reference(dict(c, PULSE=0.0))
             effect = max(abs(with_pulse[t][n] - without[t][n]) for t in with_pulse for n in BOX_NODES)
+            m = re.search(r"the pulse warms the box by up to (\S+) K", text)
+            if not m or not figure_holds(effect, float(m.group(1))):
+                problems.append(f"the pulse warms the box by up to {effect} K, the guide says "
+                                f"{m.group(1) if m else 'nothing'}")
         error = measured[key]["error, K"]
         if error is None or (error <= 0.5 * effect if lost else error >= 0.1 * effect):
             problems.append(f"{key}: {error} K off, the pulse's effect {effect} K: not "
