@@ -43,7 +43,10 @@ cycles of the corners-left-out Gear run that never converges. Each statement tha
 setting is tightened is checked over three rows (SERIES below): the errors
 fall row by row. The guide's statements on SOLCYC with a thermostat, on
 what DTCRIT bounds and on a pulse between step ends are checked against
-their rows (FAILS_THEN_CONVERGES, DTCRIT_BOUNDS, PULSE_CASES). The
+their rows (FAILS_THEN_CONVERGES, DTCRIT_BOUNDS, PULSE_CASES), and so are those on Gear
+under a DTMAX far below its step and on a narrow band (GEAR_UNDER_DTMAX,
+GEAR_TIGHT, NARROW_BAND: kept together, for they follow from Gear's choice
+of order). The
 reference takes the capacitances (C1 ... C20), the thermostat's BAND and
 the PULSE that a case changes. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
@@ -104,7 +107,51 @@ SERIES = [
      ["MLI = 1, SOLVER = 3", "MLI = 1, SOLVER = 3, DTMAX = 5", "MLI = 1, SOLVER = 3, DTMAX = 1"]),
     ("SLMODE's MLI layer with DTMAX", "MLI layer, K",
      ["MLI = 1, SOLVER = 6", "MLI = 1, SOLVER = 6, DTMAX = 5", "MLI = 1, SOLVER = 6, DTMAX = 1"]),
+    ("SLCRNC's error with DTMAX, a narrow band", "error, K",
+     ["BAND = 1, SOLVER = 1, DTMAX = 20", "BAND = 1, SOLVER = 1, DTMAX = 5", "BAND = 1, SOLVER = 1, DTMAX = 1"]),
 ]
+
+# ---------------------------------------------------------------------------
+# Gear under a DTMAX far below its own step, and a narrow band under Gear.
+# These rows follow from the Gear solvers' choice of order at a step that
+# DTMAX holds; where that choice changes, measure them again here and in the
+# guide's passage "Gear under a DTMAX far below its own step".
+#
+# (the case without DTMAX, the case with DTMAX 1 s at that RELXCA, the least
+# factor by which DTMAX raises the error): at RELXCA 1E-7 the order-1 steps
+# raise it; at 1E-9, at most GEAR_TIGHT_LIMIT with DTMAX 1 s.
+GEAR_UNDER_DTMAX = ("HEATER = 0, SOLVER = 4, RELXCA = 1E-7", "HEATER = 0, SOLVER = 4, RELXCA = 1E-7, DTMAX = 1", 2.0)
+GEAR_TIGHT = "HEATER = 0, SOLVER = 4, RELXCA = 1E-9, DTMAX = 1"
+GEAR_TIGHT_LIMIT = 1e-4
+# A narrow band: the Gear solver's error at each DTMAX at least NARROW_RATIO
+# times SLCRNC's at the same DTMAX, and falling with it.
+NARROW_BAND = [("BAND = 1, SOLVER = 4, DTMAX = 20", "BAND = 1, SOLVER = 1, DTMAX = 20"),
+               ("BAND = 1, SOLVER = 4, DTMAX = 5", "BAND = 1, SOLVER = 1, DTMAX = 5"),
+               ("BAND = 1, SOLVER = 4, DTMAX = 1", "BAND = 1, SOLVER = 1, DTMAX = 1")]
+NARROW_RATIO = 2.0
+SERIES.append(("SLGEAR's error with DTMAX, a narrow band", "error, K", [gear for gear, _ in NARROW_BAND]))
+
+
+def check_gear_statements(measured, problems):
+    """The guide's statements on Gear under a DTMAX far below its step and
+    on a narrow band under Gear, against the runs."""
+    without, held, factor = GEAR_UNDER_DTMAX
+    if not measured[held]["error, K"] >= factor * measured[without]["error, K"]:
+        problems.append(f"{held}: {measured[held]['error, K']} K, not {factor} times {without}'s "
+                        f"{measured[without]['error, K']} K")
+    elif not measured[GEAR_TIGHT]["error, K"] <= GEAR_TIGHT_LIMIT:
+        problems.append(f"{GEAR_TIGHT}: {measured[GEAR_TIGHT]['error, K']} K, more than {GEAR_TIGHT_LIMIT} K")
+    else:
+        print(f"ok   Gear at RELXCA 1E-7: {measured[without]['error, K']:.3g} K without DTMAX, "
+              f"{measured[held]['error, K']:.3g} K with DTMAX 1 s; at 1E-9 with DTMAX 1 s "
+              f"{measured[GEAR_TIGHT]['error, K']:.3g} K")
+    for gear, crank in NARROW_BAND:
+        if not measured[gear]["error, K"] >= NARROW_RATIO * measured[crank]["error, K"]:
+            problems.append(f"{gear}: {measured[gear]['error, K']} K, not {NARROW_RATIO} times {crank}'s "
+                            f"{measured[crank]['error, K']} K")
+        else:
+            print(f"ok   {gear}: {measured[gear]['error, K']:.3g} K, {crank}: {measured[crank]['error, K']:.3g} K")
+# ---------------------------------------------------------------------------
 
 
 # The guide's statements on SOLCYC with a thermostat: (the case that ends
@@ -457,7 +504,8 @@ def main():
         for key in keys:
             if key not in rows or column not in rows[key]:
                 sys.exit(f"{a.guide}: no row {key!r} with a column {column!r} ({what})")
-    for key in [k for pair in FAILS_THEN_CONVERGES for k in pair] + list(DTCRIT_BOUNDS) + [k for k, _ in PULSE_CASES]:
+    for key in ([k for pair in FAILS_THEN_CONVERGES for k in pair] + list(DTCRIT_BOUNDS) + [k for k, _ in PULSE_CASES]
+                + list(GEAR_UNDER_DTMAX[:2]) + [GEAR_TIGHT] + [k for pair in NARROW_BAND for k in pair]):
         if key not in rows:
             sys.exit(f"{a.guide}: no row {key!r}, of which the guide's text speaks")
     readme = readme_figures(a.readme) if a.readme else []
@@ -541,6 +589,7 @@ def main():
             print(f"ok   the README's {len(readme)} figures of the box" if not any(
                 p.startswith("README") for p in problems) else "FAIL the README's figures of the box")
         check_statements(sections(a.guide), runs, results, measured, problems)
+        check_gear_statements(measured, problems)
         for what, column, keys in SERIES:
             values = [measured[k][column] for k in keys]
             if any(v is None for v in values) or not all(x > y for x, y in zip(values, values[1:])):
