@@ -3,7 +3,9 @@ independently of the runtime: an adaptive Runge-Kutta (Dormand-Prince 5(4))
 in plain Python, stepping to every corner of the orbit table and every
 output time, with the thermostat's switch located at its crossing (the step
 that crosses is cut back, by bisection on its length, to the crossing), the
-massless nodes balanced exactly at every evaluation."""
+massless nodes balanced exactly at every evaluation. A duty-cycled load on
+board 3 (PULSE_ON to PULSE_OFF of every PULSE_PERIOD) is stepped to at its
+corners too."""
 import math
 
 SIGMA = 5.67e-8
@@ -12,7 +14,8 @@ SPACE = -270.15
 PERIOD = 5400.0
 TIMES = [0.0, 900.0, 1800.0, 2700.0, 3540.0, 3600.0, 5040.0, 5100.0, 5400.0]
 LOADS = [90.0, 160.0, 180.0, 120.0, 60.0, 0.0, 0.0, 90.0, 90.0]
-CAPS = [800.0, 600.0, 400.0, 3000.0, 5000.0]  # nodes 1, 2, 3, 10, 20
+CAPS = {1: 800.0, 2: 600.0, 3: 400.0, 10: 3000.0, 20: 5000.0}
+PULSE_PERIOD, PULSE_ON, PULSE_OFF = 600.0, 10.0, 40.0
 BOARD_Q = [15.0, 10.0, 5.0]
 BOARD_GL = [2.0, 1.5, 1.0]
 BOARD_GR = [0.05, 0.05, 0.03]
@@ -30,12 +33,20 @@ def rad(a, b):
     return SIGMA * ((a + TABS) ** 4 - (b + TABS) ** 4)
 
 
-class Box:
-    """heater: the thermostat's power (W); gain: a proportional heater
-    (W/K, to hold 10 C) in its place when positive; mli: the MLI layer on."""
+def pulse_on(t):
+    return PULSE_ON <= t % PULSE_PERIOD < PULSE_OFF
 
-    def __init__(self, heater=25.0, gain=0.0, mli=False):
-        self.heater, self.gain, self.mli = heater, gain, mli
+
+class Box:
+    """heater: the thermostat's power (W), on below 0 C and off above band
+    (C); gain: a proportional heater (W/K, to hold 10 C) in its place when
+    positive; mli: the MLI layer on; caps: {node: capacitance} changed from
+    CAPS; pulse: the duty-cycled load on board 3 (W)."""
+
+    def __init__(self, heater=25.0, gain=0.0, mli=False, caps=None, band=5.0, pulse=0.0):
+        self.heater, self.gain, self.mli, self.band, self.pulse = heater, gain, mli, band, pulse
+        self.caps = [{**CAPS, **(caps or {})}[n] for n in (1, 2, 3, 10, 20)]
+        self.pulsing = False  # the pulse over the piece being integrated
 
     def interface(self, t10, t20):
         return (10.0 * t10 + 8.0 * t20) / 18.0
@@ -64,6 +75,7 @@ class Box:
         q = orbit_load(t)
         t11 = self.interface(t10, t20)
         flows = [BOARD_Q[b] + BOARD_GL[b] * (t10 - y[b]) + BOARD_GR[b] * rad(t10, y[b]) for b in range(3)]
+        flows[2] += self.pulse if self.pulsing else 0.0
         flows[0] += 0.3 * (t2 - t1)
         flows[1] += 0.3 * (t1 - t2)
         h = -sum(BOARD_GL[b] * (t10 - y[b]) + BOARD_GR[b] * rad(t10, y[b]) for b in range(3))
@@ -72,7 +84,7 @@ class Box:
             self.t30 = self.mli_layer(t10, q, self.t30)
             h += 0.05 * (self.t30 - t10)
         r = 8.0 * (t11 - t20) + q - 0.5 * rad(t20, SPACE)
-        return [flows[0] / CAPS[0], flows[1] / CAPS[1], flows[2] / CAPS[2], h / CAPS[3], r / CAPS[4]]
+        return [flow / c for flow, c in zip(flows + [h, r], self.caps)]
 
     def all_nodes(self, t, y):
         """Temperatures of nodes 1, 2, 3, 10, 11, 20 and 30 (None without the layer)."""
@@ -101,22 +113,24 @@ def rk_step(box, t, y, h, on):
 
 
 def switched(box, y, on):
-    """The thermostat's state after y: on below 0 C, off above 5 C."""
+    """The thermostat's state after y: on below 0 C, off above the band."""
     if box.gain > 0.0:
         return on
     if not on and y[3] < 0.0:
         return True
-    if on and y[3] > 5.0:
+    if on and y[3] > box.band:
         return False
     return on
 
 
 def crossing(box, on):
-    return 5.0 if on else 0.0
+    return box.band if on else 0.0
 
 
 def integrate(box, t0, t1, y, on, tol=1e-9):
-    """From t0 to t1 (inside one piece of the load table), switch located."""
+    """From t0 to t1 (inside one piece of the load table and of the pulse),
+    switch located."""
+    box.pulsing = pulse_on(0.5 * (t0 + t1))
     t, h = t0, min(30.0, t1 - t0)
     while t < t1 - 1e-12:
         h = min(h, t1 - t)
@@ -163,6 +177,10 @@ def solve(box, start, t_end, outint=300.0, y0=None, on=False):
             if start < tc < t_end:
                 marks.add(tc)
         n += 1
+    n = 0
+    while box.pulse and n * PULSE_PERIOD <= t_end:
+        marks.update(tc for tc in (n * PULSE_PERIOD + PULSE_ON, n * PULSE_PERIOD + PULSE_OFF) if start < tc < t_end)
+        n += 1
     marks.add(t_end)
     marks = sorted(marks)
     out = {}
@@ -186,5 +204,7 @@ def periodic(box, tol=1e-9, limit=200):
         y, on = y_end, on_end
         if change < tol:
             break
+    else:
+        raise RuntimeError(f"the reference's orbit still changes by {change} K after {limit} orbits")
     out, _ = solve(box, 0.0, PERIOD, y0=y, on=on)
     return out

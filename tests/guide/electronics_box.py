@@ -31,14 +31,24 @@ columns the test reads, by their title:
                   each of its last five cycles changing the box by more
                   than DTCRIT (0.01 K)
 
-A figure holds when the run is within 10 % or 0.02 K of it. A run with
+A figure holds when the run is within 10 % or 1E-4 K of it. Every case
+names, on one listing line, the solver its SOLVER chooses; each value of
+REFUSED ends the run with status 1, a FATAL ERROR box that names it and
+END-FAILURE in EBOX.MON. A run with
 `CYCLES` is compared with the reference's periodic orbit over its final
 orbit, and leaves one TMD file. The MLI layer's errors at the ends of
 the ramps into eclipse and out of it that the guide prints hold under
 SLFWBK, SLFRWD and SLMODE, and so does the change of each of the last five
 cycles of the corners-left-out Gear run that never converges. Each statement that an error falls as a
 setting is tightened is checked over three rows (SERIES below): the errors
-fall row by row. The program run without a parameters file (SLCRNC at the
+fall row by row. The guide's statements on SOLCYC with a thermostat, on
+what DTCRIT bounds and on a pulse between step ends are checked against
+their rows (FAILS_THEN_CONVERGES, DTCRIT_BOUNDS, PULSE_CASES), and so are those on Gear
+under a DTMAX far below its step and on a narrow band (GEAR_UNDER_DTMAX,
+GEAR_TIGHT, NARROW_BAND: kept together, for they follow from Gear's choice
+of order). The
+reference takes the capacitances (C1 ... C20), the thermostat's BAND and
+the PULSE that a case changes. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
 300 s from 0 to 16200 s within the guide's figure for `SOLVER = 1`.
 
@@ -63,8 +73,14 @@ from run_examples import blocks, options
 NODES = [1, 2, 3, 10, 11, 20, 30]
 BOX_NODES = [1, 2, 3, 10, 11, 20]
 # The cases of EBOX built with the orbit table's corners left out of its
-# event times (the lines of model.cpp that describe them removed).
+# event times (the lines of model.cpp that describe them removed), and with
+# the pulse's switches as event times (PULSE_EVENTS added to model.cpp): a
+# table whose first column's title holds the build's words runs on it.
 LEFT_OUT = "corners left out: "
+PULSE_TIMES = "the pulse's switches as event times: "
+VARIANTS = {"corners left out": LEFT_OUT, "the pulse's switches as event times": PULSE_TIMES}
+PULSE_EVENTS = ('  top.event_array("PULSE_ON", 5, {10.0, 600.0});\n'
+                '  top.event_array("PULSE_OFF", 5, {40.0, 600.0});\n')
 
 # The guide's statements that an error falls as a setting is tightened:
 # (what falls, the column, the rows' cases in the order of the setting).
@@ -91,7 +107,72 @@ SERIES = [
      ["MLI = 1, SOLVER = 3", "MLI = 1, SOLVER = 3, DTMAX = 5", "MLI = 1, SOLVER = 3, DTMAX = 1"]),
     ("SLMODE's MLI layer with DTMAX", "MLI layer, K",
      ["MLI = 1, SOLVER = 6", "MLI = 1, SOLVER = 6, DTMAX = 5", "MLI = 1, SOLVER = 6, DTMAX = 1"]),
+    ("SLCRNC's error with DTMAX, a narrow band", "error, K",
+     ["BAND = 1, SOLVER = 1, DTMAX = 20", "BAND = 1, SOLVER = 1, DTMAX = 5", "BAND = 1, SOLVER = 1, DTMAX = 1"]),
 ]
+
+# ---------------------------------------------------------------------------
+# Gear under a DTMAX far below its own step, and a narrow band under Gear.
+# These rows follow from the Gear solvers' choice of order at a step that
+# DTMAX holds; where that choice changes, measure them again here and in the
+# guide's passage "Gear under a DTMAX far below its own step".
+#
+# (the case without DTMAX, the case with DTMAX 1 s at that RELXCA, the least
+# factor by which DTMAX raises the error): at RELXCA 1E-7 the order-1 steps
+# raise it; at 1E-9, at most GEAR_TIGHT_LIMIT with DTMAX 1 s.
+GEAR_UNDER_DTMAX = ("HEATER = 0, SOLVER = 4, RELXCA = 1E-7", "HEATER = 0, SOLVER = 4, RELXCA = 1E-7, DTMAX = 1", 2.0)
+GEAR_TIGHT = "HEATER = 0, SOLVER = 4, RELXCA = 1E-9, DTMAX = 1"
+GEAR_TIGHT_LIMIT = 1e-4
+# A narrow band: the Gear solver's error at each DTMAX at least NARROW_RATIO
+# times SLCRNC's at the same DTMAX, and falling with it.
+NARROW_BAND = [("BAND = 1, SOLVER = 4, DTMAX = 20", "BAND = 1, SOLVER = 1, DTMAX = 20"),
+               ("BAND = 1, SOLVER = 4, DTMAX = 5", "BAND = 1, SOLVER = 1, DTMAX = 5"),
+               ("BAND = 1, SOLVER = 4, DTMAX = 1", "BAND = 1, SOLVER = 1, DTMAX = 1")]
+NARROW_RATIO = 2.0
+SERIES.append(("SLGEAR's error with DTMAX, a narrow band", "error, K", [gear for gear, _ in NARROW_BAND]))
+
+
+def check_gear_statements(measured, problems):
+    """The guide's statements on Gear under a DTMAX far below its step and
+    on a narrow band under Gear, against the runs."""
+    without, held, factor = GEAR_UNDER_DTMAX
+    if not measured[held]["error, K"] >= factor * measured[without]["error, K"]:
+        problems.append(f"{held}: {measured[held]['error, K']} K, not {factor} times {without}'s "
+                        f"{measured[without]['error, K']} K")
+    elif not measured[GEAR_TIGHT]["error, K"] <= GEAR_TIGHT_LIMIT:
+        problems.append(f"{GEAR_TIGHT}: {measured[GEAR_TIGHT]['error, K']} K, more than {GEAR_TIGHT_LIMIT} K")
+    else:
+        print(f"ok   Gear at RELXCA 1E-7: {measured[without]['error, K']:.3g} K without DTMAX, "
+              f"{measured[held]['error, K']:.3g} K with DTMAX 1 s; at 1E-9 with DTMAX 1 s "
+              f"{measured[GEAR_TIGHT]['error, K']:.3g} K")
+    for gear, crank in NARROW_BAND:
+        if not measured[gear]["error, K"] >= NARROW_RATIO * measured[crank]["error, K"]:
+            problems.append(f"{gear}: {measured[gear]['error, K']} K, not {NARROW_RATIO} times {crank}'s "
+                            f"{measured[crank]['error, K']} K")
+        else:
+            print(f"ok   {gear}: {measured[gear]['error, K']:.3g} K, {crank}: {measured[crank]['error, K']:.3g} K")
+# ---------------------------------------------------------------------------
+
+
+# The guide's statements on SOLCYC with a thermostat: (the case that ends
+# in the FAILURE, the case at a shorter DTMAX that converges).
+FAILS_THEN_CONVERGES = [("C10 = 1000, SOLVER = 1, CYCLES = 200, DTMAX = 10",
+                         "C10 = 1000, SOLVER = 1, CYCLES = 200, DTMAX = 1")]
+# What DTCRIT bounds: (the case converged more than DTCRIT from its periodic
+# orbit, about r / (1 - r) times its last change; the case with DTCRIT that
+# much smaller, within 0.01 K).
+DTCRIT_BOUNDS = ("HEATER = 0, C20 = 60000, SOLVER = 1, CYCLES = 200, DTMAX = 10",
+                 "HEATER = 0, C20 = 60000, SOLVER = 1, CYCLES = 200, DTMAX = 10, DTCRIT = 0.0017")
+# A pulse on board 3 between step ends: (case, lost) - lost, more than half
+# of the pulse's effect on the box (the reference with and without it) is
+# missing from the run; kept, less than a tenth.
+PULSE_CASES = [("HEATER = 0, PULSE = 100, SOLVER = 1", True),
+               ("HEATER = 0, PULSE = 100, SOLVER = 4", True),
+               ("HEATER = 0, PULSE = 100, SOLVER = 4, RELXCA = 1E-5", True),
+               ("HEATER = 0, PULSE = 100, SOLVER = 1, DTMAX = 10", False),
+               ("HEATER = 0, PULSE = 100, SOLVER = 4, DTMAX = 3", False),
+               (PULSE_TIMES + "HEATER = 0, PULSE = 100, SOLVER = 1", False),
+               (PULSE_TIMES + "HEATER = 0, PULSE = 100, SOLVER = 4, RELXCA = 1E-5", False)]
 
 
 def sections(guide):
@@ -116,7 +197,7 @@ def case_key(cell):
 def table_rows(text):
     """{case: {column title: cell}} of every table row whose first cell is a
     case; the cases of a table whose first title names the corners left
-    out run on LEFT_OUT's build."""
+    out run on LEFT_OUT's build, and so for each of VARIANTS."""
     rows, titles = {}, None
     for line in text.splitlines():
         if not line.startswith("|"):
@@ -129,16 +210,20 @@ def table_rows(text):
         key = case_key(cells[0])
         if key is None:
             continue
-        if "corners left out" in titles[0]:
-            key = LEFT_OUT + key
+        key = "".join(prefix for words, prefix in VARIANTS.items() if words in titles[0]) + key
         if key in rows:
             sys.exit(f"the case {key} is in two rows")
         rows[key] = dict(zip(titles[1:], cells[1:]))
     return rows
 
 
+def variant(key):
+    """The build a case runs on: "" (EBOX as printed) or one of VARIANTS."""
+    return next((prefix for prefix in VARIANTS.values() if key and key.startswith(prefix)), "")
+
+
 def statements(key):
-    return [item.strip() for item in key.removeprefix(LEFT_OUT).split(",")]
+    return [item.strip() for item in key.removeprefix(variant(key)).split(",")]
 
 
 def constants(key):
@@ -154,20 +239,25 @@ def outputs(listing):
 
 class Runs:
     def __init__(self, builds, work):
-        """builds: {"" or LEFT_OUT: (the build's folder, its EBOX.MDB)}."""
+        """builds: {"" or a prefix of VARIANTS: (the build's folder, its EBOX.MDB)}."""
         self.builds, self.work, self.references = builds, work, {}
 
     def reference(self, c):
-        kind = (c.get("HEATER", 25.0), c.get("GAIN", 0.0), c.get("MLI", 0.0) > 0.0, c.get("CYCLES", 0.0) > 0.0)
+        """The reference for the case's constants: the capacitances it
+        changes (C1 ... C20), the heater, its band, the MLI layer, the pulse;
+        its periodic orbit under CYCLES."""
+        caps = tuple((n, c[f"C{n}"]) for n in ref.CAPS if f"C{n}" in c)
+        kind = (c.get("HEATER", 25.0), c.get("GAIN", 0.0), c.get("MLI", 0.0) > 0.0, caps, c.get("BAND", 5.0),
+                c.get("PULSE", 0.0), c.get("CYCLES", 0.0) > 0.0)
         if kind not in self.references:
-            box = ref.Box(heater=kind[0], gain=kind[1], mli=kind[2])
-            self.references[kind] = ref.periodic(box) if kind[3] else ref.solve(box, 0.0, 16200.0)[0]
+            box = ref.Box(heater=kind[0], gain=kind[1], mli=kind[2], caps=dict(caps), band=kind[4], pulse=kind[5])
+            self.references[kind] = ref.periodic(box) if kind[6] else ref.solve(box, 0.0, 16200.0)[0]
         return self.references[kind]
 
     def run(self, key):
         """The case's listing, status and files; its errors and cycles."""
         folder = tempfile.mkdtemp(dir=self.work)
-        build, mdb = self.builds[LEFT_OUT if key and key.startswith(LEFT_OUT) else ""]
+        build, mdb = self.builds[variant(key)]
         shutil.copy(mdb, folder)
         if key is not None:
             with open(os.path.join(folder, "EBOX.PAR"), "w") as f:
@@ -179,6 +269,9 @@ class Runs:
         result["cycles"] = int(cycles[-1]) if cycles else 0
         result["failed"] = "SOLCYC: Failed to converge within MAXCYC" in r.stdout
         result["deltas"] = [float(v) for v in re.findall(r"Max delta T =\s*(\S+)", r.stdout)]
+        result["solvers"] = re.findall(r"^ EBOX SOLVER (\S+)$", r.stdout, re.M)
+        mon = os.path.join(folder, "EBOX.MON")
+        result["end"] = open(mon).read().splitlines()[-1].split(",")[-1] if os.path.exists(mon) else None
         return result
 
     def errors(self, key, result):
@@ -193,6 +286,12 @@ class Runs:
 
 
 SOLVERS = {"SLCRNC": 1, "SLFWBK": 2, "SLFRWD": 3, "SLGEAR": 4, "SLGRDJ": 5, "SLMODE": 6}
+SOLVER_NAMES = sorted(SOLVERS, key=SOLVERS.get)
+
+# Values of the constants that choose what EBOX runs outside those its
+# model.cpp lists: each run ends at EXECUTION's start with a FATAL ERROR
+# that names the constant and its value, status 1 and END-FAILURE.
+REFUSED = ["SOLVER = 0", "SOLVER = 7", "THERMOSTAT = 3", "MLI = 2", "CYCLES = -1"]
 
 
 def readme_figures(readme):
@@ -224,7 +323,7 @@ def ramp_errors(runs, key, result):
 
 
 def figure_holds(measured, printed):
-    return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 0.02)
+    return measured == measured and (abs(measured - printed) <= 0.1 * printed or abs(measured - printed) <= 1e-4)
 
 
 def without_corners(model):
@@ -268,7 +367,8 @@ def build_variant(files, name, work, tnet_dir, problems):
 
 def build_box(guide, work, tnet_dir, problems):
     """{"": EBOX as printed, LEFT_OUT: EBOX without the corners' event
-    times}, each (the build, its EBOX.MDB); None when a build fails."""
+    times, PULSE_TIMES: EBOX with the pulse's switches as event times}, each
+    (the build, its EBOX.MDB); None when a build fails."""
     found = blocks(guide)
     slab = {options(info, {"example"})["example"][0]: text for lang, info, text, _ in found
             if info.startswith("example=")}
@@ -280,7 +380,62 @@ def build_box(guide, work, tnet_dir, problems):
     printed = build_variant(box, "ebox", work, tnet_dir, problems)
     left_out = printed and build_variant(dict(box, **{"model.cpp": without_corners(box["model.cpp"])}),
                                          "ebox-corners-left-out", work, tnet_dir, problems)
-    return {"": printed, LEFT_OUT: left_out} if left_out else None
+    anchor = '  top.real_const("HEATER"'
+    if anchor not in box["model.cpp"]:
+        sys.exit(f"{guide}: EBOX's model.cpp holds no {anchor!r}")
+    if "".join(f"    {line.strip()}\n" for line in PULSE_EVENTS.splitlines()) not in sections(guide):
+        sys.exit(f"{guide}: section 8.7 does not show the pulse's event times as the test adds them:\n{PULSE_EVENTS}")
+    pulse_times = left_out and build_variant(
+        dict(box, **{"model.cpp": box["model.cpp"].replace(anchor, PULSE_EVENTS + anchor)}),
+        "ebox-pulse-times", work, tnet_dir, problems)
+    return {"": printed, LEFT_OUT: left_out, PULSE_TIMES: pulse_times} if pulse_times else None
+
+
+def check_statements(text, runs, results, measured, problems):
+    """The guide's statements on a thermostat under SOLCYC, on what DTCRIT
+    bounds and on a pulse between step ends, against the runs."""
+    for failing, converging in FAILS_THEN_CONVERGES:
+        if not (results[failing]["failed"] and not results[converging]["failed"]):
+            problems.append(f"{failing} fails: {results[failing]['failed']}; {converging} converges: "
+                            f"{not results[converging]['failed']}")
+        else:
+            print(f"ok   SOLCYC with the thermostat fails at {failing}, converges at the shorter DTMAX")
+    loose, tight = DTCRIT_BOUNDS
+    deltas, error = results[loose]["deltas"], measured[loose]["error, K"]
+    m = re.search(r"the cycles contract by (\S+) \((\S+) K, then (\S+) K\)", text)
+    if len(deltas) < 2 or error is None or not m:
+        problems.append(f"{loose}: changes {deltas}, error {error}; the guide's r and last changes: {m}")
+    else:
+        r = deltas[-1] / deltas[-2]
+        bound = r / (1.0 - r) * deltas[-1]
+        said = [float(v) for v in m.groups()]
+        if not (error > 0.01 and abs(error - bound) <= 0.3 * bound):
+            problems.append(f"{loose}: {error} K from the periodic orbit, r {r}, r / (1 - r) times the last change "
+                            f"{bound} K")
+        elif not all(figure_holds(got, printed) for got, printed in zip((r, deltas[-2], deltas[-1]), said)):
+            problems.append(f"{loose}: r and the last two changes are {r}, {deltas[-2:]}; the guide says {said}")
+        elif not measured[tight]["error, K"] <= 0.01:
+            problems.append(f"{tight}: {measured[tight]['error, K']} K from the periodic orbit, more than 0.01 K")
+        else:
+            print(f"ok   {loose}: {error:.3g} K off, r {r:.3g}, r / (1 - r) times the last change {bound:.3g} K; "
+                  f"with DTCRIT r / (1 - r) times smaller {measured[tight]['error, K']:.3g} K")
+    effect = None
+    for key, lost in PULSE_CASES:
+        if effect is None:
+            c = constants(key)
+            with_pulse, without = runs.reference(c), runs.reference(dict(c, PULSE=0.0))
+            effect = max(abs(with_pulse[t][n] - without[t][n]) for t in with_pulse for n in BOX_NODES)
+            m = re.search(r"the pulse warms the box by up to (\S+) K", text)
+            if not m or not figure_holds(effect, float(m.group(1))):
+                problems.append(f"the pulse warms the box by up to {effect} K, the guide says "
+                                f"{m.group(1) if m else 'nothing'}")
+        error = measured[key]["error, K"]
+        if error is None or (error <= 0.5 * effect if lost else error >= 0.1 * effect):
+            problems.append(f"{key}: {error} K off, the pulse's effect {effect} K: not "
+                            + ("more than half lost" if lost else "kept to a tenth"))
+        else:
+            print(f"ok   {key}: {error:.3g} K off, the pulse's effect {effect:.3g} K: "
+                  + ("more than half lost" if lost else "kept"))
 
 
 def check_case(key, cells, result, box, mli, why, problems):
@@ -293,6 +448,9 @@ def check_case(key, cells, result, box, mli, why, problems):
         return f"{key}: {why}"
     if "@@@@  FAILURE" in result["listing"] and not result["failed"]:
         problems.append(f"{key}: the listing holds a FAILURE box")
+    solver = SOLVER_NAMES[int(constants(key).get("SOLVER", 1)) - 1]
+    if result["solvers"] != [solver]:
+        problems.append(f"{key}: the listing names the solvers {result['solvers']}, not {solver} on one line")
     shown = [f"error {box:.3g} K"] + ([f"MLI layer {mli:.3g} K"] if mli is not None else [])
     for title, cell in cells.items():
         if title == "error, K" or title == "MLI layer, K":
@@ -317,9 +475,11 @@ def check_case(key, cells, result, box, mli, why, problems):
                 problems.append(f"{key}: the guide prints {cell} cycles, the run ran {result['cycles']}"
                                 f"{' and failed' if result['failed'] else ''}")
             # A run that never converged: its last five cycles each changed
-            # the box by more than DTCRIT (0.01 K), as the guide says.
-            if m.group(2) and not (len(result["deltas"]) >= 5 and min(result["deltas"][-5:]) > 0.01):
-                problems.append(f"{key}: the last cycles' changes are {result['deltas'][-5:]}, not all above 0.01 K")
+            # the box by more than DTCRIT, as the guide says.
+            dtcrit = constants(key).get("DTCRIT", 0.01)
+            if m.group(2) and not (len(result["deltas"]) >= 5 and min(result["deltas"][-5:]) > dtcrit):
+                problems.append(f"{key}: the last cycles' changes are {result['deltas'][-5:]}, not all above "
+                                f"{dtcrit} K")
         else:
             problems.append(f"{key}: the column {title!r} is none the test reads")
     if constants(key).get("CYCLES", 0.0) > 0.0:
@@ -344,6 +504,10 @@ def main():
         for key in keys:
             if key not in rows or column not in rows[key]:
                 sys.exit(f"{a.guide}: no row {key!r} with a column {column!r} ({what})")
+    for key in ([k for pair in FAILS_THEN_CONVERGES for k in pair] + list(DTCRIT_BOUNDS) + [k for k, _ in PULSE_CASES]
+                + list(GEAR_UNDER_DTMAX[:2]) + [GEAR_TIGHT] + [k for pair in NARROW_BAND for k in pair]):
+        if key not in rows:
+            sys.exit(f"{a.guide}: no row {key!r}, of which the guide's text speaks")
     readme = readme_figures(a.readme) if a.readme else []
     if a.readme and sorted({solver for solver, *_ in readme}) != sorted(SOLVERS):
         sys.exit(f"{a.readme}: the box's table names the solvers {sorted({s for s, *_ in readme})}")
@@ -357,7 +521,7 @@ def main():
             print("FAIL EBOX built outside the tree\n  " + "\n  ".join(problems))
             sys.exit(1)
         runs = Runs(builds, work)
-        keys = [None] + sorted(rows)
+        keys = [None] + sorted(rows) + REFUSED
         with ThreadPoolExecutor(a.jobs) as pool:
             results = dict(zip(keys, pool.map(runs.run, keys)))
         measured = {}
@@ -370,6 +534,14 @@ def main():
             problems.append(f"EBOX as printed is {box} K off, more than the guide's figure for SLCRNC")
         else:
             print(f"ok   EBOX as printed (SLCRNC, DTIMEI 60, RELXCA 1E-3): error {box:.3g} K")
+        for key in REFUSED:
+            r = results[key]
+            flat = re.sub(r"\s+", " ", " ".join(line[1:] for line in r["listing"].splitlines() if line.startswith("@")))
+            if r["status"] != 1 or "@@@ FATAL ERROR" not in flat or key not in flat or r["end"] != "END-FAILURE":
+                problems.append(f"{key}: status {r['status']}, progress file's end {r['end']}, the listing's end:\n"
+                                f"{r['listing'][-1500:]}")
+            else:
+                print(f"ok   {key}: status 1, a FATAL ERROR box naming it, END-FAILURE")
         for key in sorted(rows):
             box, mli, why = runs.errors(key, results[key])
             measured[key] = {"error, K": box, "MLI layer, K": mli}
@@ -416,6 +588,8 @@ def main():
         if readme:
             print(f"ok   the README's {len(readme)} figures of the box" if not any(
                 p.startswith("README") for p in problems) else "FAIL the README's figures of the box")
+        check_statements(sections(a.guide), runs, results, measured, problems)
+        check_gear_statements(measured, problems)
         for what, column, keys in SERIES:
             values = [measured[k][column] for k in keys]
             if any(v is None for v in values) or not all(x > y for x, y in zip(values, values[1:])):

@@ -13,6 +13,10 @@ SLAB.TMD2; and a progress line at every 10th step of the cooling in
 SLAB.MON.
 
 SLAB is then built again with a change each, as a reader makes one:
+- POWER changed in model.cpp and the program rebuilt, slab_mdb not run
+  again: slab_program refuses the old SLAB.MDB with status 1 and a message
+  naming it and slab_mdb, and writes nothing; with the file written again
+  it runs the new model;
 - its EXECUTION replaced by the guide's SOLCYC form ("variant=EXECTN"): the
   run writes one TMD file, SLAB.TMD, holding the final period alone at
   45.00 C (the OUTPUTS block returns at once in the cycles), after the
@@ -36,18 +40,25 @@ SLAB is then built again with a change each, as a reader makes one:
   and 60 give the same outputs to the last printed digit (SLMODE takes its
   own step).
 
+SLAB is also built and run with its namespace, programs and targets named
+as each of the runtime's namespaces (unit, cc, flag, mdir, mdb), as the
+guide says a model may be named.
+
 The fluid loop of section 8.5, RADIATOR ("fluid-example=NAME" blocks), is
 built the same way and run as printed (FLTNTS in EXECUTION) and once more
 with FGENFI in its place: both end with status 0 and no FATAL or ERROR box,
 no WARNING that a fluid state was not formed (INITIAL calls FINITS), the
 outputs at 0, 400 ... 4000 s, the panels warmed from -50 C, the FLTNTS
 run's figures at 4000 s as the guide prints them, and the two solvers within
-0.5 K of each other at every output.
+0.5 K of each other at every output. A conductance of its model.cpp then
+changed and the program rebuilt, radiator_program refuses the old
+RADIATOR.MDB as slab_program does.
 """
 import argparse
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -133,6 +144,45 @@ def tmd_last_temperature(path, node):
         return float(f["AnalysisSet1/DataGroup1/thermalNodesRealData"][-1, row, names.index("Temperature")])
 
 
+def check_stale_refused(program, folder, stem, writer, problems, what):
+    """PROGRAM run in FOLDER, which holds the model data file written before
+    its model.cpp changed: status 1, a message naming the file and WRITER,
+    and nothing written beside the file."""
+    r = subprocess.run([program], cwd=folder, capture_output=True, text=True, timeout=900,
+                       stdin=subprocess.DEVNULL)
+    if r.returncode != 1 or f"{stem}.MDB" not in r.stderr or writer not in r.stderr:
+        problems.append(f"{what}, the writer not run again: status {r.returncode}, standard error "
+                        f"{r.stderr[-800:]!r}, listing {r.stdout[-800:]!r}; the guide says status 1 and a "
+                        f"message naming {stem}.MDB and {writer}")
+    if sorted(os.listdir(folder)) != [f"{stem}.MDB"]:
+        problems.append(f"{what}, the writer not run again: the folder holds {sorted(os.listdir(folder))}")
+
+
+def under_other_names(files, work, tnet_dir, problems):
+    """SLAB built and run with its namespace, programs and target names read
+    as each of the runtime's namespaces (blocks.cpp, in namespace tnet, is
+    kept): the guide's main program names the runtime's names with tnet::,
+    so none is ambiguous."""
+    for name in ("unit", "cc", "flag", "mdir", "mdb"):
+        source = os.path.join(work, "named-" + name)
+        os.mkdir(source)
+        for file, text in files:
+            with open(os.path.join(source, file), "w") as f:
+                f.write(text if file == "blocks.cpp" else text.replace("slab", name))
+        build = os.path.join(work, "build-named-" + name)
+        before = len(problems)
+        run(["cmake", "-S", source, "-B", build, f"-Dtnet_DIR={tnet_dir}"], work, problems, f"configuring {name}")
+        if len(problems) == before:
+            run(["cmake", "--build", build, "-j4"], work, problems, f"building SLAB named {name}")
+        if len(problems) != before:
+            continue
+        folder = os.path.join(work, "run-named-" + name)
+        os.mkdir(folder)
+        run([os.path.join(build, name + "_mdb")], folder, problems, f"{name}_mdb")
+        r = run([os.path.join(build, name + "_program")], folder, problems, f"{name}_program")
+        check_run(folder, r.stdout, problems)
+
+
 def variants(files, cyclic, guide, work, build, problems):
     """SLAB built again with one change each (the module's docstring)."""
     source = os.path.join(work, "slab")
@@ -156,6 +206,27 @@ def variants(files, cyclic, guide, work, build, problems):
     def runs(program, folder):
         return subprocess.run([os.path.join(build, program)], cwd=folder, capture_output=True, text=True,
                               timeout=900, stdin=subprocess.DEVNULL)
+
+    # model.cpp's POWER changed and the program rebuilt, SLAB.MDB not
+    # written again: the program refuses the old file; written again, it
+    # runs the new model (the steady state 20 C + 60 W / 2 W/K).
+    power = '  top.real_const("POWER", 50.0);'
+    if power not in printed["model.cpp"]:
+        problems.append(f"SLAB's model.cpp holds no {power!r}")
+    else:
+        folder = fresh("stale")
+        run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+        if rebuilt({"model.cpp": printed["model.cpp"].replace(power, power.replace("50.0", "60.0"))},
+                   "with POWER 60"):
+            check_stale_refused(os.path.join(build, "slab_program"), folder, "SLAB", "slab_mdb", problems,
+                                "SLAB with POWER 60")
+            run([os.path.join(build, "slab_mdb")], folder, problems, "slab_mdb")
+            r = runs("slab_program", folder)
+            steady = re.findall(r"^ SLAB TIME 0\.0 T (\S+)$", r.stdout, re.M)
+            if r.returncode != 0 or not steady or abs(float(steady[0]) - 50.0) > 1e-6:
+                problems.append(f"SLAB with POWER 60, its file written again: status {r.returncode}, "
+                                f"the steady state {steady[:1]}, not 50 C")
+        rebuilt({"model.cpp": printed["model.cpp"]}, "as printed")
 
     # SOLCYC: one TMD file, the final period's; without the test of OUTIME
     # one per cycle.
@@ -341,6 +412,21 @@ def build_radiator(files, work, tnet_dir, printed, problems):
             return ""
         r = run([os.path.join(build, "radiator_program")], folder, problems, f"radiator_program ({solver})")
         results[solver] = check_radiator(r.stdout, problems, solver)
+    # A conductance of model.cpp changed and the program rebuilt, the model
+    # data file not written again: the program refuses it.
+    model = dict(files)["model.cpp"]
+    conductor = "top.gl(60 + k, 101 + k, 5.0);"
+    if conductor not in model:
+        problems.append(f"RADIATOR's model.cpp holds no {conductor!r}")
+    elif results:
+        with open(os.path.join(source, "model.cpp"), "w") as f:
+            f.write(model.replace(conductor, conductor.replace("5.0", "4.0")))
+        run(["cmake", "--build", build, "-j4"], work, problems, "building RADIATOR with GL 4 W/K")
+        folder = os.path.join(work, "run-radiator-stale")
+        os.mkdir(folder)
+        shutil.copy(os.path.join(work, "run-radiator-FLTNTS", "RADIATOR.MDB"), folder)
+        check_stale_refused(os.path.join(build, "radiator_program"), folder, "RADIATOR", "radiator_mdb", problems,
+                            "RADIATOR with GL 4 W/K")
     a, b = results.get("FLTNTS", []), results.get("FGENFI", [])
     if a and printed and any(abs(x - y) > 0.006 for x, y in zip(a[-1][1:], printed)):
         problems.append(f"at {a[-1][0]} s the guide prints {printed}, the run gives {a[-1][1:]}")
@@ -390,13 +476,15 @@ def main():
         with open(a.guide, encoding="utf-8") as f:
             guide = f.read()
         variants(files, cyclic[0] if cyclic else None, guide, work, build, problems)
+        under_other_names(files, work, a.tnet_dir, problems)
     if problems:
         print("FAIL section 8's example with a reader's changes\n  " + "\n  ".join(problems))
         sys.exit(1)
-    print("ok   section 8's example under SOLCYC (one TMD file), with an index error (the block named), "
+    print("ok   section 8's example with POWER changed (the old SLAB.MDB refused), under SOLCYC (one TMD file), "
+          "with an index error (the block named), "
           "with a misspelt constant and a conductor to a missing node (status 1, named, no file), with an "
-          "event-time array (start and interval) and a heater read from a table (INTRP1), and under SLMODE "
-          "(DTIMEI 5 and 60 alike)")
+          "event-time array (start and interval) and a heater read from a table (INTRP1), under SLMODE "
+          "(DTIMEI 5 and 60 alike), and named unit, cc, flag, mdir and mdb")
 
     fluid = [(options(info, {"fluid-example"})["fluid-example"][0], text) for lang, info, text, _ in blocks(a.guide)
              if info.startswith("fluid-example=")]
