@@ -248,8 +248,8 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
                   row.solver, relxca, formed.steps, plain.steps, formed.calls, plain.calls);
       // FGENFI: a held value's change keeps the iteration open only when
       // it is larger than FRLXCA as a temperature, so the rule's changes,
-      // smaller at every pass, let it close. Measured: 1.96 times the
-      // calls of the run without the rule (6226 and 3182 on FTEMP and
+      // smaller at every pass, let it close. Measured: 1.95 times the
+      // calls of the run without the rule (6226 and 3192 on FTEMP and
       // FENTH, 6066 and 3073 on FRSOR), 4.2 to 4.4 times when every
       // change keeps it open.
       if (fgenfi) {
