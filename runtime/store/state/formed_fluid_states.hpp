@@ -5,10 +5,10 @@
 // nobody formed. A single-phase solver stores a node's temperature,
 // pressure and enthalpy but not its quality, regime nor a source's
 // enthalpy: such a node is marked solved, and the two-phase solver
-// completes those from the solved state. Beside the marks, what the
-// two-phase solver last stored in and last took from a node's held values
-// (FTEMP, FENTH, FPRESS, FRSOR), so that a value model code changes between
-// its calls is told from one it merely writes again. Kept in the run
+// completes those from the solved state. Beside the marks, what a fluid
+// solver last stored in and last took from a node's held values (FTEMP,
+// FENTH, FPRESS, FRSOR), so that a value model code changes between any two
+// solver calls is told from one it merely writes again. Kept in the run
 // state, cleared at load and at the restore of a parameter case.
 #pragma once
 
@@ -64,11 +64,34 @@ class FormedFluidStates {
   // Node j's records: the values the two-phase solver last stored (or a
   // completion formed) and the ones it last took from model code.
   [[nodiscard]] bool recorded(int j) const { return in(j, recorded_.size()) && recorded_[at(j)] != 0; }
+  // A record made from a node's temperature (a completion, a single-phase
+  // solver's store, a temperature taken) holds it by its temperature;
+  // hold_by_enthalpy(j) says that model code gave its enthalpy instead.
   void record(int j, const HeldValues& stored, const HeldValues& taken) {
     grow(j);
-    recorded_[at(j)] = 1;
+    recorded_[at(j)] = kRecorded;
     stored_[at(j)] = stored;
     taken_[at(j)] = taken;
+  }
+  void hold_by_enthalpy(int j, bool by_enthalpy) {
+    if (recorded(j)) recorded_[at(j)] = by_enthalpy ? kByEnthalpy : kRecorded;
+  }
+  [[nodiscard]] bool held_by_enthalpy(int j) const { return recorded(j) && recorded_[at(j)] == kByEnthalpy; }
+  // A single-phase solver stored node j's temperature, enthalpy and
+  // pressure `v`: they are both records. Its source records stay (the
+  // two-phase solver's FHSOR was formed from them, and a single-phase
+  // solver neither reads nor forms it) unless the node has none yet.
+  void note_solved(int j, const HeldValues& v) {
+    if (!recorded(j)) {
+      record(j, v, v);
+      return;
+    }
+    for (HeldValues* r : {&stored_[at(j)], &taken_[at(j)]}) {
+      r->temp = v.temp;
+      r->enth = v.enth;
+      r->press = v.press;
+    }
+    recorded_[at(j)] = kRecorded;
   }
   // Only after record(j, ...) or with recorded(j).
   [[nodiscard]] HeldValues& stored(int j) { return stored_[at(j)]; }
@@ -76,6 +99,7 @@ class FormedFluidStates {
 
  private:
   static constexpr unsigned char kFormed = 1, kSolved = 2;
+  static constexpr unsigned char kRecorded = 1, kByEnthalpy = 2;
   static std::size_t at(int j) { return static_cast<std::size_t>(j); }
   static bool in(int j, std::size_t size) { return j >= 1 && at(j) < size; }
   [[nodiscard]] unsigned char state(int j) const { return in(j, formed_.size()) ? formed_[at(j)] : 0; }
@@ -95,7 +119,7 @@ class FormedFluidStates {
   }
 
   std::vector<unsigned char> formed_;    // by fluid node number; index 0 unused
-  std::vector<unsigned char> recorded_;  // the same
+  std::vector<unsigned char> recorded_;  // the same: kRecorded, kByEnthalpy or 0
   std::vector<HeldValues> stored_, taken_;
   std::vector<double> loaded_;
 };

@@ -9,6 +9,7 @@
 #include "diagnostics/strings.hpp"
 #include "diagnostics/undefined.hpp"
 #include "fluids/properties/properties.hpp"
+#include "fluids/solvers/common/conventions.hpp"
 #include "fluids/solvers/common/initial_states.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -161,15 +162,15 @@ namespace fluid {
 
 namespace {
 
-// Completes node j's state from the pair DESCRIPTOR names, marks it formed
-// and records its held values as both what the two-phase solver stored and
-// what it took.
-void complete_from(int j, std::string_view descriptor) {
+// Completes node j's state from the pair DESCRIPTOR names (its mass
+// source's too unless `source` is false), marks it formed and records its
+// held values as both what the two-phase solver stored and what it took.
+void complete_from(int j, std::string_view descriptor, bool source = true) {
   ModelStore& s = store();
   const int node = s.FLAGS(flag::kThermalNodes) + j;
-  FGEIND(s.FDIA(j), s.FMSOR(j), descriptor, s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(), s.FPHI(j),
-         s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j), s.FQUAL(j),
-         s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
+  FGEIND(s.FDIA(j), source ? s.FMSOR(j) : 0.0, descriptor, s.FTYPE(j).view(), s.FLEN(j), node, cc::PABS(),
+         s.FPHI(j), s.FLAF(j), s.FENTH(j), s.FHSOR(j), s.FRSOR(j), s.FLRG(j).span(), s.FWSOR(j), s.FPRESS(j),
+         s.FQUAL(j), s.FTEMP(j), s.FSPHUM(j), s.FVOL(j));
   mark_fluid_state_formed(j);
   const HeldValues v = held_values(j);
   run_state().formed_fluid_states.record(j, v, v);
@@ -184,7 +185,21 @@ HeldValues held_values(int j) {
 
 void complete_node_state(int j) { complete_from(j, store().FFST(j).view()); }
 
-void complete_solved_state(int j) { complete_from(j, "P&T"); }
+void complete_solved_state(int j) {
+  ModelStore& s = store();
+  FormedFluidStates& records = run_state().formed_fluid_states;
+  if (!records.recorded(j) || !differs(s.FENTH(j), records.stored(j).enth)) {
+    complete_from(j, "P&T");
+    return;
+  }
+  // Model code set the enthalpy since the solver stored the node: the state
+  // is formed from it, the mass source still from its temperature.
+  const double enthalpy = s.FENTH(j);
+  complete_from(j, "P&T");
+  s.FENTH(j) = enthalpy;
+  complete_from(j, "P&FE", false);
+  records.hold_by_enthalpy(j, true);
+}
 
 }  // namespace fluid
 

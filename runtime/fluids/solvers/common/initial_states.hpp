@@ -42,7 +42,10 @@ void complete_node_state(int j);
 // Completes the quality, regime, volume and mass-source enthalpy (FHSOR,
 // FWSOR from FRSOR) of fluid node j, whose temperature and pressure a
 // single-phase solver solved, as FGEIND completes a "P&T" node: the solved
-// state is kept, whatever the node's descriptor. Marks the state formed.
+// state is kept, whatever the node's descriptor; an enthalpy that model
+// code set since the solver stored the node is kept instead, the node's
+// temperature, quality and regime formed from it (the mass source still
+// from FRSOR). Marks the state formed.
 void complete_solved_state(int j);
 
 // Fluid node j's held values as the store holds them now.

@@ -5,6 +5,7 @@
 #include "diagnostics/guard.hpp"
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/initial_states.hpp"
 #include "fluids/solvers/single_phase/fluid_schemes_impl.hpp"
 #include "store/layout.hpp"
 #include "store/run_state.hpp"
@@ -23,8 +24,10 @@ void SNFE(Span1<double> X) {
     X(i) = XGXPT(s.FPRESS(i), s.FTEMP(i), f, node);
     s.FENTH(i) = XENTH(s.FPRESS(i), s.FTEMP(i), X(i), f, node);
     // The enthalpy of the solved state; its quality, regime and a source's
-    // enthalpy are the two-phase solver's to complete.
+    // enthalpy are the two-phase solver's to complete. The state stored is
+    // the solver's, never a change of model code's for the two-phase solver.
     mark_fluid_state_solved(i);
+    run_state().formed_fluid_states.note_solved(i, fluid::held_values(i));
   }
 }
 

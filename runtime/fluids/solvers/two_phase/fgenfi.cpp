@@ -79,9 +79,9 @@ void require_read_constants(int nnd, int nfn, int nfc) {
 // Every fluid node whose state nobody formed (FINITS, a fluid solver, model
 // code that set its enthalpy) holds the model data file's enthalpy: it is
 // completed from its descriptor as FINITS completes it. A node whose
-// temperature and pressure a single-phase solver solved keeps them: its
-// quality, regime and source enthalpy are completed from them. One WARNING
-// names the number of both.
+// temperature and pressure a single-phase solver solved keeps them (or the
+// enthalpy model code set since): its quality, regime and source enthalpy
+// are completed from them. One WARNING names the number of both.
 void complete_unformed_states(int nfn) {
   const ModelStore& s = store();
   const FormedFluidStates& marks = run_state().formed_fluid_states;

@@ -265,6 +265,7 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   }
 
   if (accept) {
+    if (cc::DTIMEU() > 0.0) W.held.form_held_temperatures(W);
     check_finite_state();
     if (cc::DTIMEU() > 0.0)
       fluid::check_absolute_zero("FGENFI", kBelowZeroNumber,

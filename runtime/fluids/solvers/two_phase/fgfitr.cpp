@@ -212,7 +212,10 @@ void FGFITR(fluid::TwoPhaseWork& W, int IATMIN, double& RH, double& RP, int& ICO
       V10001();
       W.held.take(W);
       watch();
-      if (nfc > 0) FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
+      if (nfc > 0) {
+        FCMOMK(W.quasi_steady, W.rho, W.rho0, W.mflow0, W.volrate, coeff);
+        W.links_formed = true;
+      }
       FGFIPS(W.quasi_steady, W.nsub, W.sub_ends, W.submass, W.order, W.inverse, W.first_col, W.diag, W.rho,
              W.rho0, W.p0, W.hnew, W.drhodp, W.drhodh, coeff, W.matrix, W.rhs);
       dp = solve(W, W.pnew, 2);

@@ -6,7 +6,9 @@
 
 #include "fluids/properties/properties.hpp"
 #include "fluids/solvers/common/conventions.hpp"
+#include "fluids/solvers/common/fluid_walk.hpp"
 #include "fluids/solvers/common/initial_states.hpp"
+#include "fluids/solvers/common/link_services.hpp"
 #include "fluids/solvers/two_phase/two_phase_energy_impl.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "solvers/node_fatal.hpp"
@@ -23,13 +25,20 @@ namespace {
 constexpr int kTemperatureRefused = 3;
 constexpr int kSourceRefused = 4;
 
-// Whether fluid node i's state descriptor names the temperature ("P&T", or
-// "T&VQ" with its quality), in any of its spellings.
-bool names_temperature(int i) {
+// Fluid node i's state descriptor in its canonical spelling, blank when
+// it is none.
+FStr<4> descriptor(int i) {
   FStr<4> pair = store().FFST(i).view().substr(0, 4);
   int ok = 0;
   STCHEK(pair.span(), ok);
-  return ok != 0 && (pair == "P&T" || pair == "T&VQ");
+  return ok != 0 ? pair : FStr<4>{};
+}
+
+// Whether fluid node i's state descriptor names the temperature ("P&T", or
+// "T&VQ" with its quality), in any of its spellings.
+bool names_temperature(int i) {
+  const FStr<4> pair = descriptor(i);
+  return pair == "P&T" || pair == "T&VQ";
 }
 
 // FHSOR of fluid node i formed from its FRSOR, as the completion of its
@@ -66,6 +75,29 @@ bool beyond_fluid_test(int i, double before, double after) {
   return !(std::abs(after - before) / cp < cc::FRLXCA());
 }
 
+// Whether a pressure change `dp` of fluid node i would move the flow of one
+// of its links by the flow test RELXMA or more, measured as FMCALC measures
+// a flow's change (MFCHK), on the links as last linearised: K dp on an
+// ordinary momentum link. Before the call's first linearisation, and on a
+// node without active links or with a link of another kind or state, every
+// change counts.
+bool beyond_flow_test(const TwoPhaseWork& W, int i, double dp) {
+  if (!W.links_formed) return true;
+  const ModelStore& s = store();
+  bool beyond = false, linked = false;
+  detail::walk_links(s.FCSEQ, s.FCSP, i, "FGFITR", [&](int /*other*/, int k) {
+    if (!link_active(s.FLST(k))) return true;
+    linked = true;
+    int worst = 0;
+    double change = 0.0;
+    if (s.CMTYPE(k) == kMomentumLink && W.link_state(k) == kLinkOrdinary)
+      MFCHK(k, cc::MINFLO(), s.FMFLO(k) + W.kcon(k) * dp, s.FMFLO(k), worst, change);
+    beyond = !(change < cc::RELXMA()) || s.CMTYPE(k) != kMomentumLink || W.link_state(k) != kLinkOrdinary;
+    return !beyond;
+  });
+  return beyond || !linked;
+}
+
 }  // namespace
 
 void HeldFluid::open() {
@@ -88,6 +120,23 @@ void HeldFluid::note_stored() {
   }
 }
 
+void HeldFluid::form_held_temperatures(TwoPhaseWork& W) {
+  ModelStore& s = store();
+  FormedFluidStates& records = run_state().formed_fluid_states;
+  for (std::size_t k = 0; k < changed_.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    if (!holds_energy(s.FLSTT(i)) || records.held_by_enthalpy(i) || !(descriptor(i) == "P&T")) continue;
+    const double t = records.taken(i).temp, p = s.FPRESS(i);
+    const int f = fluid_index(i), node = node_number(i);
+    s.FENTH(i) = XENTH(p, t, XGXPT(p, t, f, node), f, node);
+    state_from_enthalpy(i);
+    W.hnew(i) = s.FENTH(i);
+    HeldValues& stored = records.stored(i);
+    stored.enth = s.FENTH(i);
+    stored.temp = s.FTEMP(i);
+  }
+}
+
 void HeldFluid::accept() {
   for (unsigned char& c : changed_) c = 0;
 }
@@ -101,13 +150,18 @@ void HeldFluid::take(TwoPhaseWork& W) {
     HeldValues& stored = records.stored(i);
     HeldValues& taken = records.taken(i);
     if (holds_pressure(status) && change(s.FPRESS(i), stored.press, taken.press)) {
+      const double dp = s.FPRESS(i) - stored.press;
       W.pnew(i) = s.FPRESS(i);
       stored.press = taken.press = s.FPRESS(i);
       changed_[k] |= kPressure;
-      ++taken_;
+      if (beyond_flow_test(W, i, dp)) ++taken_;
     }
     if (holds_energy(status)) {
       const bool enthalpy = change(s.FENTH(i), stored.enth, taken.enth);
+      // The enthalpy taken before, written again after the held temperature's
+      // enthalpy was formed again at a new pressure: no change, the node
+      // still holds its temperature.
+      if (!enthalpy && differs(s.FENTH(i), stored.enth)) s.FENTH(i) = stored.enth;
       const bool temperature = change(s.FTEMP(i), stored.temp, taken.temp);
       if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) && !names_temperature(i)) {
         // A refused temperature written again: refused again, without a
@@ -132,6 +186,7 @@ void HeldFluid::take(TwoPhaseWork& W) {
         }
         W.hnew(i) = s.FENTH(i);
         mark_fluid_state_formed(i);
+        records.hold_by_enthalpy(i, enthalpy);
         stored.enth = taken.enth = s.FENTH(i);
         stored.temp = s.FTEMP(i);
         taken.temp = given;  // a refused value written again draws no second WARNING

@@ -31,20 +31,21 @@ struct TwoPhaseWork;
 // The fluid states that model code holds: a held-energy node's ("K", "R")
 // FENTH and FTEMP, a held-pressure node's ("J", "R") FPRESS and a mass
 // source's FRSOR. Each is a change when it differs, bit for bit, from both
-// of the node's records in the run state (FormedFluidStates): what the
-// solver (or the completion of a node's state) last stored there, and what
-// it last took from model code. A value model code writes again unchanged
-// is thus no change, though FGUPDT formed the held FTEMP again from its
-// enthalpy meanwhile; one set between two calls, or between FINITS and the
-// first, is one. take() brings a change into the iteration once, after
-// every VARIABLES1 call and at the call's start: a held node's FENTH into
-// the enthalpy iterate (its FTEMP, quality and regime formed from it); a
-// held-energy node's FTEMP whose FENTH did not change formed into its
-// enthalpy at the node's current pressure when its descriptor names the
-// temperature, else refused with a WARNING (FTEMP formed again from
-// FENTH); a held pressure into the pressure iterate; an FRSOR into FHSOR,
-// under the same rule. The changes of a step attempt are remembered until
-// the step is accepted, so that a repeated step keeps them.
+// of the node's records in the run state (FormedFluidStates): what a fluid
+// solver (this one, a single-phase one, or the completion of a node's
+// state) last stored there, and what it last took from model code. A value
+// model code writes again unchanged is thus no change, though FGUPDT formed
+// the held FTEMP again from its enthalpy meanwhile; one set between any two
+// solver calls, or between FINITS and the first, is one. take() brings a
+// change into the iteration once, after every VARIABLES1 call and at the
+// call's start: a held node's FENTH into the enthalpy iterate (its FTEMP,
+// quality and regime formed from it); a held-energy node's FTEMP whose
+// FENTH did not change formed into its enthalpy at the node's current
+// pressure when its descriptor names the temperature, else refused with a
+// WARNING (FTEMP formed again from FENTH); a held pressure into the
+// pressure iterate; an FRSOR into FHSOR, under the same rule. The changes
+// of a step attempt are remembered until the step is accepted, so that a
+// repeated step keeps them.
 class HeldFluid {
  public:
   // Sized for the store's fluid nodes; a node without records takes the
@@ -55,14 +56,21 @@ class HeldFluid {
   // After the solver stored the states of every node (an iteration's end,
   // a step restored): those are its values.
   void note_stored();
+  // A step converged: each held temperature (a held-energy "P&T" node's
+  // FTEMP as model code, the model data file or a single-phase solver gave
+  // it, not an enthalpy model code set) has its enthalpy formed again at
+  // the node's solved pressure, so that FTEMP shows the value held at
+  // every output whatever the pressure did since it was taken.
+  void form_held_temperatures(TwoPhaseWork& W);
   // A step accepted: its changes are its start state.
   void accept();
   // Model code changed node i's held energy (pressure) within the attempt.
   [[nodiscard]] bool energy_changed(int i) const { return flag(i, kEnergy); }
   [[nodiscard]] bool pressure_changed(int i) const { return flag(i, kPressure); }
   // The changes taken so far in the call that an iteration must still
-  // solve: a held pressure, and an enthalpy (a source's enthalpy) moved by
-  // more than the fluid test FRLXCA, as a temperature. An iteration that
+  // solve: an enthalpy (a source's enthalpy) moved by more than the fluid
+  // test FRLXCA, as a temperature, and a pressure that would move a flow of
+  // the node's links by the flow test RELXMA or more. An iteration that
   // took one after its enthalpy solve has not converged on it; a smaller
   // change (a value formed at every call from the loop's state) converges
   // with the loop.
@@ -129,6 +137,8 @@ struct TwoPhaseWork {
   Span1<double> tprev;    // [30] previous-pass temperature
 
   // ---- Switches of the current step ------------------------------------------
+  // FCMOMK has linearised the links (kcon, link_state) in this call.
+  bool links_formed = false;
   // 1 while the hydraulics are solved quasi-steadily (QTRSOL "YES"); set by
   // FGFITR at the start of every step.
   int quasi_steady = 0;

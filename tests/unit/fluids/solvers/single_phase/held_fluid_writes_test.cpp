@@ -198,13 +198,17 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
       const Run every = run([&] { value(h) = cc::TIMEO() >= kFrom ? hot : holds; });
       expect_follows(every, once, bound);
       // Taken: the outlet warms from 1000 s, and the held value reads what
-      // was written at every output (FGENFI's FTEMP formed again from the
-      // enthalpy at the solved pressure).
+      // was written at every output (FGENFI's held temperature has its
+      // enthalpy formed again at the solved pressure). Before the new
+      // enthalpy FGENFI's inlet holds the model data file's 20 C: the
+      // enthalpy FINITS formed from it, written again, is no change.
       EXPECT_GT(every.values.back().back(), 30.0);
       for (std::size_t k = 0; k < every.times.size(); ++k) {
         const double want = every.times[k] > kFrom ? hot : holds;
         if (h == Held::Temperature) {
           EXPECT_NEAR(every.held[k], want, 1.0e-4) << every.times[k];
+        } else if (h == Held::Enthalpy && every.times[k] <= kFrom) {
+          EXPECT_NEAR(every.formed[k], 20.0, 1.0e-4) << every.times[k];
         } else {
           EXPECT_EQ(every.held[k], want) << every.times[k];
         }
@@ -244,8 +248,8 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
                   row.solver, relxca, formed.steps, plain.steps, formed.calls, plain.calls);
       // FGENFI: a held value's change keeps the iteration open only when
       // it is larger than FRLXCA as a temperature, so the rule's changes,
-      // smaller at every pass, let it close. Measured: 1.96 times the
-      // calls of the run without the rule (6226 and 3182 on FTEMP and
+      // smaller at every pass, let it close. Measured: 1.95 times the
+      // calls of the run without the rule (6226 and 3192 on FTEMP and
       // FENTH, 6066 and 3073 on FRSOR), 4.2 to 4.4 times when every
       // change keeps it open.
       if (fgenfi) {
@@ -284,10 +288,21 @@ TEST_P(HeldWrites, WrittenAtEveryCallSetBetweenCallsAndAfterFinits) {
     }
     {
       SCOPED_TRACE("(v) a value set between FINITS and the first call, RELXCA " + std::to_string(relxca));
-      // The reference: the model data file holds it (set before FINITS).
-      const Held given = h == Held::Enthalpy ? Held::Temperature : h;
-      load_plate(relxca, 600.0, [&] { value(given) = 60.0; });
-      const Run ref = run({});
+      // The reference: the model data file holds it (set before FINITS);
+      // an enthalpy, which FGENFI never forms again at a new pressure as it
+      // does a held temperature's, written at the first VARIABLES1 call.
+      Run ref;
+      if (h == Held::Enthalpy) {
+        load_plate(relxca);
+        bool written = false;
+        ref = run([&] {
+          if (!written) value(h) = as_held(h, 60.0);
+          written = true;
+        });
+      } else {
+        load_plate(relxca, 600.0, [&] { value(h) = 60.0; });
+        ref = run({});
+      }
       load_plate(relxca);
       value(h) = as_held(h, 60.0);
       const Run after = run({});

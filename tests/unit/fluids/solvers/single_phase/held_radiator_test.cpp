@@ -2,39 +2,54 @@
 // at 60 C through four pipe nodes warming four radiating panels, DTIMEI 10,
 // to 4000 s) under FGENFI: the inlet written at every VARIABLES1 call runs
 // as the run that writes it once; FGENFI after a single-phase solver,
-// without FINITS, runs as the same chain with FINITS; and the size of
-// FGENFI's first-order transient against FLTNTS's at the guide's step.
+// without FINITS, runs as the same chain with FINITS; the size of FGENFI's
+// first-order transient against FLTNTS's at the guide's step; and a held
+// pressure formed at every call from the loop's state. Then, on the
+// radiator and the cold plate, a held value set between a solver's call
+// and FGENFI's, whichever solver ran first, is taken as the same value
+// written at FGENFI's first VARIABLES1 call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "fluids/properties/properties.hpp"
 #include "fluids/solvers/two_phase/two_phase.hpp"
 #include "model/node_values.hpp"
-#include "single_phase_fixture.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "support/messages.hpp"
+#include "tied_walls_fixture.hpp"
 
 namespace tnet {
 namespace {
 
-class HeldRadiator : public test::SinglePhaseTest {
+class HeldRadiator : public test::ExactRuns {
  protected:
-  // What one run records at each output after the start: the panels 61 ..
-  // 64, the outlet 106, the inlet's FTEMP; and its accepted steps.
+  // What one run records at each output after the start: the walls (the
+  // panels 61 .. 64, the cold plate's baseplate, board and interface), the
+  // outlet 106, the inlet's FTEMP; and its accepted steps.
   struct Run {
     std::vector<double> times;
-    std::vector<std::vector<double>> values;  // panels, then the outlet
+    std::vector<std::vector<double>> values;  // walls, then the outlet
     std::vector<double> inlet;
     int steps = 0;
+    int calls = 0;     // VARIABLES1 calls
     int unformed = 0;  // FGENFI's "Fluid state not formed" WARNINGs
     std::string unformed_text;
     std::string boxes;
+  };
+  // One solver call of a chain: the solver, its end time and what model
+  // code does before it.
+  struct Call {
+    std::string solver;
+    double end;
+    std::function<void()> before = {};
   };
 
   // The radiator as the guide prints it: the inlet held (`K`) or, `open`,
@@ -55,16 +70,35 @@ class HeldRadiator : public test::SinglePhaseTest {
     cc::RELXMA() = 1.0e-3;
     cc::STEFAN() = 5.67e-8;
     cc::QTRSOL() = "NO";
+    walls_ = {61, 62, 63, 64};
+    if (finits) FINITS(" ", 1);
+  }
+
+  // The cold plate (the board wall, water at 20 C, 0.05 kg/s into the held
+  // inlet or, `open`, fed by the inlet's mass source at FR 20 C) to 4000 s,
+  // DTIMEI 100; FINITS in INITIAL when `finits`.
+  void load_plate(bool open, bool finits) {
+    load(test::board(1.0), 1.0e-3, 100.0);
+    cc::TIMEND() = 4000.0;
+    cc::OUTINT() = 500.0;
+    cc::DTMIN() = 1.0e-3;
+    cc::FRLXCA() = 1.0e-3;
+    cc::RELXMA() = 1.0e-3;
+    cc::QTRSOL() = "NO";
+    ModelStore& s = store();
+    s.FRSOR(fluid(101)) = 20.0;
+    if (open) s.FLSTT(fluid(101)) = 'F';
+    walls_ = {1, 10, 20};
     if (finits) FINITS(" ", 1);
   }
 
   // Runs the solvers named in `chain` one after the other, each to its end
   // time (the last to TIMEND), `v1` at every VARIABLES1 call. A run past
   // `cap` steps is ended there.
-  Run run(const std::vector<std::pair<std::string, double>>& chain, const std::function<void()>& v1 = {},
-          int cap = 5000) {
+  Run run(const std::vector<Call>& chain, const std::function<void()>& v1 = {}, int cap = 5000) {
     Run r;
     blocks_.on_variables1 = [&] {
+      ++r.calls;
       if (v1) v1();
     };
     blocks_.on_variables2 = [&] {
@@ -75,19 +109,16 @@ class HeldRadiator : public test::SinglePhaseTest {
       const ModelStore& s = store();
       r.times.push_back(cc::TIMEN());
       std::vector<double> v;
-      for (int k = 1; k <= 4; ++k) v.push_back(s.TEMP(thermal(60 + k)));
+      for (const int n : walls_) v.push_back(s.TEMP(thermal(n)));
       v.push_back(s.FTEMP(fluid(106)));
       r.values.push_back(v);
       r.inlet.push_back(s.FTEMP(fluid(101)));
     };
     test::MessageRecorder rec;
-    for (const auto& [solver, end] : chain) {
-      cc::TIMEND() = end;
-      if (solver == "FGENFI") {
-        FGENFI();
-      } else {
-        test::solver_entry(solver)();
-      }
+    for (const Call& c : chain) {
+      if (c.before) c.before();
+      cc::TIMEND() = c.end;
+      entry(c.solver)();
       if (r.steps >= cap) break;
     }
     for (const test::Message& m : rec.messages()) {
@@ -112,9 +143,11 @@ class HeldRadiator : public test::SinglePhaseTest {
           w = std::max(w, std::abs(a.values[i][k] - b.values[i][k]));
     return w;
   }
+
+  std::vector<int> walls_;  // the thermal nodes a run records
 };
 
-constexpr int kOutlet = 4;  // the outlet among a run's values
+constexpr int kOutlet = 4;  // the outlet among a radiator run's values
 
 TEST_F(HeldRadiator, HeldInletWrittenAtEveryCallRunsAsTheSingleWrite) {
   // The held inlet written at every VARIABLES1 call: 60 C (the value it
@@ -208,6 +241,181 @@ TEST_F(HeldRadiator, FgenfiIsFirstOrderInItsStep) {
   EXPECT_GT(fgenfi10 / fgenfi1, 5.0);
 #endif
 }
+
+TEST_F(HeldRadiator, HeldPressureFormedAtEveryCallConvergesWithTheLoop) {
+  // The outlet's held pressure formed at every VARIABLES1 call from the
+  // last pipe node, 1000 Pa per degree: a change whose flow change on the
+  // outlet's link stays below RELXMA is taken without holding the step
+  // open, so that FGENFI runs in no more than 2.5 times the calls of the
+  // run without the rule, within its own first-order bound of FLTNTS's run
+  // of the rule at DTIMEI 0.5 and RELXCA 1E-6.
+  auto rule = [this] { store().FPRESS(fluid(106)) = 1000.0 * store().FTEMP(fluid(105)); };
+  load_radiator(false, true);
+  cc::DTIMEI() = 0.5;
+  cc::RELXCA() = 1.0e-6;
+  cc::FRLXCA() = 1.0e-6;
+  const Run fine = run({{"FLTNTS", 4000.0}}, rule, 100000);
+  load_radiator(false, true);
+  const Run plain = run({{"FGENFI", 4000.0}});
+  load_radiator(false, true);
+  const Run formed = run({{"FGENFI", 4000.0}}, rule);
+  std::printf("radiator, outlet pressure formed at every call: %d VARIABLES1 calls, %d without the rule\n",
+              formed.calls, plain.calls);
+  EXPECT_EQ(formed.boxes, "");
+  EXPECT_LE(formed.calls, 2.5 * plain.calls);
+  EXPECT_LT(worst(formed, fine), 0.21);
+  EXPECT_GT(store().FPRESS(fluid(106)), 30000.0);  // the rule's pressure is held
+}
+
+// The held value a chain sets: the inlet's FTEMP or FENTH (held, "K"), the
+// open inlet's FRSOR, the outlet's FPRESS.
+enum class Held { Temperature, Enthalpy, Source, Pressure };
+
+struct Row {
+  bool radiator;  // else the cold plate
+  Held held;
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+  const char* held[] = {"FTEMP", "FENTH", "FRSOR", "FPRESS"};
+  *os << (r.radiator ? "radiator " : "cold plate ") << held[static_cast<int>(r.held)];
+}
+
+std::string row_name(const ::testing::TestParamInfo<Row>& p) {
+  const char* held[] = {"Ftemp", "Fenth", "Frsor", "Fpress"};
+  return std::string(p.param.radiator ? "Radiator" : "ColdPlate") + held[static_cast<int>(p.param.held)];
+}
+
+class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row> {
+ protected:
+  void load_model(bool finits) {
+    const Row& row = GetParam();
+    const bool open = row.held == Held::Source;
+    if (row.radiator) {
+      load_radiator(open, finits);
+    } else {
+      load_plate(open, finits);
+    }
+  }
+  static double& value(Held h) {
+    ModelStore& s = store();
+    switch (h) {
+      case Held::Temperature:
+        return s.FTEMP(fluid(101));
+      case Held::Enthalpy:
+        return s.FENTH(fluid(101));
+      case Held::Source:
+        return s.FRSOR(fluid(101));
+      case Held::Pressure:
+        break;
+    }
+    return s.FPRESS(fluid(106));
+  }
+  // The row's value of temperature T (a pressure for the outlet's rows):
+  // water's enthalpy at T and the inlet's pressure for FENTH.
+  static double as_held(Held h, double T) {
+    if (h == Held::Pressure) return T;
+    if (h != Held::Enthalpy) return T;
+    const ModelStore& s = store();
+    const int i = fluid(101), node = s.FLAGS(flag::kThermalNodes) + i, f = FTYPEI(s.FTYPE(i));
+    const double p = s.FPRESS(i);
+    return XENTH(p, T, XGXPT(p, T, f, node), f, node);
+  }
+  // The value the chains set, and the one the model holds.
+  [[nodiscard]] double hot() const {
+    if (GetParam().held == Held::Pressure) return 20000.0;
+    return GetParam().radiator ? 80.0 : 40.0;
+  }
+  [[nodiscard]] double cold() const {
+    if (GetParam().held == Held::Pressure) return 0.0;
+    return GetParam().radiator ? 60.0 : 20.0;
+  }
+
+  // `chain` run with the row's value set before its last call, and as the
+  // reference with the value written at that call's first VARIABLES1 call
+  // instead: the walls and the outlet at every output after the set within
+  // 0.01 K of the reference's, the same messages, the held inlet's FTEMP
+  // within 1E-4 K of the value set (of the value it holds when the outlet's
+  // pressure is set: its enthalpy is formed again at the new pressure),
+  // FGENFI's one WARNING of a state not formed exactly where FINITS was not
+  // called.
+  void expect_taken(std::vector<Call> chain, bool finits) {
+    const Held h = GetParam().held;
+    const double t = hot();
+    double from = 0.0;
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k) from = chain[k].end;
+    load_model(finits);
+    bool armed = false;
+    chain.back().before = [&] { armed = true; };
+    const Run ref = run(chain, [&] {
+      if (!armed) return;
+      value(h) = as_held(h, t);
+      armed = false;
+    });
+    load_model(finits);
+    chain.back().before = [&] { value(h) = as_held(h, t); };
+    const Run row = run(chain);
+    EXPECT_EQ(row.boxes, ref.boxes);
+    EXPECT_EQ(row.unformed, finits ? 0 : 1) << row.boxes;
+    ASSERT_EQ(row.times, ref.times);
+    ASSERT_FALSE(row.times.empty());
+    double w = 0.0;
+    for (std::size_t k = 0; k < row.times.size(); ++k) {
+      if (row.times[k] <= from) continue;
+      for (std::size_t j = 0; j < row.values[k].size(); ++j)
+        w = std::max(w, std::abs(row.values[k][j] - ref.values[k][j]));
+      if (h == Held::Temperature || h == Held::Enthalpy) {
+        EXPECT_NEAR(row.inlet[k], t, 1.0e-4) << row.times[k];
+      } else if (h == Held::Pressure) {
+        EXPECT_NEAR(row.inlet[k], 60.0, 1.0e-4) << row.times[k];
+      }
+    }
+    EXPECT_LT(w, 0.01);
+    // Taken: the inlet ends nearer the value set than the value held.
+    if (h == Held::Pressure) {
+      EXPECT_EQ(store().FPRESS(fluid(106)), t);
+    } else {
+      EXPECT_LT(std::abs(row.inlet.back() - t), 0.1 * std::abs(row.inlet.back() - cold()));
+    }
+  }
+};
+
+TEST_P(HeldChain, SetAfterASolverCallIsTakenByFgenfi) {
+  const Held h = GetParam().held;
+  // Each first solver to 2000 s (after FGENFI to 1000 s, or not), the set,
+  // FGENFI to 4000 s; with and without FINITS. An enthalpy is set after a
+  // single-phase solver only.
+  for (const char* first : {"FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"}) {
+    if (h == Held::Enthalpy && std::string(first) == "FGENFI") continue;
+    for (const bool finits : {true, false}) {
+      for (const bool before : {false, true}) {
+        if (h == Held::Enthalpy && before) continue;
+        SCOPED_TRACE(std::string(first) + (finits ? " after FINITS" : " without FINITS") +
+                     (before ? ", FGENFI to 1000 s before" : ""));
+        std::vector<Call> chain;
+        if (before) chain.push_back({"FGENFI", 1000.0});
+        chain.push_back({first, 2000.0});
+        chain.push_back({"FGENFI", 4000.0});
+        expect_taken(chain, finits);
+      }
+    }
+  }
+  if (h == Held::Enthalpy) return;
+  SCOPED_TRACE(
+      "set back: the value set, FGENFI to 1000 s, the held value set, FLTNTS to 2000 s, the value set");
+  const double t = hot(), c = cold();
+  expect_taken({{"FGENFI", 1000.0, [&] { value(h) = t; }},
+                {"FLTNTS", 2000.0, [&] { value(h) = c; }},
+                {"FGENFI", 4000.0}},
+               true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, HeldChain,
+                         ::testing::Values(Row{true, Held::Temperature}, Row{true, Held::Enthalpy},
+                                           Row{true, Held::Source}, Row{true, Held::Pressure},
+                                           Row{false, Held::Temperature}, Row{false, Held::Enthalpy},
+                                           Row{false, Held::Source}),
+                         row_name);
 
 }  // namespace
 }  // namespace tnet
