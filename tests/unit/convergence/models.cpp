@@ -504,3 +504,30 @@ Model generated(std::uint64_t seed) {
 }
 
 }  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+Model board_on_baseplate(const std::string& name, Periodic::Kind kind) {
+  Model m;
+  m.name = name;
+  m.nodes = {{500.0, 0.0}, {500.0, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, 5.0}, {1, 2, 5.0}};
+  m.periodic = {{0, kind, 500.0, kind == Periodic::Kind::Triangle ? 6000.0 : 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
+  return m;
+}
+
+Model ordinary_box() {
+  Model m;
+  m.name = "OrdinaryBox";
+  m.nodes = {{1500.0, 20.0, 25.0}, {1000.0, 20.0, 15.0}, {0.0, 20.0},
+             {4000.0, 0.0},        {2000.0, 15.0},       {0.0, -270.0, 0.0, true}};
+  m.links = {{0, 2, 2.0}, {1, 2, 1.5}, {2, 3, 3.0}, {2, 4, 1.0}, {3, 4, 0.5}, {3, 5, 0.4, true}};
+  m.periodic = {{3, Periodic::Kind::Orbit, 120.0, 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
+  return m;
+}
+
+}  // namespace tnet::test::convergence
