@@ -907,28 +907,45 @@ void Gear::S5ORDR() {
   const double tn1 = h_.t_back(0);
   int best = 1;
   double best_f = 0.0;
+  double error[kMaxOrder + 1] = {};
   for (int i = 1; i <= top; ++i) {
     double alpha = 0.0;
     for (int m = 1; m <= i; ++m) alpha += 1.0 / (tn1 - h_.t_back(m));
     const Span1<const double> phi = h_.phi(i + 1);
     PassGuard guard("S5ORDR");
     const double largest = scaled_norm([&](int node, int) { return phi(node); }, false, guard);
-    const double error = std::max(error_of(largest, alpha, i + 1), kEstimateFloor);
-    const double f = std::min(std::pow(cc::RELXCA() / error, 1.0 / (i + 1)), kCap[i]);
+    error[i] = std::max(error_of(largest, alpha, i + 1), kEstimateFloor);
+    const double f = std::min(std::pow(cc::RELXCA() / error[i], 1.0 / (i + 1)), kCap[i]);
     if (i == 1 || f > best_f) {
       best = i;
       best_f = f;
     }
   }
+  const double dtimeu = cc::DTIMEU();
   h_.order = best;
   if (std::abs(best_f - 1.0) > 0.1 || SMINRL(best_f - kCap[best])) {
-    double dt = best_f * cc::DTIMEU();
+    double dt = best_f * dtimeu;
     if (dt > cc::DTMAX()) {
       dt = cc::DTMAX();
     } else if (dt < cc::DTMIN()) {
       dt = cc::DTMIN();
     }
     cc::DTIMEU() = dt;
+  }
+  // DTMAX holds the step below what the error test allows: every order's
+  // growth may then sit at its cap, and the largest cap (order 1's) would
+  // rule the error. The order is the one whose error, grown with the order's
+  // power of the step, is smallest at the step to be taken.
+  if (best_f * dtimeu > cc::DTMAX()) {
+    const double ratio = cc::DTIMEU() / dtimeu;
+    double smallest = error[best] * std::pow(ratio, best + 1);
+    for (int i = 1; i <= top; ++i) {
+      const double at_step = error[i] * std::pow(ratio, i + 1);
+      if (at_step < smallest) {
+        h_.order = i;
+        smallest = at_step;
+      }
+    }
   }
 }
 

@@ -5,9 +5,11 @@
 // what their error test allows. Each row runs one model at five or six
 // settings, loosest first, against the reference of the convergence table,
 // on loads that change in time and at least two nodes with a capacitance:
-// a board under the orbit or the triangle load tied to a baseplate, the
+// a board under the orbit or the triangle load tied to a baseplate and the
 // ordinary box (a massless interface, a radiator under a sun with an
-// eclipse), and the table's orbit board.
+// eclipse) for DTPMAX and DTROCA; the table's boards under the orbit and the
+// triangle loads for the Gear solvers' DTMAX, at RELXCA 1E-7, down to 0.5-s
+// steps where the error test would allow steps of minutes.
 //
 // What a row asks of its errors e[0..]:
 //  - Falls: from the loosest to 0.25 K at least 4 times, and from 0.25 to
@@ -78,8 +80,8 @@ std::vector<Case> cases() {
     c.push_back({"SLFWBK_Dtpmax_" + m.name, m, SLFWBK, Control::Dtpmax, kChangeSettings, 1.0e-5, Ask::NoWorse,
                  1.0e-3, 2});
   }
-  std::vector<Model> orbits{named("OrbitLoad"), board_on_baseplate("BoardOrbit", Periodic::Kind::Orbit)};
-  for (const Model& m : orbits)
+  const std::vector<Model> loads{named("OrbitLoad"), named("TriangleLoad")};
+  for (const Model& m : loads)
     for (const auto& [name, solve] :
          {std::pair<const char*, void (*)()>{"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}})
       c.push_back({std::string(name) + "_Dtmax_" + m.name, m, solve, Control::Dtmax, kGearDtmax, 1.0e-7,
