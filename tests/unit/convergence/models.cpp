@@ -531,3 +531,18 @@ Model ordinary_box() {
 }
 
 }  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+Model loaded_massless_on_weak_link() {
+  Model m;
+  m.name = "LoadedMasslessOnWeakLink";
+  m.nodes = {{500.0, 0.0}, {500.0, 0.0}, {0.0, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 3, 5.0}, {0, 1, 5.0}, {1, 2, 0.22}};
+  m.periodic = {{2, Periodic::Kind::Orbit, 141.0, 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
+  return m;
+}
+
+}  // namespace tnet::test::convergence

@@ -166,3 +166,14 @@ namespace tnet::test::convergence {
 [[nodiscard]] Model ordinary_box();
 
 }  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+// Node 0 (C 500 J/K, from 0 C) tied by GL 5 to boundary 3 at 0 C and to
+// node 1 (C 500 J/K), and a massless node 2 carrying 1.41 times the orbit
+// profile of the settled-node rows (141 W in the sun) through GL 0.22 to
+// node 1: the massless node sits 641 K above node 1 in the sun, and its
+// balance moves with the load. To 16200 s, outputs every 300 s.
+[[nodiscard]] Model loaded_massless_on_weak_link();
+
+}  // namespace tnet::test::convergence

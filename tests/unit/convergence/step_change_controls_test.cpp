@@ -80,6 +80,11 @@ std::vector<Case> cases() {
     c.push_back({"SLFWBK_Dtpmax_" + m.name, m, SLFWBK, Control::Dtpmax, kChangeSettings, 1.0e-5, Ask::NoWorse,
                  1.0e-3, 2});
   }
+  // A massless node whose balance moves with its load: the cut step's
+  // massless balance at the cut step's loads is where the step starts from.
+  const Model weak = loaded_massless_on_weak_link();
+  c.push_back(
+      {"SLMODE_Dtpmax_" + weak.name, weak, SLMODE, Control::Dtpmax, kChangeSettings, 1.0e-5, Ask::Falls});
   const std::vector<Model> loads{named("OrbitLoad"), named("TriangleLoad")};
   for (const Model& m : loads)
     for (const auto& [name, solve] :
