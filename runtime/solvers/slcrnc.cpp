@@ -801,7 +801,8 @@ bool CrankNicolson::S9TIME(double dtmax) {
     h = solver::min_defined(solver::max_defined(h, cc::DTMIN()), cc::DTMAX());
     const double d0 = dtimeu;
     cc::DTIMEU() = h;
-    cc::TIMEN() = cc::TIMEO() + h;
+    // The iterations read the loads at the end of the step actually taken.
+    cc::TIMEM() = cc::TIMEN() = cc::TIMEO() + h;
     for (int i = 1; i <= n_; ++i) {
       const double t0 = t0_(i);
       temp_(i) = t0 + (temp_(i) - t0) * h / d0;

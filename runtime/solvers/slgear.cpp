@@ -116,6 +116,12 @@ constexpr double kProbeTie = 1.0e-6;
 constexpr int kHalvings = 20;
 // A step on which the corrector stalled is taken again this much shorter.
 constexpr double kStalledCut = 0.25;
+// At a step that DTMAX holds, an order is left for another only where the
+// other's error there is at most 1 / kOrderStay of its own: estimates that
+// differ by a hair would otherwise flip the order from one choice to the
+// next, and with it a periodic run's answer from one orbit to the next
+// (SOLCYC alternating between two answers 0.02 K apart on a thermostat box).
+constexpr double kOrderStay = 2.0;
 // The largest growth of the step at a choice, per order 1 to 6.
 constexpr double kCap[kMaxOrder + 1] = {0.0, 10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
 
@@ -907,28 +913,49 @@ void Gear::S5ORDR() {
   const double tn1 = h_.t_back(0);
   int best = 1;
   double best_f = 0.0;
+  double error[kMaxOrder + 1] = {};
   for (int i = 1; i <= top; ++i) {
     double alpha = 0.0;
     for (int m = 1; m <= i; ++m) alpha += 1.0 / (tn1 - h_.t_back(m));
     const Span1<const double> phi = h_.phi(i + 1);
     PassGuard guard("S5ORDR");
     const double largest = scaled_norm([&](int node, int) { return phi(node); }, false, guard);
-    const double error = std::max(error_of(largest, alpha, i + 1), kEstimateFloor);
-    const double f = std::min(std::pow(cc::RELXCA() / error, 1.0 / (i + 1)), kCap[i]);
+    error[i] = std::max(error_of(largest, alpha, i + 1), kEstimateFloor);
+    const double f = std::min(std::pow(cc::RELXCA() / error[i], 1.0 / (i + 1)), kCap[i]);
     if (i == 1 || f > best_f) {
       best = i;
       best_f = f;
     }
   }
+  const double dtimeu = cc::DTIMEU();
   h_.order = best;
   if (std::abs(best_f - 1.0) > 0.1 || SMINRL(best_f - kCap[best])) {
-    double dt = best_f * cc::DTIMEU();
+    double dt = best_f * dtimeu;
     if (dt > cc::DTMAX()) {
       dt = cc::DTMAX();
     } else if (dt < cc::DTMIN()) {
       dt = cc::DTMIN();
     }
     cc::DTIMEU() = dt;
+  }
+  // DTMAX holds the step below what the error test allows: the growth
+  // factors then sit at or near their caps, and the largest cap (order 1's)
+  // would rule the error. The order is the one whose error, grown with the
+  // order's power of the step, is smallest at the step to be taken; another
+  // order than the current one only where that error is at most
+  // 1 / kOrderStay of the current order's.
+  if (best_f * dtimeu > cc::DTMAX()) {
+    const double ratio = cc::DTIMEU() / dtimeu;
+    h_.order = k;
+    double smallest = error[k] * std::pow(ratio, k + 1) / kOrderStay;
+    for (int i = 1; i <= top; ++i) {
+      if (i == k) continue;
+      const double at_step = error[i] * std::pow(ratio, i + 1);
+      if (at_step < smallest) {
+        h_.order = i;
+        smallest = at_step;
+      }
+    }
   }
 }
 

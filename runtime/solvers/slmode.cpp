@@ -129,10 +129,10 @@ class Modal {
   // A switch within the call: the modes formed again, and a step chosen
   // before cut to the new limit as after a change of the network.
   void modes_again();
-  // A step cut for a change of the network (cut_step() true): VARIABLES1
-  // called again for the shorter step, which is then taken with the network
-  // that call leaves (its modal loads, or the modes formed again at a
-  // switch). A step is cut once.
+  // A step cut for a change of the network (cut_step() true) or for DTPMAX:
+  // VARIABLES1 called again for the shorter step, which is then taken with
+  // the network that call leaves (its modal loads, or the modes formed again
+  // at a switch). A step is cut once for a change of the network.
   void take_cut_step();
   // A switch since the last accepted step (or since the modes were formed),
   // or a network drifted from the one the modes were formed with.
@@ -256,6 +256,10 @@ class Modal {
   // length, over which the lagged capacitance load takes a node's rate.
   solver::SwitchWatch switches_, formed_network_;
   double last_step_ = 0.0;
+  // Per node: its change over the last accepted step, taken as the step's
+  // loads are read, which a step cut for DTPMAX reads again from the
+  // temperatures of that step's start.
+  std::vector<double> last_change_;
   // Per node: a massless node's conductance sum and its residual per unit
   // of conductance to the matrix nodes; the reduced conductances of the
   // matrix nodes' entries when the modes were formed.
@@ -274,6 +278,7 @@ void Modal::run() {
 
   watch_.open(run_state().thermal_network_seen);
   fluids_ = s_.FLAGS(flag::kFluidNodes) > 0;
+  last_change_.assign(static_cast<std::size_t>(n_), 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -693,7 +698,9 @@ bool Modal::network_changed() {
 }
 
 // True when the attempt is accepted. A rejected one is repeated from the
-// saved state over DTIMEU x 0.95 x DTPMAX / D, with the same modal loads.
+// saved state over DTIMEU x 0.95 x DTPMAX / D, with its loads read again at
+// the middle of the shorter step: the loads of the longer one run up to half
+// of it ahead, and with a tight DTPMAX nearly every step is such a repeat.
 bool Modal::S8TIME(double d, int& count_dtp) {
   const double dtpmax = cc::DTPMAX();
   if (SDUNDF(dtpmax) || d <= dtpmax) return true;
@@ -708,6 +715,11 @@ bool Modal::S8TIME(double d, int& count_dtp) {
   for (int i = 1; i <= n_; ++i) s_.TEMP(i) = t_saved_(i);
   std::ranges::copy(y_saved_.span(), y_.data());
   frame_.check_advance();
+  take_cut_step();
+  // The massless nodes balanced at those loads (or the modes formed again)
+  // are the state the step starts from.
+  for (int i = 1; i <= n_; ++i) t_saved_(i) = s_.TEMP(i);
+  std::ranges::copy(y_.span(), y_saved_.data());
   return false;
 }
 
@@ -716,6 +728,7 @@ bool Modal::S8TIME(double d, int& count_dtp) {
 // the temperatures reached, or the modes formed again at a switch.
 void Modal::S8RHSV() {
   V10001();
+  for (int i = 1; i <= n_; ++i) last_change_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i) - t_saved_(i);
   const bool changed = network_changed();
   if (switched()) {
     modes_again();
@@ -837,7 +850,7 @@ double Modal::reduced_rows(const solver::Flags& flags, bool form, bool lag) {
 double Modal::capacitance_lag(int i) const {
   if (!(last_step_ > 0.0)) return 0.0;
   const int node = node_of(i);
-  return (s_.CAP(node) - c_(i)) * (s_.TEMP(node) - t_saved_(node)) / last_step_;
+  return (s_.CAP(node) - c_(i)) * last_change_[static_cast<std::size_t>(node - 1)] / last_step_;
 }
 
 void Modal::massless_pass(const solver::Flags& flags) {

@@ -350,6 +350,42 @@ Model orbit_panels(const Periodic& load, double end, double outint) {
   return m;
 }
 
+namespace {
+
+// Whether some massless node, with link `off` taken out, keeps no path
+// through massless nodes to a node with a capacitance or a boundary.
+bool leaves_massless_alone(const Model& m, int off) {
+  const int n = static_cast<int>(m.nodes.size());
+  const auto massless = [&](int i) {
+    const Node& node = m.nodes[static_cast<std::size_t>(i)];
+    return node.cap == 0.0 && !node.boundary;
+  };
+  for (int start = 0; start < n; ++start) {
+    if (!massless(start)) continue;
+    std::vector<int> seen{start}, next{start};
+    bool anchored = false;
+    while (!next.empty() && !anchored) {
+      const int i = next.back();
+      next.pop_back();
+      for (int k = 0; k < static_cast<int>(m.links.size()) && !anchored; ++k) {
+        const Link& l = m.links[static_cast<std::size_t>(k)];
+        if (k == off || (l.a != i && l.b != i)) continue;
+        const int j = l.a == i ? l.b : l.a;
+        if (!massless(j)) {
+          anchored = true;
+        } else if (std::find(seen.begin(), seen.end(), j) == seen.end()) {
+          seen.push_back(j);
+          next.push_back(j);
+        }
+      }
+    }
+    if (!anchored) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Model generated(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
@@ -487,6 +523,11 @@ Model generated(std::uint64_t seed) {
     const double g = m.links[static_cast<std::size_t>(k)].g;
     m.switches.push_back(
         {k, from, 10.0 * std::round(to / 10.0), chance(0.5), g * (chance(0.5) ? 0.1 : 10.0)});
+    // A switch by letter never takes the last link out of a massless node or
+    // of a group of them: a load there would have no balance (every solver
+    // ends the run). Such a switch is made by value instead.
+    Switch& w = m.switches.back();
+    if (w.by_letter && leaves_massless_alone(m, k)) w.by_letter = false;
   }
   if (chance(0.3))
     m.load_steps.push_back({below(free), event_time(), chance(0.3) ? 0.0 : uniform(10.0, 150.0)});
@@ -500,6 +541,48 @@ Model generated(std::uint64_t seed) {
   m.outint = outints[below(4)];
   const double dtimeis[] = {60.0, 60.0, 600.0, kUndefined};
   m.dtimei = dtimeis[below(4)];
+  return m;
+}
+
+}  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+Model board_on_baseplate(const std::string& name, Periodic::Kind kind) {
+  Model m;
+  m.name = name;
+  m.nodes = {{500.0, 0.0}, {500.0, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, 5.0}, {1, 2, 5.0}};
+  m.periodic = {{0, kind, 500.0, kind == Periodic::Kind::Triangle ? 6000.0 : 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
+  return m;
+}
+
+Model ordinary_box() {
+  Model m;
+  m.name = "OrdinaryBox";
+  m.nodes = {{1500.0, 20.0, 25.0}, {1000.0, 20.0, 15.0}, {0.0, 20.0},
+             {4000.0, 0.0},        {2000.0, 15.0},       {0.0, -270.0, 0.0, true}};
+  m.links = {{0, 2, 2.0}, {1, 2, 1.5}, {2, 3, 3.0}, {2, 4, 1.0}, {3, 4, 0.5}, {3, 5, 0.4, true}};
+  m.periodic = {{3, Periodic::Kind::Orbit, 120.0, 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
+  return m;
+}
+
+}  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+Model loaded_massless_on_weak_link() {
+  Model m;
+  m.name = "LoadedMasslessOnWeakLink";
+  m.nodes = {{500.0, 0.0}, {500.0, 0.0}, {0.0, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 3, 5.0}, {0, 1, 5.0}, {1, 2, 0.22}};
+  m.periodic = {{2, Periodic::Kind::Orbit, 141.0, 5400.0}};
+  m.end = 16200.0;
+  m.outint = 300.0;
   return m;
 }
 

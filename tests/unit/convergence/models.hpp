@@ -149,3 +149,31 @@ struct Model {
 [[nodiscard]] Model generated(std::uint64_t seed);
 
 }  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+// Board 0 (C 500 J/K, from 0 C) under `kind`'s profile with a peak of
+// 500 W (5 times the profile of 100 that the settled-node rows take as
+// kelvin), tied by GL 5 to baseplate 1 (C 500 J/K) tied by GL 5 to
+// boundary 2 at 0 C; to 16200 s, outputs every 300 s.
+[[nodiscard]] Model board_on_baseplate(const std::string& name, Periodic::Kind kind);
+
+// An ordinary box: boards 0 and 1 (1500 J/K with 25 W, 1000 J/K with 15 W)
+// on a massless interface 2, which is tied to radiator 3 (4000 J/K, under a
+// sun of 0 -> 120 W with an eclipse every 5400 s) and to battery 4
+// (2000 J/K); the radiator radiates to space 5 at -270 C. To 16200 s,
+// outputs every 300 s.
+[[nodiscard]] Model ordinary_box();
+
+}  // namespace tnet::test::convergence
+
+namespace tnet::test::convergence {
+
+// Node 0 (C 500 J/K, from 0 C) tied by GL 5 to boundary 3 at 0 C and to
+// node 1 (C 500 J/K), and a massless node 2 carrying 1.41 times the orbit
+// profile of the settled-node rows (141 W in the sun) through GL 0.22 to
+// node 1: the massless node sits 641 K above node 1 in the sun, and its
+// balance moves with the load. To 16200 s, outputs every 300 s.
+[[nodiscard]] Model loaded_massless_on_weak_link();
+
+}  // namespace tnet::test::convergence

@@ -161,7 +161,7 @@ std::vector<Place> loaded(const Model& m) {
 
 void load(const Model& m) { static_cast<void>(loaded(m)); }
 
-Outcome run(const Model& m, const SolverRow& solver, double setting) {
+Outcome run(const Model& m, const SolverRow& solver, double setting, const std::function<void()>& controls) {
   reset_all();
   const std::vector<Place> places = loaded(m);
   const int n = static_cast<int>(m.nodes.size());
@@ -183,6 +183,7 @@ Outcome run(const Model& m, const SolverRow& solver, double setting) {
     if (!std::isnan(setting)) (solver.dtpmax ? cc::DTPMAX() : cc::DTMAX()) = setting;
     cc::RELXCA() = relxca_with(solver, setting);
   }
+  if (controls) controls();
   cc::TIMEM() = 0.0;
 
   Outcome out;

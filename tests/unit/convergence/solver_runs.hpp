@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ void load(const Model& m);
 
 // A fresh store loaded with `m` (RELXCA 1E-3, NLOOP 500, TABS 273.15, from
 // 0 to m.end), the model code of `m` in VARIABLES1, the solver's setting,
-// and the solver's call; the outputs it printed.
-[[nodiscard]] Outcome run(const Model& m, const SolverRow& solver, double setting);
+// `controls` (when given: controls set after the row's), and the solver's
+// call; the outputs it printed.
+[[nodiscard]] Outcome run(const Model& m, const SolverRow& solver, double setting,
+                          const std::function<void()>& controls = nullptr);
 
 // The largest difference from `ref` over the outputs and the nodes that are
 // no boundary (a massless node not at an event time, where either side of

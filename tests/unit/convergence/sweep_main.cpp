@@ -8,7 +8,7 @@
 // --models A,B,...) or the models generated from the seeds FROM to TO
 // (--seeds FROM TO). scripts/convergence_sweep.py runs it in parallel and
 // sums up. --describe SEED prints the model of a seed, --list the names of
-// the table's models.
+// the table's models. A last --row NAME runs that solver row alone.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,7 +31,8 @@ using namespace tnet::test::convergence;
 int usage() {
   std::fprintf(
       stderr,
-      "usage: convergence_sweep --table [--models A,B,...] | --seeds FROM TO | --describe SEED | --list\n");
+      "usage: convergence_sweep (--table [--models A,B,...] | --seeds FROM TO) [--row NAME] | --describe SEED | "
+      "--list\n");
   return 2;
 }
 
@@ -71,7 +72,7 @@ void describe(const Model& m) {
                 p.peak, p.period);
 }
 
-void sweep(const Model& m) {
+void sweep(const Model& m, const std::string& only) {
   std::vector<std::vector<double>> ref;
   try {
     ref = reference(m);
@@ -80,7 +81,7 @@ void sweep(const Model& m) {
     return;
   }
   for (const SolverRow& row : solver_rows())
-    for (int k = 0; k < 3 && applies(m, row); ++k) {
+    for (int k = 0; k < 3 && applies(m, row) && (only.empty() || only == row.name); ++k) {
       const double setting = row.settings[static_cast<std::size_t>(k)];
       const Outcome out = run(m, row, setting);
       Where at;
@@ -95,7 +96,12 @@ void sweep(const Model& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string only;
+  if (args.size() >= 2 && args[args.size() - 2] == "--row") {
+    only = args.back();
+    args.resize(args.size() - 2);
+  }
   std::vector<Model> models;
   if (!args.empty() && args[0] == "--table") {
     std::vector<std::string> names;
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
   const tnet::test::TempDir dir;
   for (const Model& m : models) {
     const tnet::test::ListingCapture listing;
-    sweep(m);
+    sweep(m, only);
   }
   return 0;
 }

@@ -39,7 +39,8 @@ class Steps : public test::TransientSteps {
 
 // A step whose change breaks DTPMAX is repeated from the same start with
 // DTIMEU x 0.95 x DTPMAX / change, without a new VARIABLES1 at TIMEO: the
-// iterations' VARIABLES1 still see TIMEM at the rejected step's end.
+// iterations' VARIABLES1 see TIMEM moved with TIMEN to the shorter step's
+// end.
 TEST_F(Steps, DtpmaxRejectsAndRepeats) {
   cc::DTPMAX() = 2.0;
   cc::TIMEND() = 4.0;
@@ -51,8 +52,8 @@ TEST_F(Steps, DtpmaxRejectsAndRepeats) {
   EXPECT_EQ(v1[1].timem, 0.0);  // the step start
   EXPECT_EQ(v1[2].timem, 4.0);  // attempt 1, iterations 1 and 2
   EXPECT_EQ(v1[3].timem, 4.0);
-  EXPECT_EQ(v1[4].timem, 4.0);  // the repeat keeps TIMEM ...
-  EXPECT_LT(v1[4].timen, 2.2);  // ... while TIMEN moved back
+  EXPECT_LT(v1[4].timen, 2.2);          // the repeat moves TIMEN back ...
+  EXPECT_EQ(v1[4].timem, v1[4].timen);  // ... and TIMEM with it
   // The converged Crank-Nicolson change of the attempt: 100 x 0.04 / 1.02.
   const double first_change = 100.0 * 0.04 / 1.02;
   EXPECT_NEAR(v1[4].dtimeu, 4.0 * 0.95 * 2.0 / first_change, 1e-6);
@@ -116,12 +117,14 @@ TEST_F(Steps, DtrocaRejectsOnTheRateChange) {
   cc::DTROCA() = 1.0;
   SLCRNC();
   // The first step 0 -> 4 sees the load at its end: rate change 5 x 4 = 20
-  // and more, so it is shortened to 4 x 0.9 x sqrt(1 / change).
+  // and more, so it is shortened to 4 x 0.9 x sqrt(1 / change), its
+  // iterations reading the loads at the shorter step's end.
   const std::vector<BlockCall> v1 = rec.of('1');
   ASSERT_GE(v1.size(), 5u);
   EXPECT_LT(v1[4].dtimeu, 4.0);
   EXPECT_EQ(v1[4].timeo, 0.0);
-  EXPECT_EQ(v1[4].timem, 4.0);
+  EXPECT_EQ(v1[4].timem, v1[4].timen);
+  EXPECT_EQ(v1[4].timen, v1[4].dtimeu);
   EXPECT_EQ(rec.step_ends().back(), 10.0);
 }
 

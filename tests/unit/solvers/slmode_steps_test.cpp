@@ -87,14 +87,15 @@ TEST_F(ModalSteps, ExactWhateverTheSteps) {
 }
 
 // A step whose change D breaks DTPMAX is repeated from the same start over
-// DTIMEU x 0.95 x DTPMAX / D, without a block call; the step after it starts
-// again from DTIMEI (limited by DTMAX).
+// DTIMEU x 0.95 x DTPMAX / D, with VARIABLES1 called again at the middle of
+// the shorter step for its loads; the step after it starts again from
+// DTIMEI (limited by DTMAX).
 TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   cc::DTPMAX() = 2.0;
   SLMODE();
   const double h = 4.0 * 0.95 * 2.0 / change(4.0);
   const std::vector<BlockCall> v1 = rec.of('1'), v2 = rec.of('2');
-  ASSERT_GE(v1.size(), 4u);
+  ASSERT_GE(v1.size(), 5u);
   ASSERT_GE(v2.size(), 2u);
   EXPECT_EQ(v1[1].timem, 2.0);  // set-up: the middle of the first attempt
   EXPECT_NEAR(v2[0].dtimeu, h, 1e-12);
@@ -102,8 +103,12 @@ TEST_F(ModalSteps, DtpmaxRejectsAndRepeats) {
   EXPECT_EQ(v2[0].timen, v2[0].dtimeu);
   EXPECT_EQ(v2[0].timem, v2[0].timen / 2.0);
   EXPECT_LE(change(v2[0].dtimeu), 2.0);
-  EXPECT_EQ(v1[2].timeo, v2[0].timen);
-  EXPECT_DOUBLE_EQ(v1[2].dtimeu, 4.0);
+  // The repeat's loads: read at the cut step's middle.
+  EXPECT_EQ(v1[2].timeo, 0.0);
+  EXPECT_EQ(v1[2].timen, v2[0].timen);
+  EXPECT_EQ(v1[2].timem, v2[0].timem);
+  EXPECT_EQ(v1[3].timeo, v2[0].timen);
+  EXPECT_DOUBLE_EQ(v1[3].dtimeu, 4.0);
   EXPECT_EQ(rec.step_ends().back(), 10.0);
   for (const BlockCall& c : v2) EXPECT_LE(c.dtimeu, 4.0);
   EXPECT_TRUE(boxes().empty());
