@@ -51,11 +51,17 @@ inline constexpr int kFieldOverflow = 5910;   // a write into a text field that 
 inline constexpr int kBadName = 5911;         // a file name refused before any open (a case title's "/")
 inline constexpr int kLockHeld = 5912;        // lock(): another process holds the file's lock
 inline constexpr int kNotRegularFile = 5913;  // lock_file(): the name stands for no regular file
+// A symbolic link on the way to the file belongs to another user than the
+// run's and the owner of the folder that holds it: nothing is opened or
+// made through it (folders.hpp: place_of).
+inline constexpr int kForeignLink = 5914;
 
 // The status of the system call that just failed: kPlatformBase + errno.
 inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 // The system's text for a status kPlatformBase + errno ("Permission
-// denied"); empty for any other status (the runtime's own codes included).
+// denied"); for kForeignLink, that the link belongs to another user, named
+// (its user name, or its number where the system has none); empty for any
+// other status (the runtime's own codes).
 std::string system_text(int status);
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and

@@ -842,6 +842,10 @@ TEST_P(ProtectedTargets, AreRefusedAndLeftAsTheyWere) {
   std::ofstream(file) << earlier;
   if (file.starts_with("../")) fs::create_symlink(file, "TMDMOD.TMD");
   if (root) {
+    // The runner's own link: one of another user would not be followed.
+    if (file.starts_with("../")) {
+      ASSERT_EQ(::lchown("TMDMOD.TMD", runner, runner), 0);
+    }
     const uid_t owner = c.other_owner ? kOther : runner;
     ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
   }
