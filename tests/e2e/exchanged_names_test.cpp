@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
@@ -147,6 +148,36 @@ TEST(ExchangedNamesAtThePublish, EndTheRunNamingTheFileAndLeaveTheOtherFileAsItW
   EXPECT_NE(test::flat(boxes[0].text).find("TMDMOD.TMD (another file took its name)"), std::string::npos)
       << boxes[0].text;
   EXPECT_TRUE(test::read_file("TMDMOD.TMD") == before) << "the other file, now at the name, was written";
+}
+
+// Another file put at the temporary name just before HDF5 looks at it
+// (which it does before it creates the file there): the creation fails, the
+// run ends with the FATAL box naming the file and no system reason that no
+// call of its gave ("No such file or directory" from HDF5's tentative
+// look), and the other file stays at that name with its bytes: a failed
+// creation removes nothing it did not make.
+TEST(PlantedBeforeTheCreation, EndTheRunAndLeaveThePlantedFileAsItWas) {
+  test::TempDir dir;
+  fs::create_directory("other");
+  const std::string planted = "another process's file\n";
+  std::ofstream("other/PLANTED") << planted;
+  test::write_tmd({.outputs = kOutputs});
+  const int status = run_with(
+      "TNET_EXCHANGE_NAME=TMDMOD.TMD TNET_EXCHANGE_WITH=" + test::quoted(fs::absolute("other/PLANTED")) +
+      " TNET_EXCHANGE_AT=plant TNET_EXCHANGE_LOG=exchanges");
+  ASSERT_NE(test::read_file("exchanges").find("exchange"), std::string::npos);
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 1u) << test::read_file("listing.txt");
+  EXPECT_NE(test::flat(boxes[0].text).find("Failed to open file TMDMOD.TMD"), std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(test::flat(boxes[0].text).find("No such file or directory"), std::string::npos) << boxes[0].text;
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().extension() == ".new") left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(test::read_file(left[0]), planted);
+  EXPECT_FALSE(fs::exists("TMDMOD.TMD"));
 }
 
 // Where /proc does not show the claim's descriptor the run never writes the

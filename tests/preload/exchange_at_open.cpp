@@ -15,6 +15,10 @@
 //                       that does not create it, whatever it opens it for;
 //                       "publish": just before the rename that gives the
 //                       temporary file its name (renameat), and not undone
+//                       "plant": just before the first open of the
+//                       temporary name that does not create it (HDF5's
+//                       look at the name), the entry is moved to that name
+//                       (renameat, not undone)
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails
@@ -103,6 +107,20 @@ std::string to_exchange(int folder, const char* path, int flags) {
   return {};
 }
 
+// The temporary name to plant the entry at before an open of PATH
+// relative to FOLDER with FLAGS; empty when none.
+std::string to_plant(int folder, const char* path, int flags) {
+  const char* name = std::getenv("TNET_EXCHANGE_NAME");
+  if (name == nullptr || (flags & O_CREAT) != 0) return {};
+  const std::string target = named_path(folder, path);
+  const std::size_t slash = target.rfind('/');
+  return is_temporary(slash == std::string::npos ? std::string_view(target)
+                                                 : std::string_view(target).substr(slash + 1),
+                      name)
+             ? target
+             : std::string();
+}
+
 void log_exchange(const std::string& path) {
   const char* log = std::getenv("TNET_EXCHANGE_LOG");
   if (log == nullptr || *log == '\0') return;
@@ -124,6 +142,13 @@ int around(int folder, const char* path, int flags, Open open) {
   if (proc_hidden(path)) {
     errno = ENOENT;
     return -1;
+  }
+  const char* at = std::getenv("TNET_EXCHANGE_AT");
+  if (at != nullptr && std::strcmp(at, "plant") == 0) {
+    const std::string target = to_plant(folder, path, flags);
+    if (!target.empty() && rename(std::getenv("TNET_EXCHANGE_WITH"), target.c_str()) == 0)
+      log_exchange(target);
+    return open();
   }
   const std::string target = to_exchange(folder, path, flags);
   const bool exchanged = exchange(target);
