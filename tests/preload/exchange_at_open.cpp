@@ -18,7 +18,9 @@
 //                       "plant": just before the first open of the
 //                       temporary name that does not create it (HDF5's
 //                       look at the name), the entry is moved to that name
-//                       (renameat, not undone)
+//                       (renameat, not undone); "relink": the same just
+//                       after the open that creates the temporary file
+//                       (replacing it), before HDF5's look at the name
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails
@@ -107,11 +109,12 @@ std::string to_exchange(int folder, const char* path, int flags) {
   return {};
 }
 
-// The temporary name to plant the entry at before an open of PATH
-// relative to FOLDER with FLAGS; empty when none.
-std::string to_plant(int folder, const char* path, int flags) {
+// The temporary name to put the entry at around an open of PATH relative
+// to FOLDER with FLAGS (BEFORE: an open that does not create it, else one
+// that does); empty when none.
+std::string to_plant(int folder, const char* path, int flags, bool before) {
   const char* name = std::getenv("TNET_EXCHANGE_NAME");
-  if (name == nullptr || (flags & O_CREAT) != 0) return {};
+  if (name == nullptr || ((flags & O_CREAT) != 0) == before) return {};
   const std::string target = named_path(folder, path);
   const std::size_t slash = target.rfind('/');
   return is_temporary(slash == std::string::npos ? std::string_view(target)
@@ -144,11 +147,19 @@ int around(int folder, const char* path, int flags, Open open) {
     return -1;
   }
   const char* at = std::getenv("TNET_EXCHANGE_AT");
-  if (at != nullptr && std::strcmp(at, "plant") == 0) {
-    const std::string target = to_plant(folder, path, flags);
-    if (!target.empty() && rename(std::getenv("TNET_EXCHANGE_WITH"), target.c_str()) == 0)
-      log_exchange(target);
-    return open();
+  const bool plant = at != nullptr && std::strcmp(at, "plant") == 0;
+  if (plant || (at != nullptr && std::strcmp(at, "relink") == 0)) {
+    const std::string target = to_plant(folder, path, flags, plant);
+    auto put = [&target] {
+      if (!target.empty() && rename(std::getenv("TNET_EXCHANGE_WITH"), target.c_str()) == 0)
+        log_exchange(target);
+    };
+    if (plant) put();
+    const int fd = open();
+    const int saved = errno;
+    if (!plant && fd >= 0) put();
+    errno = saved;
+    return fd;
   }
   const std::string target = to_exchange(folder, path, flags);
   const bool exchanged = exchange(target);
