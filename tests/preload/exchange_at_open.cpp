@@ -13,6 +13,8 @@
 //                       (NAME.<digits>.new) or through /proc/self/fd/N;
 //                       "temporary": at every open of the temporary name
 //                       that does not create it, whatever it opens it for;
+//                       "look": at every look at the name (an open with
+//                       O_PATH, which reads what stands there);
 //                       "publish": just before the rename that gives the
 //                       temporary file its name (renameat), and not undone
 //                       "plant": just before the first open of the
@@ -103,6 +105,7 @@ std::string to_exchange(int folder, const char* path, int flags) {
       slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   if (std::strcmp(at, "name") == 0 && writing && (base == name || is_temporary(base, name))) return target;
+  if (std::strcmp(at, "look") == 0 && (flags & O_PATH) != 0 && base == name) return target;
   if (std::strcmp(at, "temporary") == 0 && (flags & O_CREAT) == 0 && is_temporary(base, name) &&
       !std::string_view(path).starts_with(kDescriptors))
     return target;
