@@ -177,6 +177,19 @@ int place_of(std::string_view name, Place& place) {
   return 0;
 }
 
+int exists(std::string_view name, bool& found) {
+  Place place;
+  const int status = place_of(name, place);
+  found = status == kForeignLink || status == kPlatformBase + EISDIR;
+  if (found || status == kPlatformBase + ENOENT || status == kPlatformBase + ENOTDIR) return 0;
+  if (status != 0) return status;
+  struct stat st {};
+  found = ::fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const int looked = found || errno == ENOENT ? 0 : platform_error();
+  close_folder(place.folder);
+  return looked;
+}
+
 void close_folder(int folder) {
   if (folder >= 0) ::close(folder);
 }

@@ -52,6 +52,12 @@ struct Place {
 // (O_NOFOLLOW), and looks again when one was put there since.
 [[nodiscard]] int place_of(std::string_view name, Place& place);
 
+// Whether anything stands at the place of NAME (place_of's walk, a file,
+// folder or anything else; a link of another user that place_of refuses
+// stands there too, and its open is refused): FOUND. 0, also where a folder
+// on the way is missing (nothing stands), or the status of a failed look.
+[[nodiscard]] int exists(std::string_view name, bool& found);
+
 // Closes a folder descriptor of a Place; nothing for -1.
 void close_folder(int folder);
 

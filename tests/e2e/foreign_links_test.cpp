@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"ScratchToAFile", "TMDMOD.COM", true, Planter::Other},
                       Planted{"ScratchToNothing", "TMDMOD.COM", false, Planter::Other},
                       Planted{"ParametersToAFile", "TMDMOD.PAR", true, Planter::Other},
+                      Planted{"ParametersToNothing", "TMDMOD.PAR", false, Planter::Other},
                       Planted{"ModelDataToAFile", "TMDMOD.MDB", true, Planter::Other},
                       Planted{"TableToAFile", "TMDMOD_PAR.csv", true, Planter::Other},
                       Planted{"TableToNothing", "TMDMOD_PAR.csv", false, Planter::Other},
