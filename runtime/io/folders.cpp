@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -19,15 +20,6 @@ namespace {
 
 // Symbolic links followed at most, as the system follows them in a path.
 constexpr int kLinkHops = 40;
-
-// The folder part (up to the last "/", "/" alone for a file of the root;
-// empty without one) and the name part of PATH.
-std::pair<std::string, std::string> split(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {std::string(), std::string(path)};
-  return {std::string(slash == 0 ? std::string_view("/") : path.substr(0, slash)),
-          std::string(path.substr(slash + 1))};
-}
 
 // PATH followed by NAME, as one path; NAME alone for an empty PATH.
 std::string joined(const std::string& path, std::string_view name) {
@@ -43,10 +35,116 @@ bool same_folder(const std::string& path, int folder) {
          by_path.st_dev == by_descriptor.st_dev && by_path.st_ino == by_descriptor.st_ino;
 }
 
-// A descriptor of FOLDER (empty: the folder itself) taken from FROM.
-int open_folder(int from, const std::string& folder) {
-  return ::openat(from, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Whether a symbolic link of OWNER that stands in FOLDER may be followed:
+// only a link of the run's user or of the folder's owner is (the rule the
+// system applies in sticky folders), so that another user who can write a
+// folder of the run cannot make the run open a file of its own elsewhere.
+// 0, or kForeignLink with the owner kept for the refusal's text.
+int judged(int folder, uid_t owner) {
+  if (owner == ::geteuid()) return 0;
+  struct stat holder {};
+  if (::fstat(folder, &holder) != 0) return platform_error();
+  if (owner == holder.st_uid) return 0;
+  run_state().units.foreign_link_owner = static_cast<long long>(owner);
+  return kForeignLink;
 }
+
+// A walk from a folder along a path, one component at a time, each opened
+// relative to the folder descriptor reached so far without following a
+// link: a link is judged and read through the very descriptor that was
+// looked at, so a name exchanged meanwhile never leads elsewhere.
+struct Walk {
+  int folder = -1;
+  std::string path;                // the folder reached, as a path (for when /proc is missing)
+  std::vector<std::string> ahead;  // the components still to walk, the next one last
+  int links = 0;
+
+  Walk() = default;
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk() { close_folder(folder); }
+
+  void move_to(int next) {
+    close_folder(folder);
+    folder = next;
+  }
+
+  // PATH's components go first; an absolute one starts again at the root,
+  // the first one at the run folder.
+  int take(std::string_view p) {
+    if (p.starts_with('/')) {
+      move_to(::open("/", kFolderFlags));
+      path = "/";
+    } else if (folder < 0) {
+      move_to(::openat(run_folder(), ".", kFolderFlags));
+    }
+    const std::size_t first = ahead.size();
+    for (std::size_t from = 0;;) {
+      const std::size_t slash = p.find('/', from);
+      ahead.emplace_back(p.substr(from, slash == std::string_view::npos ? slash : slash - from));
+      if (slash == std::string_view::npos) break;
+      from = slash + 1;
+    }
+    std::reverse(ahead.begin() + static_cast<std::ptrdiff_t>(first), ahead.end());
+    return folder < 0 ? platform_error() : 0;
+  }
+
+  // Follows the link ENTRY (of status ST) that stands in the folder reached.
+  int follow(int entry, const struct stat& st) {
+    if (++links > kLinkHops) return kPlatformBase + ELOOP;
+    if (const int refused = judged(folder, st.st_uid)) return refused;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(entry, "", target.data(), target.size());
+    if (n < 0) return platform_error();
+    if (static_cast<std::size_t>(n) >= target.size()) return kPlatformBase + ENAMETOOLONG;
+    target.resize(static_cast<std::size_t>(n));
+    return take(target);
+  }
+
+  // Walks the next component; DONE with NAME once the last one names a
+  // file (existing or not) in the folder reached.
+  int step(std::string& name, bool& done) {
+    const std::string part = std::move(ahead.back());
+    ahead.pop_back();
+    const bool last = ahead.empty();
+    // A name that can only be a folder.
+    if (last && (part.empty() || part == "." || part == "..")) return kPlatformBase + EISDIR;
+    if (part.empty() || part == ".") return 0;
+    if (part == "..") {
+      move_to(::openat(folder, "..", kFolderFlags));
+      path = joined(path, part);
+      return folder < 0 ? platform_error() : 0;
+    }
+    const int entry = ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0) {
+      if (errno != ENOENT || !last) return platform_error();
+      name = part;  // nothing there yet: made there
+      done = true;
+      return 0;
+    }
+    struct stat st {};
+    int status = 0;
+    if (::fstatat(entry, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+      status = platform_error();
+    } else if (S_ISLNK(st.st_mode)) {
+      status = follow(entry, st);
+    } else if (last) {
+      name = part;
+      done = true;
+    } else if (!S_ISDIR(st.st_mode)) {
+      status = kPlatformBase + ENOTDIR;
+    } else {
+      // On from this very folder, whatever its name leads to meanwhile.
+      move_to(entry);
+      path = joined(path, part);
+      return 0;
+    }
+    ::close(entry);
+    return status;
+  }
+};
 
 }  // namespace
 
@@ -66,46 +164,30 @@ std::string run_folder_path() {
 int place_of(std::string_view name, Place& place) {
   close_folder(place.folder);
   place = Place{};
-  auto [folder_part, file] = split(text::rtrim(name));
-  int folder = open_folder(run_folder(), folder_part);
-  if (folder < 0) return platform_error();
-  std::string path = folder_part;
-  for (int hop = 0;; ++hop) {
-    struct stat st {};
-    if (file.empty() || file == "." || file == "..") {
-      // A name that can only be a folder.
-      close_folder(folder);
-      return kPlatformBase + EISDIR;
-    }
-    if (fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
-    if (hop == kLinkHops) {
-      close_folder(folder);
-      return kPlatformBase + ELOOP;
-    }
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlinkat(folder, file.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-      const int status = n < 0 ? platform_error() : kPlatformBase + ENAMETOOLONG;
-      close_folder(folder);
-      return status;
-    }
-    target.resize(static_cast<std::size_t>(n));
-    auto [target_folder, target_file] = split(target);
-    const int next = open_folder(folder, target_folder);
-    const int status = next < 0 ? platform_error() : 0;
-    close_folder(folder);
-    if (status != 0) return status;
-    folder = next;
-    if (target_folder.starts_with('/'))
-      path = target_folder;
-    else if (!target_folder.empty())
-      path = joined(path, target_folder);
-    file = std::move(target_file);
+  Walk walk;
+  int status = walk.take(text::rtrim(name));
+  bool done = false;
+  while (status == 0 && !done) status = walk.step(place.name, done);
+  if (status != 0) {
+    place.name.clear();
+    return status;
   }
-  place.folder = folder;
-  place.name = std::move(file);
-  place.path = std::move(path);
+  place.folder = std::exchange(walk.folder, -1);
+  place.path = std::move(walk.path);
   return 0;
+}
+
+int exists(std::string_view name, bool& found) {
+  Place place;
+  const int status = place_of(name, place);
+  found = status == kForeignLink || status == kPlatformBase + EISDIR;
+  if (found || status == kPlatformBase + ENOENT || status == kPlatformBase + ENOTDIR) return 0;
+  if (status != 0) return status;
+  struct stat st {};
+  found = ::fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const int looked = found || errno == ENOENT ? 0 : platform_error();
+  close_folder(place.folder);
+  return looked;
 }
 
 void close_folder(int folder) {

@@ -37,12 +37,26 @@ struct Place {
 };
 
 // The place of the file NAME names (relative to the run folder, or
-// absolute; trailing blanks not part of it). When the file is a symbolic
-// link it is followed, up to 40 links deep, each relative target taken from
-// the folder of its link, to the last target's folder and name, whether
-// that target exists or not. 0, or the status of the first step that
-// failed (a missing folder, a link to a folder).
+// absolute; trailing blanks not part of it), walked one component at a
+// time from folder descriptor to folder descriptor, never through a name
+// looked up twice. A symbolic link met on the way (the name itself, a
+// folder of it, a link's target or its folders) is followed, up to 40
+// links deep, each relative target taken from the folder of its link, only
+// when it belongs to the run's user (the effective one) or to the owner of
+// the folder that holds it: a link of another user returns kForeignLink
+// (its owner kept for system_text), nothing opened through it. The last
+// component is not followed when it is no link: the place is its folder
+// and name, whether a file stands there or not. 0, kForeignLink, or the
+// status of the first step that failed (a missing folder, a link to a
+// folder). Whoever opens the place opens its name without following a link
+// (O_NOFOLLOW), and looks again when one was put there since.
 [[nodiscard]] int place_of(std::string_view name, Place& place);
+
+// Whether anything stands at the place of NAME (place_of's walk, a file,
+// folder or anything else; a link of another user that place_of refuses
+// stands there too, and its open is refused): FOUND. 0, also where a folder
+// on the way is missing (nothing stands), or the status of a failed look.
+[[nodiscard]] int exists(std::string_view name, bool& found);
 
 // Closes a folder descriptor of a Place; nothing for -1.
 void close_folder(int folder);
@@ -76,7 +90,8 @@ void close_folder(int folder);
 // is no such file, it is no regular file, or the file system takes no locks.
 [[nodiscard]] int in_use(int folder, std::string_view name);
 // The same for the file NAME names (relative to the run folder, or
-// absolute), its symbolic links followed as place_of follows them.
+// absolute), its symbolic links followed as place_of follows them; 0 where
+// place_of refuses a link.
 [[nodiscard]] int in_use(std::string_view name);
 
 // The names of the entries of FOLDER ("." and ".." left out); none when it

@@ -1,10 +1,12 @@
 #include "io/units.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -42,19 +44,20 @@ void flush_and_test(Unit& u) {
     note(u, kPlatformBase + EIO);
 }
 
-// Opens path as the C stream mode asks (create: also a missing file, never
-// cutting one that exists), without blocking: a FIFO would hold the open
-// until a writer appears. Only regular files and character devices
-// (/dev/null, a terminal) are record files; a directory is refused as the
-// platform refuses it (EISDIR), anything else as a device without a reader
-// (ENXIO). 0 or the status of the refusal.
-int open_stream(const std::string& path, std::string_view mode, bool create, std::FILE*& f) {
+// Opens NAME of FOLDER as the C stream mode asks (create: also a missing
+// file, never cutting one that exists), without blocking: a FIFO would hold
+// the open until a writer appears. A link at the name is never followed
+// (ELOOP: one was put there since the look). Only regular files and
+// character devices (/dev/null, a terminal) are record files; a directory
+// is refused as the platform refuses it (EISDIR), anything else as a device
+// without a reader (ENXIO). 0 or the status of the refusal.
+int open_stream(int folder, const std::string& name, std::string_view mode, bool create, std::FILE*& f) {
   f = nullptr;
   int flags = O_RDWR;
   if (mode == "rb") flags = O_RDONLY;
   if (mode == "w+b") flags |= O_CREAT | O_TRUNC;
   if (create) flags |= O_CREAT;
-  const int fd = ::openat(run_folder(), path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = ::openat(folder, name.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return platform_error();
   struct stat st {};
   int status = 0;
@@ -71,6 +74,10 @@ int open_stream(const std::string& path, std::string_view mode, bool create, std
   if (status != 0) ::close(fd);
   return status;
 }
+
+// Looks a name up again at most this often when a link was put at it
+// between the look and the open.
+constexpr int kLooks = 3;
 
 std::string upper_trim(std::string_view s) {
   std::string r(text::rtrim(s));
@@ -131,6 +138,17 @@ int fault_status(UnitFault& fault, int unit) {
   return status;
 }
 
+// The name of the user of id UID, its number where the system has none.
+std::string user_name(long long uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::array<char, 4096> buffer{};
+  if (uid >= 0 && getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr)
+    return entry.pw_name;
+  return std::to_string(uid);
+}
+
 void arm(UnitFault& fault, int unit, long long n, int status) {
   fault = UnitFault{};
   if (status != 0 && n >= 1) fault = UnitFault{unit, n, status};
@@ -151,25 +169,34 @@ int open(int unit, std::string_view name, Form form, std::string_view status, Ac
   const bool switch_on_success = unit == unit::kListing;
   if (!switch_on_success) close(unit, true);
   const std::string path(text::rtrim(name));
-  struct stat info {};
-  const bool exists = fstatat(run_folder(), path.c_str(), &info, 0) == 0;
   std::string_view mode;
-  if (st == "OLD") {
-    if (!exists) return kFileMissing;
+  if (st == "OLD")
     mode = access == Access::Read ? "rb" : "r+b";
-  } else if (st == "NEW") {
-    if (exists) return kFileExists;
-    mode = "w+b";
-  } else if (st == "UNKNOWN") {
+  else if (st == "UNKNOWN")
     // Never truncated at the open, also when another process creates the
     // file meanwhile: only the first write cuts it (a locked progress file
     // is cut once its lock is taken).
     mode = "r+b";
-  } else {  // REPLACE
+  else  // NEW, REPLACE
     mode = "w+b";
-  }
   std::FILE* f = nullptr;
-  if (const int s = open_stream(path, mode, st == "UNKNOWN", f)) return s;
+  int opened = kPlatformBase + ELOOP;
+  // The name looked up again when a link was put at it since the look.
+  for (int look = 0; look < kLooks && opened == kPlatformBase + ELOOP; ++look) {
+    Place place;
+    opened = place_of(path, place);
+    struct stat info {};
+    const bool exists =
+        opened == 0 && fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (st == "OLD" && !exists && opened != kForeignLink)
+      opened = kFileMissing;
+    else if (st == "NEW" && exists)
+      opened = kFileExists;
+    else if (opened == 0)
+      opened = open_stream(place.folder, place.name, mode, st == "UNKNOWN", f);
+    close_folder(place.folder);
+  }
+  if (opened != 0) return opened;
   if (switch_on_success) close(unit, true);
   Unit& u = unit_at(unit);
   u = Unit{};
@@ -269,24 +296,33 @@ int lock_file(std::string_view name, std::string& standing) {
   // Open for writing where that is allowed (over NFS an exclusive lock is
   // refused on a descriptor open for reading only), else for reading (a
   // file of another user's run is still found locked). Never waited for.
-  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  constexpr int kLooks = 3;
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
   for (int look = 0; look < kLooks; ++look) {
-    // Its links followed: a scratch file on another disk is locked through
-    // its link. Nothing there (also a link whose target is still to be
-    // made): nothing to lock yet.
+    // Its links followed where their owners allow: a scratch file on
+    // another disk is locked through its link. Nothing there (also a link
+    // whose target is still to be made): nothing to lock yet.
+    Place place;
+    if (const int found = place_of(file, place); found != 0) return found == kForeignLink ? found : 0;
     struct stat seen {};
-    if (fstatat(run_folder(), file.c_str(), &seen, 0) != 0) return 0;
+    const bool there = fstatat(place.folder, place.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
     // Anything else is never opened (opening a FIFO without a writer waits,
-    // a device may act on an open).
-    if (!S_ISREG(seen.st_mode)) {
+    // a device may act on an open); a link put at the name since the walk
+    // is looked at again.
+    int fd = -1;
+    int failure = ENOENT;
+    if (there && S_ISREG(seen.st_mode)) {
+      fd = ::openat(place.folder, place.name.c_str(), O_RDWR | kFlags);
+      if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::openat(place.folder, place.name.c_str(), O_RDONLY | kFlags);
+      failure = fd < 0 ? errno : 0;
+    }
+    close_folder(place.folder);
+    if (there && (S_ISLNK(seen.st_mode) || failure == ELOOP)) continue;
+    if (there && !S_ISREG(seen.st_mode)) {
       standing = kind_of(seen.st_mode);
       return kNotRegularFile;
     }
-    int fd = ::openat(run_folder(), file.c_str(), O_RDWR | kFlags);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-      fd = ::openat(run_folder(), file.c_str(), O_RDONLY | kFlags);
-    if (fd < 0) return 0;  // gone meanwhile: nothing to lock
+    if (fd < 0) return 0;  // nothing there, or gone meanwhile: nothing to lock
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
       const int status = platform_error();
@@ -545,6 +581,8 @@ std::string RecordReader::text(std::size_t len) {
 }
 
 std::string system_text(int status) {
+  if (status == kForeignLink)
+    return "the link belongs to another user, " + user_name(table().foreign_link_owner);
   if (status <= kPlatformBase || status >= kNotConnected) return {};
   return std::strerror(status - kPlatformBase);
 }

@@ -51,11 +51,17 @@ inline constexpr int kFieldOverflow = 5910;   // a write into a text field that 
 inline constexpr int kBadName = 5911;         // a file name refused before any open (a case title's "/")
 inline constexpr int kLockHeld = 5912;        // lock(): another process holds the file's lock
 inline constexpr int kNotRegularFile = 5913;  // lock_file(): the name stands for no regular file
+// A symbolic link on the way to the file belongs to another user than the
+// run's and the owner of the folder that holds it: nothing is opened or
+// made through it (folders.hpp: place_of).
+inline constexpr int kForeignLink = 5914;
 
 // The status of the system call that just failed: kPlatformBase + errno.
 inline int platform_error() { return kPlatformBase + (errno > 0 ? errno : 1); }
 // The system's text for a status kPlatformBase + errno ("Permission
-// denied"); empty for any other status (the runtime's own codes included).
+// denied"); for kForeignLink, that the link belongs to another user, named
+// (its user name, or its number where the system has none); empty for any
+// other status (the runtime's own codes).
 std::string system_text(int status);
 
 // Opens name on unit. status: "OLD", "NEW", "UNKNOWN", "REPLACE" (case and
@@ -65,7 +71,10 @@ std::string system_text(int status);
 // takes status "OLD" only (else kReadOnly) and connects the file for reading.
 // Only a regular file or a character device is opened, and never waited
 // for: a directory returns kPlatformBase + EISDIR, a FIFO, socket or block
-// device kPlatformBase + ENXIO.
+// device kPlatformBase + ENXIO. The name is looked up as place_of
+// (folders.hpp) walks it, the last step never following a link (one put
+// there since the look is looked at again): a symbolic link of another user
+// on the way returns kForeignLink, nothing opened or made.
 int open(int unit, std::string_view name, Form form, std::string_view status,
          Access access = Access::ReadWrite);
 
@@ -94,10 +103,11 @@ int lock(int unit);
 void release_lock();
 
 // Takes the exclusive lock of the file NAME of the run folder without
-// waiting (flock), on a descriptor of its own, its symbolic links followed,
-// when it is a regular file that this process does not hold already: it is
-// looked at, opened (never waited for) and locked only when the open file
-// is the one looked at. Nothing is created. The lock is held until
+// waiting (flock), on a descriptor of its own, its symbolic links followed
+// as place_of follows them (kForeignLink, nothing opened, for another
+// user's), when it is a regular file that this process does not hold
+// already: it is looked at, opened (never waited for) and locked only when
+// the open file is the one looked at. Nothing is created. The lock is held until
 // release_file_locks (a reset of the units releases it too). 0 locked, held
 // already, or nothing there to lock; kLockHeld when another open of the
 // file holds it; kNotRegularFile, never opened, when something else stands

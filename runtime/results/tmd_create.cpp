@@ -2,7 +2,6 @@
 // that give every object the layout's common properties, and the creation
 // of a new file's attributes, tables and datasets.
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -326,12 +325,12 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
     f.system_error.clear();
     if (status == 0) {
       const LockingVariableHidden hidden;
-      errno = 0;
       f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
     }
     if (status == 0 && f.fileid < 0) {
-      // The system's reason, when the library's failed open left one.
-      if (errno != 0) f.system_error = std::strerror(errno);
+      // The system's reason only where the call that failed in the library
+      // gave one (errno also holds what its tentative first open met).
+      note_hdf5_error(f);
       f.fileid = kNoId;
       status = -1;
     }

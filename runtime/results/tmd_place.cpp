@@ -12,7 +12,8 @@
 // write-protected against this process, refuses the creation, and again the
 // rename. The temporary name is taken only when free (whatever stands there
 // is removed first, a link never followed). A file that never took its name
-// is removed when it is closed; a process killed meanwhile leaves it
+// is removed when it is closed, if it is still the file the run made; a
+// process killed meanwhile (or a creation that failed in HDF5) leaves it
 // (NAME.<pid>.new), and the existing file as it was; the next creation in
 // that folder removes such leftovers of processes that no longer run.
 #include <fcntl.h>
@@ -72,6 +73,7 @@ void remove_leftovers(int folder, std::string_view target) {
 // Why a folder refused the creation or the rename of a file (STATUS, as
 // io's calls return it), as the failure's message says it.
 std::string reason(int status) {
+  if (status == io::kForeignLink) return io::system_text(status);
   const int error = status - io::kPlatformBase;
   if (error == EACCES || error == EPERM) return "permission denied";
   if (error == ENOENT) return "no such folder";
@@ -87,6 +89,21 @@ std::string not_to_replace(int folder, std::string_view name) {
   if (const std::string what = io::not_replaceable(folder, name); !what.empty())
     return what + ", not a regular file";
   return io::write_protected(folder, name) ? "not writable" : std::string();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether NAME in the file's folder is the claimed file itself (no link to
+// it): a process that can write the folder may have exchanged another entry
+// into the name.
+bool stands_at_claim(const TmdFileState& f, const std::string& name) {
+  if (f.claim < 0) return true;
+  struct stat held {};
+  struct stat at {};
+  return ::fstat(f.claim, &held) == 0 && ::fstatat(f.folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+         at.st_dev == held.st_dev && at.st_ino == held.st_ino;
 }
 
 }  // namespace
@@ -119,7 +136,10 @@ std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
 }
 
 void end_file(TmdFileState& f) {
-  if (!f.temporary.empty()) (void)io::remove_in(f.folder, f.temporary);
+  // Only the file the run made and still holds: a failed creation made
+  // none, and what stands at the name now may be another process's.
+  if (!f.temporary.empty() && f.claim >= 0 && stands_at_claim(f, f.temporary))
+    (void)io::remove_in(f.folder, f.temporary);
   io::close_folder(f.folder);
   f.folder = -1;
   f.target.clear();
@@ -197,21 +217,6 @@ bool release_claim(TmdFileState& f) {
   f.access = kNoId;
   return given_back;
 }
-
-namespace {
-
-// Whether NAME in the file's folder is the claimed file itself (no link to
-// it): a process that can write the folder may have exchanged another entry
-// into the name.
-bool stands_at_claim(const TmdFileState& f, const std::string& name) {
-  if (f.claim < 0) return true;
-  struct stat held {};
-  struct stat at {};
-  return ::fstat(f.claim, &held) == 0 && ::fstatat(f.folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
-         at.st_dev == held.st_dev && at.st_ino == held.st_ino;
-}
-
-}  // namespace
 
 Publish publish_file(int index) {
   TmdFileState& f = file_state(index);

@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/entities.hpp"
@@ -70,8 +72,23 @@ void append_slab(const void* buffer, hid_t dataset, hid_t type, int rank, int a,
     return;
   }
   H5Space memory(H5Screate_simple(rank, count, nullptr));
-  if (!memory.valid() || H5Dwrite(dataset, type, memory.get(), file_space.get(), H5P_DEFAULT, buffer) < 0)
+  if (!memory.valid() || H5Dwrite(dataset, type, memory.get(), file_space.get(), H5P_DEFAULT, buffer) < 0) {
     status = -1;
+    note_hdf5_error(current_file());
+  }
+}
+
+// Takes the errno out of a record of HDF5's error stack that names one.
+herr_t find_errno(unsigned, const H5E_error2_t* record, void* found) {
+  constexpr std::string_view kKey = "errno = ";
+  const char* desc = record->desc != nullptr ? record->desc : "";
+  const char* at = std::strstr(desc, kKey.data());
+  int& error = *static_cast<int*>(found);
+  if (at == nullptr || error != 0) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(at + kKey.size(), &end, 10);
+  if (end != at + kKey.size() && n > 0 && n < 4096) error = static_cast<int>(n);
+  return 0;
 }
 
 bool entity_selected(const TmdSelection& sel, int code) {
@@ -236,7 +253,19 @@ std::array<std::pair<h5id*, const char*>, kTimeDatasets> time_datasets(TmdFileSt
            {&f.gp_datasetid, L::kLinkDataGP}}};
 }
 
+void note_hdf5_error(TmdFileState& f) {
+  if (!f.system_error.empty()) return;
+  int error = 0;
+  // From the innermost call out: the system call that failed comes first.
+  (void)H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, find_errno, &error);
+  if (error != 0) f.system_error = std::strerror(error);
+}
+
 void close_objects(TmdFileState& f, int& status) {
+  auto failed = [&f, &status] {
+    note_hdf5_error(f);
+    status = -1;
+  };
   // Every object of the file first: a file stays open while any of its
   // objects is.
   f.datasets = 0;
@@ -245,14 +274,14 @@ void close_objects(TmdFileState& f, int& status) {
     h5id* id = table[k].first;
     if (*id == kNoId) continue;
     f.datasets |= 1u << k;
-    if (H5Dclose(*id) < 0) status = -1;
+    if (H5Dclose(*id) < 0) failed();
     *id = kNoId;
   }
   for (h5id* id : {&f.datagroup1id, &f.analysisset1id}) {
-    if (*id != kNoId && H5Gclose(*id) < 0) status = -1;
+    if (*id != kNoId && H5Gclose(*id) < 0) failed();
     *id = kNoId;
   }
-  if (f.fileid != kNoId && H5Fclose(f.fileid) < 0) status = -1;
+  if (f.fileid != kNoId && H5Fclose(f.fileid) < 0) failed();
   f.fileid = kNoId;
 }
 
@@ -281,7 +310,9 @@ void reopen_file(TmdFileState& f, int& status) {
   if (f.fileid < 0) {
     f.fileid = kNoId;
     status = -1;
-    // HDF5 tells no cause; the system's is the open's.
+    note_hdf5_error(f);
+    if (!f.system_error.empty()) return;
+    // Where HDF5 names no cause, the system's is the open's.
     const int fd = ::open(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
       f.system_error = std::strerror(errno);
@@ -338,7 +369,10 @@ void tmdwritedata(int& status) {
   }
   // The rows on disk first, then the time that lists them; closing the file
   // leaves a whole file holding every output time written.
-  if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) status = -1;
+  if (status == 0 && H5Fflush(f.fileid, H5F_SCOPE_LOCAL) < 0) {
+    note_hdf5_error(f);
+    status = -1;
+  }
   if (status == 0) timeswrite(status);
   if (status == 0) close_objects(f, status);
 }
@@ -348,13 +382,14 @@ void tmdclosefile(int index, int& status) {
   TmdFileState& f = file_state(index);
   // Open only after an output that failed, or a creation that did.
   if (f.fileid != kNoId) close_objects(f, status);
+  // An unpublished file is removed while the claim still tells it apart.
+  end_file(f);
   if (!release_claim(f)) status = -1;
   f.datasets = 0;
   f.numselectedthermalnodes = f.numselectedfluidnodes = 0;
   f.countgl = f.countgr = f.countgf = f.countgv = f.countm_gp = 0;
   f.selection = TmdSelection{};
   f.kept = {};
-  end_file(f);
 }
 
 void tmdcloseall() {

@@ -43,6 +43,14 @@ void claim_file(TmdFileState& f, int& status);
 // be set.
 bool release_claim(TmdFileState& f);
 
+// Keeps in F.system_error, unless it holds one already, the system's text
+// for the errno that the HDF5 call that just failed met: HDF5's drivers
+// write "errno = N" into the error stack's record of a failed system call.
+// Nothing when the stack holds none (HDF5 refused for a reason of its own):
+// never an errno left by an earlier call. Called right after the failed
+// call, before any other HDF5 call clears the stack.
+void note_hdf5_error(TmdFileState& f);
+
 // The file access properties of every open of a TMD file (the caller closes
 // them): the newest format, which the single-writer mode needs, HDF5's own
 // file locking off (the claim stands for it), the layout's chunk cache.

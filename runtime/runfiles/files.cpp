@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
 #include "diagnostics/messages.hpp"
+#include "io/folders.hpp"
 #include "io/units.hpp"
 
 namespace tnet {
@@ -97,12 +97,10 @@ void SFLXST(std::span<const TextRef> NAMES, int NFILES, bool& EXISTS, int& IERR)
     SFLDEP(NAMES[i].view(), name);
     const std::string_view path = text::rtrim(name);
     if (path.empty()) continue;
-    std::error_code ec;
-    EXISTS = std::filesystem::exists(std::filesystem::path(path), ec);
-    if (ec) {
-      EXISTS = false;
-      IERR = io::kPlatformBase + ec.value();
-    }
+    // Looked for as it is opened: a link of another user stands there,
+    // never followed, and its open refuses it with a box naming the file.
+    IERR = io::exists(path, EXISTS);
+    if (IERR != 0) EXISTS = false;
   }
 }
 

@@ -46,7 +46,8 @@ std::string in_use_by_run(std::string_view name) {
 // removed it; one that another run holds (a run whose progress file was
 // removed) stops the run with the same box, before it opens or writes
 // either file, and so does a name that stands for no regular file (a link
-// to a FIFO say), with a box that says what stands there, never opened.
+// to a FIFO say), with a box that says what stands there, never opened, and
+// so does a link of another user on the way to either (io::place_of).
 // Then the main model's TMD file: while another process writes it, the run
 // stops the same way. Every stop removes the progress file only when its
 // own open created it; whether it did is returned.
@@ -64,11 +65,13 @@ bool own_run_files(std::string_view name, std::span<const std::string_view> scra
   for (const std::string_view file : scratch) {
     std::string standing;
     const int locked = io::lock_file(file, standing);
-    if (locked != io::kLockHeld && locked != io::kNotRegularFile) continue;
+    if (locked == io::kNotRegularFile) standing += ", not a regular file";
+    if (locked == io::kForeignLink) standing = io::system_text(locked);
+    if (locked != io::kLockHeld && standing.empty()) continue;
     (void)io::close(IUMON, !created);
     fatal_box(locked == io::kLockHeld ? in_use_by_run(name)
                                       : "Scratch file " + message_value(text::rtrim(file)) + " (" + standing +
-                                            ", not a regular file)@" + io::run_folder_path(),
+                                            ")@" + io::run_folder_path(),
               1, "LSETUP");
     EEXIT(1);
   }

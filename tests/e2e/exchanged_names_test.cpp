@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/boxes.hpp"
 #include "support/harness.hpp"
@@ -148,6 +149,71 @@ TEST(ExchangedNamesAtThePublish, EndTheRunNamingTheFileAndLeaveTheOtherFileAsItW
       << boxes[0].text;
   EXPECT_TRUE(test::read_file("TMDMOD.TMD") == before) << "the other file, now at the name, was written";
 }
+
+// Another entry put at the temporary name around HDF5's creation of the
+// file there: a file or a symbolic link just before HDF5's first look (its
+// open without creating), or a link just after its creating open, before it
+// looks at the name again. The creation fails, and the run ends with the
+// FATAL box naming the file, the system's reason given only where the call
+// that failed in HDF5 met one (the creating open's "File exists", the stat
+// of a link that leads nowhere), never the "No such file or directory" of
+// HDF5's first look; the entry stays at that name as it was, the file it
+// leads to too: a failed creation removes nothing it did not make.
+struct Planted {
+  const char* name;
+  const char* entry;   // "file"; "nothing", "existing": a link to a name where nothing stands, to a file
+  const char* at;      // TNET_EXCHANGE_AT: "plant" before HDF5's first look, "relink" after its creating open
+  const char* reason;  // the box's reason after "HDF error."
+};
+TNET_PRINT_CASE_AS(Planted, name)
+
+class PlantedAtTheCreation : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedAtTheCreation, EndsTheRunAndLeavesThePlantedEntryAsItWas) {
+  const Planted& c = GetParam();
+  const std::string entry = c.entry;
+  test::TempDir dir;
+  fs::create_directory("other");
+  const std::string bytes = "another process's file\n";
+  std::ofstream("other/EXISTING") << bytes;
+  const fs::path target = fs::absolute(entry == "existing" ? "other/EXISTING" : "other/nothing");
+  if (entry == "file")
+    std::ofstream("other/PLANTED") << bytes;
+  else
+    fs::create_symlink(target, "other/PLANTED");
+  test::write_tmd({.outputs = kOutputs});
+  const int status = run_with(
+      "TNET_EXCHANGE_NAME=TMDMOD.TMD TNET_EXCHANGE_WITH=" + test::quoted(fs::absolute("other/PLANTED")) +
+      " TNET_EXCHANGE_AT=" + c.at + " TNET_EXCHANGE_LOG=exchanges");
+  ASSERT_NE(test::read_file("exchanges").find("exchange"), std::string::npos);
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 1u) << test::read_file("listing.txt");
+  EXPECT_EQ(test::flat(boxes[0].text), test::flat(std::string("Failed to open file TMDMOD.TMD@Writing TMD "
+                                                              "output@HDF error.") +
+                                                  c.reason + "@DMPTMD called in TMDMOD"))
+      << boxes[0].text;
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().extension() == ".new") left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  if (entry == "file")
+    EXPECT_EQ(test::read_file(left[0]), bytes);
+  else
+    EXPECT_EQ(fs::read_symlink(left[0]), target);
+  EXPECT_EQ(test::read_file("other/EXISTING"), bytes);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("other/nothing")));
+  EXPECT_FALSE(fs::exists("TMDMOD.TMD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedAtTheCreation,
+    ::testing::Values(Planted{"FileAtTheFirstLook", "file", "plant", " File exists."},
+                      Planted{"LinkToNothingAtTheFirstLook", "nothing", "plant", " File exists."},
+                      Planted{"LinkToAFileAfterTheCreatingOpen", "existing", "relink", ""},
+                      Planted{"LinkToNothingAfterTheCreatingOpen", "nothing", "relink",
+                              " No such file or directory."}),
+    test::NameBy<&Planted::name>{});
 
 // Where /proc does not show the claim's descriptor the run never writes the
 // file by its name: it ends at the creation with the FATAL box naming the

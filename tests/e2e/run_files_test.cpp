@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -314,6 +315,31 @@ INSTANTIATE_TEST_SUITE_P(Limits, SizeLimits,
                          ::testing::Values(SizeLimit{"BelowTheFinalSize", false},
                                            SizeLimit{"BelowTheFirstDatasets", true}),
                          test::NameBy<&SizeLimit::name>{});
+
+// A TMD file on a full file system (a small tmpfs its link leads to, made
+// here as root): the write that fails ends the run with the FATAL box of
+// DMPTMD naming the file and the system's reason HDF5's error stack holds.
+TEST_F(RunFiles, AFullDiskAtATmdWriteNamesTheSystemsReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  constexpr int kOutputs = 40;
+  const std::uintmax_t one = tmd_size(1), all = tmd_size(kOutputs);
+  ASSERT_GT(all, one + 8192);
+  fs::create_directory("small");
+  const std::string options = "size=" + std::to_string((one + all) / 2);
+  if (::mount("tmpfs", "small", "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "no tmpfs to mount here";
+  fs::create_symlink("small/TMDMOD.TMD", "TMDMOD.TMD");
+  test::write_tmd({.outputs = kOutputs});
+  const Child r = run_tmdmod();
+  ::umount("small");
+  ASSERT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::ofstream("listing.txt") << r.out;
+  const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+  ASSERT_FALSE(boxes.empty()) << r.out;
+  EXPECT_EQ(boxes[0].routine, "DmptmdReal");
+  EXPECT_NE(test::flat(boxes[0].text).find("TMDMOD.TMD"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(test::flat(boxes[0].text).find("No space left on device"), std::string::npos) << boxes[0].text;
+}
 
 // A listing that cannot be written (standard output on a full device) ends
 // the run as failed, and says so on standard error.
@@ -842,6 +868,10 @@ TEST_P(ProtectedTargets, AreRefusedAndLeftAsTheyWere) {
   std::ofstream(file) << earlier;
   if (file.starts_with("../")) fs::create_symlink(file, "TMDMOD.TMD");
   if (root) {
+    // The runner's own link: one of another user would not be followed.
+    if (file.starts_with("../")) {
+      ASSERT_EQ(::lchown("TMDMOD.TMD", runner, runner), 0);
+    }
     const uid_t owner = c.other_owner ? kOther : runner;
     ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
   }

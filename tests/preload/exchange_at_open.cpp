@@ -13,8 +13,16 @@
 //                       (NAME.<digits>.new) or through /proc/self/fd/N;
 //                       "temporary": at every open of the temporary name
 //                       that does not create it, whatever it opens it for;
+//                       "look": at every look at the name (an open with
+//                       O_PATH, which reads what stands there);
 //                       "publish": just before the rename that gives the
 //                       temporary file its name (renameat), and not undone
+//                       "plant": just before the first open of the
+//                       temporary name that does not create it (HDF5's
+//                       look at the name), the entry is moved to that name
+//                       (renameat, not undone); "relink": the same just
+//                       after the open that creates the temporary file
+//                       (replacing it), before HDF5's look at the name
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails
@@ -97,10 +105,26 @@ std::string to_exchange(int folder, const char* path, int flags) {
       slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   if (std::strcmp(at, "name") == 0 && writing && (base == name || is_temporary(base, name))) return target;
+  if (std::strcmp(at, "look") == 0 && (flags & O_PATH) != 0 && base == name) return target;
   if (std::strcmp(at, "temporary") == 0 && (flags & O_CREAT) == 0 && is_temporary(base, name) &&
       !std::string_view(path).starts_with(kDescriptors))
     return target;
   return {};
+}
+
+// The temporary name to put the entry at around an open of PATH relative
+// to FOLDER with FLAGS (BEFORE: an open that does not create it, else one
+// that does); empty when none.
+std::string to_plant(int folder, const char* path, int flags, bool before) {
+  const char* name = std::getenv("TNET_EXCHANGE_NAME");
+  if (name == nullptr || ((flags & O_CREAT) != 0) == before) return {};
+  const std::string target = named_path(folder, path);
+  const std::size_t slash = target.rfind('/');
+  return is_temporary(slash == std::string::npos ? std::string_view(target)
+                                                 : std::string_view(target).substr(slash + 1),
+                      name)
+             ? target
+             : std::string();
 }
 
 void log_exchange(const std::string& path) {
@@ -124,6 +148,21 @@ int around(int folder, const char* path, int flags, Open open) {
   if (proc_hidden(path)) {
     errno = ENOENT;
     return -1;
+  }
+  const char* at = std::getenv("TNET_EXCHANGE_AT");
+  const bool plant = at != nullptr && std::strcmp(at, "plant") == 0;
+  if (plant || (at != nullptr && std::strcmp(at, "relink") == 0)) {
+    const std::string target = to_plant(folder, path, flags, plant);
+    auto put = [&target] {
+      if (!target.empty() && rename(std::getenv("TNET_EXCHANGE_WITH"), target.c_str()) == 0)
+        log_exchange(target);
+    };
+    if (plant) put();
+    const int fd = open();
+    const int saved = errno;
+    if (!plant && fd >= 0) put();
+    errno = saved;
+    return fd;
   }
   const std::string target = to_exchange(folder, path, flags);
   const bool exchanged = exchange(target);

@@ -27,12 +27,14 @@ namespace {
 constexpr int kOldestRefused = 10;  // versions up to this one are refused at once
 
 // Why the model data file could not be opened, from the status of the
-// failed existence test or open: the platform's text for its error, or "not
+// failed existence test or open: the platform's text for its error, the
+// refusal of another user's link (io::system_text), or "not
 // a model data file" for a FIFO, socket or block device (which the unit
 // layer refuses rather than waits on) and any other refusal of the unit
 // layer.
 std::string unavailable_reason(int status) {
   if (status == io::kFileMissing) status = io::kPlatformBase + ENOENT;
+  if (status == io::kForeignLink) return io::system_text(status);
   if (status > io::kPlatformBase && status < io::kNotConnected && status != io::kPlatformBase + ENXIO)
     return std::strerror(status - io::kPlatformBase);
   return "not a model data file";

@@ -62,6 +62,9 @@ struct UnitTable {
   // Descriptors of their own of the run's scratch files, each holding its
   // file's exclusive lock until the run end has removed the file.
   std::vector<int> file_locks;
+  // The owner of the last symbolic link a lookup refused (a link of another
+  // user than the run's and its folder's owner), for the refusal's text.
+  long long foreign_link_owner = -1;
 
   // The listing unit on standard output, as at the start of a run.
   void connect_listing() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/harness.hpp"
@@ -100,6 +101,82 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"MissingFolder", {}, "none/A.TMD", "", "", ENOENT},
         Lookup{"LinkIntoAMissingFolder", {{"A.TMD", "none/r.h5"}}, "A.TMD", "", "", ENOENT}),
     test::NameBy<&Lookup::name>{});
+
+// A link is followed only when it belongs to this process's user or to the
+// owner of the folder that holds it, each link on the way judged by its own
+// owner and folder: a link of another user refuses the name (kForeignLink,
+// nothing to open), system_text naming the owner, and the name stands
+// (exists) for whoever asks. Made as root (links of other owners).
+struct Owned {
+  const char* name;
+  // Links made in the test folder (of root) or in sub/, each with its owner.
+  std::vector<std::tuple<std::string, std::string, uid_t>> links;
+  uid_t sub_owner;  // the owner of sub/
+  const char* looked_up;
+  const char* refused_owner;  // the name system_text gives the refused link's owner; "" when followed
+};
+TNET_PRINT_CASE_AS(Owned, name)
+
+class LinkOwners : public test::RuntimeTest, public ::testing::WithParamInterface<Owned> {};
+
+TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
+  const Owned& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "links of other owners need root to make";
+  fs::create_directories("sub");
+  fs::create_directory("other");
+  ASSERT_EQ(::chown("sub", c.sub_owner, c.sub_owner), 0);
+  for (const auto& [link, target, owner] : c.links) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+  }
+  io::Place place;
+  const int status = io::place_of(c.looked_up, place);
+  bool found = false;
+  EXPECT_EQ(io::exists(c.looked_up, found), 0);
+  io::close_folder(place.folder);
+  if (*c.refused_owner == '\0') {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(place.name, "r.h5");
+    EXPECT_FALSE(found);
+    return;
+  }
+  EXPECT_EQ(status, io::kForeignLink);
+  EXPECT_EQ(place.folder, -1);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(io::system_text(status), std::string("the link belongs to another user, ") + c.refused_owner);
+}
+
+constexpr uid_t kNobody = 65534, kNameless = 65533;
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkOwners,
+    ::testing::Values(
+        Owned{"TheUsers", {{"A.TMD", "other/r.h5", 0}}, 0, "A.TMD", ""},
+        Owned{"TheFoldersOwners", {{"sub/A.TMD", "../other/r.h5", kNobody}}, kNobody, "sub/A.TMD", ""},
+        Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", "nobody"},
+        Owned{"OfAUserWithoutAName", {{"A.TMD", "other/r.h5", kNameless}}, 0, "A.TMD", "65533"},
+        Owned{"AnotherUsersInTheFolderOfAThird",
+              {{"sub/A.TMD", "../other/r.h5", kNobody}},
+              kNameless,
+              "sub/A.TMD",
+              "nobody"},
+        Owned{"AnotherUsersBehindTheUsersLink",
+              {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
+              0,
+              "A.TMD",
+              "nobody"},
+        Owned{"TheFoldersOwnersBehindTheUsersLink",
+              {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
+              kNobody,
+              "A.TMD",
+              ""},
+        Owned{"AnotherUsersForAFolder", {{"to", "other", kNobody}}, 0, "to/r.h5", "nobody"},
+        Owned{"AnotherUsersForAFolderInTheUsersLink",
+              {{"to", "other", kNobody}, {"A.TMD", "to/r.h5", 0}},
+              0,
+              "A.TMD",
+              "nobody"}),
+    test::NameBy<&Owned::name>{});
 
 // What stands at a name: only a regular file (or nothing) is a file a new
 // file may replace, a final link not followed; the in-use test opens only a
