@@ -6,10 +6,15 @@
 // is not a setting: it is 0.95 times the stability limit CSGMIN at the
 // temperatures the step starts from, bounded by DTMIN, DTMAX and the output
 // and event times. On a network with radiative conductors the limit takes
-// each at the largest slope of its flow (explicit_stability_search). A
+// each at the largest slope of its flow (explicit_stability_search). The
+// limit is that of the network reduced by its nodes without capacitance,
+// which the sweeps balance after every update: a tie to one of them limits
+// the step no more than what it passes on (balanced_share). A
 // DTMIN above the limit still sets the step, with one WARNING per call.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diagnostics/edit.hpp"
 #include "diagnostics/guard.hpp"
@@ -71,6 +76,16 @@ class ForwardDifferences {
   void S7TIME();
   void balance_tied();
   void stability_limit();
+  // Each node without capacitance's conductance sum at the cached
+  // temperatures (massless_sums_), 0 for the others.
+  void sum_massless();
+  // The part of node i's conductance sum that the network reduced by its
+  // nodes without capacitance does not hold: a massless neighbour tied to i
+  // by a linear g more strongly than by all its other conductances
+  // (G_m - g) passes on g (G_m - g) / G_m, so g^2 / G_m of the sum limits
+  // nothing; a weaker tie counts whole (at most twice what it passes on).
+  // 0 when no tie is stronger, so that such a network keeps its steps.
+  double balanced_share(int i) const;
   void warn_unstable_dtmin();
   // After the VARIABLES1 that opens a step: when the network has changed
   // (true), the nodes without capacitance balanced again against it.
@@ -102,6 +117,7 @@ class ForwardDifferences {
   // without capacitance that then follows.
   solver::NetworkWatch watch_;
   solver::MasslessBalance balance_;
+  std::vector<double> massless_sums_;
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -124,6 +140,7 @@ void ForwardDifferences::run() {
   net_.build();
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);
+  massless_sums_.assign(static_cast<std::size_t>(std::max(n_, 0)), 0.0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -212,6 +229,7 @@ void ForwardDifferences::S7DIFF() {
   cc::CSGMIN() = SRLMAX();
   const double stefan = cc::STEFAN(), dtimeu = cc::DTIMEU();
   net_.prepare_form4(t0_.span().first(static_cast<std::size_t>(n_)), cc::TABS());
+  sum_massless();
   for (int i = 1; i <= n_; ++i) {
     const double c = s_.CAP(i);
     if (s_.STATUS(i) != 'D' || SMINRL(c)) continue;
@@ -221,12 +239,30 @@ void ForwardDifferences::S7DIFF() {
     const double w = c / dtimeu;
     s_.TEMP(i) = ((w - g) * t0 + load(i) + h) / w;
     if (solver::runaway(s_.TEMP(i))) solver::runaway_fatal(frame_.name(), i, 1, "S7DIFF", 256, 'E');
-    if (!SMINRL(g) && c / g < cc::CSGMIN()) {
-      cc::CSGMIN() = c / g;
+    const double limiting = g - balanced_share(i);
+    if (!SMINRL(limiting) && c / limiting < cc::CSGMIN()) {
+      cc::CSGMIN() = c / limiting;
       cc::NCSGMN() = i;
     }
   }
   net_.refresh();
+}
+
+void ForwardDifferences::sum_massless() {
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= n_; ++i)
+    massless_sums_[static_cast<std::size_t>(i - 1)] =
+        s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)) ? net_.slope_conductance(i, flags_, stefan) : 0.0;
+}
+
+double ForwardDifferences::balanced_share(int i) const {
+  double share = 0.0;
+  net_.for_each_active(i, flags_, [&](int j, double g, solver::Neighbours::Link link) {
+    if (link == solver::Neighbours::Link::GR || link == solver::Neighbours::Link::GF_ONE_WAY) return;
+    const double sum = massless_sums_[static_cast<std::size_t>(j - 1)];
+    if (g > sum - g && sum > 0.0) share += g * g / sum;
+  });
+  return share;
 }
 
 // CSGMIN and NCSGMN at the temperatures reached (the table's caches hold
@@ -235,10 +271,11 @@ void ForwardDifferences::S7DIFF() {
 void ForwardDifferences::stability_limit() {
   cc::CSGMIN() = SRLMAX();
   const double stefan = cc::STEFAN();
+  sum_massless();
   for (int i = 1; i <= n_; ++i) {
     const double c = s_.CAP(i);
     if (s_.STATUS(i) != 'D' || SMINRL(c)) continue;
-    const double g = net_.slope_conductance(i, flags_, stefan);
+    const double g = net_.slope_conductance(i, flags_, stefan) - balanced_share(i);
     if (!SMINRL(g) && c / g < cc::CSGMIN()) {
       cc::CSGMIN() = c / g;
       cc::NCSGMN() = i;

@@ -78,6 +78,7 @@
 #include "solvers/node_arith.hpp"
 #include "solvers/slgear_impl.hpp"
 #include "solvers/solvers.hpp"
+#include "solvers/step_network.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
 #include "store/store.hpp"
@@ -286,13 +287,19 @@ class Gear {
   // over the diffusion nodes of |D_m - (2 D_q + D_e) / 3| / J_i / s_i, D the
   // drives at the middle, the quarter and the end (|D_m - (D_q + D_l) / 2|,
   // D_l at three quarters, for a step that ends at an event time or at
-  // TIMEND), J_i = 4 C_i / h + the node's conductances (radiative ones
-  // linearised), the temperature by which such a change of its heat moves
-  // the node within the step (D / G
-  // for a node that follows its loads, D h / (4 C) for one that integrates
-  // them). The step is taken again half as long (or shorter, as its own
-  // test asks) when E > RELXCA and it is above DTMIN.
-  double unseen_change() const;
+  // TIMEND), J_i = 4 C_i / h + what the node's conductances carry away
+  // (radiative ones linearised), the temperature by which such a change of
+  // its heat moves the node within the step (D / G for a node that follows
+  // its loads, D h / (4 C) for one that integrates them). A conductance to
+  // another diffusion node carries away no more than that node's own way
+  // out, its 4 C / h and its other conductances: a massless node tied only
+  // to the node carries nothing, and a neighbour tied more strongly than
+  // its own way out moves with the node, which then weighs their summed
+  // 4 C / h and that neighbour's other conductances, however strong the tie.
+  // So the measure does not depend on how a node is split or tied. The step
+  // is taken again half as long (or shorter, as its own test asks) when
+  // E > RELXCA and it is above DTMIN.
+  double unseen_change();
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -364,6 +371,12 @@ class Gear {
   // At three quarters, taken when the step ends at an event time or at
   // TIMEND (probe_at_event_).
   std::vector<double> drive_late_;
+  // The network of the step in progress, kept before VARIABLES2 when an
+  // output falls inside the step (network_kept_).
+  StepNetwork step_network_;
+  bool network_kept_ = false;
+  // Each diffusion node's 4 C / h plus all its conductances (unseen_change).
+  std::vector<double> way_out_;
   bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
@@ -411,6 +424,8 @@ void Gear::run() {
   drive_quarter_.assign(slopes_.size(), 0.0);
   drive_middle_.assign(slopes_.size(), 0.0);
   drive_late_.assign(slopes_.size(), 0.0);
+  way_out_.assign(slopes_.size(), 0.0);
+  step_network_.size(s_);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
 
@@ -694,21 +709,52 @@ void Gear::take_drives(std::vector<double>& drive) const {
   }
 }
 
-double Gear::unseen_change() const {
+namespace {
+
+// A diffusion node's row as the probes weigh it: the heat from the nodes
+// that are not diffusion nodes (OutsideHeat), and how much of its
+// conductances to diffusion nodes carries nothing away, each such
+// conductance's excess over its neighbour's own way out (the neighbour's
+// 4 C / h plus its other conductances).
+class CarriedAway final : public OffDiagonals {
+ public:
+  CarriedAway(const ModelStore& s, double stefan, const std::vector<double>& way_out)
+      : outside(s, stefan), s_(s), way_out_(way_out) {}
+  void add(const Coupling& c) override {
+    outside.add(c);
+    if (!c.thermal || s_.STATUS(c.j) != 'D') return;
+    const double g = -c.entry, own = way_out_[static_cast<std::size_t>(c.j - 1)] - g;
+    excess += std::max(0.0, g - std::max(0.0, own));
+  }
+  OutsideHeat outside;
+  double excess = 0.0;
+
+ private:
+  const ModelStore& s_;
+  const std::vector<double>& way_out_;
+};
+
+}  // namespace
+
+double Gear::unseen_change() {
   const Span1<const double> scale = h_.column(col::kScale);
   const double stefan = cc::STEFAN();
   const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
+  for (int i = 1; i <= h_.n; ++i)
+    if (diffusion(i))
+      way_out_[static_cast<std::size_t>(i - 1)] = node_balance(i, alpha, 0.0, nullptr, "S5JCLC").diagonal;
   double largest = 0.0;
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    OutsideHeat outside(s_, stefan);
-    const Balance b = node_balance(i, alpha, 0.0, &outside, "S5JCLC");
-    if (!(b.diagonal > 0.0)) continue;
+    CarriedAway row(s_, stefan, way_out_);
+    const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
+    const double carried = b.diagonal - row.excess;
+    if (!(carried > 0.0)) continue;
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    const double end = b.held + outside.sum;
+    const double end = b.held + row.outside.sum;
     const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
                                        : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
-    largest = std::max(largest, std::abs(off) / b.diagonal / scale(i));
+    largest = std::max(largest, std::abs(off) / carried / scale(i));
   }
   return largest;
 }
@@ -752,6 +798,10 @@ void Gear::S5CHCK(const Correction& c) {
   keep_loads();
   frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
   switches_.accepted();
+  // An output inside the step shows the network of the step: what
+  // VARIABLES2 is about to set is for the steps after it.
+  network_kept_ = reached(cc::TIMEN(), frame_.next_output()) && frame_.next_output() < cc::TIMEN();
+  if (network_kept_) step_network_.keep(s_);
   V20001();
   S5STUP();
 }
@@ -821,10 +871,20 @@ void Gear::S5STUP() {
     // The accepted temperatures, given back after the outputs exactly as
     // they were, so that outputs do not move the steps.
     for (int i = 1; i <= h_.n; ++i) kept_[static_cast<std::size_t>(i - 1)] = s_.TEMP(i);
+    // The outputs inside the step with the step's network in the store, where
+    // VARIABLES2 changed it; then the network as VARIABLES2 set it, exactly.
+    const bool changed = network_kept_ && step_network_.differs(s_);
+    bool exchanged = false;
     while (reached(cc::TIMEN(), frame_.next_output())) {
       outputs.pass();
+      const bool inside = changed && frame_.next_output() < cc::TIMEN();
+      if (inside != exchanged) {
+        step_network_.exchange(s_, !exchanged);
+        exchanged = inside;
+      }
       S5OUTP();
     }
+    if (exchanged) step_network_.exchange(s_, false);
     for (int i = 1; i <= h_.n; ++i)
       if (diffusion(i)) s_.TEMP(i) = kept_[static_cast<std::size_t>(i - 1)];
   }

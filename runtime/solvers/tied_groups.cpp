@@ -89,7 +89,7 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
     const double anchor = own + x.held;
     at(anchor_, i) = anchor;
     at(outside_, i) = at(own_outside_, i) + x.swept;
-    if (x.strongest >= kStrong * anchor) candidates = true;
+    if (x.strongest > 0.0 && x.strongest >= kStrong * anchor) candidates = true;
     if (anchor > 0.0) margin = std::max(margin, x.strongest / (kStrong * anchor));
   }
   groups_ = largest_ = 0;
@@ -101,7 +101,8 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
       net.for_each_active(i, f, [&](int j, double value, Link link) {
         if (link == Link::GF_ONE_WAY || at(walked_, j) == 0) return;
         const double g = linearised(value, link, stefan, tai, at(ta, j));
-        if (g < kStrong * std::max(ai, at(anchor_, j))) return;
+        // A conductance of 0 ties nothing, even between two massless nodes.
+        if (!(g > 0.0) || g < kStrong * std::max(ai, at(anchor_, j))) return;
         const int a = find(i), b = find(j);
         if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
       });

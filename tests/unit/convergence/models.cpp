@@ -226,8 +226,8 @@ void more_of_the_table(std::vector<Model>& t) {
   }
   {
     // The plain board without its 40 W, a massless node 3 tied to the board
-    // by 20 W/K carrying the triangle load (a stronger tie holds SLFRWD's
-    // steps at the board's time constant over it).
+    // by 20 W/K carrying the triangle load (SLFRWD steps at the limit of the
+    // board with the node balanced, as on the plain board).
     Model m = plain_board("TriangleOnMassless");
     m.nodes[0].q = 0.0;
     m.nodes.push_back({0.0});
@@ -542,6 +542,67 @@ Model generated(std::uint64_t seed) {
   const double dtimeis[] = {60.0, 60.0, 600.0, kUndefined};
   m.dtimei = dtimeis[below(4)];
   return m;
+}
+
+Model settled_node(double tau, bool boundary, double outint, double dtmax) {
+  Model m;
+  m.name = std::string(boundary ? "Boundary" : "Load") + (tau == 100.0 ? "100s" : "20s") + "_Outint" +
+           std::to_string(static_cast<int>(outint));
+  if (!std::isnan(dtmax)) m.name += "_Dtmax" + std::to_string(static_cast<int>(dtmax));
+  m.dtmax = dtmax;
+  const double g = 5.0;
+  m.nodes = {{g * tau, 0.0}, {0.0, 0.0, 0.0, true}};
+  m.links = {{0, 1, g}};
+  if (boundary) {
+    m.periodic = {{1, Periodic::Kind::Orbit, 100.0, 5400.0, true}};
+  } else {
+    m.periodic = {{0, Periodic::Kind::Orbit, g * 100.0, 5400.0}};
+  }
+  m.end = 16200.0;
+  m.outint = outint;
+  m.dtimei = 60.0;
+  return m;
+}
+
+Model with_tied_massless(const Model& m, double tie) {
+  Model r = m;
+  const int last = static_cast<int>(r.nodes.size());
+  r.nodes.push_back({0.0, m.nodes[0].t0});
+  r.links.push_back({0, last, tie});
+  return r;
+}
+
+Model split_first(const Model& m, double tie, bool load_on_hanging) {
+  Model r = m;
+  const int half = static_cast<int>(r.nodes.size());
+  Node& first = r.nodes[0];
+  first.cap *= 0.5;
+  Node hanging = first;
+  if (load_on_hanging) {
+    first.q = 0.0;
+  } else {
+    hanging.q = 0.0;
+  }
+  r.nodes.push_back(hanging);
+  r.links.push_back({0, half, tie});
+  for (std::size_t k = 0, n = r.cap_laws.size(); k < n; ++k) {
+    CapLaw& law = r.cap_laws[k];
+    if (law.node != 0) continue;
+    law.c1 *= 0.5;
+    law.c2 *= 0.5;
+    CapLaw other = law;
+    other.node = half;
+    r.cap_laws.push_back(other);
+  }
+  for (std::size_t k = 0, n = r.cap_steps.size(); k < n; ++k)
+    if (r.cap_steps[k].node == 0) r.cap_steps.push_back({half, r.cap_steps[k].time, r.cap_steps[k].factor});
+  if (load_on_hanging) {
+    for (LoadStep& l : r.load_steps)
+      if (l.node == 0) l.node = half;
+    for (Periodic& p : r.periodic)
+      if (p.node == 0 && !p.temperature) p.node = half;
+  }
+  return r;
 }
 
 }  // namespace tnet::test::convergence

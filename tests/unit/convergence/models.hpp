@@ -148,6 +148,24 @@ struct Model {
 // mixed.
 [[nodiscard]] Model generated(std::uint64_t seed);
 
+// One node (time constant `tau` 100 or 20 s: C 500 or 100 J/K, from 0 C)
+// tied by GL 5 W/K to a boundary at 0 C, driven by the orbit profile
+// (0 -> 100 over 300 s, 100 to 3300 s, down to 0 by 3600 s, 0 to 5400 s,
+// every 5400 s) as a load (5 W/K times the profile) or as the boundary's
+// temperature; to 16200 s, DTIMEI 60 s, `dtmax` kUndefined: not given.
+[[nodiscard]] Model settled_node(double tau, bool boundary, double outint, double dtmax = kUndefined);
+
+// The same model written another way. With an unloaded massless node (the
+// last) tied to node 1 by `tie` W/K, which only follows node 1: node 1's
+// answer is the model's own.
+[[nodiscard]] Model with_tied_massless(const Model& m, double tie);
+// Node 1 split into two halves of half its capacitance (and of its
+// capacitance law, each half following its own temperature) tied by `tie`
+// W/K: node 1 keeps its links, the other half (the last node) hangs on the
+// tie alone, and the loads of node 1 go to the hanging half when
+// `load_on_hanging`. Node 1 must be no boundary and held at no time.
+[[nodiscard]] Model split_first(const Model& m, double tie, bool load_on_hanging);
+
 }  // namespace tnet::test::convergence
 
 namespace tnet::test::convergence {

@@ -120,8 +120,10 @@ struct Span {
     for (int iter = 0; iter < 60; ++iter) {
       residual(x, r);
       // The Jacobian formed at the first iteration and kept (a chord
-      // method), formed again while the corrections are slow to settle.
-      if (iter % 6 == 0) {
+      // method), formed again while the corrections are slow to settle, and
+      // at every iteration after the twelfth (a stiff tie across a
+      // capacitance law's kink).
+      if (iter % 6 == 0 || iter > 12) {
         for (int j = 0; j < u; ++j) {
           const double keep = x[static_cast<std::size_t>(j)];
           const double d = 1.0e-7 * (1.0 + std::abs(keep));

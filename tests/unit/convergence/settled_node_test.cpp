@@ -14,12 +14,21 @@
 // DTMAX, keeps its length for many steps: each of them is looked into as a
 // longer one is.
 //
+// The load row of the 100-s node runs as well with a neighbour tied to it,
+// as a spacecraft model has one: an unloaded massless node (300 W/K to
+// 1E5), the same node carrying the load (100 W/K to 1E5), a light node
+// (10 J/K, 1E4 W/K) carrying it, and the node as a board carrying the load
+// bolted (1000 or 1E4 W/K) to a baseplate of 500 J/K that the 5 W/K tie
+// to the boundary, at DTIMEI 30, 60 and 120 s. The tied node follows the
+// node, so that its answer is the row's own; a tie blinding the steps'
+// look into their insides shows as an eclipse stepped over (100 K).
+//
 // A row fails when a run ends, when its error exceeds 2 K at any setting or
 // 0.05 K at 1E-6, when from 1E-5 on it is not ten times below its error two
 // decades looser (unless below 2E-4 K: the method's order asks for more), or
 // when it takes more than 1.5 times the steps of the same run at DTMAX
-// 300 s. Over the rows, the worst error at each setting must be at most half
-// the worst two decades looser, unless it is below 2E-3 K.
+// 300 s (the rows with a tied neighbour: all but the fall). Over the rows, the worst error at each setting
+// must be at most half the worst two decades looser, unless it is below 2E-3 K.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models.hpp"
@@ -52,24 +62,41 @@ constexpr double kRowFloor = 2.0e-4;      // K: below it a row need not fall
 constexpr const char* kBoundaryCornerRow = "Boundary100s_Outint100_Dtmax3000";
 constexpr double kBoundaryCornerWithin = 2.5;  // K, at RELXCA 1E-3
 
-Model settled_node(double tau, bool boundary, double outint, double dtmax = kUndefined) {
-  Model m;
-  m.name = std::string(boundary ? "Boundary" : "Load") + (tau == 100.0 ? "100s" : "20s") + "_Outint" +
-           std::to_string(static_cast<int>(outint));
-  if (!std::isnan(dtmax)) m.name += "_Dtmax" + std::to_string(static_cast<int>(dtmax));
-  m.dtmax = dtmax;
-  const double g = 5.0;
-  m.nodes = {{g * tau, 0.0}, {0.0, 0.0, 0.0, true}};
-  m.links = {{0, 1, g}};
-  if (boundary) {
-    m.periodic = {{1, Periodic::Kind::Orbit, 100.0, 5400.0, true}};
-  } else {
-    m.periodic = {{0, Periodic::Kind::Orbit, g * 100.0, 5400.0}};
+// The neighbour tied to the 100-s node's load row (node 3, by `tie`).
+enum class Tied { kMassless, kLoadedMassless, kLightLoaded, kBaseplate };
+
+Model tied_settled_node(Tied kind, double tie, double outint, double dtimei = 60.0) {
+  Model m = settled_node(100.0, false, outint);
+  const char* names[] = {"Massless", "LoadedMassless", "LightLoaded", "Baseplate"};
+  m.name += std::string("_") + names[static_cast<int>(kind)] + std::to_string(static_cast<int>(tie));
+  m.nodes.push_back({kind == Tied::kLightLoaded ? 10.0 : kind == Tied::kBaseplate ? 500.0 : 0.0, 0.0});
+  m.links.push_back({0, 2, tie});
+  if (kind == Tied::kLoadedMassless || kind == Tied::kLightLoaded) m.periodic[0].node = 2;
+  if (kind == Tied::kBaseplate) {
+    m.links[0].a = 2;
+    m.dtimei = dtimei;
+    m.name += "_Dtimei" + std::to_string(static_cast<int>(dtimei));
   }
-  m.end = 16200.0;
-  m.outint = outint;
-  m.dtimei = 60.0;
   return m;
+}
+
+std::vector<Model> tied_settled_nodes() {
+  std::vector<Model> t;
+#ifdef TNET_CONVERGENCE_REDUCED
+  for (const double outint : {2000.0}) {
+#else
+  for (const double outint : {100.0, 2000.0, 5400.0}) {
+#endif
+    for (const double tie : {300.0, 1.0e3, 1.0e4, 1.0e5})
+      t.push_back(tied_settled_node(Tied::kMassless, tie, outint));
+    for (const double tie : {100.0, 1.0e3, 1.0e4, 1.0e5})
+      t.push_back(tied_settled_node(Tied::kLoadedMassless, tie, outint));
+    t.push_back(tied_settled_node(Tied::kLightLoaded, 1.0e4, outint));
+    for (const double tie : {1.0e3, 1.0e4})
+      for (const double dtimei : {30.0, 60.0, 120.0})
+        t.push_back(tied_settled_node(Tied::kBaseplate, tie, outint, dtimei));
+  }
+  return t;
 }
 
 std::vector<Model> settled_nodes() {
@@ -85,6 +112,7 @@ std::vector<Model> settled_nodes() {
         for (const double outint : {100.0, 2000.0, 5400.0})
 #endif
           t.push_back(settled_node(tau, boundary, outint, dtmax));
+  for (Model& m : tied_settled_nodes()) t.push_back(std::move(m));
   return t;
 }
 
@@ -108,6 +136,9 @@ TEST_P(SettledNode, ErrorFallsAndStepsStayFew) {
   for (const Model& m : settled_nodes()) {
     SCOPED_TRACE(m.name);
     const std::vector<std::vector<double>> ref = reference(m);
+    // A row with a tied neighbour is not asked its own fall (its error moves
+    // with the phase of its steps against the eclipse's corners).
+    const bool tied = m.nodes.size() > 2;
     Model capped = m;
     capped.dtmax = 300.0;
     std::string line = solver.name + " " + m.name + ":";
@@ -128,7 +159,7 @@ TEST_P(SettledNode, ErrorFallsAndStepsStayFew) {
       const bool corner = m.name == kBoundaryCornerRow && relxca == 1.0e-3;
       EXPECT_LE(e, corner ? kBoundaryCornerWithin : kWithin)
           << "at RELXCA " << relxca << ", largest at " << at.time << " s";
-      if (k >= 2 && e >= kRowFloor) {
+      if (k >= 2 && e >= kRowFloor && !tied) {
         EXPECT_LE(e, row[k - 2] / kRowFall) << "at RELXCA " << relxca << " not ten times below "
                                             << kSettings[k - 2] << ", largest at " << at.time << " s";
       }

@@ -13,6 +13,9 @@
 // interface from its rows: node 3's row then holds GL 1-2 in series with
 // GL 2-3, so the board's law moves node 3's limit 50 / (3 - 1 / (1 + GL
 // 1-2)); with the stiff board its limit is 100 (1 + GL 1-2) / GL 1-2.
+// SLFRWD takes that limit of the stiff board too once GL 1-2 ties the
+// interface more strongly than its 1 W/K to the boundary (until then GL
+// 1-2 counts whole).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +134,7 @@ double reduced_chain_limit(double gl) {
   return std::min(100.0 * (1.0 + gl) / gl, 50.0 / (3.0 - 1.0 / (1.0 + gl)));
 }
 double reduced_board_limit(double gl) { return std::min(100.0 * (1.0 + gl) / gl, 1.0e4); }
+double tied_board_limit(double gl) { return gl > 1.0 ? reduced_board_limit(gl) : board_limit(gl); }
 
 // The steps of r cut exactly when the step chosen before the change is
 // longer than limit(GL 1-2 of the change), then to 0.95 x that limit, with
@@ -245,7 +249,7 @@ TEST_P(InterfaceLaw, RunEndsNearTheStepsCutAtEveryChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, ExplicitStepCut,
-                         ::testing::Values(Solver{"SLFRWD", SLFRWD, 127, no_limit, board_limit},
+                         ::testing::Values(Solver{"SLFRWD", SLFRWD, 127, no_limit, tied_board_limit},
                                            Solver{"SLMODE", SLMODE, 106, reduced_chain_limit,
                                                   reduced_board_limit}),
                          test::NameBy<&Solver::name>{});

@@ -6,7 +6,8 @@
 // solver ends the run with its FATAL ERROR that the temperature passed
 // 1.0E10 (naming the node, or a group's first member), as it does for a
 // lone node, whether the load is there from the start or comes on once the
-// node is cut off.
+// node is cut off. The same holds for a massless node cut off from a
+// massless neighbour that stays linked: a conductance of 0 ties nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,7 +27,7 @@ namespace tnet {
 namespace {
 
 enum class Cut { kConductance, kLetter };
-enum class Shape { kLone, kTiedPair };
+enum class Shape { kLone, kTiedPair, kOnInterface };
 
 struct Case {
   std::string name;
@@ -46,9 +47,11 @@ std::vector<Case> cases() {
   std::vector<Case> r;
   for (const Solver& s : solvers)
     for (const Cut cut : {Cut::kConductance, Cut::kLetter})
-      for (const Shape shape : {Shape::kLone, Shape::kTiedPair})
+      for (const Shape shape : {Shape::kLone, Shape::kTiedPair, Shape::kOnInterface})
         r.push_back({std::string(s.name) + (cut == Cut::kLetter ? "_letter" : "_conductance") +
-                         (shape == Shape::kTiedPair ? "_pair" : "_node"),
+                         (shape == Shape::kTiedPair      ? "_pair"
+                          : shape == Shape::kOnInterface ? "_interface"
+                                                         : "_node"),
                      s.solve, cut, shape});
   return r;
 }
@@ -60,7 +63,10 @@ constexpr double kCutTemperature = 35.0;
 // GL 2-99 of 0.5 to boundary 99 at 0 C. With the massless node 3 (and with
 // a pair, node 4 tied to it by GL 3-4 of 1E5): GL 1-3 of 1 and GR 3-99 of
 // 0.01, and the pair's GL 4-2 of 2, all off from the start; the massless
-// nodes at 35 C. Returns the temperatures at every output.
+// nodes at 35 C. On an interface, node 3 is a heater mount whose GL 3-4 of 1
+// and GR 3-99 are off, and node 4 a massless interface that stays linked by
+// GL 1-4 and GL 4-2 of 2 (in the run without node 3 too). Returns the
+// temperatures at every output.
 class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInterface<Case> {
  protected:
   struct Output {
@@ -72,11 +78,12 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
     test::reset_all();
     test::Network n;
     const bool pair = with_cut_node && c.shape == Shape::kTiedPair;
+    const bool interface = c.shape == Shape::kOnInterface;
     n.nodes = {1, 2};
     n.gl = {{1, 2, 1.0}, {2, 99, 0.5}};
     if (with_cut_node) {
       n.nodes.push_back(3);
-      n.gl.push_back({1, 3, 1.0});
+      n.gl.push_back({interface ? 4 : 1, 3, 1.0});
       n.gr.push_back({3, 99, 0.01});
     }
     if (pair) {
@@ -84,10 +91,17 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
       n.gl.push_back({3, 4, 1.0e5});
       n.gl.push_back({4, 2, 2.0});
     }
+    if (interface) {
+      n.nodes.push_back(4);
+      n.gl.push_back({1, 4, 2.0});
+      n.gl.push_back({4, 2, 2.0});
+    }
     n.nodes.push_back(99);
     test::load_network(n);
     ModelStore& s = store();
     const int nn = static_cast<int>(n.nodes.size());
+    const int node4 = with_cut_node ? 4 : 3;  // internal number of user node 4
+    if (interface) s.CAP(node4) = 0.0;
     s.STATUS(nn) = 'B';
     s.CAP(1) = 100.0;
     s.CAP(2) = 200.0;
@@ -132,10 +146,10 @@ class MasslessCutOff : public test::RuntimeTest, public ::testing::WithParamInte
       switch_off();
       if (with_cut_node && load_from > 0.0 && cc::TIMEM() >= load_from) store().QINT(3) = load;
     };
-    rec.on_output = [&out, with_cut_node, pair] {
+    rec.on_output = [&out, with_cut_node, pair, interface, node4] {
       const ModelStore& m = store();
-      out.push_back(
-          {cc::TIMEN(), m.TEMP(1), m.TEMP(2), with_cut_node ? m.TEMP(3) : 0.0, pair ? m.TEMP(4) : 0.0});
+      out.push_back({cc::TIMEN(), m.TEMP(1), m.TEMP(2), with_cut_node ? m.TEMP(3) : 0.0,
+                     pair || interface ? m.TEMP(node4) : 0.0});
     };
     c.solve();
     return out;
@@ -190,6 +204,9 @@ TEST_P(MasslessCutOff, WithoutALoadItKeepsItsTemperature) {
     EXPECT_EQ(w.t3, kCutTemperature);
     if (c.shape == Shape::kTiedPair) {
       EXPECT_EQ(w.t4, kCutTemperature);
+    }
+    if (c.shape == Shape::kOnInterface) {
+      EXPECT_NEAR(w.t4, alone[k].t4, 1.0e-6 * std::abs(alone[k].t4));
     }
     EXPECT_NEAR(w.t1, alone[k].t1, 1.0e-6 * std::abs(alone[k].t1));
     EXPECT_NEAR(w.t2, alone[k].t2, 1.0e-6 * std::abs(alone[k].t2));

@@ -110,6 +110,53 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
   EXPECT_EQ(cc::DTIMEI(), 950.0);
 }
 
+// The limit is taken on the network reduced by its nodes without
+// capacitance: node 1 (C 100, GL 1 to the boundary) with a massless node 3
+// tied to it by `tie` and linked to the boundary by `out`. A tie stronger
+// than the massless node's other links adds only what it passes on, tie x
+// out / (tie + out); a weaker one counts whole. After the call's first step
+// (the search over the network as it stands) every step is 0.95 x 100 over
+// that sum.
+TEST_F(FrwdSteps, StepOfTheNetworkReducedByItsMasslessNodes) {
+  struct Row {
+    const char* what;
+    double tie, out, sum;
+  };
+  const Row rows[] = {
+      {"tied only to node 1", 1.0e4, 0.0, 1.0},
+      {"tied more strongly than to the boundary", 1.0e4, 1.0, 1.0 + 1.0e4 / 10001.0},
+      {"tied more weakly than to the boundary", 1.0, 1.0e4, 2.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::reset_all();
+    Network n;
+    n.nodes = {1, 2, 3};
+    n.gl = {{1, 2, 1.0}, {1, 3, row.tie}};
+    if (row.out > 0.0) n.gl.push_back({3, 2, row.out});
+    test::load_network(n);
+    ModelStore& s = store();
+    s.STATUS(2) = 'B';
+    s.CAP(1) = 100.0;
+    s.CAP(3) = 0.0;
+    s.TEMP(1) = 100.0;
+    s.TEMP(2) = 0.0;
+    s.TEMP(3) = 100.0;
+    controls();
+    SETUND(cc::DTMAX());
+    test::BlockRecorder steps;
+    restart(1000.0);
+    SLFRWD();
+    const std::vector<double> ends = steps.step_ends();
+    ASSERT_GE(ends.size(), 4u);
+    const double step = 0.95 * 100.0 / row.sum;
+    // The last two steps share what is left to TIMEND.
+    for (std::size_t k = 1; k + 2 < ends.size(); ++k)
+      EXPECT_NEAR(ends[k] - ends[k - 1], step, 1e-9 * step) << k;
+    EXPECT_TRUE(boxes().empty());
+  }
+}
+
 // DTMIN above DTMAX: the first step takes DTMAX then DTMIN, later ones DTMIN
 // then DTMAX. No node with a capacitance and a conductance: CSGMIN stays
 // 1.0E38 and the steps run to the output times.
