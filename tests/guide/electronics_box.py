@@ -13,7 +13,9 @@ main.cpp are SLAB's (section 8's "example=NAME" blocks) with "slab" read as
 
 The cases of a table whose first column is titled "Case, the corners left
 out" run on EBOX built once more with the lines of model.cpp that describe
-event times left out.
+event times left out; those of a table titled "Case, the pulse's switches
+as event times" on EBOX built once more with the pulse's switches added to
+model.cpp as event times (PULSE_EVENTS, which section 8.7 shows).
 
 The guide's figures are the rows of the tables of sections 8.6 and 8.7
 whose first cell holds the parameters-file statements of a case, in
@@ -45,8 +47,8 @@ fall row by row. The guide's statements on SOLCYC with a thermostat, on
 what DTCRIT bounds and on a pulse between step ends are checked against
 their rows (FAILS_THEN_CONVERGES, DTCRIT_BOUNDS, PULSE_CASES), and so are those on Gear
 under a DTMAX far below its step and on a narrow band (GEAR_UNDER_DTMAX,
-GEAR_TIGHT, NARROW_BAND: kept together, for they follow from Gear's choice
-of order). The
+GEAR_TIGHT, NARROW_BAND, NARROW_WITHOUT_DTMAX: kept together, for they
+follow from Gear's choice of order and its probes). The
 reference takes the capacitances (C1 ... C20), the thermostat's BAND and
 the PULSE that a case changes. The program run without a parameters file (SLCRNC at the
 model's own settings) ends with status 0, no message box, and outputs every
@@ -114,43 +116,62 @@ SERIES = [
 # ---------------------------------------------------------------------------
 # Gear under a DTMAX far below its own step, and a narrow band under Gear.
 # These rows follow from the Gear solvers' choice of order at a step that
-# DTMAX holds; where that choice changes, measure them again here and in the
-# guide's passage "Gear under a DTMAX far below its own step".
+# DTMAX holds; where that choice or their probes change, measure them again
+# here and in the guide's passages "Gear under a DTMAX far below its own
+# step" and "A thermostat with a narrow band".
 #
-# (the case without DTMAX, the case with DTMAX 1 s at that RELXCA, the least
-# factor by which DTMAX raises the error): at RELXCA 1E-7 the order-1 steps
-# raise it; at 1E-9, at most GEAR_TIGHT_LIMIT with DTMAX 1 s.
-GEAR_UNDER_DTMAX = ("HEATER = 0, SOLVER = 4, RELXCA = 1E-7", "HEATER = 0, SOLVER = 4, RELXCA = 1E-7, DTMAX = 1", 2.0)
-GEAR_TIGHT = "HEATER = 0, SOLVER = 4, RELXCA = 1E-9, DTMAX = 1"
-GEAR_TIGHT_LIMIT = 1e-4
-# A narrow band: the Gear solver's error at each DTMAX at least NARROW_RATIO
-# times SLCRNC's at the same DTMAX, and falling with it.
+# The heater off at RELXCA 1E-7, DTMAX from undefined to 0.5 s: no setting's
+# error more than GEAR_RISE times the looser one's before it plus
+# GEAR_RISE_SLACK K. At RELXCA 1E-9, with DTMAX 1 s or without: within
+# GEAR_TIGHT_LIMIT.
+GEAR_UNDER_DTMAX = ["HEATER = 0, SOLVER = 4, RELXCA = 1E-7"] + [
+    f"HEATER = 0, SOLVER = 4, RELXCA = 1E-7, DTMAX = {dtmax}" for dtmax in ("10", "5", "2", "1", "0.5")]
+GEAR_RISE, GEAR_RISE_SLACK = 1.5, 1e-5
+GEAR_TIGHT = ["HEATER = 0, SOLVER = 4, RELXCA = 1E-9", "HEATER = 0, SOLVER = 4, RELXCA = 1E-9, DTMAX = 1"]
+GEAR_TIGHT_LIMIT = 1e-5
+# A narrow band: the Gear solver's error at each DTMAX at most NARROW_RATIO
+# times SLCRNC's at the same DTMAX, and falling with it; without DTMAX, at
+# RELXCA 1E-3 and 1E-7, more than SLCRNC's at its own steps.
 NARROW_BAND = [("BAND = 1, SOLVER = 4, DTMAX = 20", "BAND = 1, SOLVER = 1, DTMAX = 20"),
                ("BAND = 1, SOLVER = 4, DTMAX = 5", "BAND = 1, SOLVER = 1, DTMAX = 5"),
                ("BAND = 1, SOLVER = 4, DTMAX = 1", "BAND = 1, SOLVER = 1, DTMAX = 1")]
-NARROW_RATIO = 2.0
+NARROW_RATIO = 1.5
+NARROW_WITHOUT_DTMAX = (["BAND = 1, SOLVER = 4", "BAND = 1, SOLVER = 4, RELXCA = 1E-7"], "BAND = 1, SOLVER = 1")
 SERIES.append(("SLGEAR's error with DTMAX, a narrow band", "error, K", [gear for gear, _ in NARROW_BAND]))
 
 
 def check_gear_statements(measured, problems):
     """The guide's statements on Gear under a DTMAX far below its step and
     on a narrow band under Gear, against the runs."""
-    without, held, factor = GEAR_UNDER_DTMAX
-    if not measured[held]["error, K"] >= factor * measured[without]["error, K"]:
-        problems.append(f"{held}: {measured[held]['error, K']} K, not {factor} times {without}'s "
-                        f"{measured[without]['error, K']} K")
-    elif not measured[GEAR_TIGHT]["error, K"] <= GEAR_TIGHT_LIMIT:
-        problems.append(f"{GEAR_TIGHT}: {measured[GEAR_TIGHT]['error, K']} K, more than {GEAR_TIGHT_LIMIT} K")
+    errors = [measured[key]["error, K"] for key in GEAR_UNDER_DTMAX]
+    rises = [(looser, tighter) for looser, tighter in zip(errors, errors[1:])
+             if not tighter <= GEAR_RISE * looser + GEAR_RISE_SLACK]
+    if rises:
+        problems.append(f"Gear at RELXCA 1E-7, the heater off, DTMAX undefined / 10 / 5 / 2 / 1 / 0.5 s: {errors} K; "
+                        f"rises more than {GEAR_RISE} times plus {GEAR_RISE_SLACK} K: {rises}")
     else:
-        print(f"ok   Gear at RELXCA 1E-7: {measured[without]['error, K']:.3g} K without DTMAX, "
-              f"{measured[held]['error, K']:.3g} K with DTMAX 1 s; at 1E-9 with DTMAX 1 s "
-              f"{measured[GEAR_TIGHT]['error, K']:.3g} K")
+        print("ok   Gear at RELXCA 1E-7, the heater off, DTMAX undefined / 10 / 5 / 2 / 1 / 0.5 s: "
+              + " / ".join(f"{e:.3g}" for e in errors) + " K, no rise")
+    tight = [measured[key]["error, K"] for key in GEAR_TIGHT]
+    if not all(e <= GEAR_TIGHT_LIMIT for e in tight):
+        problems.append(f"{GEAR_TIGHT}: {tight} K, not all within {GEAR_TIGHT_LIMIT} K")
+    else:
+        print("ok   Gear at RELXCA 1E-9, without DTMAX and with 1 s: " + " / ".join(f"{e:.3g}" for e in tight)
+              + f" K, within {GEAR_TIGHT_LIMIT} K")
     for gear, crank in NARROW_BAND:
-        if not measured[gear]["error, K"] >= NARROW_RATIO * measured[crank]["error, K"]:
-            problems.append(f"{gear}: {measured[gear]['error, K']} K, not {NARROW_RATIO} times {crank}'s "
+        if not measured[gear]["error, K"] <= NARROW_RATIO * measured[crank]["error, K"]:
+            problems.append(f"{gear}: {measured[gear]['error, K']} K, more than {NARROW_RATIO} times {crank}'s "
                             f"{measured[crank]['error, K']} K")
         else:
             print(f"ok   {gear}: {measured[gear]['error, K']:.3g} K, {crank}: {measured[crank]['error, K']:.3g} K")
+    gears, crank = NARROW_WITHOUT_DTMAX
+    for gear in gears:
+        if not measured[gear]["error, K"] > measured[crank]["error, K"]:
+            problems.append(f"{gear}: {measured[gear]['error, K']} K, not more than {crank}'s "
+                            f"{measured[crank]['error, K']} K")
+        else:
+            print(f"ok   {gear}: {measured[gear]['error, K']:.3g} K, more than {crank}'s "
+                  f"{measured[crank]['error, K']:.3g} K")
 # ---------------------------------------------------------------------------
 
 
@@ -505,7 +526,8 @@ def main():
             if key not in rows or column not in rows[key]:
                 sys.exit(f"{a.guide}: no row {key!r} with a column {column!r} ({what})")
     for key in ([k for pair in FAILS_THEN_CONVERGES for k in pair] + list(DTCRIT_BOUNDS) + [k for k, _ in PULSE_CASES]
-                + list(GEAR_UNDER_DTMAX[:2]) + [GEAR_TIGHT] + [k for pair in NARROW_BAND for k in pair]):
+                + GEAR_UNDER_DTMAX + GEAR_TIGHT + [k for pair in NARROW_BAND for k in pair]
+                + NARROW_WITHOUT_DTMAX[0] + [NARROW_WITHOUT_DTMAX[1]]):
         if key not in rows:
             sys.exit(f"{a.guide}: no row {key!r}, of which the guide's text speaks")
     readme = readme_figures(a.readme) if a.readme else []
