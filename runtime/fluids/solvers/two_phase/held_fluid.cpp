@@ -106,8 +106,11 @@ void HeldFluid::open() {
   FormedFluidStates& records = run_state().formed_fluid_states;
   for (int i = 1; i <= nfn; ++i) {
     if (records.recorded(i)) continue;
+    // Only a node whose enthalpy model code set since the load is formed
+    // without a record: that enthalpy is what it holds.
     const HeldValues v = held_values(i);
     records.record(i, v, v);
+    records.hold_by_enthalpy(i, records.changed_since_load(i, v.enth));
   }
   changed_.assign(static_cast<std::size_t>(nfn), 0);
 }

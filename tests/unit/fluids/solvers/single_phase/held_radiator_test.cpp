@@ -38,11 +38,12 @@ class HeldRadiator : public test::ExactRuns {
     std::vector<double> times;
     std::vector<std::vector<double>> values;  // walls, then the outlet
     std::vector<double> inlet;
+    std::vector<double> inlet_enthalpy;
     int steps = 0;
     int calls = 0;     // VARIABLES1 calls
     int unformed = 0;  // FGENFI's "Fluid state not formed" WARNINGs
     std::string unformed_text;
-    std::string boxes;
+    std::string boxes;  // the other WARNINGs and worse, RELXCA's aside
   };
   // One solver call of a chain: the solver, its end time and what model
   // code does before it.
@@ -113,6 +114,7 @@ class HeldRadiator : public test::ExactRuns {
       v.push_back(s.FTEMP(fluid(106)));
       r.values.push_back(v);
       r.inlet.push_back(s.FTEMP(fluid(101)));
+      r.inlet_enthalpy.push_back(s.FENTH(fluid(101)));
     };
     test::MessageRecorder rec;
     for (const Call& c : chain) {
@@ -125,6 +127,7 @@ class HeldRadiator : public test::ExactRuns {
       if (m.routine == "FGENFI" && m.number == 13) {
         ++r.unformed;
         r.unformed_text = m.trimmed();
+        continue;
       }
       if (m.severity >= 2 && m.trimmed().find("RELXCA") == std::string::npos)
         r.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
@@ -338,7 +341,9 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
   // within 1E-4 K of the value set (of the value it holds when the outlet's
   // pressure is set: its enthalpy is formed again at the new pressure),
   // FGENFI's one WARNING of a state not formed exactly where FINITS was not
-  // called.
+  // called; a held FENTH as set, bit for bit (set before any solver solved
+  // the pressure, its temperature at the solved pressure within 0.01 K:
+  // 1.7E-4 K on the radiator, 4.7E-3 K on the cold plate).
   void expect_taken(std::vector<Call> chain, bool finits) {
     const Held h = GetParam().held;
     const double t = hot();
@@ -353,7 +358,8 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
       armed = false;
     });
     load_model(finits);
-    chain.back().before = [&] { value(h) = as_held(h, t); };
+    double set = 0.0;
+    chain.back().before = [&] { set = value(h) = as_held(h, t); };
     const Run row = run(chain);
     EXPECT_EQ(row.boxes, ref.boxes);
     EXPECT_EQ(row.unformed, finits ? 0 : 1) << row.boxes;
@@ -364,8 +370,12 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
       if (row.times[k] <= from) continue;
       for (std::size_t j = 0; j < row.values[k].size(); ++j)
         w = std::max(w, std::abs(row.values[k][j] - ref.values[k][j]));
+      if (h == Held::Enthalpy) {
+        EXPECT_EQ(row.inlet_enthalpy[k], set) << row.times[k];
+      }
       if (h == Held::Temperature || h == Held::Enthalpy) {
-        EXPECT_NEAR(row.inlet[k], t, 1.0e-4) << row.times[k];
+        EXPECT_NEAR(row.inlet[k], t, h == Held::Enthalpy && chain.size() == 1 ? 0.01 : 1.0e-4)
+            << row.times[k];
       } else if (h == Held::Pressure) {
         EXPECT_NEAR(row.inlet[k], 60.0, 1.0e-4) << row.times[k];
       }
@@ -382,14 +392,16 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
 
 TEST_P(HeldChain, SetAfterASolverCallIsTakenByFgenfi) {
   const Held h = GetParam().held;
-  // Each first solver to 2000 s (after FGENFI to 1000 s, or not), the set,
-  // FGENFI to 4000 s; with and without FINITS. An enthalpy is set after a
-  // single-phase solver only.
+  // The set before FGENFI's first call, then each first solver to 2000 s
+  // (after FGENFI to 1000 s, or not), the set, FGENFI to 4000 s; with and
+  // without FINITS.
+  for (const bool finits : {true, false}) {
+    SCOPED_TRACE(std::string("FGENFI alone") + (finits ? " after FINITS" : " without FINITS"));
+    expect_taken({{"FGENFI", 4000.0}}, finits);
+  }
   for (const char* first : {"FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"}) {
-    if (h == Held::Enthalpy && std::string(first) == "FGENFI") continue;
     for (const bool finits : {true, false}) {
       for (const bool before : {false, true}) {
-        if (h == Held::Enthalpy && before) continue;
         SCOPED_TRACE(std::string(first) + (finits ? " after FINITS" : " without FINITS") +
                      (before ? ", FGENFI to 1000 s before" : ""));
         std::vector<Call> chain;
