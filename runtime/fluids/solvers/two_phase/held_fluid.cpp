@@ -134,6 +134,9 @@ void HeldFluid::form_held_temperatures(TwoPhaseWork& W) {
     s.FENTH(i) = XENTH(p, t, XGXPT(p, t, f, node), f, node);
     state_from_enthalpy(i);
     W.hnew(i) = s.FENTH(i);
+    // The step-start densities are copied from these.
+    XDRHO(s.FENTH(i), f, node, cc::PABS(), p, s.FQUAL(i), cc::TABS(), s.FTEMP(i), W.drhodh(i), W.drhodp(i),
+          W.rho(i));
     HeldValues& stored = records.stored(i);
     stored.enth = s.FENTH(i);
     stored.temp = s.FTEMP(i);
