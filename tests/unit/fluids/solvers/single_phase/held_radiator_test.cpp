@@ -55,10 +55,13 @@ class HeldRadiator : public test::ExactRuns {
 
   // The radiator as the guide prints it: the inlet held (`K`) or, `open`,
   // an ordinary node fed by its mass source (0.01 kg/s at FRSOR 60 C);
-  // every fluid node at 60 C; FINITS in INITIAL when `finits`.
-  void load_radiator(bool open, bool finits) {
+  // every fluid node at 60 C; FINITS in INITIAL when `finits`. With
+  // `tank`, beside the loop a water node 107 at 60 C holding its pressure
+  // (`J`) without links.
+  void load_radiator(bool open, bool finits, bool tank = false) {
     mdb::Model m("RADIATOR");
     test::add_radiator(m, open ? 'F' : 'K', 60.0, 0.01);
+    if (tank) m.main().fnode(107, test::pipe_node("WATER", 0.0, 60.0, 0.1, 0.5, 'J'));
     load_run(m);
     cc::TIMEND() = 4000.0;
     cc::OUTINT() = 400.0;
@@ -112,6 +115,7 @@ class HeldRadiator : public test::ExactRuns {
       std::vector<double> v;
       for (const int n : walls_) v.push_back(s.TEMP(thermal(n)));
       v.push_back(s.FTEMP(fluid(106)));
+      if (watched_ != 0) v.push_back(s.FTEMP(fluid(watched_)));
       r.values.push_back(v);
       r.inlet.push_back(s.FTEMP(fluid(101)));
       r.inlet_enthalpy.push_back(s.FENTH(fluid(101)));
@@ -148,6 +152,7 @@ class HeldRadiator : public test::ExactRuns {
   }
 
   std::vector<int> walls_;  // the thermal nodes a run records
+  int watched_ = 0;         // a fluid node a run records after the outlet
 };
 
 constexpr int kOutlet = 4;  // the outlet among a radiator run's values
@@ -268,6 +273,57 @@ TEST_F(HeldRadiator, HeldPressureFormedAtEveryCallConvergesWithTheLoop) {
   EXPECT_LE(formed.calls, 2.5 * plain.calls);
   EXPECT_LT(worst(formed, fine), 0.21);
   EXPECT_GT(store().FPRESS(fluid(106)), 30000.0);  // the rule's pressure is held
+}
+
+TEST_F(HeldRadiator, HeldPressureJumpWithinAStepIsSolvedBeforeTheStepCloses) {
+  // A held pressure raised at the last VARIABLES1 call the step from
+  // 2000 s makes without the raise (a thermal pass after the step's last
+  // enthalpy and pressure solves, long after the call's first
+  // linearisation), and written again at every later call, against the
+  // same from the step's first call: every output from 2000 s within
+  // 0.01 K, the node's FTEMP too. The outlet's 20 kPa moves its link's flow far beyond RELXMA; the
+  // tank without links has no flow to measure (1 MPa warms its water by
+  // V dp: about 0.24 K in its enthalpy).
+  struct Case {
+    const char* what;
+    int node;
+    double jump;
+  };
+  for (const Case& c : {Case{"outlet", 106, 2.0e4}, Case{"tank without links", 107, 1.0e6}}) {
+    SCOPED_TRACE(c.what);
+    watched_ = c.node;
+    // The run with the raise at the `at`-th call of the step from 2000 s
+    // (none when 0); `calls` counts that step's calls.
+    int calls = 0;
+    auto jump_at = [&](int at) {
+      load_radiator(false, true, true);
+      const double raised = store().FPRESS(fluid(c.node)) + c.jump;
+      double step = -1.0;
+      bool on = false;
+      calls = 0;
+      return run({{"FGENFI", 4000.0}}, [&] {
+        if (step < 0.0 && cc::TIMEO() >= 2000.0) step = cc::TIMEO();
+        if (cc::TIMEO() == step) ++calls;
+        on = on || (at > 0 && cc::TIMEO() == step && calls >= at);
+        if (on) store().FPRESS(fluid(c.node)) = raised;
+      });
+    };
+    jump_at(0);
+    const int last = calls;
+    const Run first = jump_at(1);
+    const Run within = jump_at(last);
+    EXPECT_GT(calls, last);  // the step went on after the raise
+    EXPECT_EQ(within.boxes, first.boxes);
+    ASSERT_EQ(within.times, first.times);
+    double w = 0.0;
+    for (std::size_t k = 0; k < within.times.size(); ++k)
+      for (std::size_t j = 0; j < within.values[k].size(); ++j)
+        if (within.times[k] >= 2000.0) w = std::max(w, std::abs(within.values[k][j] - first.values[k][j]));
+    std::printf("radiator, %s pressure raised within a step: %.2e K from the raise at its first call\n",
+                c.what, w);
+    EXPECT_LT(w, 0.01);
+  }
+  watched_ = 0;
 }
 
 // The held value a chain sets: the inlet's FTEMP or FENTH (held, "K"), the
