@@ -169,18 +169,21 @@ void HeldFluid::take(TwoPhaseWork& W) {
       // still holds its temperature.
       if (!enthalpy && differs(s.FENTH(i), stored.enth)) s.FENTH(i) = stored.enth;
       const bool temperature = change(s.FTEMP(i), stored.temp, taken.temp);
-      if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) && !names_temperature(i)) {
-        // A refused temperature written again: refused again, without a
-        // second WARNING; FENTH still holds the state.
+      if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) &&
+          (!names_temperature(i) || records.held_by_enthalpy(i))) {
+        // A refused temperature, or one written with an enthalpy that won,
+        // written again: refused again, without a second WARNING; FENTH
+        // still holds the state.
         state_from_enthalpy(i);
         stored.temp = s.FTEMP(i);
       } else if (enthalpy || temperature) {
         const double before = stored.enth;
         double given = s.FTEMP(i);
-        // The enthalpy wins when both changed.
+        // The enthalpy wins when both changed; the temperature written with
+        // it stays what was taken, so that writing both again is no change.
         if (enthalpy) {
           state_from_enthalpy(i);
-          given = s.FTEMP(i);
+          if (!temperature) given = s.FTEMP(i);
         } else if (names_temperature(i)) {
           complete_node_state(i);
         } else {

@@ -193,6 +193,45 @@ TEST_F(HeldRadiator, HeldInletWrittenAtEveryCallRunsAsTheSingleWrite) {
   EXPECT_GT(every.values.back()[kOutlet], none.values.back()[kOutlet] + 10.0);
 }
 
+TEST_F(HeldRadiator, TemperatureAndEnthalpyWrittenTogetherTheEnthalpyWins) {
+  // From 2000 s the held inlet's FTEMP 70 C and FENTH of water at 80 C
+  // written at every VARIABLES1 call: the enthalpy wins, and writing both
+  // again is no change. Against the enthalpy alone written at every call:
+  // every output within 0.05 K, no more than 1.5 times the steps (no step
+  // halved for want of convergence), the inlet's FTEMP the enthalpy's
+  // 80 C at every output from 2000 s.
+  auto enthalpy_at_80 = [] {
+    const ModelStore& s = store();
+    const int i = fluid(101), node = s.FLAGS(flag::kThermalNodes) + i, f = FTYPEI(s.FTYPE(i));
+    const double p = s.FPRESS(i);
+    return XENTH(p, 80.0, XGXPT(p, 80.0, f, node), f, node);
+  };
+  double h80 = 0.0;
+  auto write = [&](bool temperature) {
+    return [&, temperature] {
+      if (cc::TIMEO() < 2000.0) return;
+      if (h80 == 0.0) h80 = enthalpy_at_80();
+      store().FENTH(fluid(101)) = h80;
+      if (temperature) store().FTEMP(fluid(101)) = 70.0;
+    };
+  };
+  load_radiator(false, true);
+  const Run alone = run({{"FGENFI", 4000.0}}, write(false));
+  load_radiator(false, true);
+  h80 = 0.0;
+  const Run both = run({{"FGENFI", 4000.0}}, write(true), 1000);
+  EXPECT_EQ(both.boxes, alone.boxes);
+  ASSERT_EQ(both.times, alone.times);
+  EXPECT_LT(worst(both, alone), 0.05);
+  EXPECT_LE(both.steps, 1.5 * alone.steps);
+  for (std::size_t k = 0; k < both.times.size(); ++k) {
+    if (both.times[k] > 2000.0) {
+      EXPECT_NEAR(both.inlet[k], 80.0, 1.0e-3) << both.times[k];
+    }
+  }
+  EXPECT_GT(both.values.back()[kOutlet], 55.0);  // 42 C with the inlet at 60 C
+}
+
 TEST_F(HeldRadiator, FgenfiAfterASinglePhaseSolverWithoutFinitsRunsAsTheChainWithFinits) {
   // Each single-phase solver to 2000 s, then FGENFI to 4000 s, the inlet
   // open (fed by its mass source) or held: without FINITS within 0.01 K of
