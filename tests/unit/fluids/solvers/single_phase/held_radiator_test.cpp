@@ -517,6 +517,23 @@ TEST_P(HeldChain, SetAfterASolverCallIsTakenByFgenfi) {
                true);
 }
 
+TEST_P(HeldChain, SetAfterFgenfiIsTakenByASinglePhaseSolver) {
+  // FGENFI to 2000 s, the set, each single-phase solver to 4000 s; with and
+  // without FINITS. A single-phase solver forms the held inlet's enthalpy
+  // from its temperature: no enthalpy is set.
+  const Held h = GetParam().held;
+  if (h == Held::Enthalpy) return;
+  for (const char* second : {"FLTNTS", "FLTNTF", "FLTMTS"}) {
+    for (const bool finits : {true, false}) {
+      SCOPED_TRACE(std::string("FGENFI, then ") + second + (finits ? " after FINITS" : " without FINITS"));
+      expect_taken({{"FGENFI", 2000.0}, {second, 4000.0}}, finits);
+      std::printf("%s FGENFI then %s%s: outlet %.12f C at 4000 s\n",
+                  ::testing::PrintToString(GetParam()).c_str(), second, finits ? "" : " without FINITS",
+                  store().FTEMP(fluid(106)));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, HeldChain,
                          ::testing::Values(Row{true, Held::Temperature}, Row{true, Held::Enthalpy},
                                            Row{true, Held::Source}, Row{true, Held::Pressure},
