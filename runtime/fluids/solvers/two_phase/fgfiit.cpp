@@ -265,8 +265,8 @@ void FFITST(fluid::TwoPhaseWork& W, fluid::StepControl& S) {
   }
 
   if (accept) {
-    if (cc::DTIMEU() > 0.0) W.held.form_held_temperatures(W);
     check_finite_state();
+    if (cc::DTIMEU() > 0.0) W.held.form_held_temperatures(W);
     if (cc::DTIMEU() > 0.0)
       fluid::check_absolute_zero("FGENFI", kBelowZeroNumber,
                                  S.at_minimum != 0 ? fluid::floor_note(S.floor) : "");

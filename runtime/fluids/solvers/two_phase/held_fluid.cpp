@@ -106,8 +106,11 @@ void HeldFluid::open() {
   FormedFluidStates& records = run_state().formed_fluid_states;
   for (int i = 1; i <= nfn; ++i) {
     if (records.recorded(i)) continue;
+    // Only a node whose enthalpy model code set since the load is formed
+    // without a record: that enthalpy is what it holds.
     const HeldValues v = held_values(i);
     records.record(i, v, v);
+    records.hold_by_enthalpy(i, records.changed_since_load(i, v.enth));
   }
   changed_.assign(static_cast<std::size_t>(nfn), 0);
 }
@@ -131,6 +134,9 @@ void HeldFluid::form_held_temperatures(TwoPhaseWork& W) {
     s.FENTH(i) = XENTH(p, t, XGXPT(p, t, f, node), f, node);
     state_from_enthalpy(i);
     W.hnew(i) = s.FENTH(i);
+    // The step-start densities are copied from these.
+    XDRHO(s.FENTH(i), f, node, cc::PABS(), p, s.FQUAL(i), cc::TABS(), s.FTEMP(i), W.drhodh(i), W.drhodp(i),
+          W.rho(i));
     HeldValues& stored = records.stored(i);
     stored.enth = s.FENTH(i);
     stored.temp = s.FTEMP(i);
@@ -163,18 +169,21 @@ void HeldFluid::take(TwoPhaseWork& W) {
       // still holds its temperature.
       if (!enthalpy && differs(s.FENTH(i), stored.enth)) s.FENTH(i) = stored.enth;
       const bool temperature = change(s.FTEMP(i), stored.temp, taken.temp);
-      if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) && !names_temperature(i)) {
-        // A refused temperature written again: refused again, without a
-        // second WARNING; FENTH still holds the state.
+      if (!enthalpy && !temperature && differs(s.FTEMP(i), stored.temp) &&
+          (!names_temperature(i) || records.held_by_enthalpy(i))) {
+        // A refused temperature, or one written with an enthalpy that won,
+        // written again: refused again, without a second WARNING; FENTH
+        // still holds the state.
         state_from_enthalpy(i);
         stored.temp = s.FTEMP(i);
       } else if (enthalpy || temperature) {
         const double before = stored.enth;
         double given = s.FTEMP(i);
-        // The enthalpy wins when both changed.
+        // The enthalpy wins when both changed; the temperature written with
+        // it stays what was taken, so that writing both again is no change.
         if (enthalpy) {
           state_from_enthalpy(i);
-          given = s.FTEMP(i);
+          if (!temperature) given = s.FTEMP(i);
         } else if (names_temperature(i)) {
           complete_node_state(i);
         } else {

@@ -60,7 +60,8 @@ class HeldFluid {
   // FTEMP as model code, the model data file or a single-phase solver gave
   // it, not an enthalpy model code set) has its enthalpy formed again at
   // the node's solved pressure, so that FTEMP shows the value held at
-  // every output whatever the pressure did since it was taken.
+  // every output whatever the pressure did since it was taken; its density
+  // and derivatives formed again with it.
   void form_held_temperatures(TwoPhaseWork& W);
   // A step accepted: its changes are its start state.
   void accept();

@@ -38,11 +38,12 @@ class HeldRadiator : public test::ExactRuns {
     std::vector<double> times;
     std::vector<std::vector<double>> values;  // walls, then the outlet
     std::vector<double> inlet;
+    std::vector<double> inlet_enthalpy;
     int steps = 0;
     int calls = 0;     // VARIABLES1 calls
     int unformed = 0;  // FGENFI's "Fluid state not formed" WARNINGs
     std::string unformed_text;
-    std::string boxes;
+    std::string boxes;  // the other WARNINGs and worse, RELXCA's aside
   };
   // One solver call of a chain: the solver, its end time and what model
   // code does before it.
@@ -54,10 +55,13 @@ class HeldRadiator : public test::ExactRuns {
 
   // The radiator as the guide prints it: the inlet held (`K`) or, `open`,
   // an ordinary node fed by its mass source (0.01 kg/s at FRSOR 60 C);
-  // every fluid node at 60 C; FINITS in INITIAL when `finits`.
-  void load_radiator(bool open, bool finits) {
+  // every fluid node at 60 C; FINITS in INITIAL when `finits`. With
+  // `tank`, beside the loop a water node 107 at 60 C holding its pressure
+  // (`J`) without links.
+  void load_radiator(bool open, bool finits, bool tank = false) {
     mdb::Model m("RADIATOR");
     test::add_radiator(m, open ? 'F' : 'K', 60.0, 0.01);
+    if (tank) m.main().fnode(107, test::pipe_node("WATER", 0.0, 60.0, 0.1, 0.5, 'J'));
     load_run(m);
     cc::TIMEND() = 4000.0;
     cc::OUTINT() = 400.0;
@@ -111,8 +115,10 @@ class HeldRadiator : public test::ExactRuns {
       std::vector<double> v;
       for (const int n : walls_) v.push_back(s.TEMP(thermal(n)));
       v.push_back(s.FTEMP(fluid(106)));
+      if (watched_ != 0) v.push_back(s.FTEMP(fluid(watched_)));
       r.values.push_back(v);
       r.inlet.push_back(s.FTEMP(fluid(101)));
+      r.inlet_enthalpy.push_back(s.FENTH(fluid(101)));
     };
     test::MessageRecorder rec;
     for (const Call& c : chain) {
@@ -125,6 +131,7 @@ class HeldRadiator : public test::ExactRuns {
       if (m.routine == "FGENFI" && m.number == 13) {
         ++r.unformed;
         r.unformed_text = m.trimmed();
+        continue;
       }
       if (m.severity >= 2 && m.trimmed().find("RELXCA") == std::string::npos)
         r.boxes += m.routine + " " + std::to_string(m.number) + ": " + m.trimmed() + "\n";
@@ -145,6 +152,7 @@ class HeldRadiator : public test::ExactRuns {
   }
 
   std::vector<int> walls_;  // the thermal nodes a run records
+  int watched_ = 0;         // a fluid node a run records after the outlet
 };
 
 constexpr int kOutlet = 4;  // the outlet among a radiator run's values
@@ -183,6 +191,45 @@ TEST_F(HeldRadiator, HeldInletWrittenAtEveryCallRunsAsTheSingleWrite) {
       EXPECT_NEAR(every.values[k][j], none.values[k][j], 0.05) << every.times[k];
   // The new value is taken: the outlet warms.
   EXPECT_GT(every.values.back()[kOutlet], none.values.back()[kOutlet] + 10.0);
+}
+
+TEST_F(HeldRadiator, TemperatureAndEnthalpyWrittenTogetherTheEnthalpyWins) {
+  // From 2000 s the held inlet's FTEMP 70 C and FENTH of water at 80 C
+  // written at every VARIABLES1 call: the enthalpy wins, and writing both
+  // again is no change. Against the enthalpy alone written at every call:
+  // every output within 0.05 K, no more than 1.5 times the steps (no step
+  // halved for want of convergence), the inlet's FTEMP the enthalpy's
+  // 80 C at every output from 2000 s.
+  auto enthalpy_at_80 = [] {
+    const ModelStore& s = store();
+    const int i = fluid(101), node = s.FLAGS(flag::kThermalNodes) + i, f = FTYPEI(s.FTYPE(i));
+    const double p = s.FPRESS(i);
+    return XENTH(p, 80.0, XGXPT(p, 80.0, f, node), f, node);
+  };
+  double h80 = 0.0;
+  auto write = [&](bool temperature) {
+    return [&, temperature] {
+      if (cc::TIMEO() < 2000.0) return;
+      if (h80 == 0.0) h80 = enthalpy_at_80();
+      store().FENTH(fluid(101)) = h80;
+      if (temperature) store().FTEMP(fluid(101)) = 70.0;
+    };
+  };
+  load_radiator(false, true);
+  const Run alone = run({{"FGENFI", 4000.0}}, write(false));
+  load_radiator(false, true);
+  h80 = 0.0;
+  const Run both = run({{"FGENFI", 4000.0}}, write(true), 1000);
+  EXPECT_EQ(both.boxes, alone.boxes);
+  ASSERT_EQ(both.times, alone.times);
+  EXPECT_LT(worst(both, alone), 0.05);
+  EXPECT_LE(both.steps, 1.5 * alone.steps);
+  for (std::size_t k = 0; k < both.times.size(); ++k) {
+    if (both.times[k] > 2000.0) {
+      EXPECT_NEAR(both.inlet[k], 80.0, 1.0e-3) << both.times[k];
+    }
+  }
+  EXPECT_GT(both.values.back()[kOutlet], 55.0);  // 42 C with the inlet at 60 C
 }
 
 TEST_F(HeldRadiator, FgenfiAfterASinglePhaseSolverWithoutFinitsRunsAsTheChainWithFinits) {
@@ -267,6 +314,57 @@ TEST_F(HeldRadiator, HeldPressureFormedAtEveryCallConvergesWithTheLoop) {
   EXPECT_GT(store().FPRESS(fluid(106)), 30000.0);  // the rule's pressure is held
 }
 
+TEST_F(HeldRadiator, HeldPressureJumpWithinAStepIsSolvedBeforeTheStepCloses) {
+  // A held pressure raised at the last VARIABLES1 call the step from
+  // 2000 s makes without the raise (a thermal pass after the step's last
+  // enthalpy and pressure solves, long after the call's first
+  // linearisation), and written again at every later call, against the
+  // same from the step's first call: every output from 2000 s within
+  // 0.01 K, the node's FTEMP too. The outlet's 20 kPa moves its link's flow far beyond RELXMA; the
+  // tank without links has no flow to measure (1 MPa warms its water by
+  // V dp: about 0.24 K in its enthalpy).
+  struct Case {
+    const char* what;
+    int node;
+    double jump;
+  };
+  for (const Case& c : {Case{"outlet", 106, 2.0e4}, Case{"tank without links", 107, 1.0e6}}) {
+    SCOPED_TRACE(c.what);
+    watched_ = c.node;
+    // The run with the raise at the `at`-th call of the step from 2000 s
+    // (none when 0); `calls` counts that step's calls.
+    int calls = 0;
+    auto jump_at = [&](int at) {
+      load_radiator(false, true, true);
+      const double raised = store().FPRESS(fluid(c.node)) + c.jump;
+      double step = -1.0;
+      bool on = false;
+      calls = 0;
+      return run({{"FGENFI", 4000.0}}, [&] {
+        if (step < 0.0 && cc::TIMEO() >= 2000.0) step = cc::TIMEO();
+        if (cc::TIMEO() == step) ++calls;
+        on = on || (at > 0 && cc::TIMEO() == step && calls >= at);
+        if (on) store().FPRESS(fluid(c.node)) = raised;
+      });
+    };
+    jump_at(0);
+    const int last = calls;
+    const Run first = jump_at(1);
+    const Run within = jump_at(last);
+    EXPECT_GT(calls, last);  // the step went on after the raise
+    EXPECT_EQ(within.boxes, first.boxes);
+    ASSERT_EQ(within.times, first.times);
+    double w = 0.0;
+    for (std::size_t k = 0; k < within.times.size(); ++k)
+      for (std::size_t j = 0; j < within.values[k].size(); ++j)
+        if (within.times[k] >= 2000.0) w = std::max(w, std::abs(within.values[k][j] - first.values[k][j]));
+    std::printf("radiator, %s pressure raised within a step: %.2e K from the raise at its first call\n",
+                c.what, w);
+    EXPECT_LT(w, 0.01);
+  }
+  watched_ = 0;
+}
+
 // The held value a chain sets: the inlet's FTEMP or FENTH (held, "K"), the
 // open inlet's FRSOR, the outlet's FPRESS.
 enum class Held { Temperature, Enthalpy, Source, Pressure };
@@ -338,7 +436,9 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
   // within 1E-4 K of the value set (of the value it holds when the outlet's
   // pressure is set: its enthalpy is formed again at the new pressure),
   // FGENFI's one WARNING of a state not formed exactly where FINITS was not
-  // called.
+  // called; a held FENTH as set, bit for bit (set before any solver solved
+  // the pressure, its temperature at the solved pressure within 0.01 K:
+  // 1.7E-4 K on the radiator, 4.7E-3 K on the cold plate).
   void expect_taken(std::vector<Call> chain, bool finits) {
     const Held h = GetParam().held;
     const double t = hot();
@@ -353,7 +453,8 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
       armed = false;
     });
     load_model(finits);
-    chain.back().before = [&] { value(h) = as_held(h, t); };
+    double set = 0.0;
+    chain.back().before = [&] { set = value(h) = as_held(h, t); };
     const Run row = run(chain);
     EXPECT_EQ(row.boxes, ref.boxes);
     EXPECT_EQ(row.unformed, finits ? 0 : 1) << row.boxes;
@@ -364,8 +465,12 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
       if (row.times[k] <= from) continue;
       for (std::size_t j = 0; j < row.values[k].size(); ++j)
         w = std::max(w, std::abs(row.values[k][j] - ref.values[k][j]));
+      if (h == Held::Enthalpy) {
+        EXPECT_EQ(row.inlet_enthalpy[k], set) << row.times[k];
+      }
       if (h == Held::Temperature || h == Held::Enthalpy) {
-        EXPECT_NEAR(row.inlet[k], t, 1.0e-4) << row.times[k];
+        EXPECT_NEAR(row.inlet[k], t, h == Held::Enthalpy && chain.size() == 1 ? 0.01 : 1.0e-4)
+            << row.times[k];
       } else if (h == Held::Pressure) {
         EXPECT_NEAR(row.inlet[k], 60.0, 1.0e-4) << row.times[k];
       }
@@ -382,14 +487,16 @@ class HeldChain : public HeldRadiator, public ::testing::WithParamInterface<Row>
 
 TEST_P(HeldChain, SetAfterASolverCallIsTakenByFgenfi) {
   const Held h = GetParam().held;
-  // Each first solver to 2000 s (after FGENFI to 1000 s, or not), the set,
-  // FGENFI to 4000 s; with and without FINITS. An enthalpy is set after a
-  // single-phase solver only.
+  // The set before FGENFI's first call, then each first solver to 2000 s
+  // (after FGENFI to 1000 s, or not), the set, FGENFI to 4000 s; with and
+  // without FINITS.
+  for (const bool finits : {true, false}) {
+    SCOPED_TRACE(std::string("FGENFI alone") + (finits ? " after FINITS" : " without FINITS"));
+    expect_taken({{"FGENFI", 4000.0}}, finits);
+  }
   for (const char* first : {"FLTNTS", "FLTNTF", "FLTMTS", "FGENFI"}) {
-    if (h == Held::Enthalpy && std::string(first) == "FGENFI") continue;
     for (const bool finits : {true, false}) {
       for (const bool before : {false, true}) {
-        if (h == Held::Enthalpy && before) continue;
         SCOPED_TRACE(std::string(first) + (finits ? " after FINITS" : " without FINITS") +
                      (before ? ", FGENFI to 1000 s before" : ""));
         std::vector<Call> chain;
@@ -408,6 +515,23 @@ TEST_P(HeldChain, SetAfterASolverCallIsTakenByFgenfi) {
                 {"FLTNTS", 2000.0, [&] { value(h) = c; }},
                 {"FGENFI", 4000.0}},
                true);
+}
+
+TEST_P(HeldChain, SetAfterFgenfiIsTakenByASinglePhaseSolver) {
+  // FGENFI to 2000 s, the set, each single-phase solver to 4000 s; with and
+  // without FINITS. A single-phase solver forms the held inlet's enthalpy
+  // from its temperature: no enthalpy is set.
+  const Held h = GetParam().held;
+  if (h == Held::Enthalpy) return;
+  for (const char* second : {"FLTNTS", "FLTNTF", "FLTMTS"}) {
+    for (const bool finits : {true, false}) {
+      SCOPED_TRACE(std::string("FGENFI, then ") + second + (finits ? " after FINITS" : " without FINITS"));
+      expect_taken({{"FGENFI", 2000.0}, {second, 4000.0}}, finits);
+      std::printf("%s FGENFI then %s%s: outlet %.12f C at 4000 s\n",
+                  ::testing::PrintToString(GetParam()).c_str(), second, finits ? "" : " without FINITS",
+                  store().FTEMP(fluid(106)));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, HeldChain,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diagnostics/interrupt.hpp"
+#include "fluids/properties/properties.hpp"
 #include "fluids/solvers/two_phase/two_phase_impl.hpp"
 #include "two_phase_fixture.hpp"
 
@@ -133,6 +134,34 @@ TEST_F(StepManager, NonFiniteStateIsNotAccepted) {
   EXPECT_EQ(msg.number, 9);
   EXPECT_EQ(msg.routine, "FFITST");
   EXPECT_EQ(msg.trimmed(), "FGENFI: Fluid state is not a number@ Node 1 in main model");
+}
+
+// An accepted step forms a held temperature's enthalpy again at the node's
+// solved pressure, and its density and derivatives with it: the next step's
+// mass balance starts from the state the node holds.
+TEST_F(StepManager, HeldTemperatureFormedAgainCarriesItsDensity) {
+  cc::DTIMEI() = 1.0;
+  EXPECT_EQ(judge(1), 1.0);
+  w_.held.open();
+  ModelStore& s = store();
+  const double taken = s.FENTH(1);
+  const int f = FTYPEI(s.FTYPE(1).view()), node = s.FLAGS(flag::kThermalNodes) + 1;
+  auto density = [&](double h, double& drdh, double& drdp, double& rho) {
+    XDRHO(h, f, node, cc::PABS(), s.FPRESS(1), s.FQUAL(1), cc::TABS(), s.FTEMP(1), drdh, drdp, rho);
+  };
+  // The pressure moved since the temperature was taken; the iterate's
+  // density is the taken enthalpy's there.
+  s.FPRESS(1) = 1.0e6;
+  density(taken, w_.drhodh(1), w_.drhodp(1), w_.rho(1));
+  judge(1);
+  EXPECT_EQ(cc::TIMEO(), 1.0);
+  EXPECT_GT(std::abs(s.FENTH(1) - taken), 500.0);
+  EXPECT_NEAR(s.FTEMP(1), 20.0, 1.0e-3);
+  double drdh = 0.0, drdp = 0.0, rho = 0.0;
+  density(s.FENTH(1), drdh, drdp, rho);
+  EXPECT_EQ(w_.rho0(1), rho);
+  EXPECT_EQ(w_.drhodh0(1), drdh);
+  EXPECT_EQ(w_.drhodp0(1), drdp);
 }
 
 // A step whose iteration left a state that is not physical is repeated
