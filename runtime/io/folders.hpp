@@ -44,7 +44,9 @@ struct Place {
 // links deep, each relative target taken from the folder of its link, only
 // when it belongs to the run's user (the effective one) or to the owner of
 // the folder that holds it: a link of another user returns kForeignLink
-// (its owner kept for system_text), nothing opened through it. The last
+// (its owner kept for system_text), nothing opened through it; so does a
+// folder entered on the way through a name when it belongs to neither the
+// run's user, nor the owner of the folder that holds it, nor root. The last
 // component is not followed when it is no link: the place is its folder
 // and name, whether a file stands there or not. 0, kForeignLink, or the
 // status of the first step that failed (a missing folder, a link to a

@@ -113,7 +113,9 @@ struct Owned {
   std::vector<std::tuple<std::string, std::string, uid_t>> links;
   uid_t sub_owner;  // the owner of sub/
   const char* looked_up;
-  const char* refused_owner;  // the name system_text gives the refused link's owner; "" when followed
+  std::string refused;   // system_text of the refusal; "" when followed
+  uid_t here_owner = 0;  // the owner of the test folder (the run folder)
+  uid_t user = 0;        // the effective user of the lookup
 };
 TNET_PRINT_CASE_AS(Owned, name)
 
@@ -125,16 +127,21 @@ TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
   fs::create_directories("sub");
   fs::create_directory("other");
   ASSERT_EQ(::chown("sub", c.sub_owner, c.sub_owner), 0);
+  ASSERT_EQ(::chown(".", c.here_owner, c.here_owner), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
   for (const auto& [link, target, owner] : c.links) {
     fs::create_symlink(target, link);
     ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
   }
   io::Place place;
-  const int status = io::place_of(c.looked_up, place);
   bool found = false;
-  EXPECT_EQ(io::exists(c.looked_up, found), 0);
+  ASSERT_EQ(::seteuid(c.user), 0);
+  const int status = io::place_of(c.looked_up, place);
+  const int looked = io::exists(c.looked_up, found);
+  ASSERT_EQ(::seteuid(0), 0);
+  EXPECT_EQ(looked, 0);
   io::close_folder(place.folder);
-  if (*c.refused_owner == '\0') {
+  if (c.refused.empty()) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(place.name, "r.h5");
     EXPECT_FALSE(found);
@@ -143,39 +150,53 @@ TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
   EXPECT_EQ(status, io::kForeignLink);
   EXPECT_EQ(place.folder, -1);
   EXPECT_TRUE(found);
-  EXPECT_EQ(io::system_text(status), std::string("the link belongs to another user, ") + c.refused_owner);
+  EXPECT_EQ(io::system_text(status), c.refused);
 }
 
 constexpr uid_t kNobody = 65534, kNameless = 65533;
+// A folder of another user on the way is refused in the same words.
+const std::string kLinkOf = "the link belongs to another user, ", kFolderOf = kLinkOf;
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkOwners,
     ::testing::Values(
         Owned{"TheUsers", {{"A.TMD", "other/r.h5", 0}}, 0, "A.TMD", ""},
-        Owned{"TheFoldersOwners", {{"sub/A.TMD", "../other/r.h5", kNobody}}, kNobody, "sub/A.TMD", ""},
-        Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", "nobody"},
-        Owned{"OfAUserWithoutAName", {{"A.TMD", "other/r.h5", kNameless}}, 0, "A.TMD", "65533"},
+        Owned{"TheFoldersOwners", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", "", kNobody},
+        Owned{"TheFoldersOwnersInItsSubfolder",
+              {{"sub/A.TMD", "../other/r.h5", kNobody}},
+              kNobody,
+              "sub/A.TMD",
+              "",
+              kNobody},
+        Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", kLinkOf + "nobody"},
+        Owned{"OfAUserWithoutAName", {{"A.TMD", "other/r.h5", kNameless}}, 0, "A.TMD", kLinkOf + "65533"},
         Owned{"AnotherUsersInTheFolderOfAThird",
               {{"sub/A.TMD", "../other/r.h5", kNobody}},
               kNameless,
               "sub/A.TMD",
-              "nobody"},
+              kLinkOf + "nobody",
+              kNameless},
         Owned{"AnotherUsersBehindTheUsersLink",
               {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
               0,
               "A.TMD",
-              "nobody"},
-        Owned{"TheFoldersOwnersBehindTheUsersLink",
+              kLinkOf + "nobody"},
+        // Another user's folder put at a name on the way (sub/ moved away,
+        // one of its own made there), a link of its own in it.
+        Owned{"AnotherUsersFolderBehindTheUsersLink",
               {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
               kNobody,
               "A.TMD",
-              ""},
-        Owned{"AnotherUsersForAFolder", {{"to", "other", kNobody}}, 0, "to/r.h5", "nobody"},
+              kFolderOf + "nobody"},
+        Owned{"AnotherUsersFolder", {}, kNameless, "sub/r.h5", kFolderOf + "65533"},
+        Owned{"TheUsersFolder", {}, kNobody, "sub/r.h5", "", 0, kNobody},
+        Owned{"RootsFolder", {}, 0, "other/r.h5", "", kNameless, kNobody},
+        Owned{"AnotherUsersForAFolder", {{"to", "other", kNobody}}, 0, "to/r.h5", kLinkOf + "nobody"},
         Owned{"AnotherUsersForAFolderInTheUsersLink",
               {{"to", "other", kNobody}, {"A.TMD", "to/r.h5", 0}},
               0,
               "A.TMD",
-              "nobody"}),
+              kLinkOf + "nobody"}),
     test::NameBy<&Owned::name>{});
 
 // What stands at a name: only a regular file (or nothing) is a file a new
