@@ -51,13 +51,21 @@ int judged(int folder, uid_t owner) {
   return kForeignLink;
 }
 
-// Whether a folder of OWNER that stands in FOLDER may be entered on the
-// way to a file: a folder of the run's user, of the holding folder's owner
-// or of root. Another user who can write a folder of the run can put a
-// folder of its own at a name on the way (and in it a link of its own,
-// which the folder-owner rule would follow). Refused as a link of another
-// user is, naming the folder's owner.
-int judged_folder(int folder, uid_t owner) { return owner == 0 ? 0 : judged(folder, owner); }
+// Whether the folder ENTERED (of status ST) that stands in FOLDER may be
+// entered on the way to a file: a folder of the run's user, of the holding
+// folder's owner or of root, or the run folder itself (reached again by its
+// path). Another user who can write a folder of the run can put a folder of
+// its own at a name on the way (and in it a link of its own, which the
+// folder-owner rule would follow). Refused as a link of another user is,
+// naming the folder's owner.
+int judged_folder(int folder, const struct stat& st) {
+  if (st.st_uid == 0) return 0;
+  struct stat run {};
+  if (::fstatat(run_folder(), "", &run, AT_EMPTY_PATH) == 0 && run.st_dev == st.st_dev &&
+      run.st_ino == st.st_ino)
+    return 0;
+  return judged(folder, st.st_uid);
+}
 
 // A walk from a folder along a path, one component at a time, each opened
 // relative to the folder descriptor reached so far without following a
@@ -143,7 +151,7 @@ struct Walk {
       done = true;
     } else if (!S_ISDIR(st.st_mode)) {
       status = kPlatformBase + ENOTDIR;
-    } else if ((status = judged_folder(folder, st.st_uid)) == 0) {
+    } else if ((status = judged_folder(folder, st)) == 0) {
       // On from this very folder, whatever its name leads to meanwhile.
       move_to(entry);
       path = joined(path, part);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "support/boxes.hpp"
@@ -130,7 +132,8 @@ struct Planted {
   // own link at the name leads into drop/ (a folder of the runner that the
   // planter can write), where the planted link stands; "folder": the run's
   // own link leads through drop/into/, the planted link standing for a
-  // folder.
+  // folder; "replaced": as "link", drop/ being the planter's own folder (the
+  // runner's moved aside, the planter's made at its name).
   const char* behind = "";
 };
 TNET_PRINT_CASE_AS(Planted, name)
@@ -163,7 +166,7 @@ TEST_P(ForeignLinks, AreRefusedAndTheRunnersOwnFollowed) {
   ASSERT_EQ(::chown(".", folder_owner, kSharedGroup), 0);
   ASSERT_EQ(::chmod(".", 0775), 0);
   fs::create_directory("drop");
-  ASSERT_EQ(::chown("drop", runner, kSharedGroup), 0);
+  ASSERT_EQ(::chown("drop", std::string_view(c.behind) == "replaced" ? planter : runner, kSharedGroup), 0);
   ASSERT_EQ(::chmod("drop", 0775), 0);
 
   const fs::path other = fs::absolute(file == "TMDMOD.MDB" ? "../private/TMDMOD.MDB" : "../private/other");
@@ -176,9 +179,9 @@ TEST_P(ForeignLinks, AreRefusedAndTheRunnersOwnFollowed) {
   ASSERT_EQ(::chmod("../private", 0700), 0);
   const fs::path target = c.to_file ? other : other.parent_path() / "absent";
   const std::string behind = c.behind;
-  const std::string at = behind.empty() ? file : behind == "link" ? "drop/" + file : "drop/into";
+  const std::string at = behind.empty() ? file : behind == "folder" ? "drop/into" : "drop/" + file;
   if (!behind.empty()) {
-    fs::create_symlink(behind == "link" ? at : at + "/" + target.filename().string(), file);
+    fs::create_symlink(behind == "folder" ? at + "/" + target.filename().string() : at, file);
     ASSERT_EQ(::lchown(file.c_str(), runner, runner), 0);
   }
   const fs::path planted_target = behind == "folder" ? target.parent_path() : target;
@@ -237,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"TraceBehindTheRunnersLink", "TMDMOD.TRA", true, Planter::Other, false, "link"},
                       Planted{"CaseTmdBehindTheRunnersLink", "TMDMOD_PAR0001_ONE.TMD", true, Planter::Other,
                               false, "link"},
+                      Planted{"TraceInAReplacedFolderBehindTheRunnersLink", "TMDMOD.TRA", true,
+                              Planter::Other, false, "replaced"},
+                      Planted{"CaseTmdInAReplacedFolderBehindTheRunnersLink", "TMDMOD_PAR0001_ONE.TMD", true,
+                              Planter::Other, false, "replaced"},
                       Planted{"TraceThroughAFolderLink", "TMDMOD.TRA", true, Planter::Other, false, "folder"},
                       Planted{"TraceOfTheRunner", "TMDMOD.TRA", true, Planter::Runner},
                       Planted{"CaseTmdOfTheRunner", "TMDMOD_PAR0001_ONE.TMD", true, Planter::Runner},

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
 // (exists) for whoever asks. Made as root (links of other owners).
 struct Owned {
   const char* name;
-  // Links made in the test folder (of root) or in sub/, each with its owner.
+  // Links made in the test folder or in sub/, each with its owner ("<abs>"
+  // in a target, or in the name looked up, stands for the test folder's
+  // absolute path).
   std::vector<std::tuple<std::string, std::string, uid_t>> links;
   uid_t sub_owner;  // the owner of sub/
   const char* looked_up;
@@ -129,15 +131,21 @@ TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
   ASSERT_EQ(::chown("sub", c.sub_owner, c.sub_owner), 0);
   ASSERT_EQ(::chown(".", c.here_owner, c.here_owner), 0);
   ASSERT_EQ(::chmod(".", 0755), 0);
+  const std::string here = fs::current_path().string();
+  auto absolute = [&here](std::string path) {
+    if (const auto at = path.find("<abs>"); at != std::string::npos) path.replace(at, 5, here);
+    return path;
+  };
   for (const auto& [link, target, owner] : c.links) {
-    fs::create_symlink(target, link);
+    fs::create_symlink(absolute(target), link);
     ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
   }
   io::Place place;
   bool found = false;
+  const std::string looked_up = absolute(c.looked_up);
   ASSERT_EQ(::seteuid(c.user), 0);
-  const int status = io::place_of(c.looked_up, place);
-  const int looked = io::exists(c.looked_up, found);
+  const int status = io::place_of(looked_up, place);
+  const int looked = io::exists(looked_up, found);
   ASSERT_EQ(::seteuid(0), 0);
   EXPECT_EQ(looked, 0);
   io::close_folder(place.folder);
@@ -166,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
               {{"sub/A.TMD", "../other/r.h5", kNobody}},
               kNobody,
               "sub/A.TMD",
+              "",
+              kNobody},
+        // The run folder, another user's, reached again through its path.
+        Owned{"TheFoldersOwnersThroughTheFoldersPath",
+              {{"A.TMD", "<abs>/other/r.h5", kNobody}},
+              0,
+              "A.TMD",
               "",
               kNobody},
         Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", kLinkOf + "nobody"},
