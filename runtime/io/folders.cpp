@@ -73,7 +73,7 @@ int judged_folder(int folder, const struct stat& st) {
 // looked at, so a name exchanged meanwhile never leads elsewhere.
 struct Walk {
   int folder = -1;
-  std::string path;                // the folder reached, as a path (for when /proc is missing)
+  std::string path;                // the folder reached, as a path
   std::vector<std::string> ahead;  // the components still to walk, the next one last
   int links = 0;
 
@@ -210,10 +210,8 @@ void close_folder(int folder) {
   if (folder >= 0) ::close(folder);
 }
 
-std::string path_in(const Place& place, std::string_view name) {
-  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(place.folder);
-  if (place.folder >= 0 && same_folder(by_descriptor, place.folder)) return joined(by_descriptor, name);
-  return joined(place.path, name);
+bool shown_by_proc(int folder) {
+  return folder >= 0 && same_folder("/proc/self/fd/" + std::to_string(folder), folder);
 }
 
 std::string kind_of(unsigned mode) {

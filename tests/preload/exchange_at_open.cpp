@@ -18,11 +18,12 @@
 //                       "publish": just before the rename that gives the
 //                       temporary file its name (renameat), and not undone
 //                       "plant": just before the first open of the
-//                       temporary name that does not create it (HDF5's
-//                       look at the name), the entry is moved to that name
-//                       (renameat, not undone); "relink": the same just
-//                       after the open that creates the temporary file
-//                       (replacing it), before HDF5's look at the name
+//                       temporary file that does not create it (HDF5's
+//                       first open, by the name or through
+//                       /proc/self/fd/N), the entry is moved to the
+//                       temporary name (renameat, not undone); "relink":
+//                       the same just after the open that creates the
+//                       temporary file (replacing it), before HDF5's open
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails

@@ -46,8 +46,7 @@ class Places : public test::RuntimeTest, public ::testing::WithParamInterface<Lo
 
 // place_of follows each symbolic link from its own folder to the last
 // target, existing or not, and refuses what cannot be a file; its folder
-// path names the same folder as its descriptor, and path_in reaches a file
-// there both through /proc and, without it, through that folder path.
+// path names the same folder as its descriptor, which /proc shows.
 TEST_P(Places, LeadToTheLastTargetsFolderAndName) {
   const Lookup& c = GetParam();
   const std::string here = fs::current_path().string();
@@ -71,12 +70,9 @@ TEST_P(Places, LeadToTheLastTargetsFolderAndName) {
   EXPECT_TRUE(fs::equivalent(place.path.empty() ? fs::path(".") : fs::path(place.path), folder))
       << place.path;
 
-  std::ofstream(io::path_in(place, "made.tmp")) << "x";
+  EXPECT_TRUE(io::shown_by_proc(place.folder));
+  std::ofstream("/proc/self/fd/" + std::to_string(place.folder) + "/made.tmp") << "x";
   EXPECT_TRUE(fs::exists(folder / "made.tmp"));
-  io::Place without_proc = place;
-  without_proc.folder = -1;  // what path_in falls back to where /proc does not show the folder
-  std::ofstream(io::path_in(without_proc, "made2.tmp")) << "x";
-  EXPECT_TRUE(fs::exists(folder / "made2.tmp"));
   io::close_folder(place.folder);
 }
 
