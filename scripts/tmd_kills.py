@@ -103,8 +103,10 @@ def picks(writes, opens, how):
 
 def outputs_done(opens, total, kill_at):
     """The outputs whose every write came before write KILL_AT, when every
-    output opens the file (the creation's open first); None otherwise."""
-    starts = sorted(b for b, _ in opens)
+    output opens the file (the creation's open first); None otherwise.
+    Opens that no write separates open it for the same step (the run's
+    creating open, then the library's opens through its descriptor)."""
+    starts = sorted({b for b, _ in opens})
     if len(starts) < 2:
         return None
     ends = starts[2:] + [total]

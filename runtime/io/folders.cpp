@@ -51,13 +51,29 @@ int judged(int folder, uid_t owner) {
   return kForeignLink;
 }
 
+// Whether the folder ENTERED (of status ST) that stands in FOLDER may be
+// entered on the way to a file: a folder of the run's user, of the holding
+// folder's owner or of root, or the run folder itself (reached again by its
+// path). Another user who can write a folder of the run can put a folder of
+// its own at a name on the way (and in it a link of its own, which the
+// folder-owner rule would follow). Refused as a link of another user is,
+// naming the folder's owner.
+int judged_folder(int folder, const struct stat& st) {
+  if (st.st_uid == 0) return 0;
+  struct stat run {};
+  if (::fstatat(run_folder(), "", &run, AT_EMPTY_PATH) == 0 && run.st_dev == st.st_dev &&
+      run.st_ino == st.st_ino)
+    return 0;
+  return judged(folder, st.st_uid);
+}
+
 // A walk from a folder along a path, one component at a time, each opened
 // relative to the folder descriptor reached so far without following a
 // link: a link is judged and read through the very descriptor that was
 // looked at, so a name exchanged meanwhile never leads elsewhere.
 struct Walk {
   int folder = -1;
-  std::string path;                // the folder reached, as a path (for when /proc is missing)
+  std::string path;                // the folder reached, as a path
   std::vector<std::string> ahead;  // the components still to walk, the next one last
   int links = 0;
 
@@ -135,7 +151,7 @@ struct Walk {
       done = true;
     } else if (!S_ISDIR(st.st_mode)) {
       status = kPlatformBase + ENOTDIR;
-    } else {
+    } else if ((status = judged_folder(folder, st)) == 0) {
       // On from this very folder, whatever its name leads to meanwhile.
       move_to(entry);
       path = joined(path, part);
@@ -194,10 +210,8 @@ void close_folder(int folder) {
   if (folder >= 0) ::close(folder);
 }
 
-std::string path_in(const Place& place, std::string_view name) {
-  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(place.folder);
-  if (place.folder >= 0 && same_folder(by_descriptor, place.folder)) return joined(by_descriptor, name);
-  return joined(place.path, name);
+bool shown_by_proc(int folder) {
+  return folder >= 0 && same_folder("/proc/self/fd/" + std::to_string(folder), folder);
 }
 
 std::string kind_of(unsigned mode) {

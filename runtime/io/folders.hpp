@@ -44,7 +44,9 @@ struct Place {
 // links deep, each relative target taken from the folder of its link, only
 // when it belongs to the run's user (the effective one) or to the owner of
 // the folder that holds it: a link of another user returns kForeignLink
-// (its owner kept for system_text), nothing opened through it. The last
+// (its owner kept for system_text), nothing opened through it; so does a
+// folder entered on the way through a name when it belongs to neither the
+// run's user, nor the owner of the folder that holds it, nor root. The last
 // component is not followed when it is no link: the place is its folder
 // and name, whether a file stands there or not. 0, kForeignLink, or the
 // status of the first step that failed (a missing folder, a link to a
@@ -61,11 +63,10 @@ struct Place {
 // Closes a folder descriptor of a Place; nothing for -1.
 void close_folder(int folder);
 
-// The path that reaches NAME in PLACE's folder for a library that opens
-// files by path: through /proc/self/fd, so that the folder the descriptor
-// holds is meant however it is named now; where /proc does not show that
-// folder (not mounted), the folder's own path followed by NAME.
-[[nodiscard]] std::string path_in(const Place& place, std::string_view name);
+// Whether /proc shows the folder of descriptor FOLDER (/proc/self/fd/N
+// leads to it): a library that opens files by path reaches that folder,
+// however it is named now, only through it; false where /proc is missing.
+[[nodiscard]] bool shown_by_proc(int folder);
 
 // What a file of MODE is when it is no regular file: "a FIFO", "a
 // directory", "a character device" and so on; empty for a regular file.

@@ -320,12 +320,12 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
     if (!fapl.valid()) status = -1;
   }
   if (status == 0) {
+    // Made by the run at its temporary name; HDF5 writes it only through
+    // the run's descriptor of it, never by a name.
     const std::string file = begin_file(name, f, status);
-    // Only where nothing stands: never through a link planted at the name.
-    f.system_error.clear();
     if (status == 0) {
       const LockingVariableHidden hidden;
-      f.fileid = H5Fcreate(file.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get());
+      f.fileid = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl.get());
     }
     if (status == 0 && f.fileid < 0) {
       // The system's reason only where the call that failed in the library
@@ -334,7 +334,6 @@ void tmdcreatefile(std::string_view name, int index, int& status) {
       f.fileid = kNoId;
       status = -1;
     }
-    if (status == 0) claim_file(f, status);
   }
   if (status == 0) {
     f.analysisset1id = H5Gcreate2(f.fileid, L::kAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);

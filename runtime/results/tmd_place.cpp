@@ -82,6 +82,19 @@ std::string reason(int status) {
   return text;
 }
 
+constexpr const char* kNeedsProc = "the run needs /proc to write it";
+
+// Whether NAME in FOLDER is free for a new file once what an earlier
+// process of the same id left there is removed: nothing stands there, or a
+// regular file of this process's user that no process holds (then removed).
+bool left_by_this_user(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || io::in_use(folder, name) == io::kLockHeld)
+    return false;
+  return io::remove_in(folder, name) == 0;
+}
+
 // Why NAME of FOLDER may not be replaced by a new file: what stands there
 // when it is no regular file, or a file this process could not write; empty
 // when it may.
@@ -106,49 +119,6 @@ bool stands_at_claim(const TmdFileState& f, const std::string& name) {
          at.st_dev == held.st_dev && at.st_ino == held.st_ino;
 }
 
-}  // namespace
-
-std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
-  end_file(f);
-  io::Place place;
-  if (const int found = io::place_of(name, place); found != 0) {
-    f.refused = reason(found);
-    status = -1;
-    return {};
-  }
-  f.folder = place.folder;
-  f.target = place.name;
-  f.refused = not_to_replace(f.folder, f.target);
-  // A folder this process may not write refuses the temporary file.
-  if (f.refused.empty() && faccessat(f.folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
-    f.refused = reason(io::platform_error());
-  if (!f.refused.empty()) {
-    status = -1;
-    return {};
-  }
-  remove_leftovers(f.folder, f.target);
-  f.temporary = place.name + "." + std::to_string(::getpid()) + std::string(kTemporaryEnd);
-  // Whatever stands at the temporary name (a file of an earlier process of
-  // this id, a planted link) is removed, never followed; the file is then
-  // created only where nothing stands (tmdcreatefile).
-  (void)io::remove_in(f.folder, f.temporary);
-  return io::path_in(place, f.temporary);
-}
-
-void end_file(TmdFileState& f) {
-  // Only the file the run made and still holds: a failed creation made
-  // none, and what stands at the name now may be another process's.
-  if (!f.temporary.empty() && f.claim >= 0 && stands_at_claim(f, f.temporary))
-    (void)io::remove_in(f.folder, f.temporary);
-  io::close_folder(f.folder);
-  f.folder = -1;
-  f.target.clear();
-  f.temporary.clear();
-  f.refused.clear();
-}
-
-namespace {
-
 constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
 
 // The text the system gives for the error of the call that just failed.
@@ -158,20 +128,16 @@ void note_system_error(TmdFileState& f) { f.system_error = std::strerror(errno);
 // descriptor as /proc shows it.
 std::string through_descriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-}  // namespace
-
+// The run's claim on F's new file at its temporary name: the file made
+// there by this process, held on a descriptor of its own with its lock, and
+// F's reopen path through it; STATUS -1 (with F.system_error, or F.refused
+// when /proc does not show the claim) when it cannot be made.
 void claim_file(TmdFileState& f, int& status) {
-  release_claim(f);
   f.system_error.clear();
-  // The claim is the open file HDF5 created, a second descriptor of it: a
-  // new open by the temporary name could find another file put there
-  // meanwhile.
-  void* handle = nullptr;
-  if (H5Fget_vfd_handle(f.fileid, H5P_DEFAULT, &handle) < 0 || handle == nullptr) {
-    status = -1;
-    return;
-  }
-  f.claim = ::fcntl(*static_cast<const int*>(handle), F_DUPFD_CLOEXEC, 0);
+  // Made here, only where nothing stands and never through a link, with the
+  // mode a new file takes (0666 less the umask); HDF5 then writes it
+  // through this descriptor only.
+  f.claim = ::openat(f.folder, f.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   struct stat made {};
   if (f.claim < 0 || ::fstat(f.claim, &made) != 0) {
     note_system_error(f);
@@ -179,8 +145,8 @@ void claim_file(TmdFileState& f, int& status) {
     return;
   }
   // A umask that leaves the owner without the read or write bit: the owner
-  // has them while the run writes the file (every reopen opens it), and the
-  // umask's bits come back before the claim goes.
+  // has them while the run writes the file (every open by HDF5 opens it
+  // anew), and the umask's bits come back before the claim goes.
   const mode_t mode = made.st_mode & 07777;
   if ((mode & kOwnerReadWrite) != kOwnerReadWrite) {
     if (::fchmod(f.claim, mode | kOwnerReadWrite) != 0) {
@@ -193,15 +159,65 @@ void claim_file(TmdFileState& f, int& status) {
   // Held for the file's life; a file system that takes no locks leaves the
   // file unclaimed, as it leaves HDF5's own lock untaken.
   (void)flock(f.claim, LOCK_EX | LOCK_NB);
-  // Reopened through the claim only, decided here once: without /proc
-  // showing it the file is not written at all (its name could lead to
-  // another file by the next output).
+  // Opened through the claim only: without /proc showing it the file is
+  // not written at all (its name could lead to another file by then).
   f.reopen = through_descriptor(f.claim);
   struct stat shown {};
   if (::stat(f.reopen.c_str(), &shown) != 0 || shown.st_dev != made.st_dev || shown.st_ino != made.st_ino) {
-    f.refused = "the run needs /proc to write it";
+    f.refused = kNeedsProc;
     status = -1;
   }
+}
+
+}  // namespace
+
+std::string begin_file(std::string_view name, TmdFileState& f, int& status) {
+  end_file(f);
+  release_claim(f);
+  io::Place place;
+  if (const int found = io::place_of(name, place); found != 0) {
+    f.refused = reason(found);
+    status = -1;
+    return {};
+  }
+  f.folder = place.folder;
+  f.target = place.name;
+  f.refused = not_to_replace(f.folder, f.target);
+  // A folder this process may not write refuses the temporary file.
+  if (f.refused.empty() && faccessat(f.folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    f.refused = reason(io::platform_error());
+  // HDF5 opens files by path: only the folder's descriptor as /proc shows
+  // it names this folder whatever its path leads to meanwhile.
+  if (f.refused.empty() && !io::shown_by_proc(f.folder)) f.refused = kNeedsProc;
+  if (!f.refused.empty()) {
+    status = -1;
+    return {};
+  }
+  remove_leftovers(f.folder, f.target);
+  f.temporary = place.name + "." + std::to_string(::getpid()) + std::string(kTemporaryEnd);
+  // A file an earlier process of this id left at the temporary name goes;
+  // anything else there (another user's file, a link, a file in use) is
+  // not the run's to remove, and refuses the creation.
+  if (!left_by_this_user(f.folder, f.temporary)) {
+    f.refused = "another file stands at its temporary name";
+    f.temporary.clear();
+    status = -1;
+    return {};
+  }
+  claim_file(f, status);
+  return status == 0 ? f.reopen : std::string();
+}
+
+void end_file(TmdFileState& f) {
+  // Only the file the run made and still holds: a failed creation made
+  // none, and what stands at the name now may be another process's.
+  if (!f.temporary.empty() && f.claim >= 0 && stands_at_claim(f, f.temporary))
+    (void)io::remove_in(f.folder, f.temporary);
+  io::close_folder(f.folder);
+  f.folder = -1;
+  f.target.clear();
+  f.temporary.clear();
+  f.refused.clear();
 }
 
 bool release_claim(TmdFileState& f) {

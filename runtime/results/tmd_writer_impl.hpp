@@ -24,19 +24,15 @@ TmdFileState& current_file();
 namespace TmdThermalModelDataFile {
 
 // The temporary file of a new file of NAME (tmdcreatefile): F's folder,
-// name and temporary name set, the path under which HDF5 creates it
-// returned; STATUS -1 (and an empty path) when the folder cannot be found.
+// name and temporary name set, the file made there and claimed (a
+// descriptor of the run's own holding the file's lock, the owner given the
+// read and write bits the umask left out), the path through that
+// descriptor under which HDF5 writes it returned; STATUS -1 (and an empty
+// path, F.refused or F.system_error saying why) when it cannot be made.
 std::string begin_file(std::string_view name, TmdFileState& f, int& status);
 // The end of F's file that closing it makes (tmdclosefile): a file never
 // published is removed, and its folder let go.
 void end_file(TmdFileState& f);
-// The run's claim on F's file just created (its temporary name, F's HDF5
-// file open): a second descriptor of the file HDF5 created, F's reopen path
-// through it, the owner given the read and write bits the umask left out;
-// STATUS -1 (with F.system_error where a system call failed, F.refused when
-// /proc does not show the claim) when the file cannot be claimed. A file
-// system that takes no locks leaves the file unclaimed.
-void claim_file(TmdFileState& f, int& status);
 // Lets F's claim go (tmdclosefile, once HDF5 has closed the file), the
 // file's mode set to the one it was created with first, and the reopen's
 // access properties; false (with F.system_error) when that mode could not

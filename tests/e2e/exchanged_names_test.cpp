@@ -150,20 +150,19 @@ TEST(ExchangedNamesAtThePublish, EndTheRunNamingTheFileAndLeaveTheOtherFileAsItW
   EXPECT_TRUE(test::read_file("TMDMOD.TMD") == before) << "the other file, now at the name, was written";
 }
 
-// Another entry put at the temporary name around HDF5's creation of the
-// file there: a file or a symbolic link just before HDF5's first look (its
-// open without creating), or a link just after its creating open, before it
-// looks at the name again. The creation fails, and the run ends with the
-// FATAL box naming the file, the system's reason given only where the call
-// that failed in HDF5 met one (the creating open's "File exists", the stat
-// of a link that leads nowhere), never the "No such file or directory" of
-// HDF5's first look; the entry stays at that name as it was, the file it
-// leads to too: a failed creation removes nothing it did not make.
+// Another entry put at the temporary name around the file's creation
+// there: a file or a symbolic link just before HDF5's first open of the
+// file (which it opens through the run's descriptor, never by the name), or
+// a link just after the run's creating open, before HDF5 opens the file.
+// The file the run made is no longer at its name: the creation fails, and
+// the run ends with the FATAL box naming the file, "HDF error." without a
+// system's reason (no system call failed for one, and none left from an
+// earlier call is given); the entry stays at that name as it was, the file
+// it leads to too: a failed creation removes nothing it did not make.
 struct Planted {
   const char* name;
-  const char* entry;   // "file"; "nothing", "existing": a link to a name where nothing stands, to a file
-  const char* at;      // TNET_EXCHANGE_AT: "plant" before HDF5's first look, "relink" after its creating open
-  const char* reason;  // the box's reason after "HDF error."
+  const char* entry;  // "file"; "nothing", "existing": a link to a name where nothing stands, to a file
+  const char* at;     // TNET_EXCHANGE_AT: "plant" before HDF5's first open, "relink" after the creating open
 };
 TNET_PRINT_CASE_AS(Planted, name)
 
@@ -189,9 +188,9 @@ TEST_P(PlantedAtTheCreation, EndsTheRunAndLeavesThePlantedEntryAsItWas) {
   const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
   EXPECT_EQ(status, 1);
   ASSERT_EQ(boxes.size(), 1u) << test::read_file("listing.txt");
-  EXPECT_EQ(test::flat(boxes[0].text), test::flat(std::string("Failed to open file TMDMOD.TMD@Writing TMD "
-                                                              "output@HDF error.") +
-                                                  c.reason + "@DMPTMD called in TMDMOD"))
+  EXPECT_EQ(
+      test::flat(boxes[0].text),
+      test::flat("Failed to open file TMDMOD.TMD@Writing TMD output@HDF error.@DMPTMD called in TMDMOD"))
       << boxes[0].text;
   std::vector<fs::path> left;
   for (const auto& e : fs::directory_iterator("."))
@@ -206,22 +205,25 @@ TEST_P(PlantedAtTheCreation, EndsTheRunAndLeavesThePlantedEntryAsItWas) {
   EXPECT_FALSE(fs::exists("TMDMOD.TMD"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, PlantedAtTheCreation,
-    ::testing::Values(Planted{"FileAtTheFirstLook", "file", "plant", " File exists."},
-                      Planted{"LinkToNothingAtTheFirstLook", "nothing", "plant", " File exists."},
-                      Planted{"LinkToAFileAfterTheCreatingOpen", "existing", "relink", ""},
-                      Planted{"LinkToNothingAfterTheCreatingOpen", "nothing", "relink",
-                              " No such file or directory."}),
-    test::NameBy<&Planted::name>{});
+INSTANTIATE_TEST_SUITE_P(Entries, PlantedAtTheCreation,
+                         ::testing::Values(Planted{"FileAtTheFirstLook", "file", "plant"},
+                                           Planted{"LinkToNothingAtTheFirstLook", "nothing", "plant"},
+                                           Planted{"LinkToAFileAfterTheCreatingOpen", "existing", "relink"},
+                                           Planted{"LinkToNothingAfterTheCreatingOpen", "nothing", "relink"}),
+                         test::NameBy<&Planted::name>{});
 
-// Where /proc does not show the claim's descriptor the run never writes the
-// file by its name: it ends at the creation with the FATAL box naming the
-// file and saying why.
+// Where /proc does not show the file's folder the run never writes the
+// file by its name: it ends before the creation with the FATAL box naming
+// the file and saying why, having made nothing (the wrapper would move a
+// file over the temporary file just after its creating open).
 TEST(ExchangedNamesWithoutProc, EndTheRunAtTheCreationNamingTheFile) {
   test::TempDir dir;
   test::write_tmd({.outputs = kOutputs});
-  const int status = run_with("TNET_HIDE_PROC=1");
+  std::ofstream("PLANTED") << "another process's file\n";
+  const int status = run_with("TNET_HIDE_PROC=1 TNET_EXCHANGE_NAME=TMDMOD.TMD TNET_EXCHANGE_WITH=" +
+                              test::quoted(fs::absolute("PLANTED")) +
+                              " TNET_EXCHANGE_AT=relink TNET_EXCHANGE_LOG=exchanges");
+  EXPECT_FALSE(fs::exists("exchanges")) << "a temporary file was made";
   const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
   EXPECT_EQ(status, 1);
   ASSERT_EQ(boxes.size(), 1u) << test::read_file("listing.txt");

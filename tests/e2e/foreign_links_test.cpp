@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "support/boxes.hpp"
@@ -130,7 +133,8 @@ struct Planted {
   // own link at the name leads into drop/ (a folder of the runner that the
   // planter can write), where the planted link stands; "folder": the run's
   // own link leads through drop/into/, the planted link standing for a
-  // folder.
+  // folder; "replaced": as "link", drop/ being the planter's own folder (the
+  // runner's moved aside, the planter's made at its name).
   const char* behind = "";
 };
 TNET_PRINT_CASE_AS(Planted, name)
@@ -163,7 +167,7 @@ TEST_P(ForeignLinks, AreRefusedAndTheRunnersOwnFollowed) {
   ASSERT_EQ(::chown(".", folder_owner, kSharedGroup), 0);
   ASSERT_EQ(::chmod(".", 0775), 0);
   fs::create_directory("drop");
-  ASSERT_EQ(::chown("drop", runner, kSharedGroup), 0);
+  ASSERT_EQ(::chown("drop", std::string_view(c.behind) == "replaced" ? planter : runner, kSharedGroup), 0);
   ASSERT_EQ(::chmod("drop", 0775), 0);
 
   const fs::path other = fs::absolute(file == "TMDMOD.MDB" ? "../private/TMDMOD.MDB" : "../private/other");
@@ -176,9 +180,9 @@ TEST_P(ForeignLinks, AreRefusedAndTheRunnersOwnFollowed) {
   ASSERT_EQ(::chmod("../private", 0700), 0);
   const fs::path target = c.to_file ? other : other.parent_path() / "absent";
   const std::string behind = c.behind;
-  const std::string at = behind.empty() ? file : behind == "link" ? "drop/" + file : "drop/into";
+  const std::string at = behind.empty() ? file : behind == "folder" ? "drop/into" : "drop/" + file;
   if (!behind.empty()) {
-    fs::create_symlink(behind == "link" ? at : at + "/" + target.filename().string(), file);
+    fs::create_symlink(behind == "folder" ? at + "/" + target.filename().string() : at, file);
     ASSERT_EQ(::lchown(file.c_str(), runner, runner), 0);
   }
   const fs::path planted_target = behind == "folder" ? target.parent_path() : target;
@@ -237,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"TraceBehindTheRunnersLink", "TMDMOD.TRA", true, Planter::Other, false, "link"},
                       Planted{"CaseTmdBehindTheRunnersLink", "TMDMOD_PAR0001_ONE.TMD", true, Planter::Other,
                               false, "link"},
+                      Planted{"TraceInAReplacedFolderBehindTheRunnersLink", "TMDMOD.TRA", true,
+                              Planter::Other, false, "replaced"},
+                      Planted{"CaseTmdInAReplacedFolderBehindTheRunnersLink", "TMDMOD_PAR0001_ONE.TMD", true,
+                              Planter::Other, false, "replaced"},
                       Planted{"TraceThroughAFolderLink", "TMDMOD.TRA", true, Planter::Other, false, "folder"},
                       Planted{"TraceOfTheRunner", "TMDMOD.TRA", true, Planter::Runner},
                       Planted{"CaseTmdOfTheRunner", "TMDMOD_PAR0001_ONE.TMD", true, Planter::Runner},
@@ -266,31 +274,44 @@ fs::path shared_run_folder(int outputs) {
   return other;
 }
 
-// The run's own link at a run file's name (to a file of its own folder
-// mine/, made through the link) exchanged with nobody's link to the
-// runner's other file around every look the run takes at the name (a
-// preloaded wrapper, EXCHANGE_AT_OPEN): what the look judged is what the
-// run follows, so the other file is never reached; the run ends with
-// status 0, or status 1 with a box naming the file.
-class ExchangedAtTheLook : public ::testing::TestWithParam<const char*> {
+// The run's own link at a run file's name (to the same name in the
+// runner's folder mine/) exchanged with nobody's link to the runner's other
+// file (a preloaded wrapper, EXCHANGE_AT_OPEN): around every look the run
+// takes at the name (what the look judged is what the run follows), or,
+// the file standing in mine/ already, around every open of the file itself
+// at the end of the walk (which follows no link). The other file is never
+// opened nor reached; the run ends with status 0, or status 1 with a box
+// naming the file.
+class ExchangedAroundTheOpens : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {
  protected:
   test::TempDir dir_;
 };
 
-TEST_P(ExchangedAtTheLook, NeverLeadsToTheOtherFile) {
-  const std::string file = GetParam();
+TEST_P(ExchangedAroundTheOpens, NeverLeadToTheOtherFile) {
+  const auto& [name, at] = GetParam();
+  const std::string file = name;
   if (geteuid() != 0) GTEST_SKIP() << "planting as another user needs root";
   fs::create_directory("mine");
   const fs::path other = shared_run_folder(3);
   ASSERT_FALSE(other.empty());
   fs::create_symlink("../mine/" + file, file);
+  if (std::string_view(at) == "final") std::ofstream("../mine/" + file).flush();
   const FileState before = state_of(other);
+  // Every open of the other file from here on.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, other.c_str(), IN_OPEN), 0);
   const Ran r =
       run_as(kRoot, {std::string("LD_PRELOAD=") + EXCHANGE_AT_OPEN, "ASAN_OPTIONS=verify_asan_link_order=0",
                      "TNET_EXCHANGE_NAME=" + file, "TNET_EXCHANGE_WITH=" + fs::absolute("planted").string(),
-                     "TNET_EXCHANGE_AT=look", "TNET_EXCHANGE_LOG=" + fs::absolute("../exchanges").string()});
+                     std::string("TNET_EXCHANGE_AT=") + at,
+                     "TNET_EXCHANGE_LOG=" + fs::absolute("../exchanges").string()});
+  alignas(inotify_event) char events[4096];
+  const ssize_t opened = ::read(watch, events, sizeof events);
+  ::close(watch);
   fs::current_path("..");
   EXPECT_NE(test::read_file("exchanges").find("exchange"), std::string::npos);
+  EXPECT_LE(opened, 0) << "the other file was opened";
   EXPECT_TRUE(same(before, state_of(other))) << "the other file was reached";
   if (r.status == 0) return;
   EXPECT_EQ(r.status, 1) << r.listing;
@@ -298,16 +319,18 @@ TEST_P(ExchangedAtTheLook, NeverLeadsToTheOtherFile) {
   EXPECT_TRUE(box_names(r.listing, "run", file, "", listings)) << listings;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ExchangedAtTheLook,
-                         ::testing::Values("TMDMOD.MON", "TMDMOD.TRA", "TMDMOD.DMP", "TMDMOD.COM",
-                                           "TMDMOD_PAR.csv", "TMDMOD_PAR0002_TWO.GFF", "TMDMOD.TMD",
-                                           "TMDMOD_PAR0002_TWO.TMD"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                           std::string name = row.param;
-                           for (char& ch : name)
-                             if (ch == '.' || ch == '_') ch = 'x';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExchangedAroundTheOpens,
+    ::testing::Combine(::testing::Values("TMDMOD.MON", "TMDMOD.TRA", "TMDMOD.DMP", "TMDMOD.COM",
+                                         "TMDMOD_PAR.csv", "TMDMOD_PAR0002_TWO.GFF", "TMDMOD.TMD",
+                                         "TMDMOD_PAR0002_TWO.TMD"),
+                       ::testing::Values("look", "final")),
+    [](const auto& row) {
+      std::string name = std::get<0>(row.param);
+      for (char& ch : name)
+        if (ch == '.' || ch == '_') ch = 'x';
+      return name + "At" + (std::string_view(std::get<1>(row.param)) == "look" ? "TheLook" : "TheFinalOpen");
+    });
 
 // Another user exchanges the run's TMD file name (an earlier TMDMOD.TMD in
 // the folder, a text file) with its own link to the runner's other file, in a loop from

@@ -736,8 +736,9 @@ TEST_F(RunFiles, AReaderOfTheOldTmdFileReadsItWholeWhileANewRunReplacesIt) {
 // to what is no regular file (a FIFO, a folder) refuses the creation: the
 // FATAL box of DMPTMD naming the file and what its target is, status 1, the
 // target as it was. A link planted at the run's own temporary name (by the
-// child, before the program starts) is removed, never followed: its target
-// keeps its bytes and TMDMOD.TMD is a file of its own.
+// child, before the program starts) is not the run's to remove: the
+// creation is refused with the FATAL box saying so, status 1, the link left
+// as it was and its target keeping its bytes.
 struct Linked {
   const char* name;
   const char* target;   // what TMDMOD.TMD links to: "file" (an old file), "none" (nothing yet), "fifo",
@@ -770,6 +771,22 @@ TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
   test::write_tmd({});
   const Child r = run_tmdmod({.planted = target == "planted" ? "elsewhere/planted.txt" : nullptr});
   ASSERT_EQ(r.signal, 0);
+  if (target == "planted") {
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::ofstream("listing.txt") << r.out;
+    const auto boxes = test::boxes_in(test::read_lines("listing.txt"));
+    ASSERT_EQ(boxes.size(), 1u) << r.out;
+    EXPECT_EQ(
+        test::flat(boxes[0].text),
+        test::flat("Failed to open file TMDMOD.TMD (another file stands at its temporary name)@Writing TMD "
+                   "output@DMPTMD called in TMDMOD"));
+    EXPECT_EQ(test::read_file("elsewhere/planted.txt"), planted_bytes);
+    const std::vector<std::string> left = temporary_files();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(left[0]));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("TMDMOD.TMD")));
+    return;
+  }
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
   EXPECT_EQ(temporary_files("elsewhere"), std::vector<std::string>{});
 
@@ -794,13 +811,6 @@ TEST_P(LinkedTmdFiles, KeepTheLinkAndReplaceOnlyARegularTarget) {
     return;
   }
   EXPECT_EQ(r.status, 0) << r.out;
-  if (target == "planted") {
-    EXPECT_EQ(test::read_file("elsewhere/planted.txt"), planted_bytes);
-    ASSERT_FALSE(fs::is_symlink("TMDMOD.TMD"));
-    EXPECT_TRUE(fs::is_regular_file("TMDMOD.TMD"));
-    expect_tmd("TMDMOD.TMD", "whole/TMDMOD.TMD", "0 10 20");
-    return;
-  }
   ASSERT_TRUE(fs::is_symlink("TMDMOD.TMD"));
   EXPECT_EQ(fs::read_symlink("TMDMOD.TMD"), fs::path("elsewhere/result.h5"));
   expect_tmd("elsewhere/result.h5", "whole/TMDMOD.TMD", "0 10 20");

@@ -15,14 +15,18 @@
 //                       that does not create it, whatever it opens it for;
 //                       "look": at every look at the name (an open with
 //                       O_PATH, which reads what stands there);
+//                       "final": at every other open of the name, for
+//                       reading or writing (the open of the file itself,
+//                       after the looks of the walk to it);
 //                       "publish": just before the rename that gives the
 //                       temporary file its name (renameat), and not undone
 //                       "plant": just before the first open of the
-//                       temporary name that does not create it (HDF5's
-//                       look at the name), the entry is moved to that name
-//                       (renameat, not undone); "relink": the same just
-//                       after the open that creates the temporary file
-//                       (replacing it), before HDF5's look at the name
+//                       temporary file that does not create it (HDF5's
+//                       first open, by the name or through
+//                       /proc/self/fd/N), the entry is moved to the
+//                       temporary name (renameat, not undone); "relink":
+//                       the same just after the open that creates the
+//                       temporary file (replacing it), before HDF5's open
 //   TNET_EXCHANGE_LOG   a file to which every exchange adds a line
 //                       "exchange PATH"
 //   TNET_HIDE_PROC      when set, an open or stat of /proc/self/fd/N fails
@@ -106,6 +110,7 @@ std::string to_exchange(int folder, const char* path, int flags) {
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   if (std::strcmp(at, "name") == 0 && writing && (base == name || is_temporary(base, name))) return target;
   if (std::strcmp(at, "look") == 0 && (flags & O_PATH) != 0 && base == name) return target;
+  if (std::strcmp(at, "final") == 0 && (flags & O_PATH) == 0 && base == name) return target;
   if (std::strcmp(at, "temporary") == 0 && (flags & O_CREAT) == 0 && is_temporary(base, name) &&
       !std::string_view(path).starts_with(kDescriptors))
     return target;

@@ -46,8 +46,7 @@ class Places : public test::RuntimeTest, public ::testing::WithParamInterface<Lo
 
 // place_of follows each symbolic link from its own folder to the last
 // target, existing or not, and refuses what cannot be a file; its folder
-// path names the same folder as its descriptor, and path_in reaches a file
-// there both through /proc and, without it, through that folder path.
+// path names the same folder as its descriptor, which /proc shows.
 TEST_P(Places, LeadToTheLastTargetsFolderAndName) {
   const Lookup& c = GetParam();
   const std::string here = fs::current_path().string();
@@ -71,12 +70,9 @@ TEST_P(Places, LeadToTheLastTargetsFolderAndName) {
   EXPECT_TRUE(fs::equivalent(place.path.empty() ? fs::path(".") : fs::path(place.path), folder))
       << place.path;
 
-  std::ofstream(io::path_in(place, "made.tmp")) << "x";
+  EXPECT_TRUE(io::shown_by_proc(place.folder));
+  std::ofstream("/proc/self/fd/" + std::to_string(place.folder) + "/made.tmp") << "x";
   EXPECT_TRUE(fs::exists(folder / "made.tmp"));
-  io::Place without_proc = place;
-  without_proc.folder = -1;  // what path_in falls back to where /proc does not show the folder
-  std::ofstream(io::path_in(without_proc, "made2.tmp")) << "x";
-  EXPECT_TRUE(fs::exists(folder / "made2.tmp"));
   io::close_folder(place.folder);
 }
 
@@ -109,11 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
 // (exists) for whoever asks. Made as root (links of other owners).
 struct Owned {
   const char* name;
-  // Links made in the test folder (of root) or in sub/, each with its owner.
+  // Links made in the test folder or in sub/, each with its owner ("<abs>"
+  // in a target, or in the name looked up, stands for the test folder's
+  // absolute path).
   std::vector<std::tuple<std::string, std::string, uid_t>> links;
   uid_t sub_owner;  // the owner of sub/
   const char* looked_up;
-  const char* refused_owner;  // the name system_text gives the refused link's owner; "" when followed
+  std::string refused;   // system_text of the refusal; "" when followed
+  uid_t here_owner = 0;  // the owner of the test folder (the run folder)
+  uid_t user = 0;        // the effective user of the lookup
 };
 TNET_PRINT_CASE_AS(Owned, name)
 
@@ -125,16 +125,27 @@ TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
   fs::create_directories("sub");
   fs::create_directory("other");
   ASSERT_EQ(::chown("sub", c.sub_owner, c.sub_owner), 0);
+  ASSERT_EQ(::chown(".", c.here_owner, c.here_owner), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  const std::string here = fs::current_path().string();
+  auto absolute = [&here](std::string path) {
+    if (const auto at = path.find("<abs>"); at != std::string::npos) path.replace(at, 5, here);
+    return path;
+  };
   for (const auto& [link, target, owner] : c.links) {
-    fs::create_symlink(target, link);
+    fs::create_symlink(absolute(target), link);
     ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
   }
   io::Place place;
-  const int status = io::place_of(c.looked_up, place);
   bool found = false;
-  EXPECT_EQ(io::exists(c.looked_up, found), 0);
+  const std::string looked_up = absolute(c.looked_up);
+  ASSERT_EQ(::seteuid(c.user), 0);
+  const int status = io::place_of(looked_up, place);
+  const int looked = io::exists(looked_up, found);
+  ASSERT_EQ(::seteuid(0), 0);
+  EXPECT_EQ(looked, 0);
   io::close_folder(place.folder);
-  if (*c.refused_owner == '\0') {
+  if (c.refused.empty()) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(place.name, "r.h5");
     EXPECT_FALSE(found);
@@ -143,39 +154,60 @@ TEST_P(LinkOwners, AreFollowedOnlyForTheUserOrTheFoldersOwner) {
   EXPECT_EQ(status, io::kForeignLink);
   EXPECT_EQ(place.folder, -1);
   EXPECT_TRUE(found);
-  EXPECT_EQ(io::system_text(status), std::string("the link belongs to another user, ") + c.refused_owner);
+  EXPECT_EQ(io::system_text(status), c.refused);
 }
 
 constexpr uid_t kNobody = 65534, kNameless = 65533;
+// A folder of another user on the way is refused in the same words.
+const std::string kLinkOf = "the link belongs to another user, ", kFolderOf = kLinkOf;
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkOwners,
     ::testing::Values(
         Owned{"TheUsers", {{"A.TMD", "other/r.h5", 0}}, 0, "A.TMD", ""},
-        Owned{"TheFoldersOwners", {{"sub/A.TMD", "../other/r.h5", kNobody}}, kNobody, "sub/A.TMD", ""},
-        Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", "nobody"},
-        Owned{"OfAUserWithoutAName", {{"A.TMD", "other/r.h5", kNameless}}, 0, "A.TMD", "65533"},
+        Owned{"TheFoldersOwners", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", "", kNobody},
+        Owned{"TheFoldersOwnersInItsSubfolder",
+              {{"sub/A.TMD", "../other/r.h5", kNobody}},
+              kNobody,
+              "sub/A.TMD",
+              "",
+              kNobody},
+        // The run folder, another user's, reached again through its path.
+        Owned{"TheFoldersOwnersThroughTheFoldersPath",
+              {{"A.TMD", "<abs>/other/r.h5", kNobody}},
+              0,
+              "A.TMD",
+              "",
+              kNobody},
+        Owned{"AnotherUsers", {{"A.TMD", "other/r.h5", kNobody}}, 0, "A.TMD", kLinkOf + "nobody"},
+        Owned{"OfAUserWithoutAName", {{"A.TMD", "other/r.h5", kNameless}}, 0, "A.TMD", kLinkOf + "65533"},
         Owned{"AnotherUsersInTheFolderOfAThird",
               {{"sub/A.TMD", "../other/r.h5", kNobody}},
               kNameless,
               "sub/A.TMD",
-              "nobody"},
+              kLinkOf + "nobody",
+              kNameless},
         Owned{"AnotherUsersBehindTheUsersLink",
               {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
               0,
               "A.TMD",
-              "nobody"},
-        Owned{"TheFoldersOwnersBehindTheUsersLink",
+              kLinkOf + "nobody"},
+        // Another user's folder put at a name on the way (sub/ moved away,
+        // one of its own made there), a link of its own in it.
+        Owned{"AnotherUsersFolderBehindTheUsersLink",
               {{"A.TMD", "sub/B", 0}, {"sub/B", "../other/r.h5", kNobody}},
               kNobody,
               "A.TMD",
-              ""},
-        Owned{"AnotherUsersForAFolder", {{"to", "other", kNobody}}, 0, "to/r.h5", "nobody"},
+              kFolderOf + "nobody"},
+        Owned{"AnotherUsersFolder", {}, kNameless, "sub/r.h5", kFolderOf + "65533"},
+        Owned{"TheUsersFolder", {}, kNobody, "sub/r.h5", "", 0, kNobody},
+        Owned{"RootsFolder", {}, 0, "other/r.h5", "", kNameless, kNobody},
+        Owned{"AnotherUsersForAFolder", {{"to", "other", kNobody}}, 0, "to/r.h5", kLinkOf + "nobody"},
         Owned{"AnotherUsersForAFolderInTheUsersLink",
               {{"to", "other", kNobody}, {"A.TMD", "to/r.h5", 0}},
               0,
               "A.TMD",
-              "nobody"}),
+              kLinkOf + "nobody"}),
     test::NameBy<&Owned::name>{});
 
 // What stands at a name: only a regular file (or nothing) is a file a new

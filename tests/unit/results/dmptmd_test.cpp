@@ -283,19 +283,15 @@ TEST_F(Dmptmd, ClosingEveryIndexLeavesNoObjectOpen) {
 // The name is looked at again just before the rename: what came to stand
 // there since the creation and is no regular file (a FIFO here) refuses the
 // rename and says what it is; the FIFO stays, and closing the file removes
-// its temporary file. A file or link found at the temporary name before
-// the creation is removed, its target never written.
+// its temporary file.
 TEST_F(Dmptmd, ANameThatIsNoLongerAFileRefusesTheRename) {
   namespace file = results::TmdThermalModelDataFile;
   load();
-  std::ofstream("outside.txt") << "not to be written\n";
   const std::string temporary = "NEW.TMD." + std::to_string(::getpid()) + ".new";
-  fs::create_symlink("outside.txt", temporary);
   int status = 0;
   file::tmdcreatefile("NEW.TMD", 7, status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, 0) << file::refusal(7);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temporary)));
-  EXPECT_EQ(test::read_file("outside.txt"), "not to be written\n");
   ASSERT_EQ(mkfifo("NEW.TMD", 0600), 0);
   EXPECT_EQ(file::publish_file(7), file::Publish::Failed);
   EXPECT_EQ(file::refusal(7), " (a FIFO, not a regular file)");
@@ -303,8 +299,70 @@ TEST_F(Dmptmd, ANameThatIsNoLongerAFileRefusesTheRename) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::is_fifo("NEW.TMD"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
-  EXPECT_EQ(test::read_file("outside.txt"), "not to be written\n");
 }
+
+// What stands at the temporary name before a creation: a file that an
+// earlier process of the same id left (a regular file of this user that
+// no process holds) is removed and the new file made there; anything else
+// (a file of another user, a file another open holds locked, a link) is
+// not the run's to remove: the creation is refused, and it stays as it was,
+// a link's target unwritten.
+struct AtTheTemporaryName {
+  const char* name;
+  const char* entry;  // "file", "held" (locked by another open), "foreign" (another user's), "link"
+  bool created;
+};
+TNET_PRINT_CASE_AS(AtTheTemporaryName, name)
+
+class TemporaryNames : public Dmptmd, public ::testing::WithParamInterface<AtTheTemporaryName> {};
+
+TEST_P(TemporaryNames, AreClearedOnlyOfTheRunsOwnLeftovers) {
+  namespace file = results::TmdThermalModelDataFile;
+  const AtTheTemporaryName& c = GetParam();
+  const std::string entry = c.entry;
+  if (entry == "foreign" && geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  load();
+  const std::string bytes = "not the run's\n";
+  const std::string temporary = "NEW.TMD." + std::to_string(::getpid()) + ".new";
+  std::ofstream("outside.txt") << bytes;
+  if (entry == "link")
+    fs::create_symlink("outside.txt", temporary);
+  else
+    std::ofstream(temporary) << bytes;
+  if (entry == "foreign") {
+    ASSERT_EQ(::chown(temporary.c_str(), 65534, 65534), 0);
+  }
+  const int holder = entry == "held" ? ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (holder >= 0) {
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  }
+  int status = 0;
+  file::tmdcreatefile("NEW.TMD", 7, status);
+  if (holder >= 0) ::close(holder);
+  EXPECT_EQ(test::read_file("outside.txt"), bytes);
+  if (c.created) {
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temporary)));
+    EXPECT_NE(test::read_file(temporary), bytes);
+  } else {
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(file::refusal(7), " (another file stands at its temporary name)");
+    if (entry == "link") {
+      EXPECT_EQ(fs::read_symlink(temporary), "outside.txt");
+    } else {
+      EXPECT_EQ(test::read_file(temporary), bytes);
+    }
+  }
+  file::tmdclosefile(7, status);
+  EXPECT_EQ(fs::exists(fs::symlink_status(temporary)), !c.created);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, TemporaryNames,
+                         ::testing::Values(AtTheTemporaryName{"ALeftover", "file", true},
+                                           AtTheTemporaryName{"AFileInUse", "held", false},
+                                           AtTheTemporaryName{"AFileOfAnotherUser", "foreign", false},
+                                           AtTheTemporaryName{"ALink", "link", false}),
+                         test::NameBy<&AtTheTemporaryName::name>{});
 
 // The newest format, which the single-writer mode needs: every dataset
 // indexed by output time has the extensible array index of that format.
