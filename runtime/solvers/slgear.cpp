@@ -799,8 +799,9 @@ void Gear::S5CHCK(const Correction& c) {
   frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
   switches_.accepted();
   // An output inside the step shows the network of the step: what
-  // VARIABLES2 is about to set is for the steps after it.
-  network_kept_ = reached(cc::TIMEN(), frame_.next_output()) && frame_.next_output() < cc::TIMEN();
+  // VARIABLES2 is about to set is for the steps after it. The same test as
+  // S5STUP's outputs make of an output inside the step.
+  network_kept_ = frame_.next_output() < cc::TIMEN();
   if (network_kept_) step_network_.keep(s_);
   V20001();
   S5STUP();
