@@ -21,7 +21,8 @@
 // bolted (1000 or 1E4 W/K) to a baseplate of 500 J/K that the 5 W/K tie
 // to the boundary, at DTIMEI 30, 60 and 120 s; the same written another
 // way: the massless tie as two conductors of half the value, the node split
-// in three parts in a row (the load on the first, 1E4 W/K between them),
+// in three or four parts in a row (the load on the first, 1E4 W/K between
+// them),
 // and an unloaded massless node tied (1E4 W/K) to the bolted baseplate
 // alone (DTIMEI 120 s). The tied node follows the
 // node, so that its answer is the row's own; a tie blinding the steps'
@@ -74,22 +75,24 @@ enum class Tied {
   kBaseplate,
   kMasslessTwoConductors,
   kSplitInThree,
-  kBaseplateMassless
+  kBaseplateMassless,
+  kSplitInFour
 };
 
 Model tied_settled_node(Tied kind, double tie, double outint, double dtimei = 60.0) {
   Model m = settled_node(100.0, false, outint);
-  const char* names[] = {"Massless",    "LoadedMassless", "LightLoaded",      "Baseplate",
-                         "MasslessTwo", "SplitInThree",   "BaseplateMassless"};
+  const char* names[] = {"Massless",    "LoadedMassless", "LightLoaded",       "Baseplate",
+                         "MasslessTwo", "SplitInThree",   "BaseplateMassless", "SplitInFour"};
   m.name += std::string("_") + names[static_cast<int>(kind)] + std::to_string(static_cast<int>(tie));
   const bool baseplate = kind == Tied::kBaseplate || kind == Tied::kBaseplateMassless;
-  if (kind == Tied::kSplitInThree) {
-    const double third = m.nodes[0].cap / 3.0;
-    m.nodes[0].cap = third;
-    m.nodes.push_back({third, 0.0});
-    m.nodes.push_back({third, 0.0});
-    m.links.push_back({0, 2, tie});
-    m.links.push_back({2, 3, tie});
+  if (kind == Tied::kSplitInThree || kind == Tied::kSplitInFour) {
+    const int parts = kind == Tied::kSplitInThree ? 3 : 4;
+    const double part = m.nodes[0].cap / parts;
+    m.nodes[0].cap = part;
+    for (int k = 1; k < parts; ++k) {
+      m.nodes.push_back({part, 0.0});
+      m.links.push_back({k == 1 ? 0 : k, k + 1, tie});
+    }
     return m;
   }
   m.nodes.push_back({kind == Tied::kLightLoaded ? 10.0 : baseplate ? 500.0 : 0.0, 0.0});
@@ -129,6 +132,7 @@ std::vector<Model> tied_settled_nodes() {
         t.push_back(tied_settled_node(Tied::kBaseplate, tie, outint, dtimei));
     t.push_back(tied_settled_node(Tied::kMasslessTwoConductors, 1.0e4, outint));
     t.push_back(tied_settled_node(Tied::kSplitInThree, 1.0e4, outint));
+    t.push_back(tied_settled_node(Tied::kSplitInFour, 1.0e4, outint));
     t.push_back(tied_settled_node(Tied::kBaseplateMassless, 1.0e4, outint, 120.0));
   }
   return t;
