@@ -77,15 +77,17 @@ class ForwardDifferences {
   void balance_tied();
   void stability_limit();
   // Each node without capacitance's conductance sum at the cached
-  // temperatures (massless_sums_), 0 for the others.
+  // temperatures (massless_sums_), 0 for the others; massless_summed_ when
+  // one of them is above 0.
   void sum_massless();
   // The part of node i's conductance sum that the network reduced by its
   // nodes without capacitance does not hold: a massless neighbour tied to i
-  // by a linear g more strongly than by all its other conductances
-  // (G_m - g) passes on g (G_m - g) / G_m, so g^2 / G_m of the sum limits
-  // nothing; a weaker tie counts whole (at most twice what it passes on).
-  // 0 when no tie is stronger, so that such a network keeps its steps.
-  double balanced_share(int i) const;
+  // by a linear g (its parallel conductors summed) more strongly than by
+  // all its other conductances (G_m - g) passes on g (G_m - g) / G_m, so
+  // g^2 / G_m of the sum limits nothing; a weaker tie counts whole (at most
+  // twice what it passes on). 0 when no tie is stronger, so that such a
+  // network keeps its steps.
+  double balanced_share(int i);
   void warn_unstable_dtmin();
   // After the VARIABLES1 that opens a step: when the network has changed
   // (true), the nodes without capacitance balanced again against it.
@@ -118,6 +120,11 @@ class ForwardDifferences {
   solver::NetworkWatch watch_;
   solver::MasslessBalance balance_;
   std::vector<double> massless_sums_;
+  bool massless_summed_ = false;
+  // Node i's linear conductances summed by massless neighbour, and the
+  // neighbours met (balanced_share).
+  std::vector<double> pair_;
+  std::vector<int> pairs_met_;
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -141,6 +148,8 @@ void ForwardDifferences::run() {
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);
   massless_sums_.assign(static_cast<std::size_t>(std::max(n_, 0)), 0.0);
+  pair_.assign(massless_sums_.size(), 0.0);
+  pairs_met_.assign(massless_sums_.size(), 0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -250,18 +259,31 @@ void ForwardDifferences::S7DIFF() {
 
 void ForwardDifferences::sum_massless() {
   const double stefan = cc::STEFAN();
-  for (int i = 1; i <= n_; ++i)
-    massless_sums_[static_cast<std::size_t>(i - 1)] =
-        s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)) ? net_.slope_conductance(i, flags_, stefan) : 0.0;
+  massless_summed_ = false;
+  for (int i = 1; i <= n_; ++i) {
+    double& sum = massless_sums_[static_cast<std::size_t>(i - 1)];
+    sum = s_.STATUS(i) == 'D' && SMINRL(s_.CAP(i)) ? net_.slope_conductance(i, flags_, stefan) : 0.0;
+    if (sum > 0.0) massless_summed_ = true;
+  }
 }
 
-double ForwardDifferences::balanced_share(int i) const {
-  double share = 0.0;
+double ForwardDifferences::balanced_share(int i) {
+  if (!massless_summed_) return 0.0;
+  int met = 0;
   net_.for_each_active(i, flags_, [&](int j, double g, solver::Neighbours::Link link) {
     if (link == solver::Neighbours::Link::GR || link == solver::Neighbours::Link::GF_ONE_WAY) return;
-    const double sum = massless_sums_[static_cast<std::size_t>(j - 1)];
-    if (g > sum - g && sum > 0.0) share += g * g / sum;
+    const std::size_t at = static_cast<std::size_t>(j - 1);
+    if (!(massless_sums_[at] > 0.0) || !(g > 0.0)) return;
+    if (pair_[at] == 0.0) pairs_met_[static_cast<std::size_t>(met++)] = j;
+    pair_[at] += g;
   });
+  double share = 0.0;
+  for (int k = 0; k < met; ++k) {
+    const std::size_t at = static_cast<std::size_t>(pairs_met_[static_cast<std::size_t>(k)] - 1);
+    const double g = pair_[at], sum = massless_sums_[at];
+    if (g > sum - g) share += g * g / sum;
+    pair_[at] = 0.0;
+  }
   return share;
 }
 

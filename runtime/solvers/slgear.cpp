@@ -290,16 +290,27 @@ class Gear {
   // TIMEND), J_i = 4 C_i / h + what the node's conductances carry away
   // (radiative ones linearised), the temperature by which such a change of
   // its heat moves the node within the step (D / G for a node that follows
-  // its loads, D h / (4 C) for one that integrates them). A conductance to
-  // another diffusion node carries away no more than that node's own way
-  // out, its 4 C / h and its other conductances: a massless node tied only
-  // to the node carries nothing, and a neighbour tied more strongly than
-  // its own way out moves with the node, which then weighs their summed
-  // 4 C / h and that neighbour's other conductances, however strong the tie.
-  // So the measure does not depend on how a node is split or tied. The step
-  // is taken again half as long (or shorter, as its own test asks) when
-  // E > RELXCA and it is above DTMIN.
+  // its loads, D h / (4 C) for one that integrates them). Nodes tied so
+  // strongly that they move together are weighed as one group
+  // (form_groups): the summed drives of the group over its summed 4 C / h
+  // and the conductances that leave it. So a massless node tied only to
+  // the node, a node split in two or three, or a board bolted to a
+  // baseplate with something hanging on it is weighed as the node it
+  // stands for, whatever the tie. The step is taken again half as long (or
+  // shorter, as its own test asks) when E > RELXCA and it is above DTMIN.
+  // What it cannot see: a node each of whose ties is no stronger than its
+  // other way out (a ring or a mesh of equal parts, each with two or more
+  // such ties) is weighed alone, its neighbours counted as carrying its
+  // change away.
   double unseen_change();
+  // Joins into groups (group_) the diffusion nodes tied more strongly than
+  // the way out of the group at the tie's other end (its 4 C / h and its
+  // conductances leaving it, the tie's summed conductors left out), until
+  // no tie joins more: a massless node tied only to the node, each part of
+  // a split node, a neighbour with little else to carry heat away.
+  void form_groups(double alpha);
+  // The root of i's group, halving the path on the way.
+  int group_of(int i);
   void S5PRED();
   void S5CHCK(const Correction& c);
   void S5STUP();
@@ -375,8 +386,20 @@ class Gear {
   // output falls inside the step (network_kept_).
   StepNetwork step_network_;
   bool network_kept_ = false;
-  // Each diffusion node's 4 C / h plus all its conductances (unseen_change).
+  // Each diffusion node's 4 C / h plus all its conductances, its group
+  // (a node of the group, by node), the way out of each group by its root
+  // node, the root at the start of a joining pass, and, by group root, the
+  // drives' summed departure and the smallest scale (unseen_change).
   std::vector<double> way_out_;
+  std::vector<int> group_;
+  std::vector<double> group_out_;
+  std::vector<int> pass_root_;
+  std::vector<double> group_off_;
+  std::vector<double> group_scale_;
+  // A node's conductances summed by diffusion neighbour (parallel
+  // conductors are one tie), and the neighbours met (pair_count_ of them).
+  std::vector<double> pair_;
+  std::vector<int> pairs_met_;
   bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
@@ -425,6 +448,13 @@ void Gear::run() {
   drive_middle_.assign(slopes_.size(), 0.0);
   drive_late_.assign(slopes_.size(), 0.0);
   way_out_.assign(slopes_.size(), 0.0);
+  group_.assign(slopes_.size(), 0);
+  group_out_.assign(slopes_.size(), 0.0);
+  pass_root_.assign(slopes_.size(), 0);
+  group_off_.assign(slopes_.size(), 0.0);
+  group_scale_.assign(slopes_.size(), 0.0);
+  pair_.assign(slopes_.size(), 0.0);
+  pairs_met_.assign(slopes_.size(), 0);
   step_network_.size(s_);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
@@ -712,49 +742,132 @@ void Gear::take_drives(std::vector<double>& drive) const {
 namespace {
 
 // A diffusion node's row as the probes weigh it: the heat from the nodes
-// that are not diffusion nodes (OutsideHeat), and how much of its
-// conductances to diffusion nodes carries nothing away, each such
-// conductance's excess over its neighbour's own way out (the neighbour's
-// 4 C / h plus its other conductances).
-class CarriedAway final : public OffDiagonals {
+// that are not diffusion nodes (OutsideHeat), and its conductances to
+// other diffusion nodes summed by neighbour (pair, the neighbours met in
+// met, count of them), so that parallel conductors weigh as one tie. A
+// conductance of 0 ties nothing.
+class PairedRow final : public OffDiagonals {
  public:
-  CarriedAway(const ModelStore& s, double stefan, const std::vector<double>& way_out)
-      : outside(s, stefan), s_(s), way_out_(way_out) {}
+  PairedRow(const ModelStore& s, double stefan, std::vector<double>& pair, std::vector<int>& met)
+      : outside(s, stefan), s_(s), pair_(pair), met_(met) {}
   void add(const Coupling& c) override {
     outside.add(c);
     if (!c.thermal || s_.STATUS(c.j) != 'D') return;
-    const double g = -c.entry, own = way_out_[static_cast<std::size_t>(c.j - 1)] - g;
-    excess += std::max(0.0, g - std::max(0.0, own));
+    const double g = -c.entry;
+    if (!(g > 0.0)) return;
+    double& sum = pair_[static_cast<std::size_t>(c.j - 1)];
+    if (sum == 0.0) met_[static_cast<std::size_t>(count++)] = c.j;
+    sum += g;
+  }
+  // Hands each neighbour and its summed conductance to f, and clears them.
+  template <class F>
+  void each_pair(F&& f) {
+    for (int k = 0; k < count; ++k) {
+      const int j = met_[static_cast<std::size_t>(k)];
+      double& sum = pair_[static_cast<std::size_t>(j - 1)];
+      f(j, sum);
+      sum = 0.0;
+    }
+    count = 0;
   }
   OutsideHeat outside;
-  double excess = 0.0;
+  int count = 0;
 
  private:
   const ModelStore& s_;
-  const std::vector<double>& way_out_;
+  std::vector<double>& pair_;
+  std::vector<int>& met_;
 };
 
 }  // namespace
+
+int Gear::group_of(int i) {
+  std::size_t at = static_cast<std::size_t>(i - 1);
+  while (group_[at] != i) {
+    const int up = group_[static_cast<std::size_t>(group_[at] - 1)];
+    group_[at] = up;
+    i = up;
+    at = static_cast<std::size_t>(i - 1);
+  }
+  return i;
+}
+
+void Gear::form_groups(double alpha) {
+  const double stefan = cc::STEFAN();
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    group_[at] = i;
+    if (diffusion(i)) way_out_[at] = node_balance(i, alpha, 0.0, nullptr, "S5JCLC").diagonal;
+  }
+  bool first = true, joined = true;
+  while (joined) {
+    joined = false;
+    // Each group's way out: its nodes' 4 C / h and conductances, less the
+    // ties inside it (met from both ends).
+    for (int i = 1; i <= h_.n; ++i) group_out_[static_cast<std::size_t>(i - 1)] = 0.0;
+    for (int i = 1; i <= h_.n; ++i) {
+      if (!diffusion(i)) continue;
+      const int r = group_of(i);
+      pass_root_[static_cast<std::size_t>(i - 1)] = r;
+      double inside = 0.0;
+      if (!first) {
+        PairedRow row(s_, stefan, pair_, pairs_met_);
+        node_balance(i, alpha, 0.0, &row, "S5JCLC");
+        row.each_pair([&](int j, double g) {
+          if (group_of(j) == r) inside += g;
+        });
+      }
+      group_out_[static_cast<std::size_t>(r - 1)] += way_out_[static_cast<std::size_t>(i - 1)] - inside;
+    }
+    first = false;
+    for (int i = 1; i <= h_.n; ++i) {
+      if (!diffusion(i)) continue;
+      PairedRow row(s_, stefan, pair_, pairs_met_);
+      node_balance(i, alpha, 0.0, &row, "S5JCLC");
+      row.each_pair([&](int j, double g) {
+        const int ri = group_of(i), rj = group_of(j);
+        if (ri == rj) return;
+        const int before = pass_root_[static_cast<std::size_t>(j - 1)];
+        if (!(g > group_out_[static_cast<std::size_t>(before - 1)] - g)) return;
+        group_[static_cast<std::size_t>(rj - 1)] = ri;
+        joined = true;
+      });
+    }
+  }
+}
 
 double Gear::unseen_change() {
   const Span1<const double> scale = h_.column(col::kScale);
   const double stefan = cc::STEFAN();
   const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
-  for (int i = 1; i <= h_.n; ++i)
-    if (diffusion(i))
-      way_out_[static_cast<std::size_t>(i - 1)] = node_balance(i, alpha, 0.0, nullptr, "S5JCLC").diagonal;
-  double largest = 0.0;
+  form_groups(alpha);
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    group_out_[at] = group_off_[at] = 0.0;
+    group_scale_[at] = std::numeric_limits<double>::infinity();
+  }
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    CarriedAway row(s_, stefan, way_out_);
+    PairedRow row(s_, stefan, pair_, pairs_met_);
     const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
-    const double carried = b.diagonal - row.excess;
-    if (!(carried > 0.0)) continue;
-    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const int r = group_of(i);
+    double inside = 0.0;
+    row.each_pair([&](int j, double g) {
+      if (group_of(j) == r) inside += g;
+    });
+    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(r - 1);
     const double end = b.held + row.outside.sum;
     const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
                                        : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
-    largest = std::max(largest, std::abs(off) / carried / scale(i));
+    group_out_[root] += b.diagonal - inside;
+    group_off_[root] += off;
+    group_scale_[root] = std::min(group_scale_[root], scale(i));
+  }
+  double largest = 0.0;
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    if (!diffusion(i) || group_[at] != i || !(group_out_[at] > 0.0)) continue;
+    largest = std::max(largest, std::abs(group_off_[at]) / group_out_[at] / group_scale_[at]);
   }
   return largest;
 }
@@ -799,8 +912,9 @@ void Gear::S5CHCK(const Correction& c) {
   frame_.check_absolute_zero(dense_ ? "S5CHCK" : "S6CHCK");
   switches_.accepted();
   // An output inside the step shows the network of the step: what
-  // VARIABLES2 is about to set is for the steps after it.
-  network_kept_ = reached(cc::TIMEN(), frame_.next_output()) && frame_.next_output() < cc::TIMEN();
+  // VARIABLES2 is about to set is for the steps after it. The same test as
+  // S5STUP's outputs make of an output inside the step.
+  network_kept_ = frame_.next_output() < cc::TIMEN();
   if (network_kept_) step_network_.keep(s_);
   V20001();
   S5STUP();

@@ -59,14 +59,16 @@ void StepNetwork::keep(const ModelStore& s) {
   copy_from(s.GRST.all(), grst_);
 }
 
-bool StepNetwork::differs(const ModelStore& s) const {
+bool StepNetwork::differs(const ModelStore& s) {
+  conductances_differ_ =
+      !(same(s.GLIN.all(), glin_) && same(s.GFLO.all(), gflo_) && same(s.GRAD.all(), grad_) &&
+        same(s.GLST.all(), glst_) && same(s.GFST.all(), gfst_) && same(s.GRST.all(), grst_));
+  if (conductances_differ_) return true;
   const std::span<const double> temp = s.TEMP.all();
   for (std::size_t i = 0; i < temp_.size() && i < static_cast<std::size_t>(s.STATUS.size()); ++i)
     if (s.STATUS.data()[i] != 'D' && std::memcmp(&temp[i], &temp_[i], sizeof(double)) != 0) return true;
   return !(same(s.QALB.all(), qalb_) && same(s.QEAR.all(), qear_) && same(s.QINT.all(), qint_) &&
-           same(s.QRES.all(), qres_) && same(s.QSOL.all(), qsol_) && same(s.GLIN.all(), glin_) &&
-           same(s.GFLO.all(), gflo_) && same(s.GRAD.all(), grad_) && same(s.GLST.all(), glst_) &&
-           same(s.GFST.all(), gfst_) && same(s.GRST.all(), grst_));
+           same(s.QRES.all(), qres_) && same(s.QSOL.all(), qsol_));
 }
 
 void StepNetwork::exchange(ModelStore& s, bool first) {
@@ -81,6 +83,7 @@ void StepNetwork::exchange(ModelStore& s, bool first) {
   swap_with(s.QINT.all(), qint_);
   swap_with(s.QRES.all(), qres_);
   swap_with(s.QSOL.all(), qsol_);
+  if (!conductances_differ_) return;
   swap_with(s.GLIN.all(), glin_);
   swap_with(s.GFLO.all(), gflo_);
   swap_with(s.GRAD.all(), grad_);

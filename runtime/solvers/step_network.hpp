@@ -19,17 +19,21 @@ class StepNetwork {
   void size(const ModelStore& s);
   // Copies the store's values.
   void keep(const ModelStore& s);
-  // Whether the store holds other values than those kept (bit for bit).
-  [[nodiscard]] bool differs(const ModelStore& s) const;
+  // Whether the store holds other values than those kept (bit for bit);
+  // notes whether the conductances are among them.
+  [[nodiscard]] bool differs(const ModelStore& s);
   // Exchanges the kept values with the store's; the first exchange chooses
   // the nodes whose temperature is exchanged (those that are not diffusion
   // nodes now), and the exchange back takes the same, so that two exchanges
-  // give the store back exactly.
+  // give the store back exactly. The conductances are exchanged only when
+  // differs() found them changed, so that the neighbour tables, which copy
+  // them again after any write, do not copy for nothing.
   void exchange(ModelStore& s, bool first);
 
  private:
   std::vector<double> temp_, qalb_, qear_, qint_, qres_, qsol_, glin_, gflo_, grad_;
   std::vector<char> glst_, gfst_, grst_, swapped_;
+  bool conductances_differ_ = false;
 };
 
 }  // namespace tnet::solver

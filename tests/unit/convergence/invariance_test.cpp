@@ -3,6 +3,7 @@
 // solvers, the settled node's load rows) rewritten
 //   a:  with an unloaded massless node tied to node 1 by T W/K, against the
 //       reference of the model as it is (the massless node only follows);
+//   a2: the same tie written as two conductors of T / 2 each;
 //   bA: with node 1 split into two halves of half its capacitance tied by
 //       T, the load on the half that keeps node 1's links, and
 //   bB: the load on the half that hangs on the tie alone, each against the
@@ -10,7 +11,7 @@
 // at the solver's loosest and tightest setting, within the row's own bound
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
-// steps of the model as it is; under SLFRWD a at 1E4, in at most 1.5 times
+// steps of the model as it is; under SLFRWD a and a2 at 1E4, in at most 1.5 times
 // its steps (its stability step is that of the network reduced by its
 // massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5.
 //
@@ -39,7 +40,7 @@
 namespace tnet::test::convergence {
 namespace {
 
-enum class Kind { kTiedMassless, kSplitLoadKept, kSplitLoadHanging };
+enum class Kind { kTiedMassless, kSplitLoadKept, kSplitLoadHanging, kTiedMasslessTwice };
 
 struct Variant {
   Kind kind;
@@ -53,7 +54,7 @@ constexpr double kStepShare = 1.5;
 constexpr RowBound kSettledBound{2.0, 2.0e-3};
 
 std::string variant_name(const Variant& v) {
-  const char* kinds[] = {"a", "bA", "bB"};
+  const char* kinds[] = {"a", "bA", "bB", "a2"};
   char tie[16];
   std::snprintf(tie, sizeof tie, "%g", v.tie);
   return std::string(kinds[static_cast<int>(v.kind)]) + ":" + tie;
@@ -70,6 +71,7 @@ std::vector<Variant> variants(const SolverRow& s) {
     }
   } else if (s.name == "SLFRWD") {
     v.push_back({Kind::kTiedMassless, 1.0e4, true});
+    v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
   } else if (s.name.starts_with("SLMODE")) {
     for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
   }
@@ -96,10 +98,11 @@ std::map<std::string, RowBound> known_breaks() {
   k["TriangleLoad_SLGRDJ a:100"] = {0.69, 1.2e-3};
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
   k["TriangleOnLightBoard_SLGRDJ bB:10000"] = {1.5, 2.0e-3};
-  // SLFRWD's steps of the reduced network (8 to 12000 s) on a capacitance
-  // that follows the temperature, the tied node balanced in the one sweep of
-  // a step without NLOOP.
-  k["CapacitanceLawOutint2000_SLFRWD a:10000"] = {35.0, 0.038};
+  // SLFRWD at DTMAX undefined on a capacitance that follows the
+  // temperature: the same 8 steps as the model as it is (10.9 K off as
+  // written), 29 K with the tie, written either way; cause not found.
+  for (const char* variant : {"a:10000", "a2:10000"})
+    k[std::string("CapacitanceLawOutint2000_SLFRWD ") + variant] = {35.0, 0.038};
   return k;
 }
 
@@ -179,11 +182,11 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
       SCOPED_TRACE(name);
       const auto own_bound = known.find(name);
       const RowBound& held_to = own_bound != known.end() ? own_bound->second : *bound;
-      Model rewritten = v.kind == Kind::kTiedMassless
-                            ? with_tied_massless(m, v.tie)
-                            : split_first(m, v.tie, v.kind == Kind::kSplitLoadHanging);
+      const bool split = v.kind == Kind::kSplitLoadKept || v.kind == Kind::kSplitLoadHanging;
+      Model rewritten = !split ? with_tied_massless(m, v.kind == Kind::kTiedMassless ? v.tie : 0.5 * v.tie)
+                               : split_first(m, v.tie, v.kind == Kind::kSplitLoadHanging);
+      if (v.kind == Kind::kTiedMasslessTwice) rewritten.links.push_back(rewritten.links.back());
       const std::size_t added = m.nodes.size();
-      const bool split = v.kind != Kind::kTiedMassless;
       const std::vector<std::vector<double>>& against = split ? split_reference(v, rewritten) : ref;
       std::string line = name + ":";
       for (int k = 0; k < 2; ++k) {

@@ -19,7 +19,12 @@
 // 1E5), the same node carrying the load (100 W/K to 1E5), a light node
 // (10 J/K, 1E4 W/K) carrying it, and the node as a board carrying the load
 // bolted (1000 or 1E4 W/K) to a baseplate of 500 J/K that the 5 W/K tie
-// to the boundary, at DTIMEI 30, 60 and 120 s. The tied node follows the
+// to the boundary, at DTIMEI 30, 60 and 120 s; the same written another
+// way: the massless tie as two conductors of half the value, the node split
+// in three or four parts in a row (the load on the first, 1E4 W/K between
+// them),
+// and an unloaded massless node tied (1E4 W/K) to the bolted baseplate
+// alone (DTIMEI 120 s). The tied node follows the
 // node, so that its answer is the row's own; a tie blinding the steps'
 // look into their insides shows as an eclipse stepped over (100 K).
 //
@@ -63,16 +68,46 @@ constexpr const char* kBoundaryCornerRow = "Boundary100s_Outint100_Dtmax3000";
 constexpr double kBoundaryCornerWithin = 2.5;  // K, at RELXCA 1E-3
 
 // The neighbour tied to the 100-s node's load row (node 3, by `tie`).
-enum class Tied { kMassless, kLoadedMassless, kLightLoaded, kBaseplate };
+enum class Tied {
+  kMassless,
+  kLoadedMassless,
+  kLightLoaded,
+  kBaseplate,
+  kMasslessTwoConductors,
+  kSplitInThree,
+  kBaseplateMassless,
+  kSplitInFour
+};
 
 Model tied_settled_node(Tied kind, double tie, double outint, double dtimei = 60.0) {
   Model m = settled_node(100.0, false, outint);
-  const char* names[] = {"Massless", "LoadedMassless", "LightLoaded", "Baseplate"};
+  const char* names[] = {"Massless",    "LoadedMassless", "LightLoaded",       "Baseplate",
+                         "MasslessTwo", "SplitInThree",   "BaseplateMassless", "SplitInFour"};
   m.name += std::string("_") + names[static_cast<int>(kind)] + std::to_string(static_cast<int>(tie));
-  m.nodes.push_back({kind == Tied::kLightLoaded ? 10.0 : kind == Tied::kBaseplate ? 500.0 : 0.0, 0.0});
-  m.links.push_back({0, 2, tie});
+  const bool baseplate = kind == Tied::kBaseplate || kind == Tied::kBaseplateMassless;
+  if (kind == Tied::kSplitInThree || kind == Tied::kSplitInFour) {
+    const int parts = kind == Tied::kSplitInThree ? 3 : 4;
+    const double part = m.nodes[0].cap / parts;
+    m.nodes[0].cap = part;
+    for (int k = 1; k < parts; ++k) {
+      m.nodes.push_back({part, 0.0});
+      m.links.push_back({k == 1 ? 0 : k, k + 1, tie});
+    }
+    return m;
+  }
+  m.nodes.push_back({kind == Tied::kLightLoaded ? 10.0 : baseplate ? 500.0 : 0.0, 0.0});
+  if (kind == Tied::kMasslessTwoConductors) {
+    m.links.push_back({0, 2, tie / 2.0});
+    m.links.push_back({0, 2, tie / 2.0});
+  } else {
+    m.links.push_back({0, 2, tie});
+  }
   if (kind == Tied::kLoadedMassless || kind == Tied::kLightLoaded) m.periodic[0].node = 2;
-  if (kind == Tied::kBaseplate) {
+  if (kind == Tied::kBaseplateMassless) {
+    m.nodes.push_back({0.0, 0.0});
+    m.links.push_back({2, 3, tie});
+  }
+  if (baseplate) {
     m.links[0].a = 2;
     m.dtimei = dtimei;
     m.name += "_Dtimei" + std::to_string(static_cast<int>(dtimei));
@@ -95,6 +130,10 @@ std::vector<Model> tied_settled_nodes() {
     for (const double tie : {1.0e3, 1.0e4})
       for (const double dtimei : {30.0, 60.0, 120.0})
         t.push_back(tied_settled_node(Tied::kBaseplate, tie, outint, dtimei));
+    t.push_back(tied_settled_node(Tied::kMasslessTwoConductors, 1.0e4, outint));
+    t.push_back(tied_settled_node(Tied::kSplitInThree, 1.0e4, outint));
+    t.push_back(tied_settled_node(Tied::kSplitInFour, 1.0e4, outint));
+    t.push_back(tied_settled_node(Tied::kBaseplateMassless, 1.0e4, outint, 120.0));
   }
   return t;
 }

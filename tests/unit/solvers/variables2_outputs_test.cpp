@@ -30,6 +30,7 @@ struct Case {
   std::string name;
   void (*solve)();
   Set set;
+  bool interpolates;  // prints outputs inside a step (the Gear solvers)
 };
 TNET_PRINT_CASE_AS(Case, name)
 
@@ -37,14 +38,15 @@ std::vector<Case> cases() {
   struct Solver {
     const char* name;
     void (*solve)();
+    bool interpolates = false;
   };
-  const Solver solvers[] = {{"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK}, {"SLFRWD", SLFRWD},
-                            {"SLMODE", SLMODE}, {"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}};
+  const Solver solvers[] = {{"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK},       {"SLFRWD", SLFRWD},
+                            {"SLMODE", SLMODE}, {"SLGEAR", SLGEAR, true}, {"SLGRDJ", SLGRDJ, true}};
   const char* names[] = {"Boundary", "Conductance", "Load"};
   std::vector<Case> r;
   for (const Solver& s : solvers)
     for (const Set set : {Set::kBoundary, Set::kConductance, Set::kLoad})
-      r.push_back({std::string(s.name) + "_" + names[static_cast<int>(set)], s.solve, set});
+      r.push_back({std::string(s.name) + "_" + names[static_cast<int>(set)], s.solve, set, s.interpolates});
   return r;
 }
 
@@ -60,7 +62,12 @@ class Variables2Outputs : public test::RuntimeTest, public ::testing::WithParamI
   struct Output {
     double time, t1, t2, t3, t4;
   };
-  std::vector<Output> run(const Case& c, bool in_variables2) {
+  // Where model code sets the value: never, once in VARIABLES1 from the
+  // event time on, or in VARIABLES2 from the step that reaches it.
+  enum class Where { kNever, kVariables1, kVariables2 };
+  // The ends of the accepted steps (VARIABLES2's TIMEN) of the last run.
+  std::vector<double> step_ends_;
+  std::vector<Output> run(const Case& c, Where where) {
     test::reset_all();
     test::Network n;
     n.nodes = {1, 2, 3, 4};
@@ -99,11 +106,12 @@ class Variables2Outputs : public test::RuntimeTest, public ::testing::WithParamI
           break;
       }
     };
-    if (in_variables2) {
-      rec.on_variables2 = [set] {
-        if (cc::TIMEN() >= kEvent) set();
-      };
-    } else {
+    step_ends_.clear();
+    rec.on_variables2 = [this, set, where] {
+      step_ends_.push_back(cc::TIMEN());
+      if (where == Where::kVariables2 && cc::TIMEN() >= kEvent) set();
+    };
+    if (where == Where::kVariables1) {
       rec.on_variables1 = [set] {
         if (cc::TIMEO() >= kEvent) set();
       };
@@ -120,10 +128,15 @@ class Variables2Outputs : public test::RuntimeTest, public ::testing::WithParamI
 
 TEST_P(Variables2Outputs, EveryOutputAsWhenSetOnce) {
   const Case& c = GetParam();
-  const std::vector<Output> once = run(c, false);
+  const std::vector<Output> once = run(c, Where::kVariables1);
   EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
-  const std::vector<Output> later = run(c, true);
+  const std::vector<Output> later = run(c, Where::kVariables2);
   EXPECT_TRUE(test::boxes_in(listing_.lines()).empty()) << listing_.text();
+  // A Gear solver's step that ends at the event time holds an output
+  // strictly inside it: the case the outputs' network is for.
+  const auto event_end = std::find(step_ends_.begin(), step_ends_.end(), kEvent);
+  ASSERT_NE(event_end, step_ends_.end()) << "no step ends at the event time";
+  const double event_start = event_end == step_ends_.begin() ? 0.0 : *(event_end - 1);
   ASSERT_EQ(later.size(), once.size());
   ASSERT_EQ(once.size(), static_cast<std::size_t>(kEnd / kOutint) + 1);
   double worst = 0.0;
@@ -140,9 +153,18 @@ TEST_P(Variables2Outputs, EveryOutputAsWhenSetOnce) {
         {worst, std::abs(b.t1 - a.t1), std::abs(b.t2 - a.t2), std::abs(b.t3 - a.t3), std::abs(b.t4 - a.t4)});
   }
   std::printf("%s: worst %.3g K from the run that sets it once\n", c.name.c_str(), worst);
-  // The value did change the run.
-  const double moved = c.set == Set::kBoundary ? once.back().t3 - 10.0 : once.back().t2 - once.front().t2;
-  EXPECT_GT(std::abs(moved), 1.0);
+  const bool inside = std::any_of(once.begin(), once.end(),
+                                  [&](const Output& o) { return o.time > event_start && o.time < kEvent; });
+  EXPECT_EQ(inside, c.interpolates) << "the step " << event_start << " -> " << kEvent << " s";
+  // The value changes the run: the panel (a boundary's temperature) or the
+  // interface (a conductance or a load at it) departs from the run that
+  // never sets it.
+  const std::vector<Output> never = run(c, Where::kNever);
+  double moved = 0.0;
+  for (std::size_t k = 0; k < never.size() && k < once.size(); ++k)
+    moved = std::max(moved,
+                     std::abs(c.set == Set::kBoundary ? once[k].t3 - never[k].t3 : once[k].t2 - never[k].t2));
+  EXPECT_GT(moved, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, Variables2Outputs, ::testing::ValuesIn(cases()),
