@@ -132,7 +132,8 @@ class Modal {
   // A step cut for a change of the network (cut_step() true) or for DTPMAX:
   // VARIABLES1 called again for the shorter step, which is then taken with
   // the network that call leaves (its modal loads, or the modes formed again
-  // at a switch). A step is cut once for a change of the network.
+  // at a switch), and no longer than 0.95 x the stability limit found there.
+  // A step is cut once for a change of the network.
   void take_cut_step();
   // A switch since the last accepted step (or since the modes were formed),
   // or a network drifted from the one the modes were formed with.
@@ -760,6 +761,9 @@ void Modal::take_cut_step() {
     return;
   }
   rhs_loads();
+  // The limits found again at the cut step's middle hold it too; its loads
+  // stay those read there (another VARIABLES1 would move the middle again).
+  (void)cut_step();
   modal_loads();
 }
 

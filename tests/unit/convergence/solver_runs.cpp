@@ -208,7 +208,8 @@ Outcome run(const Model& m, const SolverRow& solver, double setting, const std::
   return out;
 }
 
-double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref, Where* where) {
+double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref, Where* where,
+             bool capacitive) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   if (out.ended) return kInf;
   const std::vector<double> times = m.output_times();
@@ -223,7 +224,7 @@ double error(const Model& m, const Outcome& out, const std::vector<std::vector<d
     const bool at_event = std::find(events.begin(), events.end(), t) != events.end();
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
       const Node& node = m.nodes[i];
-      if (node.boundary || (at_event && node.cap == 0.0)) continue;
+      if (node.boundary || ((at_event || capacitive) && node.cap == 0.0)) continue;
       const double v = got[i];
       if (!std::isfinite(v) || std::abs(v) > 1.0e10) return kInf;
       if (std::abs(v - ref[k][i]) > worst) {

@@ -77,8 +77,9 @@ struct Where {
   double time = 0.0;
   int node = 0;
 };
+// With `capacitive`, over the nodes with a capacitance only.
 [[nodiscard]] double error(const Model& m, const Outcome& out, const std::vector<std::vector<double>>& ref,
-                           Where* at = nullptr);
+                           Where* at = nullptr, bool capacitive = false);
 
 // "undefined" or the setting in %g.
 [[nodiscard]] std::string setting_text(double setting);

@@ -8,8 +8,9 @@
 // a board under the orbit or the triangle load tied to a baseplate and the
 // ordinary box (a massless interface, a radiator under a sun with an
 // eclipse) for DTPMAX and DTROCA; the table's boards under the orbit and the
-// triangle loads for the Gear solvers' DTMAX, at RELXCA 1E-7, down to 0.5-s
-// steps where the error test would allow steps of minutes.
+// triangle loads and the ordinary box for the Gear solvers' DTMAX, at RELXCA
+// 1E-7, down to 0.5-s steps where the error test would allow steps of
+// minutes.
 //
 // What a row asks of its errors e[0..]:
 //  - Falls: from the loosest to 0.25 K at least 4 times, and from 0.25 to
@@ -61,6 +62,10 @@ struct Case {
   Ask ask = Ask::Falls;
   double floor = 1.0e-3;  // K, of NoWorse
   std::size_t first = 1;  // the first setting NoWorse compares with the one before it
+  // When above 0, K: the nodes with a capacitance within it at the settings
+  // 1 and 0.25 K (a massless node is balanced for the loads of a step's
+  // middle, and its own error is the row's).
+  double capacitive = 0.0;
 };
 TNET_PRINT_CASE_AS(Case, name);
 
@@ -83,9 +88,9 @@ std::vector<Case> cases() {
   // A massless node whose balance moves with its load: the cut step's
   // massless balance at the cut step's loads is where the step starts from.
   const Model weak = loaded_massless_on_weak_link();
-  c.push_back(
-      {"SLMODE_Dtpmax_" + weak.name, weak, SLMODE, Control::Dtpmax, kChangeSettings, 1.0e-5, Ask::Falls});
-  const std::vector<Model> loads{named("OrbitLoad"), named("TriangleLoad")};
+  c.push_back({"SLMODE_Dtpmax_" + weak.name, weak, SLMODE, Control::Dtpmax, kChangeSettings, 1.0e-5,
+               Ask::Falls, 1.0e-3, 1, 0.5});
+  const std::vector<Model> loads{named("OrbitLoad"), named("TriangleLoad"), ordinary_box()};
   for (const Model& m : loads)
     for (const auto& [name, solve] :
          {std::pair<const char*, void (*)()>{"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}})
@@ -117,7 +122,7 @@ TEST_P(StepChangeControls, ErrorFollowsTheControl) {
   SolverRow row;
   row.name = c.name;
   row.solve = c.solve;
-  std::vector<double> e;
+  std::vector<double> e, capacitive;
   std::vector<Where> at;
   std::string figures;
   for (const double setting : c.settings) {
@@ -128,6 +133,7 @@ TEST_P(StepChangeControls, ErrorFollowsTheControl) {
     EXPECT_FALSE(out.ended) << "at " << setting_text(setting) << " ended: " << out.fatal;
     at.emplace_back();
     e.push_back(error(c.model, out, ref, &at.back()));
+    capacitive.push_back(error(c.model, out, ref, nullptr, true));
     char s[96];
     std::snprintf(s, sizeof s, "%s%.3g K at %s (%d steps)", figures.empty() ? "" : " / ", e.back(),
                   setting_text(setting).c_str(), out.steps);
@@ -141,6 +147,14 @@ TEST_P(StepChangeControls, ErrorFollowsTheControl) {
   auto where = [&](std::size_t k) {
     return " (largest at " + std::to_string(at[k].time) + " s, node " + std::to_string(at[k].node) + ")";
   };
+  if (c.capacitive > 0.0) {
+    for (std::size_t k = n - 3; k < n - 1; ++k) {
+      std::printf("%s: the nodes with a capacitance %.3g K at %s\n", c.name.c_str(), capacitive[k],
+                  setting_text(c.settings[k]).c_str());
+      EXPECT_LE(capacitive[k], c.capacitive)
+          << "the nodes with a capacitance at " << setting_text(c.settings[k]);
+    }
+  }
   switch (c.ask) {
     case Ask::Falls:
       // The settings end in 0.25 and 0.1 K.
