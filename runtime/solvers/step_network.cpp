@@ -2,6 +2,8 @@
 #include "solvers/step_network.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -66,7 +68,9 @@ bool StepNetwork::differs(const ModelStore& s) {
   if (conductances_differ_) return true;
   const std::span<const double> temp = s.TEMP.all();
   for (std::size_t i = 0; i < temp_.size() && i < static_cast<std::size_t>(s.STATUS.size()); ++i)
-    if (s.STATUS.data()[i] != 'D' && std::memcmp(&temp[i], &temp_[i], sizeof(double)) != 0) return true;
+    if (s.STATUS.data()[i] != 'D' &&
+        std::bit_cast<std::uint64_t>(temp[i]) != std::bit_cast<std::uint64_t>(temp_[i]))
+      return true;
   return !(same(s.QALB.all(), qalb_) && same(s.QEAR.all(), qear_) && same(s.QINT.all(), qint_) &&
            same(s.QRES.all(), qres_) && same(s.QSOL.all(), qsol_));
 }
