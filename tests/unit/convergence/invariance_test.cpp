@@ -13,13 +13,14 @@
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
 // steps of the model as it is; under SLFRWD a and a2 at 1E4, in at most 1.5 times
 // its steps (its stability step is that of the network reduced by its
-// massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5.
+// massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5;
+// under SLCRNC with ARITH 0 and SLFWBK all three at T 1E4 and 1E5, and
+// under SLCRNC with ARITH 0 a at 1E2 at the tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
-// Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
-// SLFWBK, whose rewritten rows do not all hold their bounds (the README
-// gives the figures); and b under SLFRWD and SLMODE, which hold theirs but
-// step at the split halves' own stability limit (some 5E5 steps a run).
+// Euler, whose error is not the trapezoid's); and b under SLFRWD and
+// SLMODE, which hold theirs but step at the split halves' own stability
+// limit (some 5E5 steps a run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ struct Variant {
   Kind kind;
   double tie;
   bool steps = false;  // at most kStepShare times the steps of the model as it is
+  bool tightest_only = false;
 };
 
 constexpr double kStepShare = 1.5;
@@ -72,10 +74,69 @@ std::vector<Variant> variants(const SolverRow& s) {
   } else if (s.name == "SLFRWD") {
     v.push_back({Kind::kTiedMassless, 1.0e4, true});
     v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
+  } else if (s.name == "SLCRNC_Arith0" || s.name == "SLFWBK") {
+    for (const double tie : {1.0e4, 1.0e5}) {
+      v.push_back({Kind::kTiedMassless, tie});
+      v.push_back({Kind::kSplitLoadKept, tie});
+      v.push_back({Kind::kSplitLoadHanging, tie});
+    }
+    if (s.name == "SLCRNC_Arith0") v.push_back({Kind::kTiedMassless, 1.0e2, false, true});
   } else if (s.name.starts_with("SLMODE")) {
     for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
   }
   return v;
+}
+
+// The trapezoid's rows (SLCRNC with ARITH 0, SLFWBK) that do not hold the
+// row's bound, each held to about 1.2 times what it measured.
+void trapezoid_breaks(std::map<std::string, RowBound>& k) {
+  // Two halves tied by 1E4 have a mode of their difference with a time
+  // constant of 0.0125 s, which the trapezoid does not damp (each 3.75-s
+  // step multiplies it by -0.987); started at 0 s and at the switches, it
+  // rings through the massless interface of the switch board (1.0-1.2E-4
+  // K at 3.75 s, 4.7E-4 at 7.5 s, the model's own 5.8E-6 at 1.875 s).
+  for (const char* model : {"LinearMassless", "SwitchByValue", "SwitchBoardCapacitanceStepX10",
+                            "SwitchBoardCapacitanceStepX2", "SwitchBoardCapacitanceStepX1_5"})
+    for (const char* solver : {"_SLCRNC_Arith0 ", "_SLFWBK "})
+      for (const char* variant : {"bA:10000", "bB:10000"})
+        k[std::string(model) + solver + variant] = {0.017, 1.45e-4};
+  // While the baseplate is cut off, the interface hangs on the board alone
+  // and its balance is left behind the board within RELXCA 1E-3 (the
+  // rewritten rows 0.014 K at RELXCA 1E-4); split by 1E4, the ringing above.
+  for (const auto& [solver, loosest] : {std::pair{"_SLCRNC_Arith0 ", 0.06}, std::pair{"_SLFWBK ", 0.061}}) {
+    for (const char* variant : {"a:10000", "a:100000", "bA:100000", "bB:100000"})
+      k[std::string("SwitchByLetter") + solver + variant] = {loosest, 1.8e-4};
+    for (const char* variant : {"bA:10000", "bB:10000"})
+      k[std::string("SwitchByLetter") + solver + variant] = {loosest, 4.5e-4};
+  }
+  // A massless node tied by 1E4 to the board whose capacitance steps x10
+  // is no longer strongly tied after the step (1E4 < 10 x 5000 J/K / 3.75
+  // s): its balance is left behind the board within RELXCA at every step
+  // (9.2E-5, 1.65E-4, 3.1E-4, 6.1E-4 K at 7.5, 3.75, 1.875, 0.9375 s under
+  // RELXCA 1E-7; the model's own 2.3E-5 at 3.75 s under RELXCA 1E-9).
+  for (const char* solver : {"_SLCRNC_Arith0 ", "_SLFWBK "})
+    k[std::string("SwitchBoardCapacitanceStepX10") + solver + "a:10000"] = {0.017, 2.0e-4};
+  // A law is taken at the temperatures VARIABLES1 sees, in the first two
+  // iterations of a step only: after the first iteration, which a massless
+  // node tied by 1E2 leaves behind (it is balanced against the board's last
+  // iterate), and on a split band at each half's own first iterate. With
+  // VARIABLES1 at every iteration the a:100 rows are the model's own
+  // (ConductanceLaw 0.0083 -> 2.7E-4 K) and the split band 0.54 K as the
+  // band as written then is.
+  for (const auto& [model, tightest] :
+       {std::pair{"ConductanceLaw", 0.01}, std::pair{"ConductanceLawOutint2000", 0.0083},
+        std::pair{"CapacitanceLaw", 0.0039}, std::pair{"CapacitanceLawOutint2000", 0.0022},
+        std::pair{"PlainBoardCapacitanceLaw", 0.0024},
+        std::pair{"PlainBoardCapacitanceLawOutint2000", 5.8e-4}}) {
+    const std::string row = std::string(model) + "_SLCRNC_Arith0";
+    k[row + " a:100"] = {bound_of(row)->loosest, tightest};
+  }
+  for (const char* variant : {"bA:10000", "bB:10000"})
+    k[std::string("PhaseChangeBand_SLCRNC_Arith0 ") + variant] = {2.1, 0.014};
+  for (const char* variant : {"bA:100000", "bB:100000"}) {
+    k[std::string("PhaseChangeBand_SLCRNC_Arith0 ") + variant] = {0.33, 0.0213};
+    k[std::string("PhaseChangeBandOutint2000_SLCRNC_Arith0 ") + variant] = {0.26, 0.0073};
+  }
 }
 
 // The rewritten rows that do not hold the row's bound, each held to its
@@ -103,6 +164,7 @@ std::map<std::string, RowBound> known_breaks() {
   // written), 29 K with the tie, written either way; cause not found.
   for (const char* variant : {"a:10000", "a2:10000"})
     k[std::string("CapacitanceLawOutint2000_SLFRWD ") + variant] = {35.0, 0.038};
+  trapezoid_breaks(k);
   return k;
 }
 
@@ -189,7 +251,7 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
       const std::size_t added = m.nodes.size();
       const std::vector<std::vector<double>>& against = split ? split_reference(v, rewritten) : ref;
       std::string line = name + ":";
-      for (int k = 0; k < 2; ++k) {
+      for (int k = v.tightest_only ? 1 : 0; k < 2; ++k) {
         const double setting = solver.settings[k == 0 ? 0 : last];
         Outcome out = run(rewritten, solver, setting);
         EXPECT_FALSE(out.ended) << "at " << setting_text(setting) << ": " << out.fatal;
