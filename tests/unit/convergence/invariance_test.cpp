@@ -88,54 +88,31 @@ std::vector<Variant> variants(const SolverRow& s) {
 }
 
 // The trapezoid's rows (SLCRNC with ARITH 0, SLFWBK) that do not hold the
-// row's bound, each held to about 1.2 times what it measured.
+// row's bound, each held to about 1.2 times what it measured. Two halves
+// tied by T have a mode of their difference with a time constant of
+// 250 J/K / 2T (12.5 ms at 1E4), which the trapezoid does not damp: a
+// 3.75-s step multiplies it by -0.987 at 1E4 and -0.9987 at 1E5.
 void trapezoid_breaks(std::map<std::string, RowBound>& k) {
-  // Two halves tied by 1E4 have a mode of their difference with a time
-  // constant of 0.0125 s, which the trapezoid does not damp (each 3.75-s
-  // step multiplies it by -0.987); started at 0 s and at the switches, it
-  // rings through the massless interface of the switch board (1.0-1.2E-4
-  // K at 3.75 s, 4.7E-4 at 7.5 s, the model's own 5.8E-6 at 1.875 s).
-  for (const char* model : {"LinearMassless", "SwitchByValue", "SwitchBoardCapacitanceStepX10",
-                            "SwitchBoardCapacitanceStepX2", "SwitchBoardCapacitanceStepX1_5"})
-    for (const char* solver : {"_SLCRNC_Arith0 ", "_SLFWBK "})
+  // Held to the row's own bound at the loosest setting.
+  auto at_tightest = [&](const std::string& row, const char* variant, double tightest) {
+    k[row + " " + variant] = {bound_of(row)->loosest, tightest};
+  };
+  // Started at 0 s and at the switches, the mode rings through the switch
+  // board's massless interface (1.0-1.2E-4 K at 3.75 s, 4.7E-4 at 7.5 s,
+  // the model's own 5.8E-6 at 1.875 s; SwitchByLetter 3.8E-4 at 3.75 s).
+  for (const char* model :
+       {"LinearMassless", "SwitchByValue", "SwitchBoardCapacitanceStepX10", "SwitchBoardCapacitanceStepX2",
+        "SwitchBoardCapacitanceStepX1_5", "SwitchByLetter"})
+    for (const char* solver : {"_SLCRNC_Arith0", "_SLFWBK"})
       for (const char* variant : {"bA:10000", "bB:10000"})
-        k[std::string(model) + solver + variant] = {0.017, 1.45e-4};
-  // While the baseplate is cut off, the interface hangs on the board alone
-  // and its balance is left behind the board within RELXCA 1E-3 (the
-  // rewritten rows 0.014 K at RELXCA 1E-4); split by 1E4, the ringing above.
-  for (const auto& [solver, loosest] : {std::pair{"_SLCRNC_Arith0 ", 0.06}, std::pair{"_SLFWBK ", 0.061}}) {
-    for (const char* variant : {"a:10000", "a:100000", "bA:100000", "bB:100000"})
-      k[std::string("SwitchByLetter") + solver + variant] = {loosest, 1.8e-4};
-    for (const char* variant : {"bA:10000", "bB:10000"})
-      k[std::string("SwitchByLetter") + solver + variant] = {loosest, 4.5e-4};
-  }
-  // A massless node tied by 1E4 to the board whose capacitance steps x10
-  // is no longer strongly tied after the step (1E4 < 10 x 5000 J/K / 3.75
-  // s): its balance is left behind the board within RELXCA at every step
-  // (9.2E-5, 1.65E-4, 3.1E-4, 6.1E-4 K at 7.5, 3.75, 1.875, 0.9375 s under
-  // RELXCA 1E-7; the model's own 2.3E-5 at 3.75 s under RELXCA 1E-9).
-  for (const char* solver : {"_SLCRNC_Arith0 ", "_SLFWBK "})
-    k[std::string("SwitchBoardCapacitanceStepX10") + solver + "a:10000"] = {0.017, 2.0e-4};
-  // A law is taken at the temperatures VARIABLES1 sees, in the first two
-  // iterations of a step only: after the first iteration, which a massless
-  // node tied by 1E2 leaves behind (it is balanced against the board's last
-  // iterate), and on a split band at each half's own first iterate. With
-  // VARIABLES1 at every iteration the a:100 rows are the model's own
-  // (ConductanceLaw 0.0083 -> 2.7E-4 K) and the split band 0.54 K as the
-  // band as written then is.
-  for (const auto& [model, tightest] :
-       {std::pair{"ConductanceLaw", 0.01}, std::pair{"ConductanceLawOutint2000", 0.0083},
-        std::pair{"CapacitanceLaw", 0.0039}, std::pair{"CapacitanceLawOutint2000", 0.0022},
-        std::pair{"PlainBoardCapacitanceLaw", 0.0024},
-        std::pair{"PlainBoardCapacitanceLawOutint2000", 5.8e-4}}) {
-    const std::string row = std::string(model) + "_SLCRNC_Arith0";
-    k[row + " a:100"] = {bound_of(row)->loosest, tightest};
-  }
-  for (const char* variant : {"bA:10000", "bB:10000"})
-    k[std::string("PhaseChangeBand_SLCRNC_Arith0 ") + variant] = {2.1, 0.014};
+        at_tightest(std::string(model) + solver, variant,
+                    std::string(model) == "SwitchByLetter" ? 4.6e-4 : 1.45e-4);
+  // Started again whenever a half's capacitance jumps at the band's edges
+  // (SLCRNC 0.039, 0.0176, 0.0029, 8.4E-4 K at 7.5, 3.75, 1.875 and 0.9375
+  // s at 1E5).
   for (const char* variant : {"bA:100000", "bB:100000"}) {
-    k[std::string("PhaseChangeBand_SLCRNC_Arith0 ") + variant] = {0.33, 0.0213};
-    k[std::string("PhaseChangeBandOutint2000_SLCRNC_Arith0 ") + variant] = {0.26, 0.0073};
+    at_tightest("PhaseChangeBand_SLCRNC_Arith0", variant, 0.0213);
+    at_tightest("PhaseChangeBandOutint2000_SLCRNC_Arith0", variant, 0.0059);
   }
 }
 
