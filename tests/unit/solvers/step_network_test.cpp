@@ -29,7 +29,7 @@ struct Change {
   std::string name;
   std::function<double&(ModelStore&)> value;  // the value model code changes
   double to;
-  bool conductance;  // a conductance or a conductor's letter
+  bool conductance;  // a conductance (GLIN, GRAD)
 };
 TNET_PRINT_CASE_AS(Change, name)
 
