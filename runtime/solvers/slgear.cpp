@@ -355,6 +355,7 @@ class Gear {
   // capacitance (0 elsewhere), and the temperatures kept while the massless
   // nodes are balanced for them; sized at the opening.
   std::vector<double> slopes_;
+  std::vector<double> start_caps_;  // their capacitances there
   std::vector<double> kept_;
   // The prediction of the step in progress (S5PRED), absolute, by node
   // (0-based); the test of a later step turns it into T(n+1) - P(n+1).
@@ -394,6 +395,7 @@ class Gear {
   std::vector<int> group_;
   std::vector<double> group_out_;
   std::vector<int> pass_root_;
+  std::vector<int> group_size_;  // by group root: its nodes with a capacitance (first_step_test)
   std::vector<double> group_off_;
   std::vector<double> group_scale_;
   // A node's conductances summed by diffusion neighbour (parallel
@@ -442,6 +444,7 @@ void Gear::run() {
   flags_.size(n);
   balance_.size(n);
   slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  start_caps_.assign(slopes_.size(), 0.0);
   kept_.assign(slopes_.size(), 0.0);
   predicted_.assign(slopes_.size(), 0.0);
   drive_quarter_.assign(slopes_.size(), 0.0);
@@ -451,6 +454,7 @@ void Gear::run() {
   group_.assign(slopes_.size(), 0);
   group_out_.assign(slopes_.size(), 0.0);
   pass_root_.assign(slopes_.size(), 0);
+  group_size_.assign(slopes_.size(), 0);
   group_off_.assign(slopes_.size(), 0.0);
   group_scale_.assign(slopes_.size(), 0.0);
   pair_.assign(slopes_.size(), 0.0);
@@ -560,6 +564,7 @@ void Gear::take_slopes(bool keep_balance) {
     double& slope = slopes_[static_cast<std::size_t>(i - 1)];
     slope = 0.0;
     const double c = s_.CAP(i);
+    start_caps_[static_cast<std::size_t>(i - 1)] = c;
     if (diffusion(i) && !SMINRL(c)) slope = node_balance(i, 0.0, 0.0, nullptr, "S5JCLC").f / c;
   }
   if (!massless || keep_balance) return;
@@ -603,9 +608,36 @@ Gear::Verdict Gear::step_test(const Correction& c) {
 Gear::Verdict Gear::first_step_test() {
   const Span1<const double> tn = h_.phi(0), scale = h_.column(col::kScale);
   const double h = cc::TIMEN() - cc::TIMEO(), tabs = cc::TABS();
+  auto counted = [&](int i) { return diffusion(i) && !SMINRL(s_.CAP(i)); };
+  // A node's own slope holds only until its strong ties have evened it out
+  // with its group (a split half that carries the load starts twice as fast
+  // as the node it halves): nodes that move together are tested as one, by
+  // their heat content's change against their summed slopes.
+  form_groups(4.0 / h);
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    group_out_[at] = group_off_[at] = 0.0;
+    group_scale_[at] = std::numeric_limits<double>::infinity();
+    group_size_[at] = 0;
+  }
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!counted(i)) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(group_of(i) - 1);
+    const double c = start_caps_[at];
+    ++group_size_[root];
+    group_out_[root] += c;
+    group_off_[root] += c * (s_.TEMP(i) - (tn(i) - tabs) - h * slopes_[at]);
+    group_scale_[root] = std::min(group_scale_[root], 2.0 * std::max(scale(i), std::abs(tn(i))));
+  }
   double e = 0.0;
   for (int i = 1; i <= h_.n; ++i) {
-    if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
+    if (!counted(i)) continue;
+    const std::size_t root = static_cast<std::size_t>(group_of(i) - 1);
+    if (group_size_[root] > 1) {
+      if (group_out_[root] > 0.0)
+        e = std::max(e, std::abs(group_off_[root]) / group_out_[root] / group_scale_[root]);
+      continue;
+    }
     const double euler = tn(i) - tabs + h * slopes_[static_cast<std::size_t>(i - 1)];
     e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
   }
