@@ -266,7 +266,8 @@ class Gear {
   // keeps its length (between two choices of order, or held at DTMAX) can
   // cross one as well. So a later step not shorter than the last accepted
   // one (within kProbeTie), and every step taken again after a probe found
-  // such a change, is looked into (a history's first step,
+  // such a change or after its estimate failed while a load turned a corner
+  // (loads_turned), is looked into (a history's first step,
   // DTIMEI long or to the first output time, is not): VARIABLES1 is called
   // at a quarter and at the middle of the step (probe_inside), the
   // diffusion nodes at their predicted temperatures, and each diffusion
@@ -599,6 +600,11 @@ Gear::Verdict Gear::step_test(const Correction& c) {
   if (!(error <= 10.0 * cc::RELXCA()))
     return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)), Cause::kLastCorrection);
   const Verdict v = first_accepted_ ? later_step_test(c) : first_step_test();
+  // A step whose estimate failed at a turning load is taken again shorter
+  // and may then end just past the corner, where the estimate and the
+  // corner weight (off after a change of order) no longer see it: the
+  // probes look into the steps taken again until one is taken.
+  if (first_accepted_ && !v.taken && loads_turned()) probe_again_ = true;
   if (!probed_ || step_at_dtmin() || !(unseen_change() > cc::RELXCA())) return v;
   probe_again_ = true;
   const double half = cc::DTIMEU() / 2.0;

@@ -83,15 +83,8 @@ std::vector<Variant> variants(const SolverRow& s) {
 // figures in the README.
 std::map<std::string, RowBound> known_breaks() {
   std::map<std::string, RowBound> k;
-  // At RELXCA 1E-7, where a corner of the load (no event time) falls in a
-  // step decides the error: split by 1E2 W/K, the halves' own mode (1.25 s)
-  // moves the steps so that a step ending about a second past a corner is
-  // taken, the first after a change of order (its corner weight not
-  // applied) or one shorter than the last (not probed).
-  k["TriangleLoad_SLGEAR bA:100"] = {0.95, 1.7e-3};
-  k["TriangleLoad_SLGEAR bB:100"] = {0.95, 1.0e-3};
-  k["OrbitLoad_SLGEAR bA:100"] = {2.5, 1.7e-3};
-  k["TriangleLoad_SLGRDJ a:100"] = {0.69, 1.2e-3};
+  // SLGRDJ at RELXCA 1E-7 with the load on the hanging half of a split by
+  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so).
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
   // SLFRWD at DTMAX undefined on a capacitance that follows the
   // temperature: the same 8 steps as the model as it is (10.9 K off as
