@@ -308,8 +308,18 @@ class Gear {
   // the way out of the group at the tie's other end (its 4 C / h and its
   // conductances leaving it, the tie's summed conductors left out), until
   // no tie joins more: a massless node tied only to the node, each part of
-  // a split node, a neighbour with little else to carry heat away.
+  // a split node, a neighbour with little else to carry heat away. Forms
+  // the rows first (form_rows), which unseen_change reads after it.
   void form_groups(double alpha);
+  // Each diffusion node's row as the probes weigh it (PairedRow), formed
+  // once per test at the temperatures and values in the store: its 4 C / h
+  // plus all its conductances (way_out_), its drive at the step's end
+  // (row_drive_) and its ties to diffusion neighbours.
+  void form_rows(double alpha);
+  // Hands each tie of node i (its neighbour and summed conductance, as
+  // form_rows met them) to f.
+  template <class F>
+  void each_tie(int i, F&& f) const;
   // The root of i's group, halving the path on the way.
   int group_of(int i);
   void S5PRED();
@@ -403,6 +413,13 @@ class Gear {
   // conductors are one tie), and the neighbours met (pair_count_ of them).
   std::vector<double> pair_;
   std::vector<int> pairs_met_;
+  // The rows of form_rows: by node, the drive at the step's end and where
+  // its ties start in tie_node_ and tie_g_ (node i's end at row_first_[i]);
+  // the ties sized at the opening for both ends of every conductor.
+  std::vector<double> row_drive_;
+  std::vector<std::size_t> row_first_;
+  std::vector<int> tie_node_;
+  std::vector<double> tie_g_;
   bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
@@ -460,6 +477,12 @@ void Gear::run() {
   group_scale_.assign(slopes_.size(), 0.0);
   pair_.assign(slopes_.size(), 0.0);
   pairs_met_.assign(slopes_.size(), 0);
+  row_drive_.assign(slopes_.size(), 0.0);
+  row_first_.assign(slopes_.size() + 1, 0);
+  const std::size_t ends =
+      2 * static_cast<std::size_t>(s_.FLAGS(flag::kGL) + s_.FLAGS(flag::kGR) + s_.FLAGS(flag::kGF));
+  tie_node_.assign(ends, 0);
+  tie_g_.assign(ends, 0.0);
   step_network_.size(s_);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
@@ -830,13 +853,35 @@ int Gear::group_of(int i) {
   return i;
 }
 
-void Gear::form_groups(double alpha) {
+void Gear::form_rows(double alpha) {
   const double stefan = cc::STEFAN();
+  std::size_t k = 0;
   for (int i = 1; i <= h_.n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    group_[at] = i;
-    if (diffusion(i)) way_out_[at] = node_balance(i, alpha, 0.0, nullptr, "S5JCLC").diagonal;
+    row_first_[at] = k;
+    if (!diffusion(i)) continue;
+    PairedRow row(s_, stefan, pair_, pairs_met_);
+    const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
+    way_out_[at] = b.diagonal;
+    row_drive_[at] = b.held + row.outside.sum;
+    row.each_pair([&](int j, double g) {
+      tie_node_[k] = j;
+      tie_g_[k] = g;
+      ++k;
+    });
   }
+  row_first_[static_cast<std::size_t>(h_.n)] = k;
+}
+
+template <class F>
+void Gear::each_tie(int i, F&& f) const {
+  const std::size_t end = row_first_[static_cast<std::size_t>(i)];
+  for (std::size_t k = row_first_[static_cast<std::size_t>(i - 1)]; k < end; ++k) f(tie_node_[k], tie_g_[k]);
+}
+
+void Gear::form_groups(double alpha) {
+  form_rows(alpha);
+  for (int i = 1; i <= h_.n; ++i) group_[static_cast<std::size_t>(i - 1)] = i;
   bool first = true, joined = true;
   while (joined) {
     joined = false;
@@ -849,9 +894,7 @@ void Gear::form_groups(double alpha) {
       pass_root_[static_cast<std::size_t>(i - 1)] = r;
       double inside = 0.0;
       if (!first) {
-        PairedRow row(s_, stefan, pair_, pairs_met_);
-        node_balance(i, alpha, 0.0, &row, "S5JCLC");
-        row.each_pair([&](int j, double g) {
+        each_tie(i, [&](int j, double g) {
           if (group_of(j) == r) inside += g;
         });
       }
@@ -860,9 +903,7 @@ void Gear::form_groups(double alpha) {
     first = false;
     for (int i = 1; i <= h_.n; ++i) {
       if (!diffusion(i)) continue;
-      PairedRow row(s_, stefan, pair_, pairs_met_);
-      node_balance(i, alpha, 0.0, &row, "S5JCLC");
-      row.each_pair([&](int j, double g) {
+      each_tie(i, [&](int j, double g) {
         const int ri = group_of(i), rj = group_of(j);
         if (ri == rj) return;
         const int before = pass_root_[static_cast<std::size_t>(j - 1)];
@@ -876,7 +917,6 @@ void Gear::form_groups(double alpha) {
 
 double Gear::unseen_change() {
   const Span1<const double> scale = h_.column(col::kScale);
-  const double stefan = cc::STEFAN();
   const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
   form_groups(alpha);
   for (int i = 1; i <= h_.n; ++i) {
@@ -886,18 +926,16 @@ double Gear::unseen_change() {
   }
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    PairedRow row(s_, stefan, pair_, pairs_met_);
-    const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
     const int r = group_of(i);
     double inside = 0.0;
-    row.each_pair([&](int j, double g) {
+    each_tie(i, [&](int j, double g) {
       if (group_of(j) == r) inside += g;
     });
     const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(r - 1);
-    const double end = b.held + row.outside.sum;
+    const double end = row_drive_[at];
     const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
                                        : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
-    group_out_[root] += b.diagonal - inside;
+    group_out_[root] += way_out_[at] - inside;
     group_off_[root] += off;
     group_scale_[root] = std::min(group_scale_[root], scale(i));
   }
