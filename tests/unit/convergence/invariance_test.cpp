@@ -84,7 +84,10 @@ std::vector<Variant> variants(const SolverRow& s) {
 std::map<std::string, RowBound> known_breaks() {
   std::map<std::string, RowBound> k;
   // SLGRDJ at RELXCA 1E-7 with the load on the hanging half of a split by
-  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so).
+  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so). The
+  // tie is below its corrector's grouping rule: solved one half at a time,
+  // the sweeps contract slowly, and the stop at a last correction of
+  // RELXCA leaves several times that in the step.
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
   // SLFRWD at DTMAX undefined on a capacitance that follows the
   // temperature: the same 8 steps as the model as it is (10.9 K off as
