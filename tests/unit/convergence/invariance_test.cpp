@@ -83,21 +83,12 @@ std::vector<Variant> variants(const SolverRow& s) {
 // figures in the README.
 std::map<std::string, RowBound> known_breaks() {
   std::map<std::string, RowBound> k;
-  // Both Gear solvers cross the whole band of the split switch board's
-  // board in one accepted step at RELXCA 1E-3 (23 steps for 82).
-  for (const auto& [model, within] :
-       {std::pair{"SwitchBoardPhaseChangeBand", RowBound{41.0, 0.013}},
-        std::pair{"SwitchBoardPhaseChangeBandOutint2000", RowBound{30.0, 0.0085}}})
-    for (const char* solver : {"_SLGEAR ", "_SLGRDJ "})
-      for (const char* variant : {"bA:10000", "bB:10000", "bA:100000", "bB:100000"})
-        k[std::string(model) + solver + variant] = within;
-  // At RELXCA 1E-7, where a corner of the triangle (no event time) falls in
-  // a step decides the error.
-  k["TriangleLoad_SLGEAR bA:100"] = {0.95, 1.0e-3};
-  k["TriangleLoad_SLGEAR bB:100"] = {0.95, 1.0e-3};
-  k["TriangleLoad_SLGRDJ a:100"] = {0.69, 1.2e-3};
+  // SLGRDJ at RELXCA 1E-7 with the load on the hanging half of a split by
+  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so). The
+  // tie is below its corrector's grouping rule: solved one half at a time,
+  // the sweeps contract slowly, and the stop at a last correction of
+  // RELXCA leaves several times that in the step.
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
-  k["TriangleOnLightBoard_SLGRDJ bB:10000"] = {1.5, 2.0e-3};
   // SLFRWD at DTMAX undefined on a capacitance that follows the
   // temperature: the same 8 steps as the model as it is (10.9 K off as
   // written), 29 K with the tie, written either way; cause not found.
