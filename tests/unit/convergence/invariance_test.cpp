@@ -12,8 +12,8 @@
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
 // steps of the model as it is; under SLFRWD a and a2 at 1E4, in at most 1.5 times
-// its steps (its stability step is that of the network reduced by its
-// massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5.
+// its steps (its stability step, the call's first as well, is that of the
+// network reduced by its massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
 // Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
@@ -98,11 +98,6 @@ std::map<std::string, RowBound> known_breaks() {
   k["TriangleLoad_SLGRDJ a:100"] = {0.69, 1.2e-3};
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
   k["TriangleOnLightBoard_SLGRDJ bB:10000"] = {1.5, 2.0e-3};
-  // SLFRWD at DTMAX undefined on a capacitance that follows the
-  // temperature: the same 8 steps as the model as it is (10.9 K off as
-  // written), 29 K with the tie, written either way; cause not found.
-  for (const char* variant : {"a:10000", "a2:10000"})
-    k[std::string("CapacitanceLawOutint2000_SLFRWD ") + variant] = {35.0, 0.038};
   return k;
 }
 
