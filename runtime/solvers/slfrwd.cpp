@@ -7,9 +7,10 @@
 // temperatures the step starts from, bounded by DTMIN, DTMAX and the output
 // and event times. On a network with radiative conductors the limit takes
 // each at the largest slope of its flow (explicit_stability_search). The
-// limit is that of the network reduced by its nodes without capacitance,
-// which the sweeps balance after every update: a tie to one of them limits
-// the step no more than what it passes on (balanced_share). A
+// limit, the call's first step's as well, is that of the network reduced by
+// its nodes without capacitance, which the sweeps balance after every
+// update: a tie to one of them limits the step no more than what it passes
+// on (balanced_share). A
 // DTMIN above the limit still sets the step, with one WARNING per call.
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,11 @@ class ForwardDifferences {
   void S7TIME();
   void balance_tied();
   void stability_limit();
+  // The call's first step, as every later one, at the limit of the network
+  // reduced by its nodes without capacitance where that differs (a tie to
+  // one of them passes on less than it holds); else the search's step
+  // stands, bit for bit.
+  void reduced_first_step();
   // Each node without capacitance's conductance sum at the cached
   // temperatures (massless_sums_), 0 for the others; massless_summed_ when
   // one of them is above 0.
@@ -125,6 +131,7 @@ class ForwardDifferences {
   // neighbours met (balanced_share).
   std::vector<double> pair_;
   std::vector<int> pairs_met_;
+  bool reduced_ = false;  // a balanced_share above 0 was met
 };
 
 void ForwardDifferences::place_work(const solver::Opened& w) {
@@ -160,6 +167,7 @@ void ForwardDifferences::run() {
   flags_.refresh(net_);
   (void)watch_.check(flags_.unchanged());
   solver::explicit_balanced_start(balance_, net_, flags_, s_.TEMP.all(), kStabilityShare, balance_messages());
+  reduced_first_step();
   OUTPUT();
 
   frame_.first_step();
@@ -284,6 +292,7 @@ double ForwardDifferences::balanced_share(int i) {
     if (g > sum - g) share += g * g / sum;
     pair_[at] = 0.0;
   }
+  if (share > 0.0) reduced_ = true;
   return share;
 }
 
@@ -303,6 +312,24 @@ void ForwardDifferences::stability_limit() {
       cc::NCSGMN() = i;
     }
   }
+}
+
+void ForwardDifferences::reduced_first_step() {
+  const double searched = cc::CSGMIN();
+  const int node = cc::NCSGMN();
+  reduced_ = false;
+  stability_limit();
+  if (!reduced_) {
+    cc::CSGMIN() = searched;
+    cc::NCSGMN() = node;
+    return;
+  }
+  // The limit again at the temperatures the call starts from (the caches
+  // may still hold those before its first VARIABLES1).
+  net_.refresh();
+  stability_limit();
+  cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
+  cc::DTIMEU() = cc::DTIMEI();
 }
 
 // One sweep over the nodes without capacitance, each with the temperatures

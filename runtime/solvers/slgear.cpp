@@ -266,7 +266,8 @@ class Gear {
   // keeps its length (between two choices of order, or held at DTMAX) can
   // cross one as well. So a later step not shorter than the last accepted
   // one (within kProbeTie), and every step taken again after a probe found
-  // such a change, is looked into (a history's first step,
+  // such a change or after its estimate failed while a load turned a corner
+  // (loads_turned), is looked into (a history's first step,
   // DTIMEI long or to the first output time, is not): VARIABLES1 is called
   // at a quarter and at the middle of the step (probe_inside), the
   // diffusion nodes at their predicted temperatures, and each diffusion
@@ -307,8 +308,18 @@ class Gear {
   // the way out of the group at the tie's other end (its 4 C / h and its
   // conductances leaving it, the tie's summed conductors left out), until
   // no tie joins more: a massless node tied only to the node, each part of
-  // a split node, a neighbour with little else to carry heat away.
+  // a split node, a neighbour with little else to carry heat away. Forms
+  // the rows first (form_rows), which unseen_change reads after it.
   void form_groups(double alpha);
+  // Each diffusion node's row as the probes weigh it (PairedRow), formed
+  // once per test at the temperatures and values in the store: its 4 C / h
+  // plus all its conductances (way_out_), its drive at the step's end
+  // (row_drive_) and its ties to diffusion neighbours.
+  void form_rows(double alpha);
+  // Hands each tie of node i (its neighbour and summed conductance, as
+  // form_rows met them) to f.
+  template <class F>
+  void each_tie(int i, F&& f) const;
   // The root of i's group, halving the path on the way.
   int group_of(int i);
   void S5PRED();
@@ -355,6 +366,7 @@ class Gear {
   // capacitance (0 elsewhere), and the temperatures kept while the massless
   // nodes are balanced for them; sized at the opening.
   std::vector<double> slopes_;
+  std::vector<double> start_caps_;  // their capacitances there
   std::vector<double> kept_;
   // The prediction of the step in progress (S5PRED), absolute, by node
   // (0-based); the test of a later step turns it into T(n+1) - P(n+1).
@@ -394,12 +406,20 @@ class Gear {
   std::vector<int> group_;
   std::vector<double> group_out_;
   std::vector<int> pass_root_;
+  std::vector<int> group_size_;  // by group root: its nodes with a capacitance (first_step_test)
   std::vector<double> group_off_;
   std::vector<double> group_scale_;
   // A node's conductances summed by diffusion neighbour (parallel
   // conductors are one tie), and the neighbours met (pair_count_ of them).
   std::vector<double> pair_;
   std::vector<int> pairs_met_;
+  // The rows of form_rows: by node, the drive at the step's end and where
+  // its ties start in tie_node_ and tie_g_ (node i's end at row_first_[i]);
+  // the ties sized at the opening for both ends of every conductor.
+  std::vector<double> row_drive_;
+  std::vector<std::size_t> row_first_;
+  std::vector<int> tie_node_;
+  std::vector<double> tie_g_;
   bool probe_at_event_ = false;
   bool probed_ = false;
   bool probe_again_ = false;
@@ -442,6 +462,7 @@ void Gear::run() {
   flags_.size(n);
   balance_.size(n);
   slopes_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  start_caps_.assign(slopes_.size(), 0.0);
   kept_.assign(slopes_.size(), 0.0);
   predicted_.assign(slopes_.size(), 0.0);
   drive_quarter_.assign(slopes_.size(), 0.0);
@@ -451,10 +472,17 @@ void Gear::run() {
   group_.assign(slopes_.size(), 0);
   group_out_.assign(slopes_.size(), 0.0);
   pass_root_.assign(slopes_.size(), 0);
+  group_size_.assign(slopes_.size(), 0);
   group_off_.assign(slopes_.size(), 0.0);
   group_scale_.assign(slopes_.size(), 0.0);
   pair_.assign(slopes_.size(), 0.0);
   pairs_met_.assign(slopes_.size(), 0);
+  row_drive_.assign(slopes_.size(), 0.0);
+  row_first_.assign(slopes_.size() + 1, 0);
+  const std::size_t ends =
+      2 * static_cast<std::size_t>(s_.FLAGS(flag::kGL) + s_.FLAGS(flag::kGR) + s_.FLAGS(flag::kGF));
+  tie_node_.assign(ends, 0);
+  tie_g_.assign(ends, 0.0);
   step_network_.size(s_);
   step_loads_.assign(slopes_.size(), 0.0);
   load_slopes_.assign(slopes_.size(), 0.0);
@@ -560,6 +588,7 @@ void Gear::take_slopes(bool keep_balance) {
     double& slope = slopes_[static_cast<std::size_t>(i - 1)];
     slope = 0.0;
     const double c = s_.CAP(i);
+    start_caps_[static_cast<std::size_t>(i - 1)] = c;
     if (diffusion(i) && !SMINRL(c)) slope = node_balance(i, 0.0, 0.0, nullptr, "S5JCLC").f / c;
   }
   if (!massless || keep_balance) return;
@@ -594,6 +623,11 @@ Gear::Verdict Gear::step_test(const Correction& c) {
   if (!(error <= 10.0 * cc::RELXCA()))
     return again(cc::DTIMEU() * (cc::RELXCA() / error) * (1.0 / (k + 1)), Cause::kLastCorrection);
   const Verdict v = first_accepted_ ? later_step_test(c) : first_step_test();
+  // A step whose estimate failed at a turning load is taken again shorter
+  // and may then end just past the corner, where the estimate and the
+  // corner weight (off after a change of order) no longer see it: the
+  // probes look into the steps taken again until one is taken.
+  if (first_accepted_ && !v.taken && loads_turned()) probe_again_ = true;
   if (!probed_ || step_at_dtmin() || !(unseen_change() > cc::RELXCA())) return v;
   probe_again_ = true;
   const double half = cc::DTIMEU() / 2.0;
@@ -603,9 +637,36 @@ Gear::Verdict Gear::step_test(const Correction& c) {
 Gear::Verdict Gear::first_step_test() {
   const Span1<const double> tn = h_.phi(0), scale = h_.column(col::kScale);
   const double h = cc::TIMEN() - cc::TIMEO(), tabs = cc::TABS();
+  auto counted = [&](int i) { return diffusion(i) && !SMINRL(s_.CAP(i)); };
+  // A node's own slope holds only until its strong ties have evened it out
+  // with its group (a split half that carries the load starts twice as fast
+  // as the node it halves): nodes that move together are tested as one, by
+  // their heat content's change against their summed slopes.
+  form_groups(4.0 / h);
+  for (int i = 1; i <= h_.n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    group_out_[at] = group_off_[at] = 0.0;
+    group_scale_[at] = std::numeric_limits<double>::infinity();
+    group_size_[at] = 0;
+  }
+  for (int i = 1; i <= h_.n; ++i) {
+    if (!counted(i)) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(group_of(i) - 1);
+    const double c = start_caps_[at];
+    ++group_size_[root];
+    group_out_[root] += c;
+    group_off_[root] += c * (s_.TEMP(i) - (tn(i) - tabs) - h * slopes_[at]);
+    group_scale_[root] = std::min(group_scale_[root], 2.0 * std::max(scale(i), std::abs(tn(i))));
+  }
   double e = 0.0;
   for (int i = 1; i <= h_.n; ++i) {
-    if (!diffusion(i) || SMINRL(s_.CAP(i))) continue;
+    if (!counted(i)) continue;
+    const std::size_t root = static_cast<std::size_t>(group_of(i) - 1);
+    if (group_size_[root] > 1) {
+      if (group_out_[root] > 0.0)
+        e = std::max(e, std::abs(group_off_[root]) / group_out_[root] / group_scale_[root]);
+      continue;
+    }
     const double euler = tn(i) - tabs + h * slopes_[static_cast<std::size_t>(i - 1)];
     e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
   }
@@ -792,13 +853,35 @@ int Gear::group_of(int i) {
   return i;
 }
 
-void Gear::form_groups(double alpha) {
+void Gear::form_rows(double alpha) {
   const double stefan = cc::STEFAN();
+  std::size_t k = 0;
   for (int i = 1; i <= h_.n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    group_[at] = i;
-    if (diffusion(i)) way_out_[at] = node_balance(i, alpha, 0.0, nullptr, "S5JCLC").diagonal;
+    row_first_[at] = k;
+    if (!diffusion(i)) continue;
+    PairedRow row(s_, stefan, pair_, pairs_met_);
+    const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
+    way_out_[at] = b.diagonal;
+    row_drive_[at] = b.held + row.outside.sum;
+    row.each_pair([&](int j, double g) {
+      tie_node_[k] = j;
+      tie_g_[k] = g;
+      ++k;
+    });
   }
+  row_first_[static_cast<std::size_t>(h_.n)] = k;
+}
+
+template <class F>
+void Gear::each_tie(int i, F&& f) const {
+  const std::size_t end = row_first_[static_cast<std::size_t>(i)];
+  for (std::size_t k = row_first_[static_cast<std::size_t>(i - 1)]; k < end; ++k) f(tie_node_[k], tie_g_[k]);
+}
+
+void Gear::form_groups(double alpha) {
+  form_rows(alpha);
+  for (int i = 1; i <= h_.n; ++i) group_[static_cast<std::size_t>(i - 1)] = i;
   bool first = true, joined = true;
   while (joined) {
     joined = false;
@@ -811,9 +894,7 @@ void Gear::form_groups(double alpha) {
       pass_root_[static_cast<std::size_t>(i - 1)] = r;
       double inside = 0.0;
       if (!first) {
-        PairedRow row(s_, stefan, pair_, pairs_met_);
-        node_balance(i, alpha, 0.0, &row, "S5JCLC");
-        row.each_pair([&](int j, double g) {
+        each_tie(i, [&](int j, double g) {
           if (group_of(j) == r) inside += g;
         });
       }
@@ -822,9 +903,7 @@ void Gear::form_groups(double alpha) {
     first = false;
     for (int i = 1; i <= h_.n; ++i) {
       if (!diffusion(i)) continue;
-      PairedRow row(s_, stefan, pair_, pairs_met_);
-      node_balance(i, alpha, 0.0, &row, "S5JCLC");
-      row.each_pair([&](int j, double g) {
+      each_tie(i, [&](int j, double g) {
         const int ri = group_of(i), rj = group_of(j);
         if (ri == rj) return;
         const int before = pass_root_[static_cast<std::size_t>(j - 1)];
@@ -838,7 +917,6 @@ void Gear::form_groups(double alpha) {
 
 double Gear::unseen_change() {
   const Span1<const double> scale = h_.column(col::kScale);
-  const double stefan = cc::STEFAN();
   const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
   form_groups(alpha);
   for (int i = 1; i <= h_.n; ++i) {
@@ -848,18 +926,16 @@ double Gear::unseen_change() {
   }
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    PairedRow row(s_, stefan, pair_, pairs_met_);
-    const Balance b = node_balance(i, alpha, 0.0, &row, "S5JCLC");
     const int r = group_of(i);
     double inside = 0.0;
-    row.each_pair([&](int j, double g) {
+    each_tie(i, [&](int j, double g) {
       if (group_of(j) == r) inside += g;
     });
     const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(r - 1);
-    const double end = b.held + row.outside.sum;
+    const double end = row_drive_[at];
     const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
                                        : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
-    group_out_[root] += b.diagonal - inside;
+    group_out_[root] += way_out_[at] - inside;
     group_off_[root] += off;
     group_scale_[root] = std::min(group_scale_[root], scale(i));
   }

@@ -11,16 +11,16 @@
 // at the solver's loosest and tightest setting, within the row's own bound
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
-// steps of the model as it is; under SLFRWD a and a2 at 1E4, in at most 1.5 times
-// its steps (its stability step is that of the network reduced by its
-// massless nodes); under SLMODE, with and without DTPMAX, a at 1E2 to 1E5;
-// under SLCRNC with ARITH 0 and SLFWBK all three at T 1E4 and 1E5, and
-// under SLCRNC with ARITH 0 a at 1E2 at the tightest setting only.
+// steps of the model as it is; under SLFRWD a and a2 at 1E4, in no more
+// steps than the model as it is (its stability step, the call's first as
+// well, is that of the network reduced by its massless nodes); under SLMODE, with and without
+// DTPMAX, a at 1E2 to 1E5; under both, bA and bB at 1E4 on a few models
+// (split_explicitly), at the tightest setting only; under SLCRNC with ARITH
+// 0 and SLFWBK all three at T 1E4 and 1E5, and under SLCRNC with ARITH 0 a
+// at 1E2 at the tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
-// Euler, whose error is not the trapezoid's); and b under SLFRWD and
-// SLMODE, which hold theirs but step at the split halves' own stability
-// limit (some 5E5 steps a run).
+// Euler, whose error is not the trapezoid's).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +46,12 @@ enum class Kind { kTiedMassless, kSplitLoadKept, kSplitLoadHanging, kTiedMassles
 struct Variant {
   Kind kind;
   double tie;
-  bool steps = false;  // at most kStepShare times the steps of the model as it is
-  bool tightest_only = false;
+  // At most kStepShare times the steps of the model as it is; under SLFRWD,
+  // whose step is the reduced network's (the tie limits nothing), as many.
+  bool steps = false;
+  // Run at the tightest setting only: the explicit solvers' split rows
+  // (below), every setting making the same steps, and SLCRNC's a:100.
+  bool once = false;
 };
 
 constexpr double kStepShare = 1.5;
@@ -62,8 +66,28 @@ std::string variant_name(const Variant& v) {
   return std::string(kinds[static_cast<int>(v.kind)]) + ":" + tie;
 }
 
-// The variants each solver row is held to.
-std::vector<Variant> variants(const SolverRow& s) {
+// The models whose split rows the explicit solvers run. The halves tied by
+// 1E4 are not massless: SLFRWD and SLMODE step at their own limit, 0.95 x
+// 250 / 1E4 s, some 1.3E5 to 5E5 steps a run (about 3 and 9 us a step in a
+// Debug build), below every DTMAX and DTPMAX of the rows, so that each
+// setting makes the same steps. The few models hold each mechanism of the
+// explicit steps: the radiative limit searched again at the temperatures
+// reached (RadiationToColdSink); a capacitance that follows the temperature
+// on both halves, beside a massless node whose tie counts no more than it
+// passes on while the halves' tie counts whole (CapacitanceLaw, the only
+// one of them the DTPMAX row takes); a capacitance that changes at an event
+// time, the step cut to the changed network's limit
+// (SwitchBoardCapacitanceStepX10); a load that follows the time, on either
+// half (TriangleLoad).
+bool split_explicitly(const std::string& model) {
+  for (const char* name :
+       {"RadiationToColdSink", "CapacitanceLaw", "SwitchBoardCapacitanceStepX10", "TriangleLoad"})
+    if (model == name) return true;
+  return false;
+}
+
+// The variants each solver row is held to on model m.
+std::vector<Variant> variants(const SolverRow& s, const Model& m) {
   std::vector<Variant> v;
   if (s.relxca) {
     for (const double tie : {1.0e2, 1.0e4, 1.0e5}) {
@@ -83,6 +107,10 @@ std::vector<Variant> variants(const SolverRow& s) {
     if (s.name == "SLCRNC_Arith0") v.push_back({Kind::kTiedMassless, 1.0e2, false, true});
   } else if (s.name.starts_with("SLMODE")) {
     for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
+  }
+  if ((s.name == "SLFRWD" || s.name.starts_with("SLMODE")) && split_explicitly(m.name)) {
+    v.push_back({Kind::kSplitLoadKept, 1.0e4, false, true});
+    v.push_back({Kind::kSplitLoadHanging, 1.0e4, false, true});
   }
   return v;
 }
@@ -121,26 +149,12 @@ void trapezoid_breaks(std::map<std::string, RowBound>& k) {
 // figures in the README.
 std::map<std::string, RowBound> known_breaks() {
   std::map<std::string, RowBound> k;
-  // Both Gear solvers cross the whole band of the split switch board's
-  // board in one accepted step at RELXCA 1E-3 (23 steps for 82).
-  for (const auto& [model, within] :
-       {std::pair{"SwitchBoardPhaseChangeBand", RowBound{41.0, 0.013}},
-        std::pair{"SwitchBoardPhaseChangeBandOutint2000", RowBound{30.0, 0.0085}}})
-    for (const char* solver : {"_SLGEAR ", "_SLGRDJ "})
-      for (const char* variant : {"bA:10000", "bB:10000", "bA:100000", "bB:100000"})
-        k[std::string(model) + solver + variant] = within;
-  // At RELXCA 1E-7, where a corner of the triangle (no event time) falls in
-  // a step decides the error.
-  k["TriangleLoad_SLGEAR bA:100"] = {0.95, 1.0e-3};
-  k["TriangleLoad_SLGEAR bB:100"] = {0.95, 1.0e-3};
-  k["TriangleLoad_SLGRDJ a:100"] = {0.69, 1.2e-3};
+  // SLGRDJ at RELXCA 1E-7 with the load on the hanging half of a split by
+  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so). The
+  // tie is below its corrector's grouping rule: solved one half at a time,
+  // the sweeps contract slowly, and the stop at a last correction of
+  // RELXCA leaves several times that in the step.
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
-  k["TriangleOnLightBoard_SLGRDJ bB:10000"] = {1.5, 2.0e-3};
-  // SLFRWD at DTMAX undefined on a capacitance that follows the
-  // temperature: the same 8 steps as the model as it is (10.9 K off as
-  // written), 29 K with the tie, written either way; cause not found.
-  for (const char* variant : {"a:10000", "a2:10000"})
-    k[std::string("CapacitanceLawOutint2000_SLFRWD ") + variant] = {35.0, 0.038};
   trapezoid_breaks(k);
   return k;
 }
@@ -210,13 +224,14 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
     return splits.back().ref;
   };
   for (const SolverRow& solver : solver_rows()) {
-    if (variants(solver).empty() || (c.settled && !solver.relxca) || !applies(m, solver)) continue;
+    const std::vector<Variant> rewritings = variants(solver, m);
+    if (rewritings.empty() || (c.settled && !solver.relxca) || !applies(m, solver)) continue;
     const std::string row = m.name + "_" + solver.name;
     const RowBound* bound = c.settled ? &kSettledBound : bound_of(row);
     ASSERT_NE(bound, nullptr) << "no bound for " << row;
     const std::size_t last = solver.settings.size() - 1;
     const Outcome as_written[2] = {run(m, solver, solver.settings[0]), run(m, solver, solver.settings[last])};
-    for (const Variant& v : variants(solver)) {
+    for (const Variant& v : rewritings) {
       const std::string name = row + " " + variant_name(v);
       SCOPED_TRACE(name);
       const auto own_bound = known.find(name);
@@ -228,7 +243,7 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
       const std::size_t added = m.nodes.size();
       const std::vector<std::vector<double>>& against = split ? split_reference(v, rewritten) : ref;
       std::string line = name + ":";
-      for (int k = v.tightest_only ? 1 : 0; k < 2; ++k) {
+      for (int k = v.once ? 1 : 0; k < 2; ++k) {
         const double setting = solver.settings[k == 0 ? 0 : last];
         Outcome out = run(rewritten, solver, setting);
         EXPECT_FALSE(out.ended) << "at " << setting_text(setting) << ": " << out.fatal;
@@ -242,7 +257,8 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
         line += figures;
         EXPECT_LE(e, within) << "at " << setting_text(setting) << ", largest at " << at.time << " s";
         if (v.steps) {
-          EXPECT_LE(out.steps, kStepShare * as_written[k].steps) << "steps at " << setting_text(setting);
+          const double share = solver.name == "SLFRWD" ? 1.0 : kStepShare;
+          EXPECT_LE(out.steps, share * as_written[k].steps) << "steps at " << setting_text(setting);
         }
       }
       std::printf("%s\n", line.c_str());

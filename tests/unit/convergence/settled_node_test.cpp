@@ -24,7 +24,13 @@
 // in three or four parts in a row (the load on the first, 1E4 W/K between
 // them),
 // and an unloaded massless node tied (1E4 W/K) to the bolted baseplate
-// alone (DTIMEI 120 s). The tied node follows the
+// alone (DTIMEI 120 s); and the node split in halves (1E5 W/K between them)
+// whose unloaded half is tied (1E4 W/K) to a pair of light (10 J/K) or of
+// massless nodes tied 1E5 W/K to each other. That tie is weaker than each
+// of its nodes' tie inside its own pair, but far stronger than either pair's
+// way out once the pair is weighed as one: the pairs join only after they
+// have formed, so that a single pass of joining leaves the load's half
+// weighed against the 1E4 W/K tie (100 K). The tied node follows the
 // node, so that its answer is the row's own; a tie blinding the steps'
 // look into their insides shows as an eclipse stepped over (100 K).
 //
@@ -76,13 +82,20 @@ enum class Tied {
   kMasslessTwoConductors,
   kSplitInThree,
   kBaseplateMassless,
-  kSplitInFour
+  kSplitInFour,
+  kSplitOnLightPair,
+  kSplitOnMasslessPair
 };
+
+// The tie between the halves of a split node, and inside the pair its
+// unloaded half is tied to.
+constexpr double kPairTie = 1.0e5;
 
 Model tied_settled_node(Tied kind, double tie, double outint, double dtimei = 60.0) {
   Model m = settled_node(100.0, false, outint);
-  const char* names[] = {"Massless",    "LoadedMassless", "LightLoaded",       "Baseplate",
-                         "MasslessTwo", "SplitInThree",   "BaseplateMassless", "SplitInFour"};
+  const char* names[] = {"Massless",         "LoadedMassless",     "LightLoaded",       "Baseplate",
+                         "MasslessTwo",      "SplitInThree",       "BaseplateMassless", "SplitInFour",
+                         "SplitOnLightPair", "SplitOnMasslessPair"};
   m.name += std::string("_") + names[static_cast<int>(kind)] + std::to_string(static_cast<int>(tie));
   const bool baseplate = kind == Tied::kBaseplate || kind == Tied::kBaseplateMassless;
   if (kind == Tied::kSplitInThree || kind == Tied::kSplitInFour) {
@@ -93,6 +106,17 @@ Model tied_settled_node(Tied kind, double tie, double outint, double dtimei = 60
       m.nodes.push_back({part, 0.0});
       m.links.push_back({k == 1 ? 0 : k, k + 1, tie});
     }
+    return m;
+  }
+  if (kind == Tied::kSplitOnLightPair || kind == Tied::kSplitOnMasslessPair) {
+    const double half = m.nodes[0].cap / 2.0, pair = kind == Tied::kSplitOnLightPair ? 10.0 : 0.0;
+    m.nodes[0].cap = half;
+    m.nodes.push_back({half, 0.0});
+    m.nodes.push_back({pair, 0.0});
+    m.nodes.push_back({pair, 0.0});
+    m.links.push_back({0, 2, kPairTie});
+    m.links.push_back({2, 3, tie});
+    m.links.push_back({3, 4, kPairTie});
     return m;
   }
   m.nodes.push_back({kind == Tied::kLightLoaded ? 10.0 : baseplate ? 500.0 : 0.0, 0.0});
@@ -134,6 +158,8 @@ std::vector<Model> tied_settled_nodes() {
     t.push_back(tied_settled_node(Tied::kSplitInThree, 1.0e4, outint));
     t.push_back(tied_settled_node(Tied::kSplitInFour, 1.0e4, outint));
     t.push_back(tied_settled_node(Tied::kBaseplateMassless, 1.0e4, outint, 120.0));
+    t.push_back(tied_settled_node(Tied::kSplitOnLightPair, 1.0e4, outint));
+    t.push_back(tied_settled_node(Tied::kSplitOnMasslessPair, 1.0e4, outint));
   }
   return t;
 }

@@ -28,7 +28,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"LinearMassless_SLCRNC_Arith0", {0.017, 7e-05}},                        // 0.00541 / 2.31e-05 K
       {"LinearMassless_SLCRNC_Arith05", {0.017, 1e-05}},                       // 0.00541 / 1.65e-06 K
       {"LinearMassless_SLFWBK", {0.016, 7e-05}},                               // 0.00522 / 2.31e-05 K
-      {"LinearMassless_SLFRWD", {12, 0.044}},                                  // 7.03 / 0.0145 K
+      {"LinearMassless_SLFRWD", {26, 0.044}},                                  // 8.49 / 0.0145 K
       {"LinearMassless_SLGEAR", {1.7, 0.00082}},                               // 0.536 / 0.000271 K
       {"LinearMassless_SLGRDJ", {1.7, 0.00082}},                               // 0.534 / 0.00027 K
       {"LinearMassless_SLMODE", {1e-05, 1e-05}},                               // 1.36e-12 / 5.34e-10 K
@@ -49,7 +49,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"CapacitanceLaw_SLCRNC_Arith0", {0.12, 0.00045}},                       // 0.0367 / 0.000148 K
       {"CapacitanceLaw_SLCRNC_Arith05", {0.12, 3.2e-05}},                      // 0.0367 / 1.05e-05 K
       {"CapacitanceLaw_SLFWBK", {1.9, 0.12}},                                  // 0.625 / 0.038 K
-      {"CapacitanceLaw_SLFRWD", {18, 0.044}},                                  // 5.98 / 0.0145 K
+      {"CapacitanceLaw_SLFRWD", {44, 0.044}},                                  // 14.6 / 0.0145 K
       {"CapacitanceLaw_SLGEAR", {1.7, 0.0025}},                                // 0.559 / 0.000818 K
       {"CapacitanceLaw_SLGRDJ", {1.7, 0.0025}},                                // 0.558 / 0.000818 K
       {"CapacitanceLaw_SLMODE", {9.9, 0.012}},                                 // 3.29 / 0.0037 K
@@ -72,14 +72,14 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchByLetter_SLCRNC_Arith0", {0.047, 0.00018}},                      // 0.0156 / 5.78e-05 K
       {"SwitchByLetter_SLCRNC_Arith05", {0.047, 1.3e-05}},                     // 0.0156 / 4.13e-06 K
       {"SwitchByLetter_SLFWBK", {0.046, 0.00018}},                             // 0.0151 / 5.78e-05 K
-      {"SwitchByLetter_SLFRWD", {30, 0.11}},                                   // 21.7 / 0.0362 K
+      {"SwitchByLetter_SLFRWD", {30, 0.11}},                                   // 21.6 / 0.0362 K
       {"SwitchByLetter_SLGEAR", {3.7, 0.00082}},                               // 1.22 / 0.000271 K
       {"SwitchByLetter_SLGRDJ", {3.7, 0.00082}},                               // 1.22 / 0.00027 K
       {"SwitchByLetter_SLMODE", {1e-05, 1e-05}},                               // 1.07e-10 / 4.37e-10 K
       {"SwitchByValue_SLCRNC_Arith0", {0.017, 7e-05}},                         // 0.00541 / 2.31e-05 K
       {"SwitchByValue_SLCRNC_Arith05", {0.98, 0.00012}},                       // 0.325 / 3.85e-05 K
       {"SwitchByValue_SLFWBK", {0.016, 7e-05}},                                // 0.00522 / 2.31e-05 K
-      {"SwitchByValue_SLFRWD", {12, 0.044}},                                   // 7.03 / 0.0145 K
+      {"SwitchByValue_SLFRWD", {26, 0.044}},                                   // 8.49 / 0.0145 K
       {"SwitchByValue_SLGEAR", {1.9, 0.00082}},                                // 0.625 / 0.000273 K
       {"SwitchByValue_SLGRDJ", {1.9, 0.00082}},                                // 0.625 / 0.000271 K
       {"SwitchByValue_SLMODE", {1e-05, 1e-05}},                                // 2.12e-12 / 3.7e-10 K
@@ -149,21 +149,21 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchBoardCapacitanceStepX10_SLCRNC_Arith0", {0.017, 7e-05}},         // 0.00541 / 2.31e-05 K
       {"SwitchBoardCapacitanceStepX10_SLCRNC_Arith05", {0.017, 1e-05}},        // 0.00541 / 1.65e-06 K
       {"SwitchBoardCapacitanceStepX10_SLFWBK", {0.016, 7e-05}},                // 0.00522 / 2.31e-05 K
-      {"SwitchBoardCapacitanceStepX10_SLFRWD", {12, 0.044}},                   // 7.03 / 0.0145 K
+      {"SwitchBoardCapacitanceStepX10_SLFRWD", {26, 0.044}},                   // 8.49 / 0.0145 K
       {"SwitchBoardCapacitanceStepX10_SLGEAR", {1.3, 0.00053}},                // 0.429 / 0.000176 K
       {"SwitchBoardCapacitanceStepX10_SLGRDJ", {1.3, 0.00053}},                // 0.428 / 0.000176 K
       {"SwitchBoardCapacitanceStepX10_SLMODE", {1e-05, 1e-05}},                // 6.96e-13 / 4.12e-10 K
       {"SwitchBoardCapacitanceStepX2_SLCRNC_Arith0", {0.017, 7e-05}},          // 0.00541 / 2.31e-05 K
       {"SwitchBoardCapacitanceStepX2_SLCRNC_Arith05", {0.017, 1e-05}},         // 0.00541 / 1.65e-06 K
       {"SwitchBoardCapacitanceStepX2_SLFWBK", {0.016, 7e-05}},                 // 0.00522 / 2.31e-05 K
-      {"SwitchBoardCapacitanceStepX2_SLFRWD", {12, 0.044}},                    // 7.03 / 0.0145 K
+      {"SwitchBoardCapacitanceStepX2_SLFRWD", {26, 0.044}},                    // 8.49 / 0.0145 K
       {"SwitchBoardCapacitanceStepX2_SLGEAR", {1.3, 0.00071}},                 // 0.429 / 0.000236 K
       {"SwitchBoardCapacitanceStepX2_SLGRDJ", {1.3, 0.00071}},                 // 0.428 / 0.000236 K
       {"SwitchBoardCapacitanceStepX2_SLMODE", {1e-05, 1e-05}},                 // 9.95e-13 / 1.1e-10 K
       {"SwitchBoardCapacitanceStepX1_5_SLCRNC_Arith0", {0.017, 7e-05}},        // 0.00541 / 2.31e-05 K
       {"SwitchBoardCapacitanceStepX1_5_SLCRNC_Arith05", {0.017, 1e-05}},       // 0.00541 / 1.65e-06 K
       {"SwitchBoardCapacitanceStepX1_5_SLFWBK", {0.016, 7e-05}},               // 0.00522 / 2.31e-05 K
-      {"SwitchBoardCapacitanceStepX1_5_SLFRWD", {12, 0.044}},                  // 3.91 / 0.0145 K
+      {"SwitchBoardCapacitanceStepX1_5_SLFRWD", {26, 0.044}},                  // 8.49 / 0.0145 K
       {"SwitchBoardCapacitanceStepX1_5_SLGEAR", {1.3, 0.00072}},               // 0.429 / 0.000237 K
       {"SwitchBoardCapacitanceStepX1_5_SLGRDJ", {1.3, 0.00072}},               // 0.428 / 0.000237 K
       {"SwitchBoardCapacitanceStepX1_5_SLMODE", {1e-05, 1e-05}},               // 1.05e-12 / 4.42e-10 K
@@ -178,7 +178,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchBoardPhaseChangeBand_SLCRNC_Arith0", {7, 0.18}},                 // 2.33 / 0.059 K
       {"SwitchBoardPhaseChangeBand_SLCRNC_Arith05", {7, 0.0053}},              // 2.33 / 0.00176 K
       {"SwitchBoardPhaseChangeBand_SLFWBK", {37, 0.32}},                       // 12 / 0.106 K
-      {"SwitchBoardPhaseChangeBand_SLFRWD", {45, 0.046}},                      // 14.7 / 0.0153 K
+      {"SwitchBoardPhaseChangeBand_SLFRWD", {130, 0.046}},                     // 42.2 / 0.0153 K
       {"SwitchBoardPhaseChangeBand_SLGEAR", {2, 0.013}},                       // 0.655 / 0.00409 K
       {"SwitchBoardPhaseChangeBand_SLGRDJ", {1.6, 0.013}},                     // 0.51 / 0.00409 K
       {"SwitchBoardPhaseChangeBand_SLMODE", {1.1e+02, 0.032}},                 // 34 / 0.0105 K
@@ -194,7 +194,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchBoardPhaseChangeBandOutint2000_SLCRNC_Arith0", {3.5, 0.11}},     // 1.15 / 0.0344 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLCRNC_Arith05", {3.5, 0.0039}},  // 1.15 / 0.00127 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLFWBK", {26, 0.29}},             // 8.52 / 0.0945 K
-      {"SwitchBoardPhaseChangeBandOutint2000_SLFRWD", {91, 0.046}},            // 35.3 / 0.0153 K
+      {"SwitchBoardPhaseChangeBandOutint2000_SLFRWD", {130, 0.046}},           // 41.6 / 0.0153 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLGEAR", {2, 0.0085}},            // 0.655 / 0.00283 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLGRDJ", {1.4, 0.0085}},          // 0.452 / 0.00283 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLMODE", {72, 0.023}},            // 23.7 / 0.00754 K
@@ -202,7 +202,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"CapacitanceLawOutint2000_SLCRNC_Arith0", {0.063, 0.00025}},            // 0.0208 / 8.15e-05 K
       {"CapacitanceLawOutint2000_SLCRNC_Arith05", {0.063, 1.8e-05}},           // 0.0208 / 5.8e-06 K
       {"CapacitanceLawOutint2000_SLFWBK", {1.4, 0.085}},                       // 0.465 / 0.0283 K
-      {"CapacitanceLawOutint2000_SLFRWD", {26, 0.038}},                        // 10.9 / 0.0125 K
+      {"CapacitanceLawOutint2000_SLFRWD", {88, 0.038}},                        // 29.0 / 0.0125 K
       {"CapacitanceLawOutint2000_SLGEAR", {1.7, 0.0025}},                      // 0.559 / 0.000818 K
       {"CapacitanceLawOutint2000_SLGRDJ", {1.7, 0.0025}},                      // 0.558 / 0.000818 K
       {"CapacitanceLawOutint2000_SLMODE", {18, 0.0076}},                       // 5.73 / 0.00253 K
@@ -225,7 +225,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"TriangleOnMassless_SLCRNC_Arith0", {0.043, 0.00017}},                  // 0.0142 / 5.41e-05 K
       {"TriangleOnMassless_SLCRNC_Arith05", {1.7, 3.8e-05}},                   // 0.549 / 1.23e-05 K
       {"TriangleOnMassless_SLFWBK", {3.2, 0.21}},                              // 1.05 / 0.0699 K
-      {"TriangleOnMassless_SLFRWD", {17, 0.066}},                              // 5.64 / 0.0218 K
+      {"TriangleOnMassless_SLFRWD", {17, 0.066}},                              // 5.65 / 0.0218 K
       {"TriangleOnMassless_SLGEAR", {0.95, 0.0025}},                           // 0.315 / 0.000822 K
       {"TriangleOnMassless_SLGRDJ", {0.66, 0.00048}},                          // 0.219 / 0.000159 K
       {"TriangleOnMassless_SLMODE", {1.7, 0.0013}},                            // 0.546 / 0.000418 K

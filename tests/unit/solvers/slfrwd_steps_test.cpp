@@ -114,9 +114,8 @@ TEST_F(FrwdSteps, StepFromTheStabilityLimit) {
 // capacitance: node 1 (C 100, GL 1 to the boundary) with a massless node 3
 // tied to it by `tie` and linked to the boundary by `out`. A tie stronger
 // than the massless node's other links adds only what it passes on, tie x
-// out / (tie + out); a weaker one counts whole. After the call's first step
-// (the search over the network as it stands) every step is 0.95 x 100 over
-// that sum.
+// out / (tie + out); a weaker one counts whole. Every step, the call's
+// first as well, is 0.95 x 100 over that sum.
 TEST_F(FrwdSteps, StepOfTheNetworkReducedByItsMasslessNodes) {
   struct Row {
     const char* what;
@@ -151,8 +150,8 @@ TEST_F(FrwdSteps, StepOfTheNetworkReducedByItsMasslessNodes) {
     ASSERT_GE(ends.size(), 4u);
     const double step = 0.95 * 100.0 / row.sum;
     // The last two steps share what is left to TIMEND.
-    for (std::size_t k = 1; k + 2 < ends.size(); ++k)
-      EXPECT_NEAR(ends[k] - ends[k - 1], step, 1e-9 * step) << k;
+    for (std::size_t k = 0; k + 2 < ends.size(); ++k)
+      EXPECT_NEAR(ends[k] - (k == 0 ? 0.0 : ends[k - 1]), step, 1e-9 * step) << k;
     EXPECT_TRUE(boxes().empty());
   }
 }
