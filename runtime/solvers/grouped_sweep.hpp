@@ -65,6 +65,8 @@ class GroupedSweep {
   // Tables for n nodes; `stops` are the per-node stop tests that judge the
   // sweeps over these groups (at most two, kept by address).
   void size(int n, std::initializer_list<NodeStop*> stops = {});
+  // TiedGroups::join_hanging().
+  void join_hanging(bool on) { groups_.join_hanging(on); }
 
   // The optional bounds of TiedGroups::bound(), -1 after size(); kept from
   // one forming to the next, the caller's to set.

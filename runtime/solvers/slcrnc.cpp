@@ -6,7 +6,10 @@
 // sweeps within the step. Nodes tied by strong conductances are solved
 // together, a group in one Newton step of its balances per iteration or
 // sweep (tied_groups.hpp): a group that holds a transient node in the
-// iterations, one of quasi-steady nodes only in the sweeps. Where a unit's
+// iterations, one of quasi-steady nodes only in the sweeps; a massless
+// node that hangs on one node alone joins that node's group however weak
+// the tie, and a group the iterations solve is predicted jointly at the
+// step's start. Where a unit's
 // iterations may leave most of its error behind a small correction, both
 // loops stop when every node is settled by its own corrections, and
 // nothing is extrapolated. The step follows DTPMAX and DTROCA; a step that
@@ -160,7 +163,10 @@ class CrankNicolson {
   void iteration_change();
   // Adds group g's rows to the joint step (the conductor residual of each
   // member, F, in conductor_flow_).
-  void joint_rows(int g, double stefan, double dtimeu);
+  // `predicted`: every member with a capacitance takes the backward Euler
+  // row of a quasi-steady node (the step's joint prediction).
+  void joint_rows(int g, double stefan, double dtimeu, bool predicted = false);
+  void predict_groups(double stefan, double dtimeu);
   // One joint step of group g: in the iterations (a group with a transient
   // node) or in the sweeps. False when the solve failed (nothing moved).
   bool joint_iteration(int g, IterationState& it);
@@ -261,6 +267,7 @@ void CrankNicolson::run() {
   iterations_stop_.size(n_);
   sweeps_stop_.size(n_);
   tied_.size(n_, {&iterations_stop_, &sweeps_stop_});
+  tied_.join_hanging(true);
   in_iterations_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   watch_.open(run_state().thermal_network_seen);
@@ -428,7 +435,26 @@ void CrankNicolson::S9LOP1() {
   net_.refresh();
   known_ratio_ = -1.0;
   rebuild_groups();
+  predict_groups(stefan, dtimeu);
   S9ARTH();
+}
+
+// Each node's backward Euler prediction above holds its neighbours at the
+// step's start, so a node tied strongly to another barely moves from it;
+// the groups the iterations solve are predicted jointly instead (a law
+// that VARIABLES1 evaluates at the predicted temperatures then sees the
+// same prediction however a node is split or tied).
+void CrankNicolson::predict_groups(double stefan, double dtimeu) {
+  for (int g = 1; g <= groups().groups(); ++g) {
+    if (in_iterations_[static_cast<std::size_t>(g - 1)] == 0) continue;
+    joint_rows(g, stefan, dtimeu, true);
+    if (!tied_.joint().solve()) continue;
+    for (const int i : groups().members(g)) {
+      if (status_(i) != 'D') continue;
+      net_.set(i, temp_(i) + tied_.joint().change(groups().slot(i)));
+      if (solver::runaway(temp_(i))) runaway_fatal(i, "S9LOP1");
+    }
+  }
 }
 
 // Every diffusion node is swept, transient and quasi-steady alike; its
@@ -466,7 +492,7 @@ void CrankNicolson::form_groups(bool new_step) {
 // trapezoid (implicit half) for a transient node, S9ARTH's backward Euler
 // balance for a quasi-steady node with a capacitance, the full balance for
 // a node without one.
-void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
+void CrankNicolson::joint_rows(int g, double stefan, double dtimeu, bool predicted) {
   const double quasi_steady_tau = quasi_steady_limit(dtimeu);
   const solver::TiedGroups& groups = tied_.groups();
   solver::JointStep& joint = tied_.joint();
@@ -480,7 +506,7 @@ void CrankNicolson::joint_rows(int g, double stefan, double dtimeu) {
       joint.hold(groups, i);
     } else if (SMINRL(c)) {
       flow = joint.row(net_, flags_, stefan, groups, i, 1.0, 0.0, q, temps);
-    } else if (transient(i, quasi_steady_tau)) {
+    } else if (transient(i, quasi_steady_tau) && !predicted) {
       const double a = c / dtimeu;
       flow = joint.row(net_, flags_, stefan, groups, i, 0.5, a, (q + c * r0_(i)) / 2.0 + a * t0_(i), temps);
     } else {

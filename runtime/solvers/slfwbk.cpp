@@ -7,7 +7,8 @@
 // order) at the end-of-step temperatures; the loads are taken at the middle
 // of the step. Nodes without capacitance are brought into balance. Nodes
 // tied by strong conductances are solved together, a group in one Newton
-// step of its balances per iteration (tied_groups.hpp); where a node's
+// step of its balances per iteration (tied_groups.hpp), and so is a massless
+// node that hangs on one node alone, with that node; where a node's
 // iterations may leave most of its error behind a small correction, the
 // iterations stop when every node is settled by its own corrections. The
 // step follows DTPMAX; a step that breaks it is taken again from its start
@@ -148,6 +149,7 @@ void ForwardBackward::run() {
   net_.build();
   stop_.size(n_);
   tied_.size(n_, {&stop_});
+  tied_.join_hanging(true);
   start_abs_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
   watch_.open(run_state().thermal_network_seen);
   balance_.size(n_);

@@ -62,6 +62,22 @@ int TiedGroups::find(int i) {
   return i;
 }
 
+int TiedGroups::hung_on(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta,
+                        int i) const {
+  auto at = [](const auto& v, int k) { return v[static_cast<std::size_t>(k - 1)]; };
+  int only = 0;
+  bool single = true;
+  const double tai = at(ta, i);
+  net.for_each_active(i, f, [&](int j, double value, Link link) {
+    if (link == Link::GF_ONE_WAY) single = false;
+    if (!single || !(linearised(value, link, stefan, tai, at(ta, j)) > 0.0)) return;
+    if (only != 0 && only != j) single = false;
+    only = j;
+  });
+  if (!single || only == 0 || at(swept_, only) == 0 || !(at(own_anchor_, only) > 0.0)) return 0;
+  return only;
+}
+
 void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
   if (keep(net, f, stefan, ta)) return;
   ++formation_;
@@ -106,6 +122,11 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
         const int a = find(i), b = find(j);
         if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
       });
+      if (!join_hanging_ || ai != 0.0) continue;
+      const int j = hung_on(net, f, stefan, ta, i);
+      if (j == 0) continue;
+      const int a = find(i), b = find(j);
+      if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
     }
     // Sizes by root (in slot_), then groups of 2 or more numbered in
     // the order of their lowest node, members in ascending order.

@@ -53,6 +53,13 @@ class TiedGroups {
   // Tables for n nodes.
   void size(int n);
 
+  // When on, a swept node without an anchor whose every conductance above
+  // 0 joins it to one and the same swept node with an anchor of its own
+  // (a massless node hanging on a single node) is tied to that node
+  // however weak the conductance: swept apart, it follows the node one
+  // correction behind, and the node's stop test sees only that lag.
+  void join_hanging(bool on) { join_hanging_ = on; }
+
   // Filled by the caller before rebuild(), element i at [i - 1]: whether
   // node i is swept, the part of its anchor the table does not hold (its
   // capacitance over the step, conductances to nodes outside the table),
@@ -115,6 +122,9 @@ class TiedGroups {
 
  private:
   int find(int i);
+  // The node that swept node i (without an anchor) hangs on, or 0.
+  [[nodiscard]] int hung_on(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta,
+                            int i) const;
   [[nodiscard]] bool keep(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta);
   void remember(const Neighbours& net, double stefan, std::span<const double> ta, double margin,
                 double kappa);
@@ -142,6 +152,7 @@ class TiedGroups {
   int groups_ = 0, largest_ = 0;
   unsigned long long formation_ = 0;
   bool loose_ = true;
+  bool join_hanging_ = false;
 };
 
 // The Newton step of one group: row r is the derivative of the balance of

@@ -15,12 +15,12 @@
 // steps than the model as it is (its stability step, the call's first as
 // well, is that of the network reduced by its massless nodes); under SLMODE, with and without
 // DTPMAX, a at 1E2 to 1E5; under both, bA and bB at 1E4 on a few models
-// (split_explicitly), at the tightest setting only.
+// (split_explicitly), at the tightest setting only; under SLCRNC with ARITH
+// 0 and SLFWBK all three at T 1E4 and 1E5, and under SLCRNC with ARITH 0 a
+// at 1E2 at the tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
-// Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
-// SLFWBK, whose rewritten rows do not all hold their bounds (the README
-// gives the figures).
+// Euler, whose error is not the trapezoid's).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,8 +49,8 @@ struct Variant {
   // At most kStepShare times the steps of the model as it is; under SLFRWD,
   // whose step is the reduced network's (the tie limits nothing), as many.
   bool steps = false;
-  // Run at the tightest setting only, every setting making the same steps
-  // (the explicit solvers' split rows, below).
+  // Run at the tightest setting only: the explicit solvers' split rows
+  // (below), every setting making the same steps, and SLCRNC's a:100.
   bool once = false;
 };
 
@@ -98,6 +98,13 @@ std::vector<Variant> variants(const SolverRow& s, const Model& m) {
   } else if (s.name == "SLFRWD") {
     v.push_back({Kind::kTiedMassless, 1.0e4, true});
     v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
+  } else if (s.name == "SLCRNC_Arith0" || s.name == "SLFWBK") {
+    for (const double tie : {1.0e4, 1.0e5}) {
+      v.push_back({Kind::kTiedMassless, tie});
+      v.push_back({Kind::kSplitLoadKept, tie});
+      v.push_back({Kind::kSplitLoadHanging, tie});
+    }
+    if (s.name == "SLCRNC_Arith0") v.push_back({Kind::kTiedMassless, 1.0e2, false, true});
   } else if (s.name.starts_with("SLMODE")) {
     for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
   }
@@ -106,6 +113,35 @@ std::vector<Variant> variants(const SolverRow& s, const Model& m) {
     v.push_back({Kind::kSplitLoadHanging, 1.0e4, false, true});
   }
   return v;
+}
+
+// The trapezoid's rows (SLCRNC with ARITH 0, SLFWBK) that do not hold the
+// row's bound, each held to about 1.2 times what it measured. Two halves
+// tied by T have a mode of their difference with a time constant of
+// 250 J/K / 2T (12.5 ms at 1E4), which the trapezoid does not damp: a
+// 3.75-s step multiplies it by -0.987 at 1E4 and -0.9987 at 1E5.
+void trapezoid_breaks(std::map<std::string, RowBound>& k) {
+  // Held to the row's own bound at the loosest setting.
+  auto at_tightest = [&](const std::string& row, const char* variant, double tightest) {
+    k[row + " " + variant] = {bound_of(row)->loosest, tightest};
+  };
+  // Started at 0 s and at the switches, the mode rings through the switch
+  // board's massless interface (1.0-1.2E-4 K at 3.75 s, 4.7E-4 at 7.5 s,
+  // the model's own 5.8E-6 at 1.875 s; SwitchByLetter 3.8E-4 at 3.75 s).
+  for (const char* model :
+       {"LinearMassless", "SwitchByValue", "SwitchBoardCapacitanceStepX10", "SwitchBoardCapacitanceStepX2",
+        "SwitchBoardCapacitanceStepX1_5", "SwitchByLetter"})
+    for (const char* solver : {"_SLCRNC_Arith0", "_SLFWBK"})
+      for (const char* variant : {"bA:10000", "bB:10000"})
+        at_tightest(std::string(model) + solver, variant,
+                    std::string(model) == "SwitchByLetter" ? 4.6e-4 : 1.45e-4);
+  // Started again whenever a half's capacitance jumps at the band's edges
+  // (SLCRNC 0.039, 0.0176, 0.0029, 8.4E-4 K at 7.5, 3.75, 1.875 and 0.9375
+  // s at 1E5).
+  for (const char* variant : {"bA:100000", "bB:100000"}) {
+    at_tightest("PhaseChangeBand_SLCRNC_Arith0", variant, 0.0213);
+    at_tightest("PhaseChangeBandOutint2000_SLCRNC_Arith0", variant, 0.0059);
+  }
 }
 
 // The rewritten rows that do not hold the row's bound, each held to its
@@ -119,6 +155,7 @@ std::map<std::string, RowBound> known_breaks() {
   // the sweeps contract slowly, and the stop at a last correction of
   // RELXCA leaves several times that in the step.
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
+  trapezoid_breaks(k);
   return k;
 }
 
