@@ -225,7 +225,9 @@ class Gear {
   }
   // A history's first step tested against an explicit-Euler step from the
   // slopes at TIMEO: E = max over the diffusion nodes with a capacitance of
-  // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))). Taken again, shorter
+  // |T(n+1) - T(n) - h dT/dt(n)| / (2 max(s_i, T(n))), dT/dt(n) of a node
+  // in a group of tied nodes the group's mean (its heat content's change
+  // tested as well). Taken again, shorter
   // by 0.9 (RELXCA / E)^(1/2), not below DTMIN, while E > RELXCA and the
   // step is above DTMIN.
   Verdict first_step_test();
@@ -406,7 +408,8 @@ class Gear {
   std::vector<int> group_;
   std::vector<double> group_out_;
   std::vector<int> pass_root_;
-  std::vector<int> group_size_;  // by group root: its nodes with a capacitance (first_step_test)
+  std::vector<int> group_size_;      // by group root: its nodes with a capacitance (first_step_test)
+  std::vector<double> group_slope_;  // by group root: its summed C dT/dt (first_step_test)
   std::vector<double> group_off_;
   std::vector<double> group_scale_;
   // A node's conductances summed by diffusion neighbour (parallel
@@ -473,6 +476,7 @@ void Gear::run() {
   group_out_.assign(slopes_.size(), 0.0);
   pass_root_.assign(slopes_.size(), 0);
   group_size_.assign(slopes_.size(), 0);
+  group_slope_.assign(slopes_.size(), 0.0);
   group_off_.assign(slopes_.size(), 0.0);
   group_scale_.assign(slopes_.size(), 0.0);
   pair_.assign(slopes_.size(), 0.0);
@@ -641,34 +645,41 @@ Gear::Verdict Gear::first_step_test() {
   // A node's own slope holds only until its strong ties have evened it out
   // with its group (a split half that carries the load starts twice as fast
   // as the node it halves): nodes that move together are tested as one, by
-  // their heat content's change against their summed slopes.
+  // their heat content's change against their summed slopes. The ties'
+  // flows cancel in that sum, so each member is tested as well against the
+  // group's mean slope: members that start level pass as the group does,
+  // while members that start apart must even out within the step's error
+  // (backward Euler over a long step leaves 1 / (1 + h lambda) of their
+  // difference, whatever the sum says).
   form_groups(4.0 / h);
   for (int i = 1; i <= h_.n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    group_out_[at] = group_off_[at] = 0.0;
+    group_out_[at] = group_off_[at] = group_slope_[at] = 0.0;
     group_scale_[at] = std::numeric_limits<double>::infinity();
     group_size_[at] = 0;
   }
+  auto node_scale = [&](int i) { return 2.0 * std::max(scale(i), std::abs(tn(i))); };
   for (int i = 1; i <= h_.n; ++i) {
     if (!counted(i)) continue;
     const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(group_of(i) - 1);
     const double c = start_caps_[at];
     ++group_size_[root];
     group_out_[root] += c;
+    group_slope_[root] += c * slopes_[at];
     group_off_[root] += c * (s_.TEMP(i) - (tn(i) - tabs) - h * slopes_[at]);
-    group_scale_[root] = std::min(group_scale_[root], 2.0 * std::max(scale(i), std::abs(tn(i))));
+    group_scale_[root] = std::min(group_scale_[root], node_scale(i));
   }
   double e = 0.0;
   for (int i = 1; i <= h_.n; ++i) {
     if (!counted(i)) continue;
-    const std::size_t root = static_cast<std::size_t>(group_of(i) - 1);
-    if (group_size_[root] > 1) {
-      if (group_out_[root] > 0.0)
-        e = std::max(e, std::abs(group_off_[root]) / group_out_[root] / group_scale_[root]);
-      continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(group_of(i) - 1);
+    double slope = slopes_[at];
+    if (group_size_[root] > 1 && group_out_[root] > 0.0) {
+      e = std::max(e, std::abs(group_off_[root]) / group_out_[root] / group_scale_[root]);
+      slope = group_slope_[root] / group_out_[root];
     }
-    const double euler = tn(i) - tabs + h * slopes_[static_cast<std::size_t>(i - 1)];
-    e = std::max(e, std::abs(s_.TEMP(i) - euler) / (2.0 * std::max(scale(i), std::abs(tn(i)))));
+    const double euler = tn(i) - tabs + h * slope;
+    e = std::max(e, std::abs(s_.TEMP(i) - euler) / node_scale(i));
   }
   const double relxca = cc::RELXCA();
   if (!(e > relxca) || step_at_dtmin()) return taken();

@@ -30,7 +30,10 @@
 // of its nodes' tie inside its own pair, but far stronger than either pair's
 // way out once the pair is weighed as one: the pairs join only after they
 // have formed, so that a single pass of joining leaves the load's half
-// weighed against the 1E4 W/K tie (100 K). The tied node follows the
+// weighed against the 1E4 W/K tie, and steps over the eclipse (100 K) under
+// both solvers: the light pair at OUTINT 2000 and 5400 (RELXCA 1E-3; at
+// OUTINT 100 its outputs see the eclipse), the massless pair at every
+// OUTINT (1E-4). The tied node follows the
 // node, so that its answer is the row's own; a tie blinding the steps'
 // look into their insides shows as an eclipse stepped over (100 K).
 //

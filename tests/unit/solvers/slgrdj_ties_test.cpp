@@ -108,7 +108,10 @@ TEST_P(GrdjTiedPair, EveryOutputNearTheClosedForm) {
   ASSERT_EQ(out.size(), 5u);
   // The pair moves as one node of 20 J/K: written so, SLGRDJ is 0.0151 K
   // off at RELXCA 1E-3 and 0.00109 K at 1E-4 (its first step long, then at
-  // order 1 and 2 on the slow fall): the pair is held to about as much.
+  // order 1 and 2 on the slow fall), as the pair is from a tie of 1E4 on
+  // (0.0151 and 0.00111 K): the pair is held to that with a third to spare.
+  // At 1E2 the load's node runs 0.05 K ahead of the other within a second,
+  // which the first step must follow: 0.0052 and 0.00034 K.
   const double bound = row.relxca >= 1.0e-3 ? 0.02 : row.relxca >= 1.0e-4 ? 1.5e-3 : 1.0e-3;
   double worst = 0.0;
   for (const Output& o : out) {
