@@ -149,12 +149,12 @@ void trapezoid_breaks(std::map<std::string, RowBound>& k) {
 // figures in the README.
 std::map<std::string, RowBound> known_breaks() {
   std::map<std::string, RowBound> k;
-  // SLGRDJ at RELXCA 1E-7 with the load on the hanging half of a split by
-  // 1E2 W/K: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so). The
-  // tie is below its corrector's grouping rule: solved one half at a time,
-  // the sweeps contract slowly, and the stop at a last correction of
+  // SLGRDJ at RELXCA 1E-7 on the load step split by 1E2 W/K, the load on
+  // either half: 2.9E-4 K (9.6E-5 as written, and under SLGEAR split so).
+  // The tie is below its corrector's grouping rule: solved one half at a
+  // time, the sweeps contract slowly, and the stop at a last correction of
   // RELXCA leaves several times that in the step.
-  k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
+  for (const char* variant : {"bA:100", "bB:100"}) k[std::string("LoadStep_SLGRDJ ") + variant] = {1.1, 3.5e-4};
   trapezoid_breaks(k);
   return k;
 }
