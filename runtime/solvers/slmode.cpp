@@ -38,13 +38,14 @@
 // reached (the lagged loads make the method explicit in the changes of the
 // network; with massless nodes, C over the diagonal of the reduced row,
 // estimated from each massless neighbour's own conductance, a radiative
-// one at its slope as in CSGMIN); DTPMAX limits
-// the step. When model code has changed the network without a switch, the
-// step is also limited to 0.95 x C over the change of the node's reduced
-// conductances since the modes were formed (the lagged load, or DTMIN); a
-// step chosen before and longer than that limit is cut, and VARIABLES1
-// called again once. VARIABLES1 opens each step: it is not called after the
-// last one.
+// one at its slope as in CSGMIN; the call's first step too where a
+// capacitive node is tied to a massless one more strongly than that one is
+// held by the rest, else CSGMIN's); DTPMAX limits the step. When model
+// code has changed the network without a switch, the step is also limited
+// to 0.95 x C over the change of the node's reduced conductances since the
+// modes were formed (the lagged load, or DTMIN); a step chosen before and
+// longer than that limit is cut, and VARIABLES1 called again once.
+// VARIABLES1 opens each step: it is not called after the last one.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -213,6 +214,20 @@ class Modal {
   // The neighbour table, flags and balance built at their first use in a
   // call, and brought to the network as it stands.
   solver::Flags refresh_table();
+  // The table brought to the network as it stands and massless_pass() over
+  // it, its vectors sized for the call's classes.
+  solver::Flags first_massless_pass();
+  // The call's first step, as every later one, at 0.95 x the limit of the
+  // network reduced by its nodes without capacitance where a matrix node is
+  // tied to one of them (tied_massless); else the search's step stands, bit
+  // for bit. Found before the first step's VARIABLES1, which must open the
+  // step it will be taken with.
+  void reduced_first_step();
+  // Whether a matrix node's linear conductances to a massless neighbour sum
+  // to more than that neighbour's other conductances: it then passes on
+  // less than it holds, and the search's limit is cut by a tie that the
+  // reduced rows weigh at what it passes on.
+  bool tied_massless(const solver::Flags& flags);
   solver::BalanceMessages balance_messages() const { return {frame_.name(), 1, "S8ARTH", "", ""}; }
 
   // Row i of G and column j of V (both M long, stored one after another).
@@ -265,7 +280,8 @@ class Modal {
   // of conductance to the matrix nodes; the reduced conductances of the
   // matrix nodes' entries when the modes were formed.
   std::vector<double> conduct_, share_, formed_;
-  bool fluids_ = false;  // the model has fluid nodes (couplings outside the table)
+  std::vector<double> tie_;  // per node, a matrix node's ties summed (tied_massless)
+  bool fluids_ = false;      // the model has fluid nodes (couplings outside the table)
   modal::FluidCouplings fluid_;
 };
 
@@ -287,9 +303,11 @@ void Modal::run() {
   solver::explicit_first_step(kStabilityShare);
   // The call's balanced start; the watch then looks for changes within it.
   (void)watch_.check();
-  if (solver::massless_nodes())
+  if (solver::massless_nodes()) {
     solver::explicit_balanced_start(balance_, net_, refresh_table(), s_.TEMP.all(), kStabilityShare,
                                     balance_messages());
+    reduced_first_step();
+  }
   frame_.output_at_start();
 
   frame_.first_step();
@@ -401,13 +419,49 @@ void Modal::form_modes(bool in_call) {
   if (a_count_ == 0) return;
   // The reduced conductances the modes were formed with, against which the
   // lagged flow's step limit measures a change.
+  const solver::Flags flags = first_massless_pass();
+  reduced_limit_ = reduced_rows(flags, true, false);
+}
+
+solver::Flags Modal::first_massless_pass() {
   const solver::Flags flags = refresh_table();
   net_.refresh();
   conduct_.assign(static_cast<std::size_t>(n_), 0.0);
   share_.assign(static_cast<std::size_t>(n_), 0.0);
   formed_.assign(static_cast<std::size_t>(net_.entries()), 0.0);
   massless_pass(flags);
-  reduced_limit_ = reduced_rows(flags, true, false);
+  return flags;
+}
+
+void Modal::reduced_first_step() {
+  S8PTST();
+  if (a_count_ == 0) return;
+  const solver::Flags flags = first_massless_pass();
+  tie_.assign(static_cast<std::size_t>(n_), 0.0);
+  if (!tied_massless(flags)) return;
+  cc::DTIMEI() = kStabilityShare * reduced_rows(flags, false, false);
+  cc::DTIMEU() = cc::DTIMEI();
+}
+
+bool Modal::tied_massless(const solver::Flags& flags) {
+  // Each massless neighbour's linear conductances to the node summed (a tie
+  // written as several conductors is one tie), then weighed against what
+  // the neighbour holds besides.
+  auto tie = [&](int j, Link link) { return index_(j) > m_ && link != Link::GR && link != Link::GF_ONE_WAY; };
+  bool tied = false;
+  for (int i = 1; i <= m_ && !tied; ++i) {
+    const int node = node_of(i);
+    net_.for_each_active(node, flags, [&](int j, double g, Link link) {
+      if (tie(j, link)) tie_[static_cast<std::size_t>(j - 1)] += g;
+    });
+    net_.for_each_active(node, flags, [&](int j, double, Link link) {
+      if (!tie(j, link)) return;
+      double& g = tie_[static_cast<std::size_t>(j - 1)];
+      if (g > 0.0 && g > conduct_[static_cast<std::size_t>(j - 1)] - g) tied = true;
+      g = 0.0;
+    });
+  }
+  return tied;
 }
 
 void Modal::solve_modes() {

@@ -11,11 +11,12 @@
 // at the solver's loosest and tightest setting, within the row's own bound
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
-// steps of the model as it is; under SLFRWD a and a2 at 1E4, in no more
-// steps than the model as it is (its stability step, the call's first as
-// well, is that of the network reduced by its massless nodes); under SLMODE, with and without
-// DTPMAX, a at 1E2 to 1E5; under both, bA and bB at 1E4 on a few models
-// (split_explicitly), at the tightest setting only.
+// steps of the model as it is; under SLFRWD a and a2 at 1E4, and under
+// SLMODE, with and without DTPMAX, a at 1E2 to 1E5, in no more steps than
+// the model as it is (their stability step, the call's first as well, is
+// that of the network reduced by its massless nodes; the rows of
+// known_extra_steps excepted); under both, bA and bB
+// at 1E4 on a few models (split_explicitly), at the tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
 // Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
@@ -46,8 +47,9 @@ enum class Kind { kTiedMassless, kSplitLoadKept, kSplitLoadHanging, kTiedMassles
 struct Variant {
   Kind kind;
   double tie;
-  // At most kStepShare times the steps of the model as it is; under SLFRWD,
-  // whose step is the reduced network's (the tie limits nothing), as many.
+  // At most kStepShare times the steps of the model as it is; under SLFRWD
+  // and SLMODE, whose step is the reduced network's (the tie limits
+  // nothing), as many.
   bool steps = false;
   // Run at the tightest setting only, every setting making the same steps
   // (the explicit solvers' split rows, below).
@@ -99,7 +101,7 @@ std::vector<Variant> variants(const SolverRow& s, const Model& m) {
     v.push_back({Kind::kTiedMassless, 1.0e4, true});
     v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
   } else if (s.name.starts_with("SLMODE")) {
-    for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
+    for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie, true});
   }
   if ((s.name == "SLFRWD" || s.name.starts_with("SLMODE")) && split_explicitly(m.name)) {
     v.push_back({Kind::kSplitLoadKept, 1.0e4, false, true});
@@ -119,6 +121,21 @@ std::map<std::string, RowBound> known_breaks() {
   // the sweeps contract slowly, and the stop at a last correction of
   // RELXCA leaves several times that in the step.
   k["LoadStep_SLGRDJ bB:100"] = {1.1, 3.5e-4};
+  return k;
+}
+
+// The rows whose a variants may take more steps than the model as it is,
+// each with the steps it may add: not mended, and named in the README.
+std::map<std::string, int> known_extra_steps() {
+  std::map<std::string, int> k;
+  // SLMODE at DTMAX (DTPMAX) undefined, 28 steps for 27: where the band's
+  // capacitance falls from 1145 to 500 J/K at 2000 s, the modes are formed
+  // again and the step chosen before (1088 s) is cut to the limit found
+  // there. With a massless node that limit is the reduced rows' at the new
+  // capacitance (500 s); without one it is CSGMIN as searched before the
+  // capacitance fell, and the step is not cut.
+  k["PhaseChangeBandOutint2000_SLMODE"] = 1;
+  k["PhaseChangeBandOutint2000_SLMODE_Dtpmax"] = 1;
   return k;
 }
 
@@ -171,6 +188,7 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
   const Model& m = c.model;
   const std::vector<std::vector<double>> ref = reference(m);
   const std::map<std::string, RowBound> known = known_breaks();
+  const std::map<std::string, int> extra_steps = known_extra_steps();
   // The split models' references (the halves' mean), each integrated once.
   struct Split {
     Kind kind;
@@ -194,6 +212,8 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
     ASSERT_NE(bound, nullptr) << "no bound for " << row;
     const std::size_t last = solver.settings.size() - 1;
     const Outcome as_written[2] = {run(m, solver, solver.settings[0]), run(m, solver, solver.settings[last])};
+    const auto extra = extra_steps.find(row);
+    const int steps_added = extra != extra_steps.end() ? extra->second : 0;
     for (const Variant& v : rewritings) {
       const std::string name = row + " " + variant_name(v);
       SCOPED_TRACE(name);
@@ -220,8 +240,9 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
         line += figures;
         EXPECT_LE(e, within) << "at " << setting_text(setting) << ", largest at " << at.time << " s";
         if (v.steps) {
-          const double share = solver.name == "SLFRWD" ? 1.0 : kStepShare;
-          EXPECT_LE(out.steps, share * as_written[k].steps) << "steps at " << setting_text(setting);
+          const double share = solver.relxca ? kStepShare : 1.0;
+          EXPECT_LE(out.steps, share * as_written[k].steps + steps_added)
+              << "steps at " << setting_text(setting);
         }
       }
       std::printf("%s\n", line.c_str());
