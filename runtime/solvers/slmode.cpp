@@ -188,10 +188,11 @@ class Modal {
   // per unit of its conductance to matrix nodes (what it passes on).
   void massless_pass(const solver::Flags& flags);
   // Matrix node i's reduced conductances as now linearised, one per active
-  // entry of its lists (a massless neighbour's g (G_m - g) / G_m, its own
-  // sum G_m): into `formed_` at `at` on (form), or their change against it
-  // summed, each doubled unless its neighbour is held; `diag` receives the
-  // estimate of the reduced diagonal. Returns the next entry's place.
+  // entry of its lists (through a massless neighbour, g (G_m - G) / G_m:
+  // G the node's conductances to it summed, G_m that neighbour's own sum):
+  // into `formed_` at `at` on (form), or their change against it summed,
+  // each doubled unless its neighbour is held; `diag` receives the estimate
+  // of the reduced diagonal. Returns the next entry's place.
   std::size_t reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form, double& change,
                               double& diag);
   // The modal loads f = V^T b: with massless nodes, b is the lagged flow,
@@ -280,8 +281,10 @@ class Modal {
   // of conductance to the matrix nodes; the reduced conductances of the
   // matrix nodes' entries when the modes were formed.
   std::vector<double> conduct_, share_, formed_;
-  std::vector<double> tie_;  // per node, a matrix node's ties summed (tied_massless)
-  bool fluids_ = false;      // the model has fluid nodes (couplings outside the table)
+  // Per node, a matrix node's conductances to it summed while that node's
+  // entries are weighed (tied_massless, reduced_entries); zero between.
+  std::vector<double> tie_;
+  bool fluids_ = false;  // the model has fluid nodes (couplings outside the table)
   modal::FluidCouplings fluid_;
 };
 
@@ -429,6 +432,7 @@ solver::Flags Modal::first_massless_pass() {
   conduct_.assign(static_cast<std::size_t>(n_), 0.0);
   share_.assign(static_cast<std::size_t>(n_), 0.0);
   formed_.assign(static_cast<std::size_t>(net_.entries()), 0.0);
+  tie_.assign(static_cast<std::size_t>(n_), 0.0);
   massless_pass(flags);
   return flags;
 }
@@ -437,7 +441,6 @@ void Modal::reduced_first_step() {
   S8PTST();
   if (a_count_ == 0) return;
   const solver::Flags flags = first_massless_pass();
-  tie_.assign(static_cast<std::size_t>(n_), 0.0);
   if (!tied_massless(flags)) return;
   cc::DTIMEI() = kStabilityShare * reduced_rows(flags, false, false);
   cc::DTIMEU() = cc::DTIMEI();
@@ -941,15 +944,25 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
   const double stefan = cc::STEFAN();
   const int node = node_of(i);
   const double tai = net_.abs_temp(node);
+  auto linearised = [&](int j, double value, Link link) {
+    return link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
+  };
+  auto through = [&](int j, Link link) { return index_(j) > m_ && link != Link::GF_ONE_WAY; };
+  // Each massless neighbour's conductances to the node summed first: the
+  // node reaches through it G (G_m - G) / G_m, G the sum, shared among
+  // its conductors in proportion (one conductor or several in parallel
+  // alike).
   net_.for_each_active(node, flags, [&](int j, double value, Link link) {
-    const double g =
-        link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
+    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] += linearised(j, value, link);
+  });
+  net_.for_each_active(node, flags, [&](int j, double value, Link link) {
+    const double g = linearised(j, value, link);
     const int c = index_(j);
     double e = g;
-    if (c > m_ && link != Link::GF_ONE_WAY) {
+    if (through(j, link)) {
       // Through a massless neighbour only what its other links take on.
       const double gm = conduct_[static_cast<std::size_t>(j - 1)];
-      if (gm > 0.0) e = g - g * g / gm;
+      if (gm > 0.0) e = g - g * tie_[static_cast<std::size_t>(j - 1)] / gm;
     }
     // The limit takes a radiative conductance as CSGMIN does, 4 STEFAN GR
     // max(Ta)^3, the slope of the flow the lag carries explicitly: the
@@ -963,6 +976,9 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
       change += (c >= 1 ? 2.0 : 1.0) * std::abs(e - formed_[at]);
     }
     ++at;
+  });
+  net_.for_each_active(node, flags, [&](int j, double, Link link) {
+    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] = 0.0;
   });
   return at;
 }

@@ -12,11 +12,11 @@
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
 // steps of the model as it is; under SLFRWD a and a2 at 1E4, and under
-// SLMODE, with and without DTPMAX, a at 1E2 to 1E5, in no more steps than
-// the model as it is (their stability step, the call's first as well, is
-// that of the network reduced by its massless nodes; the rows of
-// known_extra_steps excepted); under both, bA and bB
-// at 1E4 on a few models (split_explicitly), at the tightest setting only.
+// SLMODE, with and without DTPMAX, a at 1E2 to 1E5 and a2 at 1E4, in no
+// more steps than the model as it is (their stability step, the call's
+// first as well, is that of the network reduced by its massless nodes; the
+// rows of known_extra_steps excepted); under both, bA and bB at 1E4 on a
+// few models (split_explicitly), at the tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
 // Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
@@ -102,6 +102,7 @@ std::vector<Variant> variants(const SolverRow& s, const Model& m) {
     v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
   } else if (s.name.starts_with("SLMODE")) {
     for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie, true});
+    v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
   }
   if ((s.name == "SLFRWD" || s.name.starts_with("SLMODE")) && split_explicitly(m.name)) {
     v.push_back({Kind::kSplitLoadKept, 1.0e4, false, true});
