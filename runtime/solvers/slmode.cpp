@@ -807,6 +807,10 @@ bool Modal::switched() const { return switches_.switched() || formed_network_.sw
 
 void Modal::modes_again() {
   form_modes(true);
+  // Without massless nodes the limit is CSGMIN, searched again here: a
+  // capacitance switched by model code is no change of the network that
+  // network_changed() searches at.
+  if (a_count_ == 0) solver::explicit_stability_search();
   if (cut_step()) take_cut_step();
 }
 

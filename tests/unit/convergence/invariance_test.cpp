@@ -14,9 +14,9 @@
 // steps of the model as it is; under SLFRWD a and a2 at 1E4, and under
 // SLMODE, with and without DTPMAX, a at 1E2 to 1E5 and a2 at 1E4, in no
 // more steps than the model as it is (their stability step, the call's
-// first as well, is that of the network reduced by its massless nodes; the
-// rows of known_extra_steps excepted); under both, bA and bB at 1E4 on a
-// few models (split_explicitly), at the tightest setting only.
+// first as well, is that of the network reduced by its massless nodes);
+// under both, bA and bB at 1E4 on a few models (split_explicitly), at the
+// tightest setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
 // Euler, whose error is not the trapezoid's); SLCRNC with ARITH 0 and
@@ -125,21 +125,6 @@ std::map<std::string, RowBound> known_breaks() {
   return k;
 }
 
-// The rows whose a variants may take more steps than the model as it is,
-// each with the steps it may add: not mended, and named in the README.
-std::map<std::string, int> known_extra_steps() {
-  std::map<std::string, int> k;
-  // SLMODE at DTMAX (DTPMAX) undefined, 28 steps for 27: where the band's
-  // capacitance falls from 1145 to 500 J/K at 2000 s, the modes are formed
-  // again and the step chosen before (1088 s) is cut to the limit found
-  // there. With a massless node that limit is the reduced rows' at the new
-  // capacitance (500 s); without one it is CSGMIN as searched before the
-  // capacitance fell, and the step is not cut.
-  k["PhaseChangeBandOutint2000_SLMODE"] = 1;
-  k["PhaseChangeBandOutint2000_SLMODE_Dtpmax"] = 1;
-  return k;
-}
-
 bool loaded_first_node(const Model& m) {
   const Node& first = m.nodes[0];
   if (first.boundary || first.cap <= 0.0) return false;
@@ -189,7 +174,6 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
   const Model& m = c.model;
   const std::vector<std::vector<double>> ref = reference(m);
   const std::map<std::string, RowBound> known = known_breaks();
-  const std::map<std::string, int> extra_steps = known_extra_steps();
   // The split models' references (the halves' mean), each integrated once.
   struct Split {
     Kind kind;
@@ -213,8 +197,6 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
     ASSERT_NE(bound, nullptr) << "no bound for " << row;
     const std::size_t last = solver.settings.size() - 1;
     const Outcome as_written[2] = {run(m, solver, solver.settings[0]), run(m, solver, solver.settings[last])};
-    const auto extra = extra_steps.find(row);
-    const int steps_added = extra != extra_steps.end() ? extra->second : 0;
     for (const Variant& v : rewritings) {
       const std::string name = row + " " + variant_name(v);
       SCOPED_TRACE(name);
@@ -242,8 +224,7 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
         EXPECT_LE(e, within) << "at " << setting_text(setting) << ", largest at " << at.time << " s";
         if (v.steps) {
           const double share = solver.relxca ? kStepShare : 1.0;
-          EXPECT_LE(out.steps, share * as_written[k].steps + steps_added)
-              << "steps at " << setting_text(setting);
+          EXPECT_LE(out.steps, share * as_written[k].steps) << "steps at " << setting_text(setting);
         }
       }
       std::printf("%s\n", line.c_str());
