@@ -38,13 +38,14 @@
 // reached (the lagged loads make the method explicit in the changes of the
 // network; with massless nodes, C over the diagonal of the reduced row,
 // estimated from each massless neighbour's own conductance, a radiative
-// one at its slope as in CSGMIN); DTPMAX limits
-// the step. When model code has changed the network without a switch, the
-// step is also limited to 0.95 x C over the change of the node's reduced
-// conductances since the modes were formed (the lagged load, or DTMIN); a
-// step chosen before and longer than that limit is cut, and VARIABLES1
-// called again once. VARIABLES1 opens each step: it is not called after the
-// last one.
+// one at its slope as in CSGMIN; the call's first step too where a
+// capacitive node is tied to a massless one more strongly than that one is
+// held by the rest, else CSGMIN's); DTPMAX limits the step. When model
+// code has changed the network without a switch, the step is also limited
+// to 0.95 x C over the change of the node's reduced conductances since the
+// modes were formed (the lagged load, or DTMIN); a step chosen before and
+// longer than that limit is cut, and VARIABLES1 called again once.
+// VARIABLES1 opens each step: it is not called after the last one.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -187,10 +188,11 @@ class Modal {
   // per unit of its conductance to matrix nodes (what it passes on).
   void massless_pass(const solver::Flags& flags);
   // Matrix node i's reduced conductances as now linearised, one per active
-  // entry of its lists (a massless neighbour's g (G_m - g) / G_m, its own
-  // sum G_m): into `formed_` at `at` on (form), or their change against it
-  // summed, each doubled unless its neighbour is held; `diag` receives the
-  // estimate of the reduced diagonal. Returns the next entry's place.
+  // entry of its lists (through a massless neighbour, g (G_m - G) / G_m:
+  // G the node's conductances to it summed, G_m that neighbour's own sum):
+  // into `formed_` at `at` on (form), or their change against it summed,
+  // each doubled unless its neighbour is held; `diag` receives the estimate
+  // of the reduced diagonal. Returns the next entry's place.
   std::size_t reduced_entries(int i, const solver::Flags& flags, std::size_t at, bool form, double& change,
                               double& diag);
   // The modal loads f = V^T b: with massless nodes, b is the lagged flow,
@@ -213,6 +215,20 @@ class Modal {
   // The neighbour table, flags and balance built at their first use in a
   // call, and brought to the network as it stands.
   solver::Flags refresh_table();
+  // The table brought to the network as it stands and massless_pass() over
+  // it, its vectors sized for the call's classes.
+  solver::Flags first_massless_pass();
+  // The call's first step, as every later one, at 0.95 x the limit of the
+  // network reduced by its nodes without capacitance where a matrix node is
+  // tied to one of them (tied_massless); else the search's step stands, bit
+  // for bit. Found before the first step's VARIABLES1, which must open the
+  // step it will be taken with.
+  void reduced_first_step();
+  // Whether a matrix node's linear conductances to a massless neighbour sum
+  // to more than that neighbour's other conductances: it then passes on
+  // less than it holds, and the search's limit is cut by a tie that the
+  // reduced rows weigh at what it passes on.
+  bool tied_massless(const solver::Flags& flags);
   solver::BalanceMessages balance_messages() const { return {frame_.name(), 1, "S8ARTH", "", ""}; }
 
   // Row i of G and column j of V (both M long, stored one after another).
@@ -265,6 +281,9 @@ class Modal {
   // of conductance to the matrix nodes; the reduced conductances of the
   // matrix nodes' entries when the modes were formed.
   std::vector<double> conduct_, share_, formed_;
+  // Per node, a matrix node's conductances to it summed while that node's
+  // entries are weighed (tied_massless, reduced_entries); zero between.
+  std::vector<double> tie_;
   bool fluids_ = false;  // the model has fluid nodes (couplings outside the table)
   modal::FluidCouplings fluid_;
 };
@@ -287,9 +306,11 @@ void Modal::run() {
   solver::explicit_first_step(kStabilityShare);
   // The call's balanced start; the watch then looks for changes within it.
   (void)watch_.check();
-  if (solver::massless_nodes())
+  if (solver::massless_nodes()) {
     solver::explicit_balanced_start(balance_, net_, refresh_table(), s_.TEMP.all(), kStabilityShare,
                                     balance_messages());
+    reduced_first_step();
+  }
   frame_.output_at_start();
 
   frame_.first_step();
@@ -401,13 +422,49 @@ void Modal::form_modes(bool in_call) {
   if (a_count_ == 0) return;
   // The reduced conductances the modes were formed with, against which the
   // lagged flow's step limit measures a change.
+  const solver::Flags flags = first_massless_pass();
+  reduced_limit_ = reduced_rows(flags, true, false);
+}
+
+solver::Flags Modal::first_massless_pass() {
   const solver::Flags flags = refresh_table();
   net_.refresh();
   conduct_.assign(static_cast<std::size_t>(n_), 0.0);
   share_.assign(static_cast<std::size_t>(n_), 0.0);
   formed_.assign(static_cast<std::size_t>(net_.entries()), 0.0);
+  tie_.assign(static_cast<std::size_t>(n_), 0.0);
   massless_pass(flags);
-  reduced_limit_ = reduced_rows(flags, true, false);
+  return flags;
+}
+
+void Modal::reduced_first_step() {
+  S8PTST();
+  if (a_count_ == 0) return;
+  const solver::Flags flags = first_massless_pass();
+  if (!tied_massless(flags)) return;
+  cc::DTIMEI() = kStabilityShare * reduced_rows(flags, false, false);
+  cc::DTIMEU() = cc::DTIMEI();
+}
+
+bool Modal::tied_massless(const solver::Flags& flags) {
+  // Each massless neighbour's linear conductances to the node summed (a tie
+  // written as several conductors is one tie), then weighed against what
+  // the neighbour holds besides.
+  auto tie = [&](int j, Link link) { return index_(j) > m_ && link != Link::GR && link != Link::GF_ONE_WAY; };
+  bool tied = false;
+  for (int i = 1; i <= m_ && !tied; ++i) {
+    const int node = node_of(i);
+    net_.for_each_active(node, flags, [&](int j, double g, Link link) {
+      if (tie(j, link)) tie_[static_cast<std::size_t>(j - 1)] += g;
+    });
+    net_.for_each_active(node, flags, [&](int j, double, Link link) {
+      if (!tie(j, link)) return;
+      double& g = tie_[static_cast<std::size_t>(j - 1)];
+      if (g > 0.0 && g > conduct_[static_cast<std::size_t>(j - 1)] - g) tied = true;
+      g = 0.0;
+    });
+  }
+  return tied;
 }
 
 void Modal::solve_modes() {
@@ -750,6 +807,10 @@ bool Modal::switched() const { return switches_.switched() || formed_network_.sw
 
 void Modal::modes_again() {
   form_modes(true);
+  // Without massless nodes the limit is CSGMIN, searched again here: a
+  // capacitance switched by model code is no change of the network that
+  // network_changed() searches at.
+  if (a_count_ == 0) solver::explicit_stability_search();
   if (cut_step()) take_cut_step();
 }
 
@@ -887,15 +948,25 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
   const double stefan = cc::STEFAN();
   const int node = node_of(i);
   const double tai = net_.abs_temp(node);
+  auto linearised = [&](int j, double value, Link link) {
+    return link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
+  };
+  auto through = [&](int j, Link link) { return index_(j) > m_ && link != Link::GF_ONE_WAY; };
+  // Each massless neighbour's conductances to the node summed first: the
+  // node reaches through it G (G_m - G) / G_m, G the sum, shared among
+  // its conductors in proportion (one conductor or several in parallel
+  // alike).
   net_.for_each_active(node, flags, [&](int j, double value, Link link) {
-    const double g =
-        link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
+    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] += linearised(j, value, link);
+  });
+  net_.for_each_active(node, flags, [&](int j, double value, Link link) {
+    const double g = linearised(j, value, link);
     const int c = index_(j);
     double e = g;
-    if (c > m_ && link != Link::GF_ONE_WAY) {
+    if (through(j, link)) {
       // Through a massless neighbour only what its other links take on.
       const double gm = conduct_[static_cast<std::size_t>(j - 1)];
-      if (gm > 0.0) e = g - g * g / gm;
+      if (gm > 0.0) e = g - g * tie_[static_cast<std::size_t>(j - 1)] / gm;
     }
     // The limit takes a radiative conductance as CSGMIN does, 4 STEFAN GR
     // max(Ta)^3, the slope of the flow the lag carries explicitly: the
@@ -909,6 +980,9 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
       change += (c >= 1 ? 2.0 : 1.0) * std::abs(e - formed_[at]);
     }
     ++at;
+  });
+  net_.for_each_active(node, flags, [&](int j, double, Link link) {
+    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] = 0.0;
   });
   return at;
 }

@@ -11,13 +11,14 @@
 // at the solver's loosest and tightest setting, within the row's own bound
 // (table_bounds.hpp; the settled node's rules for its rows): under the Gear
 // solvers all three at T 1E2, 1E4 and 1E5, a also in at most 1.5 times the
-// steps of the model as it is; under SLFRWD a and a2 at 1E4, in no more
-// steps than the model as it is (its stability step, the call's first as
-// well, is that of the network reduced by its massless nodes); under SLMODE, with and without
-// DTPMAX, a at 1E2 to 1E5; under both, bA and bB at 1E4 on a few models
-// (split_explicitly), at the tightest setting only; under SLCRNC with ARITH
-// 0 and SLFWBK all three at T 1E4 and 1E5, and under SLCRNC with ARITH 0 a
-// at 1E2 at the tightest setting only.
+// steps of the model as it is; under SLFRWD a and a2 at 1E4, and under
+// SLMODE, with and without DTPMAX, a at 1E2 to 1E5 and a2 at 1E4, in no
+// more steps than the model as it is (their stability step, the call's
+// first as well, is that of the network reduced by its massless nodes);
+// under both, bA and bB at 1E4 on a few models (split_explicitly), at the
+// tightest setting only; under SLCRNC with ARITH 0 and SLFWBK all three at
+// T 1E4 and 1E5, and under SLCRNC with ARITH 0 a at 1E2 at the tightest
+// setting only.
 //
 // Left out: SLCRNC with ARITH 0.5 (a tied node is then solved by backward
 // Euler, whose error is not the trapezoid's).
@@ -46,8 +47,9 @@ enum class Kind { kTiedMassless, kSplitLoadKept, kSplitLoadHanging, kTiedMassles
 struct Variant {
   Kind kind;
   double tie;
-  // At most kStepShare times the steps of the model as it is; under SLFRWD,
-  // whose step is the reduced network's (the tie limits nothing), as many.
+  // At most kStepShare times the steps of the model as it is; under SLFRWD
+  // and SLMODE, whose step is the reduced network's (the tie limits
+  // nothing), as many.
   bool steps = false;
   // Run at the tightest setting only: the explicit solvers' split rows
   // (below), every setting making the same steps, and SLCRNC's a:100.
@@ -106,7 +108,8 @@ std::vector<Variant> variants(const SolverRow& s, const Model& m) {
     }
     if (s.name == "SLCRNC_Arith0") v.push_back({Kind::kTiedMassless, 1.0e2, false, true});
   } else if (s.name.starts_with("SLMODE")) {
-    for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie});
+    for (const double tie : {1.0e2, 1.0e3, 1.0e4, 1.0e5}) v.push_back({Kind::kTiedMassless, tie, true});
+    v.push_back({Kind::kTiedMasslessTwice, 1.0e4, true});
   }
   if ((s.name == "SLFRWD" || s.name.starts_with("SLMODE")) && split_explicitly(m.name)) {
     v.push_back({Kind::kSplitLoadKept, 1.0e4, false, true});
@@ -257,7 +260,7 @@ TEST_P(Invariance, EveryRewritingWithinTheRowsBound) {
         line += figures;
         EXPECT_LE(e, within) << "at " << setting_text(setting) << ", largest at " << at.time << " s";
         if (v.steps) {
-          const double share = solver.name == "SLFRWD" ? 1.0 : kStepShare;
+          const double share = solver.relxca ? kStepShare : 1.0;
           EXPECT_LE(out.steps, share * as_written[k].steps) << "steps at " << setting_text(setting);
         }
       }

@@ -31,7 +31,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"LinearMassless_SLFRWD", {26, 0.044}},                                  // 8.49 / 0.0145 K
       {"LinearMassless_SLGEAR", {1.7, 0.00082}},                               // 0.536 / 0.000271 K
       {"LinearMassless_SLGRDJ", {1.7, 0.00082}},                               // 0.534 / 0.00027 K
-      {"LinearMassless_SLMODE", {1e-05, 1e-05}},                               // 1.36e-12 / 5.34e-10 K
+      {"LinearMassless_SLMODE", {1e-05, 1e-05}},                               // 1.31e-12 / 5.34e-10 K
       {"RadiationToColdSink_SLCRNC_Arith0", {0.081, 0.00034}},                 // 0.0268 / 0.000111 K
       {"RadiationToColdSink_SLCRNC_Arith05", {0.081, 2.4e-05}},                // 0.0268 / 7.95e-06 K
       {"RadiationToColdSink_SLFWBK", {0.081, 0.00034}},                        // 0.0268 / 0.000111 K
@@ -52,8 +52,8 @@ inline const RowBound* bound_of(std::string_view row) {
       {"CapacitanceLaw_SLFRWD", {44, 0.044}},                                  // 14.6 / 0.0145 K
       {"CapacitanceLaw_SLGEAR", {1.7, 0.0025}},                                // 0.559 / 0.000818 K
       {"CapacitanceLaw_SLGRDJ", {1.7, 0.0025}},                                // 0.558 / 0.000818 K
-      {"CapacitanceLaw_SLMODE", {9.9, 0.012}},                                 // 3.29 / 0.0037 K
-      {"CapacitanceLaw_SLMODE_Dtpmax", {9.9, 0.12}},                           // 3.29 / 0.0368 K
+      {"CapacitanceLaw_SLMODE", {9.9, 0.012}},                                 // 8.52 / 0.0037 K
+      {"CapacitanceLaw_SLMODE_Dtpmax", {9.9, 0.12}},                           // 8.52 / 0.0368 K
       {"PhaseChangeBand_SLCRNC_Arith0", {0.33, 0.014}},                        // 0.109 / 0.00436 K
       {"PhaseChangeBand_SLCRNC_Arith05", {0.33, 0.0012}},                      // 0.109 / 0.00037 K
       {"PhaseChangeBand_SLFWBK", {8.5, 0.055}},                                // 2.82 / 0.0183 K
@@ -82,7 +82,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchByValue_SLFRWD", {26, 0.044}},                                   // 8.49 / 0.0145 K
       {"SwitchByValue_SLGEAR", {1.9, 0.00082}},                                // 0.625 / 0.000273 K
       {"SwitchByValue_SLGRDJ", {1.9, 0.00082}},                                // 0.625 / 0.000271 K
-      {"SwitchByValue_SLMODE", {1e-05, 1e-05}},                                // 2.12e-12 / 3.7e-10 K
+      {"SwitchByValue_SLMODE", {1e-05, 1e-05}},                                // 2.06e-12 / 3.7e-10 K
       {"LoadStep_SLCRNC_Arith0", {0.098, 0.00042}},                            // 0.0324 / 0.000138 K
       {"LoadStep_SLCRNC_Arith05", {0.098, 3e-05}},                             // 0.0324 / 9.88e-06 K
       {"LoadStep_SLFWBK", {0.098, 0.00042}},                                   // 0.0324 / 0.000138 K
@@ -159,7 +159,7 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchBoardCapacitanceStepX2_SLFRWD", {26, 0.044}},                    // 8.49 / 0.0145 K
       {"SwitchBoardCapacitanceStepX2_SLGEAR", {1.3, 0.00071}},                 // 0.429 / 0.000236 K
       {"SwitchBoardCapacitanceStepX2_SLGRDJ", {1.3, 0.00071}},                 // 0.428 / 0.000236 K
-      {"SwitchBoardCapacitanceStepX2_SLMODE", {1e-05, 1e-05}},                 // 9.95e-13 / 1.1e-10 K
+      {"SwitchBoardCapacitanceStepX2_SLMODE", {1e-05, 1e-05}},                 // 9.38e-13 / 1.1e-10 K
       {"SwitchBoardCapacitanceStepX1_5_SLCRNC_Arith0", {0.017, 7e-05}},        // 0.00541 / 2.31e-05 K
       {"SwitchBoardCapacitanceStepX1_5_SLCRNC_Arith05", {0.017, 1e-05}},       // 0.00541 / 1.65e-06 K
       {"SwitchBoardCapacitanceStepX1_5_SLFWBK", {0.016, 7e-05}},               // 0.00522 / 2.31e-05 K
@@ -198,15 +198,15 @@ inline const RowBound* bound_of(std::string_view row) {
       {"SwitchBoardPhaseChangeBandOutint2000_SLGEAR", {2, 0.0085}},            // 0.655 / 0.00283 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLGRDJ", {1.4, 0.0085}},          // 0.452 / 0.00283 K
       {"SwitchBoardPhaseChangeBandOutint2000_SLMODE", {72, 0.023}},            // 23.7 / 0.00754 K
-      {"SwitchBoardPhaseChangeBandOutint2000_SLMODE_Dtpmax", {72, 0.091}},     // 23.7 / 0.03 K
+      {"SwitchBoardPhaseChangeBandOutint2000_SLMODE_Dtpmax", {72, 0.091}},     // 23.7 / 0.0301 K
       {"CapacitanceLawOutint2000_SLCRNC_Arith0", {0.063, 0.00025}},            // 0.0208 / 8.15e-05 K
       {"CapacitanceLawOutint2000_SLCRNC_Arith05", {0.063, 1.8e-05}},           // 0.0208 / 5.8e-06 K
       {"CapacitanceLawOutint2000_SLFWBK", {1.4, 0.085}},                       // 0.465 / 0.0283 K
       {"CapacitanceLawOutint2000_SLFRWD", {88, 0.038}},                        // 29.0 / 0.0125 K
       {"CapacitanceLawOutint2000_SLGEAR", {1.7, 0.0025}},                      // 0.559 / 0.000818 K
       {"CapacitanceLawOutint2000_SLGRDJ", {1.7, 0.0025}},                      // 0.558 / 0.000818 K
-      {"CapacitanceLawOutint2000_SLMODE", {18, 0.0076}},                       // 5.73 / 0.00253 K
-      {"CapacitanceLawOutint2000_SLMODE_Dtpmax", {18, 0.11}},                  // 5.73 / 0.0345 K
+      {"CapacitanceLawOutint2000_SLMODE", {18, 0.0076}},                       // 12.9 / 0.00253 K
+      {"CapacitanceLawOutint2000_SLMODE_Dtpmax", {18, 0.11}},                  // 12.9 / 0.0345 K
       {"PhaseChangeBandOutint2000_SLCRNC_Arith0", {0.26, 0.0034}},             // 0.086 / 0.00111 K
       {"PhaseChangeBandOutint2000_SLCRNC_Arith05", {0.26, 0.00011}},           // 0.086 / 3.63e-05 K
       {"PhaseChangeBandOutint2000_SLFWBK", {8.5, 0.051}},                      // 2.82 / 0.0169 K
