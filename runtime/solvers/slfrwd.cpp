@@ -8,10 +8,10 @@
 // and event times. On a network with radiative conductors the limit takes
 // each at the largest slope of its flow (explicit_stability_search). The
 // limit, the call's first step's as well, is that of the network reduced by
-// its nodes without capacitance, which the sweeps balance after every
-// update: a tie to one of them limits the step no more than what it passes
-// on (balanced_share). A
-// DTMIN above the limit still sets the step, with one WARNING per call.
+// its nodes without capacitance, which the sweeps balance before the first
+// step and after every update: a tie to one of them limits the step no more
+// than what it passes on (balanced_share). A DTMIN above the limit still
+// sets the step, with one WARNING per call.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -79,8 +79,8 @@ class ForwardDifferences {
   void stability_limit();
   // The call's first step, as every later one, at the limit of the network
   // reduced by its nodes without capacitance where that differs (a tie to
-  // one of them passes on less than it holds); else the search's step
-  // stands, bit for bit.
+  // one of them passes on less than it holds), from those nodes balanced
+  // for that step; else the search's step stands, bit for bit.
   void reduced_first_step();
   // Each node without capacitance's conductance sum at the cached
   // temperatures (massless_sums_), 0 for the others; massless_summed_ when
@@ -324,9 +324,17 @@ void ForwardDifferences::reduced_first_step() {
     cc::NCSGMN() = node;
     return;
   }
-  // The limit again at the temperatures the call starts from (the caches
-  // may still hold those before its first VARIABLES1).
-  net_.refresh();
+  // A node without capacitance d off its balance passes tie x d to its
+  // neighbour over the step, about 0.95 tie / G_reduced times d, where the
+  // search's step passed 0.95 d at most and the call's balanced start
+  // tolerates a d sized by that step (or any, without NLOOP). So they are
+  // balanced first, by the sweeps every step ends with: a node then off
+  // its balance is so only by its massless neighbours' remainders, of which
+  // the step passes no more than 0.95 (balanced_share counts what they
+  // take). A node in balance moves by rounding at most.
+  (void)solver::rebalance(balance_, net_, flags_, s_.TEMP.all(), balance_messages());
+  // The limit at the temperatures the call starts from (the caches may
+  // still have held those before its first VARIABLES1).
   stability_limit();
   cc::DTIMEI() = kStabilityShare * cc::CSGMIN();
   cc::DTIMEU() = cc::DTIMEI();

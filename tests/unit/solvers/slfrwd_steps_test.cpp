@@ -5,6 +5,7 @@
 // frame_contract_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -153,6 +154,72 @@ TEST_F(FrwdSteps, StepOfTheNetworkReducedByItsMasslessNodes) {
     for (std::size_t k = 0; k + 2 < ends.size(); ++k)
       EXPECT_NEAR(ends[k] - (k == 0 ? 0.0 : ends[k - 1]), step, 1e-9 * step) << k;
     EXPECT_TRUE(boxes().empty());
+  }
+}
+
+// The reduced step is stable only from balanced nodes without capacitance:
+// one left off its balance by d passes tie x d to its neighbour over a step
+// of 0.95 C / G_reduced, about 0.95 x tie / G_reduced times d. Node 1 (C 100
+// at 100, GL 1 to the boundary at 0) with a massless node 3 tied to it alone
+// by 1E4 starting off its balance, out of the reach of the sweeps' settings
+// (NLOOP undefined: RELXCA 1E10) or within the balance tolerance of a short
+// first step (5E-4 K at RELXCA 1E-3). Node 3 follows node 1 from the start,
+// and node 1 decays by (1 - dt / 100) per step (Euler's rule on
+// exp(-t / 100)); at DTMAX 0.25 s within Euler's error of the closed form.
+TEST_F(FrwdSteps, FirstStepFromBalancedMasslessNodes) {
+  struct Row {
+    const char* what;
+    int nloop;  // 0: undefined
+    double relxca, start;
+  };
+  const Row rows[] = {
+      {"NLOOP undefined", 0, 0.0, 0.0},
+      {"NLOOP 100, RELXCA 1E-3, 5E-4 K off", 100, 1.0e-3, 100.0 - 5.0e-4},
+  };
+  const double dtmaxes[] = {-1.0, 0.25};  // -1: undefined
+  for (const Row& row : rows) {
+    for (const double dtmax : dtmaxes) {
+      SCOPED_TRACE(std::string(row.what) + (dtmax > 0.0 ? ", DTMAX 0.25" : ", DTMAX undefined"));
+      test::reset_all();
+      Network n;
+      n.nodes = {1, 2, 3};
+      n.gl = {{1, 2, 1.0}, {1, 3, 1.0e4}};
+      test::load_network(n);
+      ModelStore& s = store();
+      s.STATUS(2) = 'B';
+      s.CAP(1) = 100.0;
+      s.CAP(3) = 0.0;
+      s.TEMP(1) = 100.0;
+      s.TEMP(2) = 0.0;
+      s.TEMP(3) = row.start;
+      controls();
+      SETUND(cc::DTMAX());
+      if (dtmax > 0.0) cc::DTMAX() = dtmax;
+      if (row.nloop > 0) {
+        cc::NLOOP() = row.nloop;
+        cc::RELXCA() = row.relxca;
+      }
+      cc::OUTINT() = 25.0;
+      // The largest departures from Euler's rule and of node 3 from node 1
+      // at the step ends.
+      double euler = 100.0, last = 0.0, off_euler = 0.0, off_follow = 0.0;
+      test::BlockRecorder calls;
+      calls.on_variables2 = [&] {
+        euler *= 1.0 - (cc::TIMEN() - last) / 100.0;
+        last = cc::TIMEN();
+        off_euler = std::max(off_euler, std::abs(s.TEMP(1) - euler));
+        off_follow = std::max(off_follow, std::abs(s.TEMP(3) - s.TEMP(1)));
+      };
+      restart(100.0);
+      SLFRWD();
+      EXPECT_EQ(last, 100.0);
+      EXPECT_LT(off_euler, 1e-9);
+      EXPECT_LT(off_follow, 1e-9);
+      if (dtmax > 0.0) {
+        EXPECT_NEAR(s.TEMP(1), 100.0 * std::exp(-1.0), 0.05);
+      }
+      EXPECT_TRUE(boxes().empty());
+    }
   }
 }
 
