@@ -79,9 +79,10 @@ int TiedGroups::hung_on(const Neighbours& net, const Flags& f, double stefan, st
 }
 
 // After the strong ties' unions: each massless node hanging on a node joins
-// that node's group while the group stays within the dense solve's limit, so
-// that a hanging join never forms a group solved by the sparse LU (which
-// allocates at every solve). Sizes by root in slot_.
+// that node's group while the group stays within kHangingLimit members, so
+// that hanging joins never make a group solved by the sparse LU (which
+// allocates at every solve) nor a dense one whose factorisation costs more
+// than the sweeps it spares. Sizes by root in slot_.
 void TiedGroups::join_hung(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
   auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i - 1)]; };
   for (int i = 1; i <= n_; ++i) at(slot_, i) = 0;
@@ -93,7 +94,7 @@ void TiedGroups::join_hung(const Neighbours& net, const Flags& f, double stefan,
     if (j == 0) continue;
     const int a = find(i), b = find(j);
     const int size = at(slot_, a) + at(slot_, b);
-    if (a == b || size > JointStep::kDenseLimit) continue;
+    if (a == b || size > kHangingLimit) continue;
     at(parent_, std::max(a, b)) = std::min(a, b);
     at(slot_, std::min(a, b)) = size;
   }

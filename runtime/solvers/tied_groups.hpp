@@ -58,12 +58,14 @@ class TiedGroups {
   // (a massless node hanging on a single node) is tied to that node
   // however weak the conductance: swept apart, it follows the node one
   // correction behind, and the node's stop test sees only that lag. Such
-  // a node joins only while the group stays within JointStep::kDenseLimit
-  // members (in node order: on a node alone, the first 63 hanging on it),
-  // so that a hanging join never forms a group solved by the sparse LU;
-  // those beyond are swept as before. The groups of strong ties are formed
-  // first, whatever their size.
+  // a node joins only while the group stays within kHangingLimit members
+  // (in node order: on a node alone, the first 15 hanging on it), so that
+  // hanging joins never form a group solved by the sparse LU nor a dense
+  // one whose factorisation (cubic in its size) costs more than the sweeps
+  // it spares; those beyond are swept as before. The groups of strong ties
+  // are formed first, whatever their size.
   void join_hanging(bool on) { join_hanging_ = on; }
+  static constexpr int kHangingLimit = 16;
 
   // Filled by the caller before rebuild(), element i at [i - 1]: whether
   // node i is swept, the part of its anchor the table does not hold (its

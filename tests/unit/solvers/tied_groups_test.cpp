@@ -132,11 +132,11 @@ TEST_F(TiedGroupsTest, OneWayFlowNeitherTiesNorAnchors) {
 
 // Massless nodes each hanging on node 1 by a weak 0.5 W/K (far below 10
 // times node 1's 500 / 3.75 W/K) join node 1's group only while it stays
-// within the dense solve's limit, in node order; those beyond are swept as
+// within the hanging joins' limit, in node order; those beyond are swept as
 // before, and a group the strong ties formed past the limit (a chain of
 // nodes of 500 J/K tied by 1E5 W/K) stays as formed and takes none.
-TEST_F(TiedGroupsTest, HangingNodesJoinWithinTheDenseLimit) {
-  constexpr int kLimit = solver::JointStep::kDenseLimit;
+TEST_F(TiedGroupsTest, HangingNodesJoinWithinTheirLimit) {
+  constexpr int kLimit = solver::TiedGroups::kHangingLimit;
   struct Case {
     const char* name;
     int chain, hanging;
@@ -145,7 +145,7 @@ TEST_F(TiedGroupsTest, HangingNodesJoinWithinTheDenseLimit) {
   const Case cases[] = {
       {"three hang on a board", 1, 3, 4},
       {"eighty hang on a board", 1, 80, kLimit},
-      {"two hang on a strongly tied chain of 70", 70, 2, 70},
+      {"two hang on a strongly tied chain of 20", 20, 2, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
