@@ -78,6 +78,28 @@ int TiedGroups::hung_on(const Neighbours& net, const Flags& f, double stefan, st
   return only;
 }
 
+// After the strong ties' unions: each massless node hanging on a node joins
+// that node's group while the group stays within kHangingLimit members, so
+// that hanging joins never make a group solved by the sparse LU (which
+// allocates at every solve) nor a dense one whose factorisation costs more
+// than the sweeps it spares. Sizes by root in slot_.
+void TiedGroups::join_hung(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
+  auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i - 1)]; };
+  for (int i = 1; i <= n_; ++i) at(slot_, i) = 0;
+  for (int i = 1; i <= n_; ++i)
+    if (at(swept_, i) != 0) ++at(slot_, find(i));
+  for (int i = 1; i <= n_; ++i) {
+    if (at(walked_, i) == 0 || at(anchor_, i) != 0.0) continue;
+    const int j = hung_on(net, f, stefan, ta, i);
+    if (j == 0) continue;
+    const int a = find(i), b = find(j);
+    const int size = at(slot_, a) + at(slot_, b);
+    if (a == b || size > kHangingLimit) continue;
+    at(parent_, std::max(a, b)) = std::min(a, b);
+    at(slot_, std::min(a, b)) = size;
+  }
+}
+
 void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta) {
   if (keep(net, f, stefan, ta)) return;
   ++formation_;
@@ -122,12 +144,8 @@ void TiedGroups::rebuild(const Neighbours& net, const Flags& f, double stefan, s
         const int a = find(i), b = find(j);
         if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
       });
-      if (!join_hanging_ || ai != 0.0) continue;
-      const int j = hung_on(net, f, stefan, ta, i);
-      if (j == 0) continue;
-      const int a = find(i), b = find(j);
-      if (a != b) at(parent_, std::max(a, b)) = std::min(a, b);
     }
+    if (join_hanging_) join_hung(net, f, stefan, ta);
     // Sizes by root (in slot_), then groups of 2 or more numbered in
     // the order of their lowest node, members in ascending order.
     for (int i = 1; i <= n_; ++i) at(slot_, i) = 0;

@@ -57,8 +57,15 @@ class TiedGroups {
   // 0 joins it to one and the same swept node with an anchor of its own
   // (a massless node hanging on a single node) is tied to that node
   // however weak the conductance: swept apart, it follows the node one
-  // correction behind, and the node's stop test sees only that lag.
+  // correction behind, and the node's stop test sees only that lag. Such
+  // a node joins only while the group stays within kHangingLimit members
+  // (in node order: on a node alone, the first 15 hanging on it), so that
+  // hanging joins never form a group solved by the sparse LU nor a dense
+  // one whose factorisation (cubic in its size) costs more than the sweeps
+  // it spares; those beyond are swept as before. The groups of strong ties
+  // are formed first, whatever their size.
   void join_hanging(bool on) { join_hanging_ = on; }
+  static constexpr int kHangingLimit = 16;
 
   // Filled by the caller before rebuild(), element i at [i - 1]: whether
   // node i is swept, the part of its anchor the table does not hold (its
@@ -125,6 +132,8 @@ class TiedGroups {
   // The node that swept node i (without an anchor) hangs on, or 0.
   [[nodiscard]] int hung_on(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta,
                             int i) const;
+  // Joins the nodes that hang on a node to its group (join_hanging()).
+  void join_hung(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta);
   [[nodiscard]] bool keep(const Neighbours& net, const Flags& f, double stefan, std::span<const double> ta);
   void remember(const Neighbours& net, double stefan, std::span<const double> ta, double margin,
                 double kappa);

@@ -130,7 +130,8 @@ void trapezoid_breaks(std::map<std::string, RowBound>& k) {
   };
   // Started at 0 s and at the switches, the mode rings through the switch
   // board's massless interface (1.0-1.2E-4 K at 3.75 s, 4.7E-4 at 7.5 s,
-  // the model's own 5.8E-6 at 1.875 s; SwitchByLetter 3.8E-4 at 3.75 s).
+  // the model's own 5.8E-6 at 1.875 s; SwitchByLetter 3.8E-4 at 3.75 s,
+  // and at 1E5 1.71-1.78E-4 against its row's 1.8E-4).
   for (const char* model :
        {"LinearMassless", "SwitchByValue", "SwitchBoardCapacitanceStepX10", "SwitchBoardCapacitanceStepX2",
         "SwitchBoardCapacitanceStepX1_5", "SwitchByLetter"})
@@ -138,6 +139,8 @@ void trapezoid_breaks(std::map<std::string, RowBound>& k) {
       for (const char* variant : {"bA:10000", "bB:10000"})
         at_tightest(std::string(model) + solver, variant,
                     std::string(model) == "SwitchByLetter" ? 4.6e-4 : 1.45e-4);
+  for (const char* row : {"SwitchByLetter_SLCRNC_Arith0", "SwitchByLetter_SLFWBK"})
+    for (const char* variant : {"bA:100000", "bB:100000"}) at_tightest(row, variant, 2.2e-4);
   // Started again whenever a half's capacitance jumps at the band's edges
   // (SLCRNC 0.039, 0.0176, 0.0029, 8.4E-4 K at 7.5, 3.75, 1.875 and 0.9375
   // s at 1E5).
@@ -157,7 +160,8 @@ std::map<std::string, RowBound> known_breaks() {
   // The tie is below its corrector's grouping rule: solved one half at a
   // time, the sweeps contract slowly, and the stop at a last correction of
   // RELXCA leaves several times that in the step.
-  for (const char* variant : {"bA:100", "bB:100"}) k[std::string("LoadStep_SLGRDJ ") + variant] = {1.1, 3.5e-4};
+  for (const char* variant : {"bA:100", "bB:100"})
+    k[std::string("LoadStep_SLGRDJ ") + variant] = {1.1, 3.5e-4};
   trapezoid_breaks(k);
   return k;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,43 @@ TEST_F(TiedGroupsTest, OneWayFlowNeitherTiesNorAnchors) {
     if (one_way) {
       EXPECT_NEAR(groups_.kappa(2), 1.0e5 / (1.0e5 + 2.0), 1e-12);
     }
+  }
+}
+
+// Massless nodes each hanging on node 1 by a weak 0.5 W/K (far below 10
+// times node 1's 500 / 3.75 W/K) join node 1's group only while it stays
+// within the hanging joins' limit, in node order; those beyond are swept as
+// before, and a group the strong ties formed past the limit (a chain of
+// nodes of 500 J/K tied by 1E5 W/K) stays as formed and takes none.
+TEST_F(TiedGroupsTest, HangingNodesJoinWithinTheirLimit) {
+  constexpr int kLimit = solver::TiedGroups::kHangingLimit;
+  struct Case {
+    const char* name;
+    int chain, hanging;
+    int largest;  // and every hanging node past it swept alone
+  };
+  const Case cases[] = {
+      {"three hang on a board", 1, 3, 4},
+      {"eighty hang on a board", 1, 80, kLimit},
+      {"two hang on a strongly tied chain of 20", 20, 2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::reset_all();
+    test::Network n;
+    const int count = c.chain + c.hanging + 1;
+    for (int k = 1; k <= count; ++k) n.nodes.push_back(k);
+    for (int k = 1; k < c.chain; ++k) n.gl.push_back({k, k + 1, 1.0e5});
+    n.gl.push_back({c.chain, count, 1.0});
+    for (int k = c.chain + 1; k < count; ++k) n.gl.push_back({1, k, 0.5});
+    std::vector<double> cap(static_cast<std::size_t>(count), 0.0);
+    std::fill_n(cap.begin(), c.chain, 500.0);
+    groups_.join_hanging(true);
+    form(n, cap, 0.0, 3.75);
+    ASSERT_EQ(groups_.groups(), 1);
+    EXPECT_EQ(groups_.largest(), c.largest);
+    for (int k = c.chain + 1; k < count; ++k)
+      EXPECT_EQ(groups_.group_of(k), k <= c.largest ? 1 : 0) << "node " << k;
   }
 }
 
