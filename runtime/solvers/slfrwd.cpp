@@ -29,6 +29,7 @@
 #include "solvers/network_change.hpp"
 #include "solvers/node_arith.hpp"
 #include "solvers/node_fatal.hpp"
+#include "solvers/parallel_ties.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
 #include "store/layout.hpp"
@@ -127,10 +128,9 @@ class ForwardDifferences {
   solver::MasslessBalance balance_;
   std::vector<double> massless_sums_;
   bool massless_summed_ = false;
-  // Node i's linear conductances summed by massless neighbour, and the
-  // neighbours met (balanced_share).
+  // Node i's linear conductances summed by massless neighbour
+  // (balanced_share).
   std::vector<double> pair_;
-  std::vector<int> pairs_met_;
   bool reduced_ = false;  // a balanced_share above 0 was met
 };
 
@@ -156,7 +156,6 @@ void ForwardDifferences::run() {
   balance_.size(n_);
   massless_sums_.assign(static_cast<std::size_t>(std::max(n_, 0)), 0.0);
   pair_.assign(massless_sums_.size(), 0.0);
-  pairs_met_.assign(massless_sums_.size(), 0);
 
   cc::TIMEN() = cc::TIMEM() = cc::TIMEO();
   V10001();
@@ -277,21 +276,17 @@ void ForwardDifferences::sum_massless() {
 
 double ForwardDifferences::balanced_share(int i) {
   if (!massless_summed_) return 0.0;
-  int met = 0;
-  net_.for_each_active(i, flags_, [&](int j, double g, solver::Neighbours::Link link) {
-    if (link == solver::Neighbours::Link::GR || link == solver::Neighbours::Link::GF_ONE_WAY) return;
-    const std::size_t at = static_cast<std::size_t>(j - 1);
-    if (!(massless_sums_[at] > 0.0) || !(g > 0.0)) return;
-    if (pair_[at] == 0.0) pairs_met_[static_cast<std::size_t>(met++)] = j;
-    pair_[at] += g;
-  });
+  auto tie = [&](int j, double g, solver::Neighbours::Link link) {
+    return link != solver::Neighbours::Link::GR && link != solver::Neighbours::Link::GF_ONE_WAY &&
+           massless_sums_[static_cast<std::size_t>(j - 1)] > 0.0 && g > 0.0;
+  };
+  solver::ParallelSums pairs(pair_);
+  pairs.gather(net_, i, flags_, tie, [](int, double g, solver::Neighbours::Link) { return g; });
   double share = 0.0;
-  for (int k = 0; k < met; ++k) {
-    const std::size_t at = static_cast<std::size_t>(pairs_met_[static_cast<std::size_t>(k)] - 1);
-    const double g = pair_[at], sum = massless_sums_[at];
-    if (g > sum - g) share += g * g / sum;
-    pair_[at] = 0.0;
-  }
+  pairs.drain(net_, i, flags_, tie, [&](int j, double g) {
+    const double sum = massless_sums_[static_cast<std::size_t>(j - 1)];
+    if (solver::stronger_tie(g, sum)) share += g * g / sum;
+  });
   if (share > 0.0) reduced_ = true;
   return share;
 }

@@ -67,6 +67,7 @@
 #include "solvers/node_fatal.hpp"
 #include "solvers/numeric/dense_lu.hpp"
 #include "solvers/numeric/eigen.hpp"
+#include "solvers/parallel_ties.hpp"
 #include "solvers/slmode_impl.hpp"
 #include "solvers/solvers.hpp"
 #include "store/control_constants.hpp"
@@ -450,18 +451,16 @@ bool Modal::tied_massless(const solver::Flags& flags) {
   // Each massless neighbour's linear conductances to the node summed (a tie
   // written as several conductors is one tie), then weighed against what
   // the neighbour holds besides.
-  auto tie = [&](int j, Link link) { return index_(j) > m_ && link != Link::GR && link != Link::GF_ONE_WAY; };
+  auto tie = [&](int j, double, Link link) {
+    return index_(j) > m_ && link != Link::GR && link != Link::GF_ONE_WAY;
+  };
+  solver::ParallelSums ties(tie_);
   bool tied = false;
   for (int i = 1; i <= m_ && !tied; ++i) {
     const int node = node_of(i);
-    net_.for_each_active(node, flags, [&](int j, double g, Link link) {
-      if (tie(j, link)) tie_[static_cast<std::size_t>(j - 1)] += g;
-    });
-    net_.for_each_active(node, flags, [&](int j, double, Link link) {
-      if (!tie(j, link)) return;
-      double& g = tie_[static_cast<std::size_t>(j - 1)];
-      if (g > 0.0 && g > conduct_[static_cast<std::size_t>(j - 1)] - g) tied = true;
-      g = 0.0;
+    ties.gather(net_, node, flags, tie, [](int, double g, Link) { return g; });
+    ties.drain(net_, node, flags, tie, [&](int j, double g) {
+      if (solver::stronger_tie(g, conduct_[static_cast<std::size_t>(j - 1)])) tied = true;
     });
   }
   return tied;
@@ -951,22 +950,21 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
   auto linearised = [&](int j, double value, Link link) {
     return link == Link::GR ? solver::radiative_linear(stefan, value, tai, net_.abs_temp(j)) : value;
   };
-  auto through = [&](int j, Link link) { return index_(j) > m_ && link != Link::GF_ONE_WAY; };
+  auto through = [&](int j, double, Link link) { return index_(j) > m_ && link != Link::GF_ONE_WAY; };
   // Each massless neighbour's conductances to the node summed first: the
   // node reaches through it G (G_m - G) / G_m, G the sum, shared among
   // its conductors in proportion (one conductor or several in parallel
   // alike).
-  net_.for_each_active(node, flags, [&](int j, double value, Link link) {
-    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] += linearised(j, value, link);
-  });
+  solver::ParallelSums ties(tie_);
+  ties.gather(net_, node, flags, through, linearised);
   net_.for_each_active(node, flags, [&](int j, double value, Link link) {
     const double g = linearised(j, value, link);
     const int c = index_(j);
     double e = g;
-    if (through(j, link)) {
+    if (through(j, value, link)) {
       // Through a massless neighbour only what its other links take on.
       const double gm = conduct_[static_cast<std::size_t>(j - 1)];
-      if (gm > 0.0) e = g - g * tie_[static_cast<std::size_t>(j - 1)] / gm;
+      if (gm > 0.0) e = g - g * ties.sum(j) / gm;
     }
     // The limit takes a radiative conductance as CSGMIN does, 4 STEFAN GR
     // max(Ta)^3, the slope of the flow the lag carries explicitly: the
@@ -981,9 +979,7 @@ std::size_t Modal::reduced_entries(int i, const solver::Flags& flags, std::size_
     }
     ++at;
   });
-  net_.for_each_active(node, flags, [&](int j, double, Link link) {
-    if (through(j, link)) tie_[static_cast<std::size_t>(j - 1)] = 0.0;
-  });
+  ties.clear(net_, node, flags, through);
   return at;
 }
 
