@@ -311,7 +311,8 @@ class Gear {
   // conductances leaving it, the tie's summed conductors left out), until
   // no tie joins more: a massless node tied only to the node, each part of
   // a split node, a neighbour with little else to carry heat away. Forms
-  // the rows first (form_rows), which unseen_change reads after it.
+  // the rows first (form_rows), which unseen_change reads after it, and
+  // leaves each group's way out in group_out_ by its root.
   void form_groups(double alpha);
   // Each diffusion node's row as the probes weigh it (PairedRow), formed
   // once per test at the temperatures and values in the store: its 4 C / h
@@ -929,24 +930,20 @@ void Gear::form_groups(double alpha) {
 double Gear::unseen_change() {
   const Span1<const double> scale = h_.column(col::kScale);
   const double alpha = 4.0 / (cc::TIMEN() - cc::TIMEO());
+  // The joining's last pass, which joined nothing, left each group's way
+  // out in group_out_ by its root.
   form_groups(alpha);
   for (int i = 1; i <= h_.n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    group_out_[at] = group_off_[at] = 0.0;
+    group_off_[at] = 0.0;
     group_scale_[at] = std::numeric_limits<double>::infinity();
   }
   for (int i = 1; i <= h_.n; ++i) {
     if (!diffusion(i)) continue;
-    const int r = group_of(i);
-    double inside = 0.0;
-    each_tie(i, [&](int j, double g) {
-      if (group_of(j) == r) inside += g;
-    });
-    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(r - 1);
+    const std::size_t at = static_cast<std::size_t>(i - 1), root = static_cast<std::size_t>(group_of(i) - 1);
     const double end = row_drive_[at];
     const double off = probe_at_event_ ? drive_middle_[at] - (drive_quarter_[at] + drive_late_[at]) / 2.0
                                        : drive_middle_[at] - (2.0 * drive_quarter_[at] + end) / 3.0;
-    group_out_[root] += way_out_[at] - inside;
     group_off_[root] += off;
     group_scale_[root] = std::min(group_scale_[root], scale(i));
   }
